@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Every modal question and message of the program goes through this seam, so tests can
+// answer them by script. The program installs the real implementation at start.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // The program's own message box (error or warning icon).
+    virtual void showError(const QString &text) = 0;
+    virtual void showWarning(const QString &text) = 0;
+    // A plain system message box (start-up problems, a few administration notices).
+    virtual void showPlainMessage(const QString &text) = 0;
+    // Yes/no question; true only for yes.
+    virtual bool askYesNo(const QString &text) = 0;
+    // Input box; nullopt when cancelled.
+    virtual std::optional<QString> askText(const QString &title, const QString &prompt,
+                                           const QString &initial = QString()) = 0;
+    // File dialogs; an empty string when cancelled.
+    virtual QString openFileName(const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+
+    static Dialogs &current();
+    // Installs d (not owned); nullptr restores the widget-based default.
+    static void install(Dialogs *d);
+};

@@ -1,0 +1,35 @@
+#include "lang/LanguageTable.h"
+
+#include "data/Errors.h"
+
+namespace {
+constexpr int emptyTableLines = 30;
+}
+
+LanguageTable &LanguageTable::instance() {
+    static LanguageTable table;
+    return table;
+}
+
+LanguageTable::LanguageTable() {
+    for (int i = 0; i < emptyTableLines; ++i)
+        m_lines.append(QString());
+}
+
+void LanguageTable::setLines(const QStringList &lines) { m_lines = lines; }
+
+QString LanguageTable::line(int n) const {
+    if (n < 0 || n >= m_lines.size())
+        throw EGreska(QStringLiteral("List index out of bounds (%1)").arg(n));
+    return m_lines.at(n);
+}
+
+void LanguageTable::setLine(int n, const QString &text) {
+    if (n < 0 || n >= m_lines.size())
+        throw EGreska(QStringLiteral("List index out of bounds (%1)").arg(n));
+    m_lines[n] = text;
+}
+
+void LanguageTable::appendLine(const QString &text) { m_lines.append(text); }
+
+QString kovrel::noneEntryText() { return QStringLiteral("-- ") + lang(88) + QStringLiteral(" --"); }
