@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The arithmetic of a sale: row amounts, the running totals of the sale screen, the taxes of
+// the installation's tax mode, the texts of the total labels and the amounts stored with the
+// document. No widgets: the sale screen and the save hand in plain values.
+
+// Settings file line 11.
+enum class TaxMode {
+    TurnoverTaxAndRebate = 0, // turnover tax t and rebate r
+    Vat = 1,                  // VAT percentage v
+    GstPst = 2,               // GST g, PST p and discount d
+};
+
+struct TaxSettings {
+    TaxMode mode = TaxMode::TurnoverTaxAndRebate;
+    // Settings line 15: the rebate is taken off before the turnover tax is computed.
+    bool rebateBeforeTax = false;
+    // Settings line 20 as read (-1 when missing or not a number).
+    int vatAddedMarker = -1;
+
+    // Marker 1: VAT comes on top of the row amounts; otherwise they already contain it.
+    bool vatAdded() const { return vatAddedMarker == 1; }
+    // The VAT percentage field is read-only when the marker names the tax mode.
+    bool vatPercentReadOnly() const { return vatAddedMarker == static_cast<int>(mode); }
+};
+
+// One sale-row box as the totals see it. Only a selected row counts: its box is enabled and
+// an entry after the placeholder entry 0 is selected.
+struct SaleRow {
+    int quantity = 0;
+    double unitPrice = 0;
+    double rebatePercent = 0;
+    double buyPrice = 0;
+    bool enabled = true;
+    int selectedIndex = 0;
+
+    bool isSelected() const { return enabled && selectedIndex > 0; }
+};
+
+// The six tax inputs of the sale screen.
+enum class TaxField { PorezNaPromet, Rabat, VatProcAmount, Gst, Pst, Discount };
+
+// objectName of the edit of a tax field ("edOutPorezNaPromet", ...).
+QString taxFieldEditName(TaxField field);
+// objectName of its check box ("checkPorezProcenat", ...); empty for the VAT field.
+QString taxFieldCheckBoxName(TaxField field);
+// Caption of the field's check box: its language line + " /0-100/%" when checked (a
+// percentage), + " /" + language line 107 + "/" when cleared (an amount). Empty for the VAT
+// field, which has no check box.
+QString taxCheckBoxCaption(TaxField field, bool checked);
+
+// A tax input as typed, with its check box (checked: the text is a percentage).
+struct TaxInputText {
+    QString text;
+    bool percent = false;
+};
+
+struct SaleTaxInputs {
+    TaxInputText porezNaPromet; // edOutPorezNaPromet, checkPorezProcenat
+    TaxInputText rabat;         // edOutRabat, checkPorezRabat
+    QString vatProcAmount;      // edVatProcAmount, always a percentage
+    TaxInputText gst;           // edOutGST, checkOutGST
+    TaxInputText pst;           // edOutPST, checkOutPST
+    TaxInputText discount;      // edOutDiscount, checkOutDiscount
+};
+
+struct TaxInputValue {
+    double value = 0;
+    bool percent = false;
+};
+
+// The tax inputs read as numbers (only those of the tax mode are read; the others stay 0).
+struct TaxValues {
+    TaxInputValue porezNaPromet; // t
+    TaxInputValue rabat;         // r
+    double vatProcAmount = 0;    // v
+    TaxInputValue gst;           // g
+    TaxInputValue pst;           // p
+    TaxInputValue discount;      // d
+};
+
+// The screen accepts any checked percentage of 0 or more; the save wants it within 0..100.
+enum class TaxCheckRule { Screen, Save };
+
+struct TaxInputFailure {
+    TaxField field;
+    int languageLine; // the error text to show
+};
+
+struct TaxCheckResult {
+    std::optional<TaxInputFailure> failure; // the first failing input in checking order
+    TaxValues values;                       // meaningful only without a failure
+
+    bool ok() const { return !failure.has_value(); }
+};
+
+// The running amounts of the sale on screen.
+struct SaleTotals {
+    double samoSuma = 0;      // S, sum of the row amounts
+    double kupovnaSuma = 0;   // B, buy value of the rows
+    double porezIznos = 0;    // T, turnover tax
+    double rabatIznos = 0;    // R, rebate
+    double vatIznos = 0;      // V
+    double gstIznos = 0;      // G
+    double pstIznos = 0;      // P
+    double discountIznos = 0; // D
+};
+
+// The texts of the total labels, amounts formatted with amountFormat.
+struct SaleDisplayTexts {
+    QString iznosBezPoreza; // labIznosBezPoreza
+    QString outUkupno;      // labOutUkupno, the sale total
+    QString kupovnaSuma;    // labKupovnaSuma
+    // labVatAmount and labTotalLessVat are set in the VAT mode only.
+    std::optional<QString> vatAmount;
+    std::optional<QString> totalLessVat;
+};
+
+// The amount columns of comp_out. An empty optional is a column the save leaves untouched.
+struct StoredSaleAmounts {
+    double samoSuma = 0;
+    double porez = 0;
+    double porezIznos = 0;
+    std::optional<double> rabat;
+    std::optional<double> rabatIznos;
+    double vat = 0;
+    double vatIznos = 0;
+    double gst = 0;
+    double gstIznos = 0;
+    double pst = 0;
+    double pstIznos = 0;
+    std::optional<double> discount;
+    std::optional<double> discountIznos;
+    double suma = 0;
+    double ukupnaRazlikaUCeni = 0;
+
+    // (column name, value) of every column to write, in table order.
+    QList<std::pair<QString, double>> writtenColumns() const;
+};
+
+// What one recomputation of the sale screen yields.
+struct SaleRecalculation {
+    std::optional<TaxInputFailure> failure; // set: keep the previous totals and labels
+    SaleTotals totals;
+    double saleTotal = 0;
+    SaleDisplayTexts texts;
+
+    bool ok() const { return !failure.has_value(); }
+};
+
+class SaleCalculator {
+public:
+    using AmountFormatter = std::function<QString(double)>;
+
+    SaleCalculator(TaxSettings settings, AmountFormatter formatAmount);
+
+    const TaxSettings &settings() const { return m_settings; }
+
+    // Quantity x unit price less the rebate percentage of it.
+    static double lineTotal(int quantity, double unitPrice, double rebatePercent);
+    // x to a multiple of 0.001, halves to the even neighbour.
+    static double roundTo3(double x);
+    // A tax input text as a number in the user's locale; nullopt when it is not one.
+    static std::optional<double> parseNumber(const QString &text);
+
+    // Reads the inputs of the tax mode in the order the user is told about them.
+    TaxCheckResult checkInputs(const SaleTaxInputs &inputs, TaxCheckRule rule) const;
+
+    // Sums the selected rows (in the order given) and applies the tax mode.
+    SaleTotals computeTotals(const QList<SaleRow> &rows, const TaxValues &values) const;
+    // The figure of labOutUkupno.
+    double saleTotal(const SaleTotals &totals) const;
+    SaleDisplayTexts displayTexts(const SaleTotals &totals) const;
+
+    // Screen rule check, totals and label texts in one step. A failing VAT percentage is shown
+    // to the user only while a new sale is on screen; the other failures always are.
+    SaleRecalculation recalculate(const QList<SaleRow> &rows, const SaleTaxInputs &inputs) const;
+
+    // The comp_out amounts of a save: the taxes are recomputed from S and B of totals and the
+    // inputs checked with the save rule.
+    StoredSaleAmounts storedAmounts(const SaleTotals &totals, const TaxValues &values) const;
+
+private:
+    void applyTaxes(SaleTotals &totals, const TaxValues &values) const;
+    StoredSaleAmounts storedTurnoverTaxAmounts(const SaleTotals &totals,
+                                               const TaxValues &values) const;
+    StoredSaleAmounts storedVatAmounts(const SaleTotals &totals, const TaxValues &values) const;
+    StoredSaleAmounts storedGstPstAmounts(const SaleTotals &totals, const TaxValues &values) const;
+
+    TaxSettings m_settings;
+    AmountFormatter m_formatAmount;
+};
