@@ -6,8 +6,7 @@
 // An ordinary failure whose message is ready to show to the user.
 class EGreska : public std::exception {
 public:
-    explicit EGreska(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit EGreska(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 

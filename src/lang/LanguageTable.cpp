@@ -16,7 +16,9 @@ LanguageTable::LanguageTable() {
         m_lines.append(QString());
 }
 
-void LanguageTable::setLines(const QStringList &lines) { m_lines = lines; }
+void LanguageTable::setLines(const QStringList &lines) {
+    m_lines = lines;
+}
 
 QString LanguageTable::line(int n) const {
     if (n < 0 || n >= m_lines.size())
@@ -30,6 +32,10 @@ void LanguageTable::setLine(int n, const QString &text) {
     m_lines[n] = text;
 }
 
-void LanguageTable::appendLine(const QString &text) { m_lines.append(text); }
+void LanguageTable::appendLine(const QString &text) {
+    m_lines.append(text);
+}
 
-QString kovrel::noneEntryText() { return QStringLiteral("-- ") + lang(88) + QStringLiteral(" --"); }
+QString kovrel::noneEntryText() {
+    return QStringLiteral("-- ") + lang(88) + QStringLiteral(" --");
+}

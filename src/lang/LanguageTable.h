@@ -25,7 +25,9 @@ private:
 
 namespace kovrel {
 // Language line n of the active language.
-inline QString lang(int n) { return LanguageTable::instance().line(n); }
+inline QString lang(int n) {
+    return LanguageTable::instance().line(n);
+}
 // "-- " + line 88 + " --": the "none / all" first entry of lookup combo boxes.
 QString noneEntryText();
 } // namespace kovrel

@@ -1,7 +1,11 @@
 #include "ScriptedDialogs.h"
 
-ScriptedDialogs::ScriptedDialogs() { Dialogs::install(this); }
-ScriptedDialogs::~ScriptedDialogs() { Dialogs::install(nullptr); }
+ScriptedDialogs::ScriptedDialogs() {
+    Dialogs::install(this);
+}
+ScriptedDialogs::~ScriptedDialogs() {
+    Dialogs::install(nullptr);
+}
 
 bool ScriptedDialogs::askYesNo(const QString &text) {
     questions << text;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+// Shared helpers for the widgets of the work areas and pop-up forms.
+namespace kovrel {
+
+// Edits directly on the panel: tag -1 (property "tag") empties them, tag -2 sets "0".
+void clearPanelEdits(QWidget *panel);
+// Replaces the text of every edit and memo directly on the panel by its trimmed text.
+void trimPanelEdits(QWidget *panel);
+// Selects the entry with that text / attached id; otherwise the first entry.
+void selectComboText(QComboBox *combo, const QString &text);
+void selectComboObject(QComboBox *combo, int id);
+// The id attached to the selected entry; -1234 ("none") without a selection.
+int selectedComboId(const QComboBox *combo);
+
+// The designer-style tag of a control (Delphi's Tag), kept as a dynamic property.
+void setTag(QWidget *widget, int tag);
+int tagOf(const QWidget *widget);
+
+} // namespace kovrel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QTableView;
+
+// One screen of the main window: a full-width panel shown alone. The main window
+// creates every work area at start, switches between them and dispatches the shared
+// search debounce to the visible one.
+class WorkArea : public QFrame {
+    Q_OBJECT
+public:
+    // panelName is the panel's objectName (e.g. "panelGroup"); screenCode the
+    // currentScreen value it stands for; titleLine the language line shown in the status
+    // label when it opens (-1: the area sets the status itself).
+    WorkArea(const QString &panelName, int screenCode, int titleLine, QWidget *parent = nullptr);
+
+    int screenCode() const { return m_screenCode; }
+    int titleLine() const { return m_titleLine; }
+
+    // Called each time the area is opened, after the lookup lists were refreshed.
+    virtual void openArea() {}
+    // The search of this area; the main window's debounce timer runs it.
+    virtual void runSearch() {}
+    // Re-fits the area's grids to the available width.
+    virtual void fitGrids(int availableWidth);
+    // Sets captions, hints and column titles from the active language.
+    virtual void applyLanguage() {}
+
+signals:
+    // A search field changed: the main window restarts its debounce timer.
+    void searchChanged();
+
+protected:
+    // Grids fitted by fitGrids (registered by the subclass).
+    void addFittedGrid(QTableView *grid) { m_fittedGrids.append(grid); }
+
+private:
+    int m_screenCode;
+    int m_titleLine;
+    QList<QTableView *> m_fittedGrids;
+};
+
+// Spreads the available width over a grid's visible columns: the sum of all column widths
+// is subtracted, the rest is shared equally (integer division) and no column ends
+// narrower than 7 pixels.
+void fitGridColumns(QTableView *grid, int availableWidth);

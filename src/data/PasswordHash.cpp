@@ -1,0 +1,34 @@
+#include "data/PasswordHash.h"
+
+#include "data/Errors.h"
+
+#include <sodium.h>
+
+namespace {
+void ensureSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw EGreska(QStringLiteral("The cryptography library could not be initialised."));
+}
+} // namespace
+
+QString kovrel::hashPassword(const QString &password) {
+    ensureSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw EGreska(QStringLiteral("Not enough memory to protect the password."));
+    return QString::fromLatin1(hash);
+}
+
+bool kovrel::verifyPassword(const QString &storedHash, const QString &password) {
+    ensureSodium();
+    const QByteArray hash = storedHash.toLatin1();
+    if (hash.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
+                                    static_cast<unsigned long long>(utf8.size())) == 0;
+}

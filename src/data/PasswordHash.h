@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Passwords are kept only as Argon2id hashes (libsodium's interactive limits).
+namespace kovrel {
+QString hashPassword(const QString &password);
+bool verifyPassword(const QString &storedHash, const QString &password);
+} // namespace kovrel

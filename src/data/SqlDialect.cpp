@@ -1,0 +1,208 @@
+#include "data/SqlDialect.h"
+
+#include "data/Errors.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr auto dbDateFormat = "yyyy-MM-dd HH:mm:ss.zzz";
+
+QString textArg(sqlite3_value *value) {
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return text ? QString::fromUtf8(text, sqlite3_value_bytes(value)) : QString();
+}
+
+int foldedCompare(void *, int lenA, const void *a, int lenB, const void *b) {
+    const QString left = QString::fromUtf8(static_cast<const char *>(a), lenA);
+    const QString right = QString::fromUtf8(static_cast<const char *>(b), lenB);
+    return left.compare(right, Qt::CaseInsensitive);
+}
+
+// SQL LIKE on case-folded text: % any run, _ one character, `escape` makes the next literal.
+bool likeMatches(const QString &pattern, const QString &text, QChar escape) {
+    const QString p = pattern.toCaseFolded();
+    const QString t = text.toCaseFolded();
+    qsizetype pi = 0, ti = 0, starP = -1, starT = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && p[pi] == u'%') {
+            starP = ++pi;
+            starT = ti;
+            continue;
+        }
+        if (pi < p.size()) {
+            QChar pc = p[pi];
+            qsizetype step = 1;
+            bool literal = false;
+            if (!escape.isNull() && pc == escape && pi + 1 < p.size()) {
+                pc = p[pi + 1];
+                step = 2;
+                literal = true;
+            }
+            if ((!literal && pc == u'_') || pc == t[ti]) {
+                pi += step;
+                ++ti;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        pi = starP;
+        ti = ++starT;
+    }
+    while (pi < p.size() && p[pi] == u'%')
+        ++pi;
+    return pi == p.size();
+}
+
+void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QChar escape;
+    if (argc == 3) {
+        const QString e = textArg(argv[2]);
+        if (e.size() != 1)
+            return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+        escape = e.at(0);
+    }
+    sqlite3_result_int(ctx, likeMatches(textArg(argv[0]), textArg(argv[1]), escape) ? 1 : 0);
+}
+
+QDateTime dateArg(sqlite3_value *value) {
+    return SqlDialect::fromDbDate(textArg(value));
+}
+
+void monthFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const QDateTime dt = dateArg(argv[0]);
+    dt.isValid() ? sqlite3_result_int(ctx, dt.date().month()) : sqlite3_result_null(ctx);
+}
+
+void yearFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const QDateTime dt = dateArg(argv[0]);
+    dt.isValid() ? sqlite3_result_int(ctx, dt.date().year()) : sqlite3_result_null(ctx);
+}
+
+void dateValueFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const QDateTime dt = dateArg(argv[0]);
+    if (!dt.isValid())
+        return sqlite3_result_null(ctx);
+    const QByteArray text =
+        SqlDialect::toDbDate(QDateTime(dt.date(), QTime(0, 0))).toString().toUtf8();
+    sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void caseFunction(sqlite3_context *ctx, sqlite3_value **argv, bool upper) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QString text = textArg(argv[0]);
+    const QByteArray out = (upper ? text.toUpper() : text.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+void upperFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    caseFunction(ctx, argv, true);
+}
+void lowerFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    caseFunction(ctx, argv, false);
+}
+
+void check(int rc, sqlite3 *handle) {
+    if (rc != SQLITE_OK)
+        throw EGreska(QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+void registerSqliteFunctions(sqlite3 *handle) {
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    check(sqlite3_create_collation(handle, "KOVREL_NOCASE", SQLITE_UTF8, nullptr, foldedCompare),
+          handle);
+    check(
+        sqlite3_create_function(handle, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr),
+        handle);
+    check(
+        sqlite3_create_function(handle, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr),
+        handle);
+    check(sqlite3_create_function(handle, "month", 1, flags, nullptr, monthFunction, nullptr,
+                                  nullptr),
+          handle);
+    check(
+        sqlite3_create_function(handle, "year", 1, flags, nullptr, yearFunction, nullptr, nullptr),
+        handle);
+    check(sqlite3_create_function(handle, "datevalue", 1, flags, nullptr, dateValueFunction,
+                                  nullptr, nullptr),
+          handle);
+    check(sqlite3_create_function(handle, "upper", 1, flags, nullptr, upperFunction, nullptr,
+                                  nullptr),
+          handle);
+    check(sqlite3_create_function(handle, "lower", 1, flags, nullptr, lowerFunction, nullptr,
+                                  nullptr),
+          handle);
+}
+
+void runPragma(QSqlDatabase &db, const QString &sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw EGreska(query.lastError().text());
+}
+
+} // namespace
+
+QString SqlDialect::beginWriteTransaction() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                        : QStringLiteral("BEGIN");
+}
+
+QString SqlDialect::autoIdType() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                                        : QStringLiteral("SERIAL PRIMARY KEY");
+}
+
+QString SqlDialect::textType() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("TEXT COLLATE KOVREL_NOCASE")
+                                        : QStringLiteral("TEXT COLLATE kovrel_nocase");
+}
+
+void SqlDialect::prepareConnection(QSqlDatabase &db) const {
+    if (m_backend != Backend::SQLite)
+        return;
+    const QVariant handle = db.driver()->handle();
+    auto *sqlite = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
+    if (!sqlite)
+        throw EGreska(QStringLiteral("The SQLite driver gave no database handle."));
+    registerSqliteFunctions(sqlite);
+    runPragma(db, QStringLiteral("PRAGMA busy_timeout=5000"));
+    runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    runPragma(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+QVariant SqlDialect::toDbDate(const QDateTime &dt) {
+    if (!dt.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    return dt.toString(QString::fromLatin1(dbDateFormat));
+}
+
+QDateTime SqlDialect::fromDbDate(const QVariant &value) {
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    const QString text = value.toString();
+    QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(dbDateFormat));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
+    return dt;
+}
+
+QString SqlDialect::escapeLike(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out.append(u'\\');
+        out.append(c);
+    }
+    return out;
+}
