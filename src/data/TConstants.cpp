@@ -22,7 +22,8 @@ ProgramFolders ProgramFolders::under(const QString &installationFolder) {
 
 TConstants::TConstants(const ProgramFolders &folders, QObject *parent)
     : QObject(parent), m_folders(folders) {
-    g_constants = this;
+    if (!g_constants)
+        g_constants = this;
 }
 
 TConstants::~TConstants() {
@@ -75,7 +76,7 @@ void TConstants::setCachedStamp(qint64 stamp, const QString &table) {
 
 qint64 TConstants::readTableStamp(const QString &table) const {
     const QString name = table.toUpper();
-    const QVariant stamp = Tbaze::instance().scalar(
+    const QVariant stamp = db().scalar(
         QStringLiteral("SELECT milisecond FROM tabele WHERE ime=:ime"), {{"ime", name}});
     if (!stamp.isValid())
         throw EGreska(QStringLiteral("proc getTableMilisecond, table :") + name +
@@ -85,7 +86,7 @@ qint64 TConstants::readTableStamp(const QString &table) const {
 
 void TConstants::loadTableStamps() {
     m_stampCache.clear();
-    QSqlQuery query = Tbaze::instance().run(QStringLiteral("SELECT ime, milisecond FROM tabele"));
+    QSqlQuery query = db().run(QStringLiteral("SELECT ime, milisecond FROM tabele"));
     while (query.next())
         registerTableStamp(noneId, query.value(0).toString());
     refreshCompanies();
@@ -110,7 +111,7 @@ void TConstants::refreshCompanies() {
     qint64 stamp = 0;
     if (!tableChanged(QStringLiteral("COMPANY"), &stamp))
         return;
-    m_companies = Tbaze::instance().loadCompanyList();
+    m_companies = db().loadCompanyList();
     emit companiesListChanged();
     setCachedStamp(stamp, QStringLiteral("COMPANY"));
 }
@@ -119,7 +120,7 @@ void TConstants::refreshGroups() {
     qint64 stamp = 0;
     if (!tableChanged(QStringLiteral("GRUPE"), &stamp))
         return;
-    m_groups = Tbaze::instance().loadGroupList();
+    m_groups = db().loadGroupList();
     emit groupsListChanged();
     setCachedStamp(stamp, QStringLiteral("GRUPE"));
 }
@@ -145,31 +146,31 @@ void TConstants::refreshManufacturers() {
     qint64 stamp = 0;
     if (!tableChanged(QStringLiteral("PROIZVODJACI"), &stamp))
         return;
-    m_manufacturers = Tbaze::instance().loadManufacturerList();
+    m_manufacturers = db().loadManufacturerList();
     emit manufacturersListChanged();
     setCachedStamp(stamp, QStringLiteral("PROIZVODJACI"));
 }
 
 LookupList TConstants::loadComponentChoice() const {
-    return initSettings().makerBeforeName ? Tbaze::instance().loadComponentListWithMaker()
-                                          : Tbaze::instance().loadComponentList();
+    return initSettings().makerBeforeName ? db().loadComponentListWithMaker()
+                                          : db().loadComponentList();
 }
 
 QString TConstants::groupNameAt(int i) {
     if (m_groups.isEmpty())
-        m_groups = Tbaze::instance().loadGroupList();
+        m_groups = db().loadGroupList();
     return m_groups.value(i - 1).name;
 }
 
 int TConstants::groupIdAt(int i) {
     if (m_groups.isEmpty())
-        m_groups = Tbaze::instance().loadGroupList();
+        m_groups = db().loadGroupList();
     return m_groups.value(i - 1).id;
 }
 
 int TConstants::groupPosition(int groupId) {
     if (m_groups.isEmpty())
-        m_groups = Tbaze::instance().loadGroupList();
+        m_groups = db().loadGroupList();
     for (int i = 0; i < m_groups.size(); ++i)
         if (m_groups.at(i).id == groupId)
             return i + 1;

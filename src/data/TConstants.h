@@ -37,6 +37,9 @@ public:
     static int currentUserId();
 
     const ProgramFolders &folders() const { return m_folders; }
+    // The connection the caches read (the program's instance unless set).
+    Tbaze &db() const { return m_db ? *m_db : Tbaze::instance(); }
+    void setDatabase(Tbaze *db) { m_db = db; }
 
     const TEmployee *currentUser() const { return m_currentUser.get(); }
     void setCurrentUser(std::unique_ptr<TEmployee> employee);
@@ -97,6 +100,7 @@ private:
     QList<Choice> buildChoices(const QList<int> &lines, const QStringList &columns) const;
 
     ProgramFolders m_folders;
+    Tbaze *m_db = nullptr;
     std::unique_ptr<TEmployee> m_currentUser;
     bool m_adminLoggedIn = false;
     LookupList m_groups, m_companies, m_manufacturers, m_components;

@@ -83,7 +83,8 @@ Tbaze::Tbaze(const ConnectionSettings &settings, const QString &connectionName)
         closeAllQueries();
         throw;
     }
-    g_instance = this;
+    if (!g_instance)
+        g_instance = this;
 }
 
 Tbaze::~Tbaze() {

@@ -32,6 +32,8 @@ struct ConnectionSettings {
 class Tbaze {
 public:
     // Opens (and, when the file does not exist yet, creates) the database. Throws EGreska.
+    // The first instance becomes the program's instance; a second one (another
+    // workstation's connection in tests) does not.
     explicit Tbaze(const ConnectionSettings &settings,
                    const QString &connectionName = QStringLiteral("kovrel"));
     ~Tbaze();

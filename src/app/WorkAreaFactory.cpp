@@ -1,0 +1,49 @@
+#include "app/WorkAreaFactory.h"
+
+#include "app/WorkArea.h"
+#include "lang/LanguageTable.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// A work area whose screen is not built yet: it shows its title only.
+class PlaceholderArea : public WorkArea {
+public:
+    PlaceholderArea(const QString &panelName, int screenCode, int titleLine, QWidget *parent)
+        : WorkArea(panelName, screenCode, titleLine, parent), m_title(new QLabel(this)) {
+        auto *layout = new QVBoxLayout(this);
+        m_title->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_title);
+    }
+    void applyLanguage() override { m_title->setText(kovrel::lang(titleLine())); }
+
+private:
+    QLabel *m_title;
+};
+
+WorkArea *placeholder(const char *panelName, int screenCode, int titleLine, QWidget *parent) {
+    return new PlaceholderArea(QString::fromLatin1(panelName), screenCode, titleLine, parent);
+}
+
+} // namespace
+
+QList<WorkArea *> createWorkAreas(QWidget *parent) {
+    return {
+        placeholder("panelComponent", 2, 6, parent),
+        placeholder("panelProdateKomponente", 16, 274, parent),
+        placeholder("panMesecniPregled", 14, 209, parent),
+        placeholder("panelAdministration", 12, 5, parent),
+        placeholder("panelIn", 4, 2, parent),
+        placeholder("panelRadnici", 0, 4, parent),
+        placeholder("panelGroup", 3, 9, parent),
+        placeholder("panelPregledOut", 9, 1, parent),
+        placeholder("panelCompany", 1, 7, parent),
+        placeholder("panelProizvodjac", 15, 265, parent),
+        placeholder("panelDug", 17, 306, parent),
+        placeholder("panelPregledIn", 5, 3, parent),
+        placeholder("panelPlata", 13, 149, parent),
+        placeholder("panelOut", 7, 0, parent),
+    };
+}

@@ -1,0 +1,159 @@
+#include "support/TestInstallation.h"
+
+#include "app/Helpers.h"
+#include "data/Errors.h"
+#include "data/Schema.h"
+#include "lang/LanguageTable.h"
+
+#include <QComboBox>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DataStore : public ::testing::Test {
+protected:
+    TestInstallation inst;
+    Tbaze &db = inst.db();
+
+    int insertGroup(const QString &name, int stamp) {
+        return db.insertRow(
+            "grupe", {{"group_name", name}, {"random", stamp}, {"kreiraoId", inst.adminId()}});
+    }
+};
+
+TEST_F(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
+    for (const schema::Table &table : schema::tables()) {
+        const QSqlRecord record = db.conn().record(QString::fromLatin1(table.name));
+        for (const schema::Column &column : table.columns)
+            EXPECT_TRUE(record.contains(QString::fromLatin1(column.name)))
+                << table.name << "." << column.name;
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tabele").toInt(), 13);
+    for (const QString &name : schema::stampedTableNames())
+        EXPECT_TRUE(db.firstRow("SELECT 1 FROM tabele WHERE ime=:n", {{"n", name}}))
+            << name.toStdString();
+}
+
+TEST_F(DataStore, FindNewIdPicksTheNewestRowWhenStampsAreEqual) {
+    const int first = insertGroup("Monitors", 777);
+    EXPECT_EQ(db.findNewId("grupe", "group_id", 777), first);
+    const int second = insertGroup("Printers", 777);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(db.findNewId("grupe", "group_id", 777), second);
+    EXPECT_EQ(db.findNewId("grupe", "group_id", 778), 0); // a row without a value
+}
+
+TEST_F(DataStore, TextComparisonIgnoresLetterCaseForEveryLetter) {
+    insertGroup(QString::fromUtf8("Čipovi"), 500);
+    struct Case {
+        const char *probe;
+        bool taken;
+    } cases[] = {{"čipovi", true}, {"ČIPOVI", true}, {"Cipovi", false}, {"Čipovi ", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(db.isValueTaken("grupe", "group_name", QString::fromUtf8(c.probe), "group_id"),
+                  c.taken)
+            << c.probe;
+    EXPECT_TRUE(db.firstRow("SELECT 1 FROM grupe WHERE group_name LIKE :p",
+                            {{"p", QString::fromUtf8("čIP%")}}));
+}
+
+TEST_F(DataStore, LikeEscapeMatchesTheUsersTextLiterally) {
+    insertGroup("100% cotton_x", 501);
+    insertGroup("100 cottonXx", 502);
+    const QString sql = QString("SELECT count(*) FROM grupe WHERE group_name LIKE :p") +
+                        SqlDialect::likeEscapeClause;
+    EXPECT_EQ(db.scalar(sql, {{"p", SqlDialect::escapeLike("100% cotton_") + "%"}}).toInt(), 1);
+    EXPECT_EQ(db.scalar(sql, {{"p", "100% cotton_%"}}).toInt(), 1);
+    EXPECT_EQ(db.scalar(sql, {{"p", "100%cotton_%"}}).toInt(), 2);
+}
+
+TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
+    const int id = insertGroup("Cases", 600);
+    EXPECT_THROW(
+        {
+            try {
+                db.updateRowChecked("grupe", "group_id", id, 601, {{"group_name", "X"}});
+            } catch (const EChangedException &e) {
+                EXPECT_EQ(e.message(), kovrel::lang(260));
+                throw;
+            }
+        },
+        EChangedException);
+    const int fresh = db.updateRowChecked("grupe", "group_id", id, 600, {{"group_name", "Boxes"}});
+    EXPECT_EQ(db.scalar("SELECT random FROM grupe WHERE group_id=:id", {{"id", id}}).toInt(),
+              fresh);
+    EXPECT_EQ(db.scalar("SELECT group_name FROM grupe WHERE group_id=:id", {{"id", id}}).toString(),
+              "Boxes");
+    db.run("DELETE FROM grupe WHERE group_id=:id", {{"id", id}});
+    try {
+        db.updateRowChecked("grupe", "group_id", id, fresh, {{"group_name", "Y"}});
+        FAIL() << "a deleted row was updated";
+    } catch (const EChangedException &e) {
+        EXPECT_EQ(e.message(), kovrel::lang(261));
+    }
+}
+
+TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
+    TConstants &constants = inst.constants();
+    QComboBox combo;
+    QObject::connect(&constants, &TConstants::groupsListChanged,
+                     [&] { TConstants::fillLookupCombo(constants.groups(), &combo); });
+    const int keyboards = insertGroup("Keyboards", 700);
+    const int mice = insertGroup("Mice", 701);
+    db.stampTableChange("GRUPE");
+    constants.loadTableStamps();
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), kovrel::noneEntryText());
+    combo.setCurrentIndex(combo.findData(mice));
+
+    // Another workstation renames the selected group: it stays selected under its new name.
+    auto other = inst.openSecondConnection();
+    other->run("UPDATE grupe SET group_name='Mice and pads' WHERE group_id=:id", {{"id", mice}});
+    other->stampTableChange("GRUPE");
+    constants.refreshAllLists();
+    EXPECT_EQ(combo.currentData().toInt(), mice);
+    EXPECT_EQ(combo.currentText(), "Mice and pads");
+
+    // Nothing changed: the combo is left alone.
+    combo.setItemText(1, "untouched");
+    constants.refreshAllLists();
+    EXPECT_EQ(combo.itemText(1), "untouched");
+
+    // The selected group is deleted: the "none" entry is selected.
+    other->run("DELETE FROM grupe WHERE group_id=:id", {{"id", mice}});
+    other->stampTableChange("GRUPE");
+    constants.refreshAllLists();
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.findData(keyboards), 1);
+}
+
+TEST_F(DataStore, StampCacheReportsUnknownTables) {
+    TConstants &constants = inst.constants();
+    constants.loadTableStamps();
+    EXPECT_THROW(constants.getCachedStamp("NOPE"), EGreska);
+    EXPECT_THROW(constants.setCachedStamp(1, "NOPE"), EGreska);
+    db.run("DELETE FROM tabele WHERE ime='FIRMDATA'");
+    EXPECT_THROW(constants.refreshAllLists(), EGreska);
+}
+
+TEST_F(DataStore, RememberedRowStampsDefaultToNone) {
+    TConstants &constants = inst.constants();
+    EXPECT_EQ(constants.rememberedRowStamp("component"), -1234);
+    constants.rememberRowStamp("component", 4321);
+    constants.rememberRowStamp("COMPONENT", 4322);
+    EXPECT_EQ(constants.rememberedRowStamp("Component"), 4322);
+}
+
+TEST_F(DataStore, LoginVerifiesTheHashAndIgnoresUserNameCase) {
+    const QString stored = db.scalar("SELECT password FROM employee").toString();
+    EXPECT_NE(stored, "secret");
+    EXPECT_TRUE(stored.startsWith("$argon2id$"));
+    EXPECT_TRUE(db.checkLogin("ADMIN", "secret").has_value());
+    EXPECT_FALSE(db.checkLogin("admin", "Secret").has_value());
+    EXPECT_FALSE(db.checkLogin("nobody", "secret").has_value());
+    db.run("UPDATE employee SET aktivan=0");
+    EXPECT_FALSE(db.checkLogin("admin", "secret").has_value());
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "TestInstallation.h"
+
+#include "app/Helpers.h"
+#include "data/Employee.h"
+#include "lang/LanguageFile.h"
+#include "lang/LanguageTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+QString sourceLanguageFile() {
+    return QStringLiteral(KOVREL_SOURCE_DIR "/resources/language/english.dat");
+}
+} // namespace
+
+TestInstallation::TestInstallation(bool open) {
+    QDir(home()).mkpath(QStringLiteral("language"));
+    QDir(home()).mkpath(QStringLiteral("database"));
+    QFile::copy(sourceLanguageFile(), folders().language + QStringLiteral("english.dat"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home() + "/settings");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home() + "/settings");
+    loadEnglish();
+    kovrel::seedRandomStamps(12345);
+    if (open)
+        openDatabase();
+}
+
+TestInstallation::~TestInstallation() {
+    closeDatabase();
+}
+
+void TestInstallation::loadEnglish() {
+    LanguageTable::instance().setLines(kovrel::readLanguageFile(sourceLanguageFile(), 238));
+}
+
+void TestInstallation::openDatabase() {
+    m_db = std::make_unique<Tbaze>(
+        Tbaze::connectionSettingsFor(folders().database, folders().database));
+    m_constants = std::make_unique<TConstants>(folders());
+    m_constants->setDatabase(m_db.get());
+    TEmployee admin;
+    admin.setUsername(QStringLiteral("admin"));
+    admin.setFirstName(QStringLiteral("Ana"));
+    admin.setLastName(QStringLiteral("Admin"));
+    m_adminId = m_db->insertFirstAdministrator(admin, QStringLiteral("secret"));
+    logInAs(m_adminId, true);
+}
+
+void TestInstallation::closeDatabase() {
+    m_constants.reset();
+    m_db.reset();
+}
+
+std::unique_ptr<Tbaze> TestInstallation::openSecondConnection(const QString &name) {
+    return std::make_unique<Tbaze>(
+        Tbaze::connectionSettingsFor(folders().database, folders().database), name);
+}
+
+void TestInstallation::logInAs(int employeeId, bool admin) {
+    auto employee = std::make_unique<TEmployee>();
+    employee->setId(employeeId);
+    employee->setAdmin(admin);
+    employee->setActive(true);
+    m_constants->setCurrentUser(std::move(employee));
+    m_constants->setAdminLoggedIn(admin);
+}

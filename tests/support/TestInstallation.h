@@ -1,0 +1,38 @@
+#pragma once
+
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A throw-away installation folder for one test: the English language file, a fresh
+// database built by the program's own schema code, the per-user settings redirected
+// into the folder, and an administrator logged in.
+class TestInstallation {
+public:
+    explicit TestInstallation(bool openDatabase = true);
+    ~TestInstallation();
+
+    QString home() const { return m_dir.path(); }
+    ProgramFolders folders() const { return ProgramFolders::under(home()); }
+    Tbaze &db() { return *m_db; }
+    TConstants &constants() { return *m_constants; }
+    int adminId() const { return m_adminId; }
+
+    void openDatabase();
+    void closeDatabase();
+    // Another workstation's connection to the same database file.
+    std::unique_ptr<Tbaze> openSecondConnection(const QString &name = QStringLiteral("second"));
+    // Logs the given employee in as currentUser (admin flag as stored).
+    void logInAs(int employeeId, bool admin);
+
+    // Loads the installed English language lines into the language table.
+    static void loadEnglish();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Tbaze> m_db;
+    std::unique_ptr<TConstants> m_constants;
+    int m_adminId = 0;
+};
