@@ -172,7 +172,7 @@ QColor TLCDLabel::dimColor() const {
     return QColor(m_pixelOn.red() >> 1, m_pixelOn.green() >> 1, m_pixelOn.blue() >> 1);
 }
 
-const LcdFont &TLCDLabel::font() const {
+const LcdFont &TLCDLabel::glyphs() const {
     if (m_dotMatrix == CustomFont && m_customFont)
         return *m_customFont;
     static constexpr LcdFont::Builtin builtins[] = {
@@ -186,9 +186,9 @@ const LcdFont &TLCDLabel::font() const {
 // --- size ---------------------------------------------------------------------------------
 
 QSize TLCDLabel::cellSize() const {
-    const LcdFont &glyphs = font();
-    return {glyphs.columns() * m_pixelWidth + (glyphs.columns() - 1) * m_pixelSpacing,
-            glyphs.rows() * m_pixelHeight + (glyphs.rows() - 1) * m_pixelSpacing};
+    const LcdFont &font = glyphs();
+    return {font.columns() * m_pixelWidth + (font.columns() - 1) * m_pixelSpacing,
+            font.rows() * m_pixelHeight + (font.rows() - 1) * m_pixelSpacing};
 }
 
 // Two pixels beyond the cells and the border space hold the border.
@@ -266,7 +266,8 @@ void TLCDLabel::drawBorder(QPainter &painter) const {
 
 void TLCDLabel::drawCharacters(QPainter &painter) const {
     QByteArray codes = m_caption.toLatin1();
-    codes.truncate(codes.indexOf('\0') < 0 ? codes.size() : codes.indexOf('\0'));
+    if (const qsizetype end = codes.indexOf('\0'); end >= 0)
+        codes.truncate(end);
     const QSize cell = cellSize();
     const int origin = m_borderSpace + 1;
     for (int line = 0; line < m_textLines; ++line) {
@@ -280,11 +281,11 @@ void TLCDLabel::drawCharacters(QPainter &painter) const {
 }
 
 void TLCDLabel::drawGlyph(QPainter &painter, int code, int x, int y) const {
-    const LcdFont &glyphs = font();
-    const int shown = glyphs.clampCode(code);
-    for (int row = 0; row < glyphs.rows(); ++row)
-        for (int column = 0; column < glyphs.columns(); ++column)
-            drawPixel(painter, glyphs.isLit(shown, row, column),
+    const LcdFont &font = glyphs();
+    const int shown = font.clampCode(code);
+    for (int row = 0; row < font.rows(); ++row)
+        for (int column = 0; column < font.columns(); ++column)
+            drawPixel(painter, font.isLit(shown, row, column),
                       x + column * (m_pixelWidth + m_pixelSpacing),
                       y + row * (m_pixelHeight + m_pixelSpacing));
 }

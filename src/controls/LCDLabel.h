@@ -118,7 +118,7 @@ public:
     // PixelOn with each colour channel halved: the ring around a lit spShaped pixel.
     QColor dimColor() const;
     // The glyphs in use: the built-in set of DotMatrix or the loaded custom font.
-    const LcdFont &font() const;
+    const LcdFont &glyphs() const;
     QSize cellSize() const;
 
     QSize sizeHint() const override;

@@ -191,6 +191,17 @@ TEST_F(LCDLabelTest, PixelWidthFollowsPixelSizeUnlessCustom) {
     EXPECT_EQ(lcd.pixelHeight(), 16);
 }
 
+TEST_F(LCDLabelTest, PropertySystemGoesThroughTheSetters) {
+    EXPECT_TRUE(lcd.setProperty("NoOfChars", 4));
+    EXPECT_EQ(lcd.noOfChars(), 4);
+    lcd.setProperty("CharSpacing", -1);
+    EXPECT_EQ(lcd.charSpacing(), 2);
+    EXPECT_EQ(dialogs.lastError(), QStringLiteral("Character spacing can't be less than zero!"));
+    EXPECT_TRUE(lcd.setProperty("DotMatrix", QVariant::fromValue(TLCDLabel::mat9x12)));
+    EXPECT_EQ(lcd.dotMatrix(), TLCDLabel::mat9x12);
+    EXPECT_EQ(lcd.property("PixelSize").value<TLCDLabel::PixelSize>(), TLCDLabel::pix2x2);
+}
+
 TEST_F(LCDLabelTest, CaptionIsCutAt255Characters) {
     lcd.setCaption(QString(300, QLatin1Char('x')));
     EXPECT_EQ(lcd.caption().size(), TLCDLabel::maxCaptionLength);
@@ -352,7 +363,9 @@ TEST(LcdFontTest, TenRowMatrixExtendsTheSevenRowGlyphs) {
         EXPECT_GT(ten.litCount(code), 0) << code;
     // The cedilla of C7 hangs into the rows the seven-row glyphs leave blank.
     EXPECT_TRUE(ten.isLit(0xC7, 8, 3));
-    EXPECT_NE(seven.litCount('\\'), LcdFont::builtin(Builtin::Mat5x7).litCount('\\'));
+    // The character-module set puts the yen sign where ASCII has the backslash.
+    EXPECT_TRUE(seven.isLit('\\', 0, 0));
+    EXPECT_FALSE(LcdFont::builtin(Builtin::Mat5x7).isLit('\\', 0, 0));
 }
 
 // --- custom font files --------------------------------------------------------------------
@@ -462,7 +475,7 @@ TEST_F(LCDLabelCustomFontTest, BadFileAfterACustomFontFallsBackTo5x7) {
     ASSERT_EQ(lcd.dotMatrix(), TLCDLabel::CustomFont);
     lcd.setFilename(write("bad.fnt", fontBytes(1, 1, 70, 65, {0})));
     EXPECT_EQ(lcd.dotMatrix(), TLCDLabel::mat5x7);
-    EXPECT_EQ(lcd.font().columns(), 5);
+    EXPECT_EQ(lcd.glyphs().columns(), 5);
     EXPECT_EQ(dialogs.errors.size(), 1);
 }
 
