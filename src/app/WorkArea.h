@@ -21,6 +21,8 @@ public:
 
     // Called each time the area is opened, after the lookup lists were refreshed.
     virtual void openArea() {}
+    // Areas with pages (administration) open on the given page.
+    virtual void showPage(int page) { Q_UNUSED(page); }
     // The search of this area; the main window's debounce timer runs it.
     virtual void runSearch() {}
     // Re-fits the area's grids to the available width.

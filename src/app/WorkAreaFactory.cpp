@@ -1,6 +1,7 @@
 #include "app/WorkAreaFactory.h"
 
 #include "app/WorkArea.h"
+#include "catalogue/EmployeesArea.h"
 #include "lang/LanguageTable.h"
 
 #include <QLabel>
@@ -36,7 +37,7 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
         placeholder("panMesecniPregled", 14, 209, parent),
         placeholder("panelAdministration", 12, 5, parent),
         placeholder("panelIn", 4, 2, parent),
-        placeholder("panelRadnici", 0, 4, parent),
+        new EmployeesArea(parent),
         placeholder("panelGroup", 3, 9, parent),
         placeholder("panelPregledOut", 9, 1, parent),
         placeholder("panelCompany", 1, 7, parent),

@@ -1,3 +1,100 @@
-int main() {
-    return 0;
+#include "app/Dialogs.h"
+#include "app/FirstRunDialog.h"
+#include "app/InitFile.h"
+#include "app/Startup.h"
+#include "app/TForm1.h"
+#include "data/Employee.h"
+#include "data/Errors.h"
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool wantsWindowlessRun(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--init-db" || arg == "--help" || arg == "-h" || arg == "--version" ||
+            arg == "-v")
+            return true;
+    }
+    return false;
+}
+
+int runProgram(const QString &home) {
+    TForm1 form(home);
+    if (!form.startupError().isEmpty()) {
+        Dialogs::current().showPlainMessage(form.startupError());
+        return 1;
+    }
+    std::unique_ptr<Tbaze> db;
+    try {
+        db = std::make_unique<Tbaze>(Tbaze::connectionSettingsFor(
+            kovrel::databaseFolderFor(initSettings(), form.constants().folders()),
+            form.constants().folders().database));
+        if (db->countEmployees() == 0) {
+            TfFirstRun firstRun;
+            if (firstRun.exec() != QDialog::Accepted)
+                return 0;
+            const FirstAdministrator entries = firstRun.entries();
+            TEmployee admin;
+            admin.setUsername(entries.userName);
+            admin.setFirstName(entries.firstName);
+            admin.setLastName(entries.lastName);
+            db->insertFirstAdministrator(admin, entries.password);
+        }
+    } catch (const EGreska &e) {
+        Dialogs::current().showPlainMessage(e.message());
+        return 1;
+    }
+    form.show();
+    const int code = QApplication::exec();
+    db->closeAllQueries();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::unique_ptr<QCoreApplication> app;
+    if (wantsWindowlessRun(argc, argv))
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kovrel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KOVREL_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Kovrel: stock, sales and invoicing for a computer shop."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption home(QStringLiteral("home"),
+                                  QStringLiteral("The installation folder (default: the "
+                                                 "program's folder, or $KOVREL_HOME)."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption initDb(
+        QStringLiteral("init-db"),
+        QStringLiteral("Create the database and its first administrator without a window; the "
+                       "password is the first line of standard input."));
+    const QCommandLineOption admin(QStringLiteral("admin"),
+                                   QStringLiteral("User name of the first administrator."),
+                                   QStringLiteral("NAME"));
+    parser.addOptions({home, initDb, admin});
+    parser.process(*app);
+
+    const QString installation =
+        kovrel::resolveInstallationFolder(parser.value(home), qEnvironmentVariable("KOVREL_HOME"),
+                                          QCoreApplication::applicationDirPath());
+    if (parser.isSet(initDb)) {
+        QTextStream in(stdin), out(stdout), err(stderr);
+        return kovrel::initDatabase(installation, parser.value(admin), in, out, err);
+    }
+    return runProgram(installation);
 }

@@ -1,0 +1,73 @@
+#include "app/FirstRunDialog.h"
+
+#include "lang/LanguageTable.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+std::optional<QString> checkFirstAdministrator(const FirstAdministrator &e,
+                                               const QString &repeatedPassword) {
+    if (e.userName.trimmed().isEmpty())
+        return kovrel::lang(51) + u' ' + kovrel::lang(59);
+    if (e.firstName.trimmed().isEmpty() || e.lastName.trimmed().isEmpty())
+        return kovrel::lang(259);
+    if (e.password.isEmpty())
+        return kovrel::lang(52) + u' ' + kovrel::lang(59);
+    if (e.password != repeatedPassword)
+        return kovrel::lang(57);
+    return std::nullopt;
+}
+
+TfFirstRun::TfFirstRun(QWidget *parent) : QDialog(parent), m_error(new QLabel(this)) {
+    setObjectName(QStringLiteral("TfFirstRun"));
+    setWindowTitle(QStringLiteral("Kovrel"));
+    auto *form = new QFormLayout(this);
+    auto *intro = new QLabel(
+        QStringLiteral("A new database was created. Enter the first administrator."), this);
+    intro->setWordWrap(true);
+    form->addRow(intro);
+    m_userName = addField("edFirstUserName", 20);
+    m_firstName = addField("edFirstFirstName", 20);
+    m_lastName = addField("edFirstLastName", 20);
+    m_password = addField("edFirstPassword", 128);
+    m_rePassword = addField("edFirstRePassword", 128);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_rePassword->setEchoMode(QLineEdit::Password);
+    form->addRow(kovrel::lang(51), m_userName);
+    form->addRow(kovrel::lang(54), m_firstName);
+    form->addRow(kovrel::lang(55), m_lastName);
+    form->addRow(kovrel::lang(52), m_password);
+    form->addRow(kovrel::lang(53), m_rePassword);
+    m_error->setObjectName(QStringLiteral("labelFirstRunError"));
+    m_error->setStyleSheet(QStringLiteral("color: maroon;"));
+    form->addRow(m_error);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnFirstRunOk"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnFirstRunCancel"));
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfFirstRun::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QLineEdit *TfFirstRun::addField(const char *name, int maxLength) {
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+FirstAdministrator TfFirstRun::entries() const {
+    return {m_userName->text(), m_firstName->text().trimmed(), m_lastName->text().trimmed(),
+            m_password->text()};
+}
+
+void TfFirstRun::accept() {
+    if (const auto problem = checkFirstAdministrator(entries(), m_rePassword->text())) {
+        m_error->setText(*problem);
+        return;
+    }
+    QDialog::accept();
+}

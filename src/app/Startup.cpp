@@ -1,0 +1,60 @@
+#include "app/Startup.h"
+
+#include "app/InitFile.h"
+#include "data/Employee.h"
+#include "data/Errors.h"
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+
+#include <QDir>
+#include <QTextStream>
+
+QString kovrel::resolveInstallationFolder(const QString &homeOption, const QString &environment,
+                                          const QString &executableFolder) {
+    if (!homeOption.isEmpty())
+        return QDir(homeOption).absolutePath();
+    if (!environment.isEmpty())
+        return QDir(environment).absolutePath();
+    return executableFolder;
+}
+
+QString kovrel::databaseFolderFor(const InitSettings &settings, const ProgramFolders &folders) {
+    if (!settings.useDatabaseFolder || settings.databaseFolder.isEmpty())
+        return folders.database;
+    return QDir(folders.program).absoluteFilePath(settings.databaseFolder);
+}
+
+int kovrel::initDatabase(const QString &installationFolder, const QString &adminName,
+                         QTextStream &input, QTextStream &output, QTextStream &errors) {
+    if (adminName.trimmed().isEmpty()) {
+        errors << "kovrel: --init-db needs --admin NAME\n";
+        return 2;
+    }
+    const ProgramFolders folders = ProgramFolders::under(installationFolder);
+    const InitFileResult settings =
+        readInitFile(QDir(installationFolder).filePath(QStringLiteral("initFile.vq")));
+    try {
+        Tbaze db(Tbaze::connectionSettingsFor(databaseFolderFor(settings.settings, folders),
+                                              folders.database),
+                 QStringLiteral("init-db"));
+        if (db.countEmployees() > 0) {
+            errors << "kovrel: the database already has employees; nothing was changed.\n";
+            return 1;
+        }
+        const QString password = input.readLine();
+        if (password.isEmpty()) {
+            errors << "kovrel: the password (first line of standard input) is empty.\n";
+            return 1;
+        }
+        TEmployee admin;
+        admin.setUsername(adminName.trimmed());
+        admin.setFirstName(adminName.trimmed());
+        db.insertFirstAdministrator(admin, password);
+        output << "kovrel: created administrator \"" << adminName.trimmed() << "\" in "
+               << db.conn().databaseName() << "\n";
+        return 0;
+    } catch (const EGreska &e) {
+        errors << "kovrel: " << e.message() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,674 @@
+#include "app/TForm1.h"
+
+#include "app/AmountFormat.h"
+#include "app/Dialogs.h"
+#include "app/Helpers.h"
+#include "app/LoginArea.h"
+#include "app/Messages.h"
+#include "app/WidgetHelpers.h"
+#include "app/WorkArea.h"
+#include "app/WorkAreaFactory.h"
+#include "controls/Flabel.h"
+#include "controls/LCDLabel.h"
+#include "data/Errors.h"
+#include "data/TConstants.h"
+#include "lang/LanguageSetup.h"
+#include "lang/LanguageTable.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <cmath>
+
+namespace {
+
+TForm1 *g_form = nullptr;
+
+constexpr int workAreaTop = 64;
+constexpr int titleBarHeight = 26;
+constexpr int bottomBarHeight = 26;
+constexpr int restoredWidth = 790;
+constexpr int restoredHeight = 590;
+
+// Screens on which F7 types a bar code.
+const QList<int> barcodeScreens = {2, 4, 6, 7, 8, 10};
+// Screens whose lists the search debounce runs.
+const QList<int> searchScreens = {0, 1, 2, 5, 13, 16, 17};
+
+struct MenuItemSpec {
+    const char *name;
+    int captionLine; // -1: keeps its built-in caption
+    const char *builtIn;
+};
+
+struct MenuSpec {
+    const char *name;
+    int captionLine;
+    const char *builtIn;
+    QList<MenuItemSpec> items; // a null name is a separator
+};
+
+const QList<MenuSpec> menuLayout = {
+    {"labMenuSelling",
+     176,
+     "Prodaja konfiguracija",
+     {{"Prodajadelova1", 0, "Prodaja delova"},
+      {"Pregledprodatihdelova1", 1, "Pregled prodatih delova"},
+      {"Mesecnipregled1", 209, "Mesecni pregled"},
+      {"Pregledprodatihkomponenti1", 274, "Pregled prodatih komponenti"}}},
+    {"labMenuIn",
+     177,
+     "Ulaz robe",
+     {{"Ulazrobe1", 2, "Ulaz robe"}, {"Pregledulazarobe1", 3, "Pregled ulaza robe"}}},
+    {"labMenuAdmin",
+     178,
+     "Administracija",
+     {{"Components1", 180, "Components"},
+      {"Groups1", 181, "Groups"},
+      {"Employees1", 182, "Employees"},
+      {"Companies1", 183, "Companies"},
+      {"Payments1", 184, "Payments"},
+      {"Proizvodjaci1", 265, "Proizvodjaci"},
+      {"Createcomputersystem1", 185, "Create computer system"},
+      {"DugovanjePotrazivanje1", 306, "Dugovanje/Potrazivanje"},
+      {nullptr, -1, nullptr},
+      {"Languagesetup1", 186, "Language setup"},
+      {"Backupdatabase1", 187, "Backup database"},
+      {"Tekstgarancije1", 188, "Tekst garancije"},
+      {"Firmrecepient1", 189, "Firm recepient"},
+      {"Loadfirmlogo1", 190, "Load firm logo"}}},
+    {"labMenuAbout", 179, "About", {{"Aboutprogram1", -1, "About program"}, {"Exit1", -1, "Exit"}}},
+};
+
+// Administration pages opened by menu items.
+const QHash<QString, int> administrationPages = {{"Tekstgarancije1", 0}, {"Firmrecepient1", 1},
+                                                 {"Loadfirmlogo1", 2},   {"Languagesetup1", 3},
+                                                 {"Aboutprogram1", 4},   {"Backupdatabase1", 5}};
+
+QToolButton *titleButton(QWidget *parent, const char *name, const QString &text) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setFixedSize(20, 20);
+    return button;
+}
+
+QLabel *barImage(QWidget *parent, const char *name) {
+    auto *image = new QLabel(parent);
+    image->setObjectName(QString::fromLatin1(name));
+    image->setAutoFillBackground(true);
+    image->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 100);"));
+    return image;
+}
+
+int centred(int outer, int inner) {
+    return static_cast<int>(std::lround(outer / 2.0)) - static_cast<int>(std::lround(inner / 2.0));
+}
+
+} // namespace
+
+namespace {
+// One way into a work area: its speed button, its menu item, and what it opens.
+struct Destination {
+    const char *button;
+    const char *menuItem;
+    const char *panel;
+    int screen;
+    int titleLine;
+    bool adminOnly;
+    const char *glyph;
+};
+
+// The speed buttons in their row order.
+const Destination kDestinations[] = {
+    {"btnMenuOut", "Prodajadelova1", "panelOut", 7, 0, false, "$"},
+    {"btnMenuPregledOut", "Pregledprodatihdelova1", "panelPregledOut", 9, 1, false, "S"},
+    {"btnMenuProdateKomponente", "Pregledprodatihkomponenti1", "panelProdateKomponente", 16, 274,
+     true, "SC"},
+    {"btnMenuIn", "Ulazrobe1", "panelIn", 4, 2, true, "In"},
+    {"btnMenuPregledIn", "Pregledulazarobe1", "panelPregledIn", 5, 3, true, "IO"},
+    {"btnMenuRadnici", "Employees1", "panelRadnici", 0, 4, true, "E"},
+    {"btnMenuAdministration", nullptr, "panelAdministration", 12, 5, true, "A"},
+    {"btnMenuPlata", "Payments1", "panelPlata", 13, 149, true, "P"},
+    {"btnMenuComponent", "Components1", "panelComponent", 2, 6, true, "C"},
+    {"btnMenuKompanije", "Companies1", "panelCompany", 1, 7, true, "Co"},
+    {"btnMenuGroup", "Groups1", "panelGroup", 3, 9, true, "G"},
+    {"btnMenuKreirajKonfiguraciju", "Createcomputersystem1", "panelOut", 8, 8, true, "K"},
+    {"btnMenuMesecniPregled", "Mesecnipregled1", "panMesecniPregled", 14, 209, true, "M"},
+    {"btnMenuProizvodjaci", "Proizvodjaci1", "panelProizvodjac", 15, 265, true, "Mf"},
+    {"btnMenuDug", "DugovanjePotrazivanje1", "panelDug", 17, 306, true, "D"},
+    {"btnMenuLogOff", nullptr, "PanelLogin", 19, 266, false, "X"},
+};
+} // namespace
+
+TForm1::TForm1(const QString &installationFolder, QWidget *parent)
+    : QMainWindow(parent, Qt::FramelessWindowHint), m_installationFolder(installationFolder) {
+    g_form = this;
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Kovrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kovrel"));
+    kovrel::seedRandomStamps(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+    openRegistry();
+    writeDebugLog(QStringLiteral("create step1"));
+
+    buildChrome();
+    buildWorkAreas();
+    for (WorkArea *area : m_areas)
+        layoutWorkArea(area);
+    writeDebugLog(QStringLiteral("create step2"));
+
+    m_constants = std::make_unique<TConstants>(ProgramFolders::under(installationFolder));
+    kovrel::setStatusSink([this](const QString &text) { m_labelInfo->setText(text); });
+    writeDebugLog(QStringLiteral("create step3"));
+
+    showWorkArea(m_login);
+    m_labelInfo->setText(QStringLiteral("Login"));
+    m_currentScreen = 19;
+
+    readSettings();
+    writeDebugLog(QStringLiteral("create step8"));
+    m_lcdTime->setVisible(!initSettings().hideClock);
+    if (!initSettings().hideClock)
+        m_timVreme->start();
+
+    loadLanguage();
+    if (!m_startupError.isEmpty())
+        return;
+    m_charSetIndex = kovrel::charSetIndexOf(kovrel::storedCharSet(*m_registry));
+    writeDebugLog(QStringLiteral("create step14"));
+
+    layoutWindow();
+    for (const char *option : {"printSerial", "printIndividualPrices", "printComment"})
+        if (!m_registry->contains(QString::fromLatin1(option)) &&
+            !m_registry->contains(QStringLiteral("version")))
+            m_registry->setValue(QString::fromLatin1(option), QStringLiteral("true"));
+    if (!m_registry->contains(QStringLiteral("version")))
+        m_registry->setValue(QStringLiteral("version"), QStringLiteral("3"));
+    if (!m_registry->contains(QStringLiteral("printProizvodjac")))
+        m_registry->setValue(QStringLiteral("printProizvodjac"), QStringLiteral("false"));
+    writeDebugLog(QStringLiteral("create step26"));
+}
+
+TForm1::~TForm1() {
+    kovrel::setStatusSink({});
+    if (g_form == this)
+        g_form = nullptr;
+}
+
+TForm1 *TForm1::instance() {
+    return g_form;
+}
+
+void TForm1::openRegistry() {
+    m_registry = std::make_unique<QSettings>(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
+    if (!m_registry->contains(QStringLiteral("mnozitiSa")))
+        m_registry->setValue(QStringLiteral("mnozitiSa"), QString());
+}
+
+void TForm1::readSettings() {
+    initSettings() = InitSettings();
+    const InitFileResult result =
+        readInitFile(QDir(m_installationFolder).filePath(QStringLiteral("initFile.vq")));
+    initSettings() = result.settings;
+    kovrel::setAmountFormat(initSettings().amountFormat);
+    if (!result.error.isEmpty())
+        Dialogs::current().showPlainMessage(QStringLiteral("error reading initFile.vq:") +
+                                            result.error);
+}
+
+void TForm1::loadLanguage() {
+    try {
+        const kovrel::LanguageStartResult result =
+            kovrel::loadLanguageAtStart(*m_registry, m_constants->folders().language);
+        if (result.baseMissing) {
+            m_startupError =
+                QStringLiteral("File english.dat must exists on hard as basic language");
+            return;
+        }
+        m_login->setLanguageChoiceVisible(!result.hideLoginChoice);
+        if (!result.notice.isEmpty())
+            Dialogs::current().showPlainMessage(result.notice);
+    } catch (const EGreska &e) {
+        m_startupError = e.message();
+    }
+}
+
+void TForm1::buildChrome() {
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(m_client);
+
+    m_image5 = barImage(m_client, "Image5");
+    m_image12 = barImage(m_client, "Image12");
+    m_image13 = barImage(m_client, "Image13");
+    m_image12->setStyleSheet(QStringLiteral("background-color: rgb(225, 230, 240);"));
+    m_labelInfo = new QLabel(m_client);
+    m_labelInfo->setObjectName(QStringLiteral("LabelINFO"));
+    m_labelInfo->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    for (QWidget *w : {static_cast<QWidget *>(m_image5), static_cast<QWidget *>(m_image12),
+                       static_cast<QWidget *>(m_image13), static_cast<QWidget *>(m_labelInfo)})
+        w->installEventFilter(this);
+
+    m_btnQuit = titleButton(m_client, "btnQuit", QStringLiteral("x"));
+    m_btnMaximize = titleButton(m_client, "btnMaximize", QStringLiteral("□"));
+    m_btnMinimize = titleButton(m_client, "btnMinimize", QStringLiteral("_"));
+    m_btnHelp = titleButton(m_client, "btnHelp", QStringLiteral("?"));
+    m_btnMaximize->setCheckable(true);
+    connect(m_btnQuit, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_btnMinimize, &QToolButton::clicked, this, &QWidget::showMinimized);
+    connect(m_btnMaximize, &QToolButton::toggled, this, [this] { layoutWindow(); });
+
+    m_lcdTime = new TLCDLabel(m_client);
+    TLCDLabel::configureAsClock(*m_lcdTime);
+    m_lcdTime->installEventFilter(this);
+    m_timVreme = new QTimer(this);
+    m_timVreme->setObjectName(QStringLiteral("timVreme"));
+    m_timVreme->setInterval(1000);
+    connect(m_timVreme, &QTimer::timeout, this, [this] {
+        m_lcdTime->setCaption(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    });
+
+    m_timerSearch = new QTimer(this);
+    m_timerSearch->setObjectName(QStringLiteral("timerSearch"));
+    m_timerSearch->setInterval(400);
+    m_timerSearch->setSingleShot(true);
+    connect(m_timerSearch, &QTimer::timeout, this, &TForm1::runSearchOfCurrentScreen);
+
+    // Scanned or typed bar codes arrive here; the sale screen reads it.
+    m_barcodeEntry = new QLineEdit(m_client);
+    m_barcodeEntry->setObjectName(QStringLiteral("edOutBarCod"));
+    m_barcodeEntry->setGeometry(0, 0, 1, 1);
+
+    auto *f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    connect(f7, &QShortcut::activated, this, [this] {
+        if (!barcodeScreens.contains(m_currentScreen))
+            return;
+        if (const auto text =
+                Dialogs::current().askText(QStringLiteral("Kovrel"), kovrel::lang(340)))
+            m_barcodeEntry->setText(*text);
+    });
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        if (auto *button = findChild<QAbstractButton *>(QStringLiteral("btnOutBarKod")))
+            button->click();
+    });
+
+    buildSpeedButtons();
+    buildMenu();
+}
+
+void TForm1::buildSpeedButtons() {
+    for (int i = 0; i < static_cast<int>(std::size(kDestinations)); ++i) {
+        const Destination &d = kDestinations[i];
+        auto *button = new QToolButton(m_client);
+        button->setObjectName(QString::fromLatin1(d.button));
+        button->setText(QString::fromLatin1(d.glyph));
+        button->setFixedSize(33, 33);
+        button->hide();
+        m_speedButtons.append(button);
+        if (QLatin1String(d.button) == QLatin1String("btnMenuLogOff"))
+            connect(button, &QToolButton::clicked, this, &TForm1::btnMenuLogOffClick);
+        else
+            connect(button, &QToolButton::clicked, this, [this, i] { goTo(i); });
+    }
+}
+
+void TForm1::buildMenu() {
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const MenuSpec &spec : menuLayout) {
+        QMenu *menu = m_menuBar->addMenu(QString::fromUtf8(spec.builtIn));
+        menu->setObjectName(QString::fromLatin1(spec.name));
+        m_menus.insert(QString::fromLatin1(spec.name), menu);
+        for (const MenuItemSpec &item : spec.items) {
+            if (!item.name) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *action = menu->addAction(QString::fromUtf8(item.builtIn));
+            const QString name = QString::fromLatin1(item.name);
+            action->setObjectName(name);
+            m_menuItems.insert(name, action);
+        }
+    }
+    for (int i = 0; i < static_cast<int>(std::size(kDestinations)); ++i)
+        if (kDestinations[i].menuItem)
+            connect(m_menuItems.value(QString::fromLatin1(kDestinations[i].menuItem)),
+                    &QAction::triggered, this, [this, i] { goTo(i); });
+    for (auto it = administrationPages.cbegin(); it != administrationPages.cend(); ++it) {
+        const int page = it.value();
+        connect(m_menuItems.value(it.key()), &QAction::triggered, this, [this, page] {
+            if (openWorkArea(QStringLiteral("panelAdministration"), 12, 5))
+                workArea(QStringLiteral("panelAdministration"))->showPage(page);
+        });
+    }
+    connect(m_menuItems.value(QStringLiteral("Exit1")), &QAction::triggered, this, &QWidget::close);
+    setMenuBar(m_menuBar);
+    m_menuBar->hide();
+}
+
+void TForm1::buildWorkAreas() {
+    m_login = new LoginArea(m_client);
+    m_areas = createWorkAreas(m_client);
+    m_areas.append(m_login);
+    for (WorkArea *area : m_areas)
+        connect(area, &WorkArea::searchChanged, this, &TForm1::aktivirajTimer);
+    connect(m_login, &LoginArea::loginRequested, this, [this] { btnLoginClick(); });
+    connect(m_login, &LoginArea::languageChosen, this, &TForm1::switchLanguageAtLogin);
+}
+
+WorkArea *TForm1::workArea(const QString &panelName) const {
+    for (WorkArea *area : m_areas)
+        if (area->objectName() == panelName)
+            return area;
+    return nullptr;
+}
+
+WorkArea *TForm1::visibleWorkArea() const {
+    for (WorkArea *area : m_areas)
+        if (area->isVisibleTo(m_client))
+            return area;
+    return nullptr;
+}
+
+void TForm1::layoutWorkArea(QWidget *panel) {
+    panel->hide();
+    panel->setGeometry(1, workAreaTop, m_client->width(),
+                       m_client->height() - (workAreaTop + m_image13->height()));
+}
+
+void TForm1::showWorkArea(QWidget *panel) {
+    for (WorkArea *area : m_areas)
+        if (area != panel)
+            area->hide();
+    panel->show();
+    panel->raise();
+}
+
+void TForm1::clearPanelEdits(QWidget *panel) {
+    if (!m_firstActivation)
+        kovrel::clearPanelEdits(panel);
+}
+
+void TForm1::placeTitleButtons() {
+    const int w = m_client->width();
+    m_image5->setGeometry(0, 0, w, titleBarHeight);
+    m_image12->setGeometry(0, titleBarHeight, w, workAreaTop - titleBarHeight);
+    m_image13->setGeometry(0, m_client->height() - bottomBarHeight, w, bottomBarHeight);
+    m_labelInfo->setGeometry(8, 3, std::max(0, w - 240), titleBarHeight - 6);
+    int x = w - m_btnQuit->width() - 5;
+    for (QToolButton *button : {m_btnQuit, m_btnMaximize, m_btnMinimize, m_btnHelp}) {
+        button->move(x, 3);
+        x -= button->width() + 5;
+    }
+    m_lcdTime->move(w - 114, m_client->height() - bottomBarHeight + 4);
+    m_lcdTime->raise();
+    layoutSpeedButtons();
+}
+
+void TForm1::layoutSpeedButtons() {
+    int x = 6;
+    for (QToolButton *button : m_speedButtons) {
+        if (button->isHidden())
+            continue;
+        button->setGeometry(x, titleBarHeight + 3, 33, 33);
+        x += button->width() + 5;
+    }
+}
+
+void TForm1::layoutWindow() {
+    WorkArea *visible = visibleWorkArea();
+    if (m_btnMaximize->isChecked()) {
+        if (const QScreen *screen = QApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
+    } else {
+        resize(restoredWidth, restoredHeight);
+    }
+    if (const QScreen *screen = QApplication::primaryScreen())
+        move(centred(screen->geometry().width(), width()),
+             centred(screen->geometry().height(), height()));
+    m_client->resize(centralWidget()->size());
+    for (WorkArea *area : m_areas)
+        area->fitGrids(m_client->width() - 20);
+    for (WorkArea *area : m_areas)
+        layoutWorkArea(area);
+    placeTitleButtons();
+    m_componentsChanged = true;
+    showWorkArea(visible ? visible : m_login);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    if (!m_client)
+        return;
+    for (WorkArea *area : m_areas)
+        area->setGeometry(1, workAreaTop, m_client->width(),
+                          m_client->height() - (workAreaTop + m_image13->height()));
+    placeTitleButtons();
+}
+
+void TForm1::goTo(int index) {
+    const Destination &d = kDestinations[index];
+    openWorkArea(QString::fromLatin1(d.panel), d.screen, d.titleLine);
+}
+
+bool TForm1::openWorkArea(const QString &panelName, int screenCode, int titleLine) {
+    WorkArea *area = workArea(panelName);
+    if (!area)
+        return false;
+    try {
+        m_constants->refreshAllLists();
+        m_currentScreen = screenCode;
+        area->openArea();
+        showWorkArea(area);
+        if (titleLine >= 0)
+            m_labelInfo->setText(kovrel::lang(titleLine));
+    } catch (const EGreska &e) {
+        prikaziGresku(e.message());
+        return false;
+    } catch (const EChangedException &e) {
+        prikaziGresku(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool TForm1::checkLogin(const QString &userName, const QString &password) {
+    const std::optional<TEmployee> employee = Tbaze::instance().checkLogin(userName, password);
+    if (!employee)
+        return false;
+    m_constants->setCurrentUser(std::make_unique<TEmployee>(*employee));
+    return true;
+}
+
+void TForm1::applyRights(bool admin) {
+    m_constants->setAdminLoggedIn(admin);
+    for (int i = 0; i < m_speedButtons.size(); ++i)
+        if (kDestinations[i].adminOnly)
+            m_speedButtons[i]->setVisible(admin);
+    m_menuItems.value(QStringLiteral("Mesecnipregled1"))->setVisible(admin);
+    for (const char *group : {"labMenuIn", "labMenuAdmin", "labMenuAbout"})
+        m_menus.value(QString::fromLatin1(group))->menuAction()->setVisible(admin);
+}
+
+void TForm1::btnLoginClick() {
+    bool ok = false;
+    try {
+        ok = checkLogin(m_login->userNameEdit()->text(), m_login->passwordEdit()->text());
+    } catch (const EGreska &e) {
+        prikaziGresku(e.message());
+        return;
+    }
+    if (!ok) {
+        m_login->userNameEdit()->setFocus();
+        prikaziGresku(kovrel::lang(74));
+        layoutSpeedButtons();
+        return;
+    }
+    applyRights(m_constants->currentUser()->admin());
+    m_menuBar->show();
+    for (WorkArea *area : m_areas)
+        layoutWorkArea(area);
+    for (const char *name : {"btnMenuPregledOut", "btnMenuOut", "btnMenuLogOff"})
+        findChild<QToolButton *>(QString::fromLatin1(name))->show();
+    layoutSpeedButtons();
+    m_login->clearFields();
+    openWorkArea(QStringLiteral("panelPregledOut"), 9, 1);
+    if (!visibleWorkArea())
+        showWorkArea(workArea(QStringLiteral("panelPregledOut")));
+}
+
+void TForm1::btnMenuLogOffClick() {
+    if (!Dialogs::current().askYesNo(kovrel::lang(275)))
+        return;
+    m_constants->setCurrentUser(nullptr);
+    applyRights(false);
+    for (const char *name : {"btnMenuPregledOut", "btnMenuOut", "btnMenuLogOff", "btnMenuDug"})
+        findChild<QToolButton *>(QString::fromLatin1(name))->hide();
+    m_menuBar->hide();
+    m_labelInfo->setText(QStringLiteral("Login"));
+    for (WorkArea *area : m_areas)
+        layoutWorkArea(area);
+    showWorkArea(m_login);
+    m_currentScreen = 19;
+    m_login->clearFields();
+    m_login->userNameEdit()->setFocus();
+    layoutSpeedButtons();
+}
+
+void TForm1::prikaziGresku(const QString &text) {
+    kovrel::prikaziGresku(text);
+}
+void TForm1::prikaziUpozorenje(const QString &text) {
+    kovrel::prikaziUpozorenje(text);
+}
+void TForm1::prikaziPoruku(const QString &text) {
+    m_labelInfo->setText(text);
+}
+
+void TForm1::PromeniJEZIK() {
+    try {
+        TFlabel::applyLanguageTo(this);
+        m_btnMinimize->setToolTip(kovrel::lang(49));
+        m_btnQuit->setToolTip(kovrel::lang(50));
+        for (int i = 0; i < m_speedButtons.size(); ++i)
+            m_speedButtons[i]->setToolTip(kovrel::lang(kDestinations[i].titleLine));
+        for (const MenuSpec &spec : menuLayout) {
+            m_menus.value(QString::fromLatin1(spec.name))
+                ->setTitle(QStringLiteral("   ") + kovrel::lang(spec.captionLine));
+            for (const MenuItemSpec &item : spec.items)
+                if (item.name && item.captionLine >= 0)
+                    m_menuItems.value(QString::fromLatin1(item.name))
+                        ->setText(kovrel::lang(item.captionLine));
+        }
+        for (WorkArea *area : m_areas)
+            area->applyLanguage();
+    } catch (const EGreska &e) {
+        prikaziGresku(e.message());
+    }
+}
+
+void TForm1::fillLanguageLists() {
+    const QStringList names = kovrel::listLanguages(m_constants->folders().language);
+    if (names.isEmpty()) {
+        prikaziGresku(QStringLiteral("There is not language support in /language directory"));
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    QComboBox *combo = m_login->languageCombo();
+    combo->clear();
+    combo->setEnabled(true);
+    combo->addItems(names);
+    const QString stored = m_registry->value(QStringLiteral("language")).toString();
+    const int index = names.indexOf(stored.left(stored.size() - 4));
+    combo->setCurrentIndex(index >= 0 && stored.endsWith(QStringLiteral(".dat")) ? index : 0);
+}
+
+void TForm1::switchLanguageAtLogin(int index) {
+    const QString name = m_login->languageCombo()->itemText(index);
+    try {
+        const QString file = name + QStringLiteral(".dat");
+        kovrel::loadLanguage(m_constants->folders().language, file,
+                             kovrel::storedCharSet(*m_registry));
+        m_registry->setValue(QStringLiteral("language"), file);
+        PromeniJEZIK();
+    } catch (const EGreska &e) {
+        prikaziGresku(e.message());
+    }
+}
+
+void TForm1::FormActivate() {
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    fillLanguageLists();
+    PromeniJEZIK();
+    if (m_login->isVisibleTo(m_client))
+        m_login->userNameEdit()->setFocus();
+    m_backupFolder = m_constants->folders().program + QStringLiteral("zip/");
+    QDir().mkpath(m_backupFolder);
+    try {
+        m_constants->loadTableStamps();
+        m_constants->refreshAllLists();
+    } catch (const EGreska &e) {
+        prikaziGresku(e.message());
+    }
+}
+
+void TForm1::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (m_firstActivation)
+        QTimer::singleShot(0, this, &TForm1::FormActivate);
+}
+
+void TForm1::aktivirajTimer() {
+    m_timerSearch->stop();
+    m_timerSearch->start();
+}
+
+void TForm1::runSearchOfCurrentScreen() {
+    m_timerSearch->stop();
+    if (!searchScreens.contains(m_currentScreen))
+        return;
+    WorkArea *area = visibleWorkArea();
+    if (!area || area->screenCode() != m_currentScreen)
+        return;
+    try {
+        area->runSearch();
+    } catch (const EGreska &e) {
+        prikaziGresku(e.message());
+    }
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && windowHandle()) {
+        windowHandle()->startSystemMove();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::writeDebugLog(const QString &text) const {
+    QFile file(QDir(m_installationFolder).filePath(QStringLiteral("debuglog.txt")));
+    if (!file.exists() || !file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream(&file) << QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)
+                       << " - " << text << "\n";
+}
