@@ -1,0 +1,324 @@
+#include "catalogue/CompanyArea.h"
+
+#include "app/Dialogs.h"
+#include "app/Messages.h"
+#include "app/WidgetHelpers.h"
+#include "catalogue/CompanyService.h"
+#include "data/Errors.h"
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+#include "lang/LanguageTable.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int companyScreen = 1;
+constexpr int companyTitleLine = 7;
+const QString stampTable = QStringLiteral("COMPANY");
+
+// Grid columns: title line and width in pixels.
+struct GridColumn {
+    int titleLine;
+    int width;
+};
+constexpr GridColumn gridColumns[] = {{165, 220}, {37, 200}, {12, 180}, {14, 170}};
+
+CompanyService companyService() {
+    return CompanyService(TConstants::instance().db());
+}
+
+QPushButton *namedButton(const char *name, QWidget *parent) {
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QLabel *namedLabel(const char *name, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+CompanyArea::CompanyArea(QWidget *parent)
+    : WorkArea("panelCompany", companyScreen, companyTitleLine, parent) {
+    auto *layout = new QVBoxLayout(this);
+    buildEntryForm();
+    buildSearchBar();
+    buildGrid();
+    layout->addWidget(m_entryForm);
+    layout->addWidget(m_searchBar);
+    layout->addWidget(m_grid, 1);
+    applyLanguage();
+}
+
+QLineEdit *CompanyArea::addField(const char *editName, const char *labelName, int labelLine,
+                                 int maxLength) {
+    auto *edit = new QLineEdit(m_entryForm);
+    edit->setObjectName(QString::fromLatin1(editName));
+    edit->setMaxLength(maxLength);
+    kovrel::setTag(edit, -1);
+    m_fields.append({edit, namedLabel(labelName, m_entryForm), labelLine});
+    return edit;
+}
+
+void CompanyArea::buildEntryForm() {
+    m_entryForm = new QFrame(this);
+    m_entryForm->setObjectName(QStringLiteral("panelCompanyTop"));
+    m_name = addField("edCompanyName", "labelCompanyName", 102, 150);
+    m_address = addField("edCompanyAddress", "labelCompanyAddress", 12, 100);
+    m_city = addField("edCompanyCity", "LabelCompanyCity", 13, 50);
+    m_email = addField("edCompanyEmail", "labelCompanyEmail", 39, 50);
+    m_phone = addField("edCompanyPhone", "LabelPhone", 14, 50);
+    m_fax = addField("edCompanyFax", "labelCompanyFax", 34, 50);
+    m_mobile = addField("edCompanyMobile", "LabelCompanyMobile", 35, 50);
+    m_ziro = addField("edCompanyZiro", "labelCompanyZiro", 36, 50);
+    m_contactPerson = addField("edCompanyContactPerson", "labelCompanyContactPerson", 37, 50);
+    m_note = addField("edCompanyNote", "labelCompanyNote", 40, 200);
+    m_webCity = addField("edCompanyWebCity", "labelCompanyWebCity", 38, 50);
+    m_saveButton = namedButton("btnSaveCompany", m_entryForm);
+    m_deleteButton = namedButton("btnDeleteCompany", m_entryForm);
+    // The company list report is given its function by the printing work.
+    m_printButton = namedButton("btnPrintCompanyList", m_entryForm);
+    m_printButton->hide();
+
+    auto *grid = new QGridLayout(m_entryForm);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const int column = (i % 2) * 2;
+        grid->addWidget(m_fields.at(i).label, i / 2, column);
+        grid->addWidget(m_fields.at(i).edit, i / 2, column + 1);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_deleteButton);
+    buttons->addWidget(m_printButton);
+    buttons->addStretch();
+    grid->addLayout(buttons, static_cast<int>(m_fields.size() + 1) / 2, 0, 1, 4);
+
+    connect(m_saveButton, &QPushButton::clicked, this, &CompanyArea::saveCompany);
+    connect(m_deleteButton, &QPushButton::clicked, this, &CompanyArea::deleteSelected);
+}
+
+void CompanyArea::buildSearchBar() {
+    m_searchBar = new QFrame(this);
+    m_searchBar->setObjectName(QStringLiteral("panelCompSearch"));
+    m_searchLabel = namedLabel("Label15", m_searchBar);
+    m_searchText = new QLineEdit(m_searchBar);
+    m_searchText->setObjectName(QStringLiteral("edCompSearchString"));
+    m_searchText->setMaxLength(150);
+    kovrel::setTag(m_searchText, -1);
+    m_searchFieldLabel = namedLabel("Label16", m_searchBar);
+    m_searchField = new QComboBox(m_searchBar);
+    m_searchField->setObjectName(QStringLiteral("cbCompSearchFieldName"));
+    m_sortLabel = namedLabel("Label19", m_searchBar);
+    m_searchSort = new QComboBox(m_searchBar);
+    m_searchSort->setObjectName(QStringLiteral("cbCompSearchSort"));
+    // The list export is given its function by the export work.
+    m_exportButton = namedButton("FlatButton3", m_searchBar);
+    m_exportButton->hide();
+
+    auto *row = new QHBoxLayout(m_searchBar);
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_searchLabel), static_cast<QWidget *>(m_searchText),
+          static_cast<QWidget *>(m_searchFieldLabel), static_cast<QWidget *>(m_searchField),
+          static_cast<QWidget *>(m_sortLabel), static_cast<QWidget *>(m_searchSort),
+          static_cast<QWidget *>(m_exportButton)})
+        row->addWidget(w);
+    row->addStretch();
+
+    connect(m_searchText, &QLineEdit::textChanged, this, &CompanyArea::searchChanged);
+    connect(m_searchField, &QComboBox::currentIndexChanged, this, &CompanyArea::runSearch);
+    connect(m_searchSort, &QComboBox::currentIndexChanged, this, &CompanyArea::runSearch);
+}
+
+void CompanyArea::buildGrid() {
+    m_model = new QStandardItemModel(0, std::size(gridColumns), this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("gridCompanyList"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    for (int c = 0; c < static_cast<int>(std::size(gridColumns)); ++c)
+        m_grid->setColumnWidth(c, gridColumns[c].width);
+    addFittedGrid(m_grid);
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { selectRow(index.row()); });
+}
+
+void CompanyArea::applyLanguage() {
+    for (const Field &field : m_fields)
+        field.label->setText(kovrel::lang(field.labelLine));
+    m_saveButton->setText(kovrel::lang(19));
+    m_printButton->setText(kovrel::lang(20));
+    m_deleteButton->setText(kovrel::lang(21));
+    m_exportButton->setText(kovrel::lang(247));
+    m_searchLabel->setText(kovrel::lang(23));
+    m_searchFieldLabel->setText(kovrel::lang(42));
+    m_sortLabel->setText(kovrel::lang(41));
+    QStringList titles;
+    for (const GridColumn &column : gridColumns)
+        titles << kovrel::lang(column.titleLine);
+    m_model->setHorizontalHeaderLabels(titles);
+}
+
+void CompanyArea::fillSearchCombos() {
+    if (m_searchField->count() > 0)
+        return;
+    const QSignalBlocker blockField(m_searchField);
+    const QSignalBlocker blockSort(m_searchSort);
+    for (const TConstants::Choice &choice : TConstants::instance().companySearchFields()) {
+        m_searchField->addItem(choice.caption);
+        m_searchSort->addItem(choice.caption);
+    }
+    m_searchField->setCurrentIndex(0);
+    m_searchSort->setCurrentIndex(0);
+}
+
+void CompanyArea::openArea() {
+    resetArea();
+    kovrel::prikaziPoruku(kovrel::lang(companyTitleLine));
+}
+
+void CompanyArea::resetArea() {
+    kovrel::clearPanelEdits(m_entryForm);
+    {
+        const QSignalBlocker block(m_searchText);
+        kovrel::clearPanelEdits(m_searchBar);
+    }
+    m_selectedId = -1;
+    fillSearchCombos();
+    showCompanies(companyService().searchCompanies(QString(), 0, 0));
+    m_name->setFocus();
+}
+
+void CompanyArea::runSearch() {
+    const QString text = m_searchText->text().trimmed();
+    if (text != m_searchText->text()) {
+        const QSignalBlocker block(m_searchText);
+        m_searchText->setText(text);
+    }
+    try {
+        showCompanies(companyService().searchCompanies(text, m_searchField->currentIndex(),
+                                                       m_searchSort->currentIndex()));
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+}
+
+void CompanyArea::showCompanies(const QList<TCompany> &companies) {
+    m_rows = companies;
+    m_model->removeRows(0, m_model->rowCount());
+    for (const TCompany &c : companies) {
+        QList<QStandardItem *> items;
+        for (const QString &text : {c.name(), c.contactPerson(), c.address(), c.phone()}) {
+            auto *item = new QStandardItem(text);
+            item->setEditable(false);
+            items << item;
+        }
+        m_model->appendRow(items);
+    }
+}
+
+void CompanyArea::selectRow(int row) {
+    if (row >= 0 && row < m_rows.size()) {
+        const TCompany &company = m_rows.at(row);
+        kovrel::prikaziPoruku(kovrel::lang(98));
+        m_selectedId = company.id();
+        fillForm(company);
+        TConstants::instance().rememberRowStamp(stampTable, company.stamp());
+        m_grid->selectRow(row);
+    }
+    m_name->setFocus();
+}
+
+void CompanyArea::fillForm(const TCompany &c) {
+    m_name->setText(c.name());
+    m_address->setText(c.address());
+    m_city->setText(c.city());
+    m_email->setText(c.email());
+    m_phone->setText(c.phone());
+    m_fax->setText(c.fax());
+    m_mobile->setText(c.mobile());
+    m_ziro->setText(c.bankAccount());
+    m_contactPerson->setText(c.contactPerson());
+    m_note->setText(c.note());
+    m_webCity->setText(c.webAddress());
+}
+
+TCompany CompanyArea::companyFromForm() const {
+    TCompany c;
+    c.setName(m_name->text());
+    c.setAddress(m_address->text());
+    c.setCity(m_city->text());
+    c.setEmail(m_email->text());
+    c.setPhone(m_phone->text());
+    c.setFax(m_fax->text());
+    c.setMobile(m_mobile->text());
+    c.setBankAccount(m_ziro->text());
+    c.setContactPerson(m_contactPerson->text());
+    c.setNote(m_note->text());
+    c.setWebAddress(m_webCity->text());
+    return c;
+}
+
+void CompanyArea::reselectAfterChange(int keptRow) {
+    const int id = m_selectedId;
+    runSearch();
+    int row = std::min(keptRow, static_cast<int>(m_rows.size()) - 1);
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).id() == id)
+            row = i;
+    if (row >= 0)
+        selectRow(row);
+}
+
+void CompanyArea::saveCompany() {
+    if (!kovrel::requireText(m_name, kovrel::lang(102)))
+        return;
+    TCompany company = companyFromForm();
+    const int keptRow = m_grid->currentIndex().row();
+    try {
+        int doneLine = 56;
+        if (m_selectedId == -1) {
+            companyService().insertCompany(company);
+            doneLine = 61;
+        } else {
+            company.setId(m_selectedId);
+            company.setStamp(TConstants::instance().rememberedRowStamp(stampTable));
+            companyService().updateCompany(company);
+        }
+        resetArea();
+        kovrel::prikaziPoruku(kovrel::lang(doneLine));
+    } catch (const EChangedException &e) {
+        kovrel::prikaziGresku(e.message());
+        reselectAfterChange(keptRow);
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+}
+
+void CompanyArea::deleteSelected() {
+    if (m_selectedId == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
+        return;
+    try {
+        companyService().deleteCompany(m_selectedId);
+        resetArea();
+        kovrel::prikaziPoruku(kovrel::lang(62));
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/WorkArea.h"
+#include "data/Company.h"
+
+#include <QList>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+// The supplier companies work area: the entry form, the search bar and the list.
+class CompanyArea : public WorkArea {
+    Q_OBJECT
+public:
+    explicit CompanyArea(QWidget *parent = nullptr);
+
+    void openArea() override;
+    void runSearch() override;
+    void applyLanguage() override;
+
+    int selectedId() const { return m_selectedId; }
+
+private:
+    struct Field {
+        QLineEdit *edit;
+        QLabel *label;
+        int labelLine;
+    };
+    void buildEntryForm();
+    void buildSearchBar();
+    void buildGrid();
+    QLineEdit *addField(const char *editName, const char *labelName, int labelLine, int maxLength);
+    void fillSearchCombos();
+    void resetArea();
+    void showCompanies(const QList<TCompany> &companies);
+    void selectRow(int row);
+    void reselectAfterChange(int keptRow);
+    TCompany companyFromForm() const;
+    void fillForm(const TCompany &company);
+    void saveCompany();
+    void deleteSelected();
+
+    int m_selectedId = -1;
+    QList<TCompany> m_rows;
+    QWidget *m_entryForm = nullptr;
+    QWidget *m_searchBar = nullptr;
+    QList<Field> m_fields;
+    QLineEdit *m_name = nullptr, *m_address = nullptr, *m_city = nullptr, *m_email = nullptr,
+              *m_phone = nullptr, *m_fax = nullptr, *m_mobile = nullptr, *m_ziro = nullptr,
+              *m_contactPerson = nullptr, *m_note = nullptr, *m_webCity = nullptr;
+    QPushButton *m_saveButton = nullptr, *m_deleteButton = nullptr, *m_printButton = nullptr,
+                *m_exportButton = nullptr;
+    QLineEdit *m_searchText = nullptr;
+    QComboBox *m_searchField = nullptr, *m_searchSort = nullptr;
+    QLabel *m_searchLabel = nullptr, *m_searchFieldLabel = nullptr, *m_sortLabel = nullptr;
+    QTableView *m_grid = nullptr;
+    QStandardItemModel *m_model = nullptr;
+};

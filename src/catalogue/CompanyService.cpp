@@ -1,0 +1,125 @@
+#include "catalogue/CompanyService.h"
+
+#include "app/Helpers.h"
+#include "data/Errors.h"
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+#include "lang/LanguageTable.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString companyTable = QStringLiteral("company");
+const QString idColumn = QStringLiteral("company_id");
+const QString nameColumn = QStringLiteral("company_name");
+const QString stampTable = QStringLiteral("COMPANY");
+
+// The eleven text columns as written by insert and update. A field never set is stored
+// as empty text: the columns take no NULL.
+QVariantMap textColumns(const TCompany &c) {
+    const QList<std::pair<const char *, QString>> columns = {{"company_name", c.name()},
+                                                             {"address", c.address()},
+                                                             {"city", c.city()},
+                                                             {"email", c.email()},
+                                                             {"phone", c.phone()},
+                                                             {"fax", c.fax()},
+                                                             {"mobile", c.mobile()},
+                                                             {"ziro", c.bankAccount()},
+                                                             {"contact_person", c.contactPerson()},
+                                                             {"note", c.note()},
+                                                             {"webcity", c.webAddress()}};
+    QVariantMap values;
+    for (const auto &[column, text] : columns)
+        values.insert(QString::fromLatin1(column), text.isNull() ? QStringLiteral("") : text);
+    return values;
+}
+
+TCompany companyFromRecord(const QSqlRecord &row) {
+    TCompany c;
+    c.setId(row.value("company_id").toInt());
+    c.setName(row.value("company_name").toString());
+    c.setAddress(row.value("address").toString());
+    c.setCity(row.value("city").toString());
+    c.setEmail(row.value("email").toString());
+    c.setPhone(row.value("phone").toString());
+    c.setFax(row.value("fax").toString());
+    c.setMobile(row.value("mobile").toString());
+    c.setBankAccount(row.value("ziro").toString());
+    c.setContactPerson(row.value("contact_person").toString());
+    c.setNote(row.value("note").toString());
+    c.setWebAddress(row.value("webcity").toString());
+    c.setStamp(row.value("random").toInt());
+    return c;
+}
+
+QString nameTakenMessage(const QString &name) {
+    return kovrel::lang(125) + name;
+}
+
+} // namespace
+
+CompanyService::CompanyService(Tbaze &db) : m_db(db) {}
+
+int CompanyService::insertCompany(const TCompany &company) {
+    Transaction transaction(m_db);
+    if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn))
+        throw EGreska(nameTakenMessage(company.name()));
+    QVariantMap values = textColumns(company);
+    values.insert(QStringLiteral("kreiraoId"), TConstants::currentUserId());
+    values.insert(QStringLiteral("random"), kovrel::nextRandomStamp());
+    const int id = m_db.insertRow(companyTable, values);
+    m_db.stampTableChange(stampTable);
+    transaction.commit();
+    return id;
+}
+
+int CompanyService::updateCompany(const TCompany &company) {
+    if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn, company.id()))
+        throw EGreska(nameTakenMessage(company.name()));
+    m_db.updateRowChecked(companyTable, idColumn, company.id(), company.stamp(),
+                          textColumns(company));
+    m_db.stampTableChange(stampTable);
+    return company.id();
+}
+
+bool CompanyService::deleteCompany(int id) {
+    Transaction transaction(m_db);
+    if (m_db.isValueUsed(QStringLiteral("comp_in"), QStringLiteral("f_company_id"), id))
+        throw EGreska(kovrel::lang(126));
+    m_db.run(QStringLiteral("DELETE FROM company WHERE company_id=:company_id"),
+             {{"company_id", id}});
+    m_db.stampTableChange(stampTable);
+    transaction.commit();
+    return true;
+}
+
+std::optional<TCompany> CompanyService::readCompany(int id) {
+    const auto row = m_db.firstRow(
+        QStringLiteral("SELECT * FROM company WHERE company_id=:company_id"), {{"company_id", id}});
+    if (!row)
+        return std::nullopt;
+    return companyFromRecord(*row);
+}
+
+QList<TCompany> CompanyService::searchCompanies(const QString &text, int searchField,
+                                                int sortField) {
+    // Only the fixed column texts of the choice list are pasted; the user's text is bound.
+    const auto &choices = TConstants::instance().companySearchFields();
+    const QString searchColumn = TConstants::choiceColumn(choices, searchField);
+    const QString sortColumn = TConstants::choiceColumn(choices, sortField);
+    QString sql = QStringLiteral("SELECT * FROM company ");
+    QVariantMap params;
+    if (!text.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + searchColumn + QStringLiteral(" LIKE :field_name") +
+               QString::fromLatin1(SqlDialect::likeEscapeClause);
+        params.insert(QStringLiteral("field_name"), u'%' + SqlDialect::escapeLike(text) + u'%');
+    }
+    sql += QStringLiteral(" ORDER BY ") + sortColumn + QStringLiteral(" ASC, company_name ASC");
+    QSqlQuery query = m_db.run(sql, params);
+    QList<TCompany> companies;
+    while (query.next())
+        companies.append(companyFromRecord(query.record()));
+    return companies;
+}

@@ -1,0 +1,226 @@
+#include "catalogue/NamedListArea.h"
+
+#include "app/Dialogs.h"
+#include "app/Messages.h"
+#include "app/WidgetHelpers.h"
+#include "data/Errors.h"
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+#include "lang/LanguageTable.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int nameMaxLength = 30;
+constexpr int nameColumnWidth = 770;
+} // namespace
+
+const NamedListScreen &NamedListScreen::groups() {
+    static const NamedListScreen screen{"panelGroup",
+                                        3,
+                                        9,
+                                        81,
+                                        31,
+                                        63,
+                                        65,
+                                        31,
+                                        "panelGroupTop",
+                                        "labelGroupName",
+                                        "edGroupName",
+                                        "btnSaveGroup",
+                                        "btnDeleteGroup",
+                                        "FlatButton7",
+                                        "gridSpisakGrupa",
+                                        &NamedListKind::groups};
+    return screen;
+}
+
+const NamedListScreen &NamedListScreen::manufacturers() {
+    static const NamedListScreen screen{"panelProizvodjac",
+                                        15,
+                                        272,
+                                        273,
+                                        269,
+                                        270,
+                                        271,
+                                        265,
+                                        "panelProizvodjaciTop",
+                                        "Label61",
+                                        "edProizvodjacName",
+                                        "btnSaveProizvodjac",
+                                        "btnDeleteProizvodjac",
+                                        "FlatButton12",
+                                        "gridSpisakProizvodjaca",
+                                        &NamedListKind::manufacturers};
+    return screen;
+}
+
+NamedListArea *NamedListArea::createGroupArea(QWidget *parent) {
+    return new NamedListArea(NamedListScreen::groups(), parent);
+}
+
+NamedListArea *NamedListArea::createManufacturerArea(QWidget *parent) {
+    return new NamedListArea(NamedListScreen::manufacturers(), parent);
+}
+
+NamedListArea::NamedListArea(const NamedListScreen &screen, QWidget *parent)
+    : WorkArea(QString::fromLatin1(screen.panelName), screen.screenCode, screen.titleLine, parent),
+      m_screen(screen) {
+    auto *layout = new QVBoxLayout(this);
+    buildEntryForm();
+    buildGrid();
+    layout->addWidget(m_entryForm);
+    layout->addWidget(m_grid, 1);
+    applyLanguage();
+}
+
+void NamedListArea::buildEntryForm() {
+    m_entryForm = new QFrame(this);
+    m_entryForm->setObjectName(QString::fromLatin1(m_screen.entryFormName));
+    m_nameLabel = new QLabel(m_entryForm);
+    m_nameLabel->setObjectName(QString::fromLatin1(m_screen.nameLabelName));
+    m_nameEdit = new QLineEdit(m_entryForm);
+    m_nameEdit->setObjectName(QString::fromLatin1(m_screen.nameEditName));
+    m_nameEdit->setMaxLength(nameMaxLength);
+    kovrel::setTag(m_nameEdit, -1);
+    m_saveButton = new QPushButton(m_entryForm);
+    m_saveButton->setObjectName(QString::fromLatin1(m_screen.saveButtonName));
+    m_deleteButton = new QPushButton(m_entryForm);
+    m_deleteButton->setObjectName(QString::fromLatin1(m_screen.deleteButtonName));
+    m_deleteButton->hide();
+    // The list export gets its function with the export work; until then it stays hidden.
+    m_exportButton = new QPushButton(m_entryForm);
+    m_exportButton->setObjectName(QString::fromLatin1(m_screen.exportButtonName));
+    m_exportButton->hide();
+
+    auto *row = new QHBoxLayout(m_entryForm);
+    row->addWidget(m_nameLabel);
+    row->addWidget(m_nameEdit, 1);
+    row->addWidget(m_saveButton);
+    row->addWidget(m_deleteButton);
+    row->addWidget(m_exportButton);
+    row->addStretch();
+
+    connect(m_saveButton, &QPushButton::clicked, this, &NamedListArea::saveName);
+    connect(m_deleteButton, &QPushButton::clicked, this, &NamedListArea::deleteSelected);
+    connect(m_nameEdit, &QLineEdit::returnPressed, this, &NamedListArea::saveName);
+}
+
+void NamedListArea::buildGrid() {
+    m_model = new QStandardItemModel(0, 1, this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QString::fromLatin1(m_screen.gridName));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->setColumnWidth(0, nameColumnWidth);
+    addFittedGrid(m_grid);
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { selectRow(index.row()); });
+}
+
+void NamedListArea::applyLanguage() {
+    m_nameLabel->setText(kovrel::lang(m_screen.fieldLabelLine));
+    m_saveButton->setText(kovrel::lang(19));
+    m_deleteButton->setText(kovrel::lang(21));
+    m_exportButton->setText(kovrel::lang(247));
+    m_model->setHorizontalHeaderLabels({kovrel::lang(m_screen.columnTitleLine)});
+}
+
+NamedListService NamedListArea::service() const {
+    return NamedListService(TConstants::instance().db(), m_screen.kind());
+}
+
+void NamedListArea::openArea() {
+    resetArea();
+    kovrel::prikaziPoruku(kovrel::lang(m_screen.titleLine));
+}
+
+void NamedListArea::resetArea() {
+    kovrel::clearPanelEdits(m_entryForm);
+    m_selectedId = -1;
+    m_deleteButton->hide();
+    runList();
+    m_nameEdit->setFocus();
+}
+
+void NamedListArea::runList() {
+    m_rows = service().listNames();
+    m_model->removeRows(0, m_model->rowCount());
+    for (const NamedListRow &row : m_rows) {
+        auto *item = new QStandardItem(row.name);
+        item->setEditable(false);
+        m_model->appendRow(item);
+    }
+    m_grid->setColumnWidth(0, nameColumnWidth);
+}
+
+void NamedListArea::selectRow(int row) {
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const NamedListRow &selected = m_rows.at(row);
+    kovrel::prikaziPoruku(kovrel::lang(m_screen.selectedTitleLine));
+    m_selectedId = selected.id;
+    m_nameEdit->setText(selected.name);
+    TConstants::instance().rememberRowStamp(m_screen.kind().stampTable, selected.stamp);
+    m_grid->selectRow(row);
+    m_deleteButton->show();
+    m_nameEdit->setFocus();
+}
+
+void NamedListArea::reselectAfterChange(int keptRow) {
+    const int id = m_selectedId;
+    runList();
+    int row = std::min(keptRow, static_cast<int>(m_rows.size()) - 1);
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).id == id)
+            row = i;
+    if (row >= 0)
+        selectRow(row);
+}
+
+void NamedListArea::saveName() {
+    if (!kovrel::requireText(m_nameEdit, kovrel::lang(m_screen.fieldLabelLine)))
+        return;
+    const QString name = m_nameEdit->text();
+    const QString table = m_screen.kind().stampTable;
+    const int keptRow = m_grid->currentIndex().row();
+    try {
+        int doneLine = 56;
+        if (m_selectedId == -1) {
+            service().insertName(name);
+            doneLine = m_screen.savedNewLine;
+        } else {
+            service().updateName(m_selectedId, name,
+                                 TConstants::instance().rememberedRowStamp(table));
+        }
+        resetArea();
+        kovrel::prikaziPoruku(kovrel::lang(doneLine));
+    } catch (const EChangedException &e) {
+        kovrel::prikaziGresku(e.message());
+        reselectAfterChange(keptRow);
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+}
+
+void NamedListArea::deleteSelected() {
+    if (m_selectedId == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
+        return;
+    try {
+        service().deleteName(m_selectedId);
+        resetArea();
+        kovrel::prikaziPoruku(kovrel::lang(m_screen.deletedLine));
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+}

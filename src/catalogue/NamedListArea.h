@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/WorkArea.h"
+#include "catalogue/NamedListService.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+// What tells the two twin work areas apart: control names and language lines.
+struct NamedListScreen {
+    const char *panelName;
+    int screenCode;
+    int titleLine;
+    int selectedTitleLine;
+    int fieldLabelLine; // the name field's label and its required-text check
+    int savedNewLine;
+    int deletedLine;
+    int columnTitleLine;
+    const char *entryFormName;
+    const char *nameLabelName;
+    const char *nameEditName;
+    const char *saveButtonName;
+    const char *deleteButtonName;
+    const char *exportButtonName;
+    const char *gridName;
+    const NamedListKind &(*kind)();
+
+    static const NamedListScreen &groups();
+    static const NamedListScreen &manufacturers();
+};
+
+// The groups and the manufacturers work area: one name field, save, delete and the list.
+class NamedListArea : public WorkArea {
+    Q_OBJECT
+public:
+    NamedListArea(const NamedListScreen &screen, QWidget *parent = nullptr);
+
+    static NamedListArea *createGroupArea(QWidget *parent);
+    static NamedListArea *createManufacturerArea(QWidget *parent);
+
+    void openArea() override;
+    void applyLanguage() override;
+
+    int selectedId() const { return m_selectedId; }
+
+private:
+    void buildEntryForm();
+    void buildGrid();
+    // The form empty, nothing selected, the list read anew.
+    void resetArea();
+    void runList();
+    void selectRow(int row);
+    // After a refused save of a changed row: the list anew, the same row selected again.
+    void reselectAfterChange(int keptRow);
+    void saveName();
+    void deleteSelected();
+    NamedListService service() const;
+
+    const NamedListScreen &m_screen;
+    int m_selectedId = -1;
+    QList<NamedListRow> m_rows;
+    QWidget *m_entryForm = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QTableView *m_grid = nullptr;
+    QStandardItemModel *m_model = nullptr;
+};

@@ -1,0 +1,94 @@
+#include "catalogue/NamedListService.h"
+
+#include "app/Helpers.h"
+#include "data/Errors.h"
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+#include "lang/LanguageTable.h"
+
+#include <QSqlQuery>
+
+const NamedListKind &NamedListKind::groups() {
+    static const NamedListKind kind{QStringLiteral("grupe"),
+                                    QStringLiteral("group_id"),
+                                    QStringLiteral("group_name"),
+                                    QStringLiteral("GRUPE"),
+                                    QStringLiteral("f_group_id"),
+                                    128,
+                                    128,
+                                    127,
+                                    false};
+    return kind;
+}
+
+const NamedListKind &NamedListKind::manufacturers() {
+    static const NamedListKind kind{QStringLiteral("proizvodjaci"),
+                                    QStringLiteral("id"),
+                                    QStringLiteral("naziv"),
+                                    QStringLiteral("PROIZVODJACI"),
+                                    QStringLiteral("f_proizvodjac_Id"),
+                                    267,
+                                    268,
+                                    268,
+                                    true};
+    return kind;
+}
+
+NamedListService::NamedListService(Tbaze &db, const NamedListKind &kind) : m_db(db), m_kind(kind) {}
+
+QString NamedListService::takenMessage(int line, const QString &name) const {
+    const QString shown = m_kind.nameInParentheses ? u'(' + name + u')' : name;
+    return kovrel::lang(line) + shown;
+}
+
+int NamedListService::insertName(const QString &name) {
+    Transaction transaction(m_db);
+    if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn))
+        throw EGreska(takenMessage(m_kind.takenOnInsertLine, name));
+    const int id = m_db.insertRow(m_kind.table, {{m_kind.nameColumn, name},
+                                                 {"kreiraoId", TConstants::currentUserId()},
+                                                 {"random", kovrel::nextRandomStamp()}});
+    m_db.stampTableChange(m_kind.stampTable);
+    transaction.commit();
+    return id;
+}
+
+int NamedListService::updateName(int id, const QString &name, int rememberedStamp) {
+    if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn, id))
+        throw EGreska(takenMessage(m_kind.takenOnUpdateLine, name));
+    m_db.updateRowChecked(m_kind.table, m_kind.idColumn, id, rememberedStamp,
+                          {{m_kind.nameColumn, name}});
+    m_db.stampTableChange(m_kind.stampTable);
+    return id;
+}
+
+bool NamedListService::deleteName(int id) {
+    Transaction transaction(m_db);
+    if (m_db.isValueUsed(QStringLiteral("component"), m_kind.usedByColumn, id))
+        throw EGreska(kovrel::lang(m_kind.stillUsedLine));
+    m_db.run(QStringLiteral("DELETE FROM %1 WHERE \"%2\"=:id").arg(m_kind.table, m_kind.idColumn),
+             {{"id", id}});
+    m_db.stampTableChange(m_kind.stampTable);
+    transaction.commit();
+    return true;
+}
+
+std::optional<NamedListRow> NamedListService::readName(int id) {
+    const auto row = m_db.firstRow(QStringLiteral("SELECT \"%1\", \"%2\", random FROM %3 WHERE "
+                                                  "\"%1\"=:id")
+                                       .arg(m_kind.idColumn, m_kind.nameColumn, m_kind.table),
+                                   {{"id", id}});
+    if (!row)
+        return std::nullopt;
+    return NamedListRow{row->value(0).toInt(), row->value(1).toString(), row->value(2).toInt()};
+}
+
+QList<NamedListRow> NamedListService::listNames() {
+    QSqlQuery query =
+        m_db.run(QStringLiteral("SELECT \"%1\", \"%2\", random FROM %3 ORDER BY \"%2\"")
+                     .arg(m_kind.idColumn, m_kind.nameColumn, m_kind.table));
+    QList<NamedListRow> rows;
+    while (query.next())
+        rows.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt()});
+    return rows;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Tbaze;
+
+// What tells the two small master lists (groups, manufacturers) apart: their table,
+// columns and the language lines of their refusals. Everything else they share.
+struct NamedListKind {
+    QString table;
+    QString idColumn;
+    QString nameColumn;
+    QString stampTable;   // the name of the table's change stamp
+    QString usedByColumn; // the component column that refers to a row
+    int takenOnInsertLine = 0;
+    int takenOnUpdateLine = 0;
+    int stillUsedLine = 0;
+    bool nameInParentheses = false; // the taken message shows "(" + name + ")"
+
+    static const NamedListKind &groups();
+    static const NamedListKind &manufacturers();
+};
+
+// One row of a named list as the screens show it.
+struct NamedListRow {
+    int id = 0;
+    QString name;
+    int stamp = 0;
+};
+
+// Insert, update, delete and list of a named list. Refusals are EGreska with the
+// ready message; a row changed or deleted meanwhile is EChangedException.
+class NamedListService {
+public:
+    NamedListService(Tbaze &db, const NamedListKind &kind);
+
+    const NamedListKind &kind() const { return m_kind; }
+
+    int insertName(const QString &name);
+    int updateName(int id, const QString &name, int rememberedStamp);
+    bool deleteName(int id);
+    std::optional<NamedListRow> readName(int id);
+    // Every row ordered by name.
+    QList<NamedListRow> listNames();
+
+private:
+    QString takenMessage(int line, const QString &name) const;
+
+    Tbaze &m_db;
+    const NamedListKind &m_kind;
+};
+
+// The component groups (required for every component).
+class GroupService : public NamedListService {
+public:
+    explicit GroupService(Tbaze &db) : NamedListService(db, NamedListKind::groups()) {}
+    int insertGroup(const QString &name) { return insertName(name); }
+    int updateGroup(int id, const QString &name, int stamp) { return updateName(id, name, stamp); }
+    bool deleteGroup(int id) { return deleteName(id); }
+};
+
+// The manufacturers (optional on a component).
+class ManufacturerService : public NamedListService {
+public:
+    explicit ManufacturerService(Tbaze &db)
+        : NamedListService(db, NamedListKind::manufacturers()) {}
+    int insertManufacturer(const QString &name) { return insertName(name); }
+    int updateManufacturer(int id, const QString &name, int stamp) {
+        return updateName(id, name, stamp);
+    }
+    bool deleteManufacturer(int id) { return deleteName(id); }
+};
