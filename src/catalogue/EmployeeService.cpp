@@ -1,0 +1,172 @@
+#include "catalogue/EmployeeService.h"
+
+#include "data/Errors.h"
+#include "data/PasswordHash.h"
+#include "data/SqlDialect.h"
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+#include "lang/LanguageTable.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace {
+
+const QString employeeTable = QStringLiteral("employee");
+const QString idColumn = QStringLiteral("employee_id");
+const QString stampedName = QStringLiteral("EMPLOYEE");
+
+constexpr auto otherAdministratorsSql =
+    "SELECT count(*) AS broj FROM employee WHERE admin=1 AND employee_id<>:employee_id";
+constexpr auto deleteSql = "DELETE FROM employee WHERE employee_id=:employee_id";
+constexpr auto isAdministratorSql =
+    "SELECT admin FROM employee WHERE employee_id=:employee_id AND admin=1";
+
+TEmployee employeeFromRow(const QSqlRecord &row) {
+    TEmployee employee;
+    employee.setId(row.value("employee_id").toInt());
+    employee.setUsername(row.value("username").toString());
+    employee.setFirstName(row.value("first_name").toString());
+    employee.setLastName(row.value("last_name").toString());
+    employee.setAddress(row.value("address").toString());
+    employee.setPhone(row.value("phone").toString());
+    employee.setCity(row.value("city").toString());
+    employee.setEmail(row.value("email").toString());
+    employee.setNote(row.value("note").toString());
+    employee.setSalary(row.value("plata").toDouble());
+    employee.setPercentageFlag(row.value("procenat").toInt());
+    employee.setAdmin(row.value("admin").toInt() != 0);
+    employee.setActive(row.value("aktivan").toInt() != 0);
+    employee.setStamp(row.value("random").toInt());
+    return employee;
+}
+
+// Text columns are NOT NULL: an empty field is stored as an empty text.
+QString notNull(const QString &text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// Columns written on insert and update alike (password and active flag are decided apart).
+QVariantMap personColumns(const TEmployee &employee) {
+    return {{"username", notNull(employee.username())},
+            {"first_name", notNull(employee.firstName())},
+            {"last_name", notNull(employee.lastName())},
+            {"address", notNull(employee.address())},
+            {"phone", notNull(employee.phone())},
+            {"city", notNull(employee.city())},
+            {"email", notNull(employee.email())},
+            {"note", notNull(employee.note())},
+            {"plata", employee.salary()},
+            {"procenat", employee.percentageFlag()},
+            {"admin", employee.admin() ? 1 : 0}};
+}
+
+} // namespace
+
+QString EmployeeService::searchableColumn(const QString &column) {
+    static const QStringList allowed = {"username", "first_name", "last_name", "address", "note"};
+    const QString name = column.trimmed();
+    return allowed.contains(name) ? name : allowed.first();
+}
+
+QList<TEmployee> EmployeeService::searchEmployees(const EmployeeSearch &search) {
+    QString sql = QStringLiteral("SELECT * FROM employee ");
+    QStringList conditions;
+    QVariantMap params;
+    const QString text = search.text.trimmed();
+    if (!text.isEmpty()) {
+        // LIKE ignores letter case here, so the text needs no upper-casing.
+        conditions << searchableColumn(search.searchColumn) + QStringLiteral(" LIKE :field_name") +
+                          QLatin1String(SqlDialect::likeEscapeClause);
+        params.insert(QStringLiteral("field_name"), u'%' + SqlDialect::escapeLike(text) + u'%');
+    }
+    if (search.activeOnly)
+        conditions << QStringLiteral("aktivan=1");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + u' ';
+    sql += QStringLiteral("ORDER BY ") + searchableColumn(search.sortColumn) +
+           QStringLiteral(" ASC, employee_id");
+
+    QList<TEmployee> rows;
+    QSqlQuery query = m_db.run(sql, params);
+    while (query.next())
+        rows.append(employeeFromRow(query.record()));
+    return rows;
+}
+
+TEmployee EmployeeService::readEmployee(int employeeId) {
+    const auto row = m_db.firstRow(QStringLiteral("SELECT * FROM employee WHERE "
+                                                  "employee_id=:employee_id"),
+                                   {{"employee_id", employeeId}});
+    return row ? employeeFromRow(*row) : TEmployee();
+}
+
+void EmployeeService::requireFreeUsername(const TEmployee &employee, int exceptId) {
+    if (m_db.isValueTaken(employeeTable, QStringLiteral("username"), employee.username(), idColumn,
+                          exceptId))
+        throw EGreska(kovrel::lang(123) + employee.username() + u'!');
+}
+
+int EmployeeService::insertEmployee(const TEmployee &employee) {
+    if (employee.password().isEmpty())
+        throw EGreska(kovrel::lang(52) + u' ' + kovrel::lang(59));
+    requireFreeUsername(employee, -1);
+    QVariantMap values = personColumns(employee);
+    values.insert(QStringLiteral("password"), kovrel::hashPassword(employee.password()));
+    values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
+    values.insert(QStringLiteral("random"), employee.stamp());
+    values.insert(QStringLiteral("kreiraoId"), TConstants::currentUserId());
+    const int id = m_db.insertRow(employeeTable, values);
+    m_db.stampTableChange(stampedName);
+    return id;
+}
+
+// Counted by id rather than by user name, so an administrator who renames himself while
+// dropping the flag cannot count his own stored row as the remaining administrator.
+void EmployeeService::requireAnotherAdministrator(int employeeId) {
+    const int others =
+        m_db.scalar(QLatin1String(otherAdministratorsSql), {{"employee_id", employeeId}}).toInt();
+    if (others == 0)
+        throw EGreska(kovrel::lang(338) + u'!');
+}
+
+int EmployeeService::updateEmployee(const TEmployee &employee) {
+    requireFreeUsername(employee, employee.id());
+    if (!employee.admin())
+        requireAnotherAdministrator(employee.id());
+    QVariantMap values = personColumns(employee);
+    if (!employee.password().isEmpty())
+        values.insert(QStringLiteral("password"), kovrel::hashPassword(employee.password()));
+    if (employee.id() != TConstants::currentUserId())
+        values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
+    const int stamp =
+        m_db.updateRowChecked(employeeTable, idColumn, employee.id(), employee.stamp(), values);
+    m_db.stampTableChange(stampedName);
+    return stamp;
+}
+
+void EmployeeService::requireNotReferenced(int employeeId) {
+    struct Reference {
+        const char *table;
+        int line;
+    };
+    static const Reference references[] = {
+        {"comp_in", 124},   {"comp_out", 124}, {"employee", 175}, {"company", 175},
+        {"component", 175}, {"grupe", 175},    {"payments", 175},
+    };
+    for (const Reference &reference : references)
+        if (m_db.isValueUsed(QLatin1String(reference.table), QStringLiteral("kreiraoId"),
+                             employeeId))
+            throw EGreska(kovrel::lang(reference.line));
+}
+
+void EmployeeService::deleteEmployee(int employeeId) {
+    if (m_db.firstRow(QLatin1String(isAdministratorSql), {{"employee_id", employeeId}}))
+        throw EGreska(kovrel::lang(208));
+    requireNotReferenced(employeeId);
+    Transaction transaction(m_db);
+    m_db.run(QLatin1String(deleteSql), {{"employee_id", employeeId}});
+    m_db.stampTableChange(stampedName);
+    transaction.commit();
+}

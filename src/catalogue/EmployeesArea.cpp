@@ -1,0 +1,424 @@
+#include "catalogue/EmployeesArea.h"
+
+#include "app/Dialogs.h"
+#include "app/Helpers.h"
+#include "app/Messages.h"
+#include "app/WidgetHelpers.h"
+#include "catalogue/EmployeeService.h"
+#include "data/Errors.h"
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+#include "lang/LanguageTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString stampTable = QStringLiteral("EMPLOYEE");
+const QColor inactiveRowColour(128, 0, 0);
+constexpr int activeMarkColumn = 6;
+constexpr int noteColumn = 5;
+const int columnTitleLines[] = {51, 54, 55, 14, 39, 40};
+
+EmployeeService service() {
+    return EmployeeService(TConstants::instance().db());
+}
+
+// In the user's locale without group separators, so the entry check reads it back.
+QString salaryText(double salary) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(salary, 'f', QLocale::FloatingPointShortest);
+}
+
+QList<QStandardItem *> gridRow(const TEmployee &employee) {
+    const QStringList cells = {employee.username(),
+                               employee.firstName(),
+                               employee.lastName(),
+                               employee.phone(),
+                               employee.email(),
+                               employee.note(),
+                               employee.active() ? QString() : QStringLiteral("X")};
+    QList<QStandardItem *> items;
+    for (const QString &cell : cells) {
+        auto *item = new QStandardItem(cell);
+        item->setEditable(false);
+        if (!employee.active())
+            item->setForeground(inactiveRowColour);
+        items << item;
+    }
+    return items;
+}
+
+} // namespace
+
+QString EmployeesArea::ownAccountDeletedMessage() {
+    return QStringLiteral("Because you deleted currently logged employee, program will end now. "
+                          "Please log as another user.!");
+}
+
+EmployeesArea::EmployeesArea(QWidget *parent)
+    : WorkArea(QStringLiteral("panelRadnici"), 0, 4, parent) {
+    auto *layout = new QVBoxLayout(this);
+    buildForm();
+    buildSearchBar();
+    buildGrid();
+    layout->addWidget(m_top);
+    layout->addWidget(m_search);
+    layout->addWidget(m_grid, 1);
+    applyLanguage();
+}
+
+void EmployeesArea::addCaption(QWidget *widget, int line) {
+    m_captions.append({widget, line});
+}
+
+QLineEdit *EmployeesArea::addEdit(const char *name, int maxLength) {
+    auto *edit = new QLineEdit(m_top);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(maxLength);
+    kovrel::setTag(edit, -1);
+    return edit;
+}
+
+void EmployeesArea::buildForm() {
+    m_top = new QWidget(this);
+    m_top->setObjectName(QStringLiteral("panelRadniciTop"));
+    auto *grid = new QGridLayout(m_top);
+    auto place = [&](const char *labelName, int line, QWidget *field, int row, int column) {
+        auto *label = new QLabel(m_top);
+        label->setObjectName(QLatin1String(labelName));
+        label->setBuddy(field);
+        addCaption(label, line);
+        grid->addWidget(label, row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
+    };
+    m_userName = addEdit("edUserName", 20);
+    m_password = addEdit("edPassword", 20);
+    m_rePassword = addEdit("edRePassword", 20);
+    m_firstName = addEdit("edFirstName", 20);
+    m_lastName = addEdit("edLastName", 20);
+    m_address = addEdit("edAdress", 100);
+    m_phone = addEdit("edPhone", 50);
+    m_city = addEdit("edCity", 50);
+    m_email = addEdit("edEmail", 50);
+    m_note = addEdit("edNote", 200);
+    m_salary = addEdit("edPlata", 20);
+    kovrel::setTag(m_salary, -2);
+    for (QLineEdit *secret : {m_password, m_rePassword})
+        secret->setEchoMode(QLineEdit::Password);
+    place("labelUsername", 51, m_userName, 0, 0);
+    place("labelPassword", 52, m_password, 1, 0);
+    place("LabelRePassword", 53, m_rePassword, 2, 0);
+    place("labelFirstName", 54, m_firstName, 0, 1);
+    place("labelLastName", 55, m_lastName, 1, 1);
+    place("labelAdresa", 12, m_address, 2, 1);
+    place("LabelTelefon", 14, m_phone, 3, 0);
+    place("fCity", 13, m_city, 3, 1);
+    place("LabelEmail", 39, m_email, 4, 0);
+    place("LabelNote", 40, m_note, 4, 1);
+
+    m_fixedSalary = new QRadioButton(m_top);
+    m_fixedSalary->setObjectName(QStringLiteral("rbPlata"));
+    m_percentage = new QRadioButton(m_top);
+    m_percentage->setObjectName(QStringLiteral("rbPlataProcenat"));
+    m_admin = new QCheckBox(m_top);
+    m_admin->setObjectName(QStringLiteral("checkBoxAdmin"));
+    m_active = new QCheckBox(m_top);
+    m_active->setObjectName(QStringLiteral("checkRadnikAktivan"));
+    addCaption(m_fixedSalary, 144);
+    addCaption(m_percentage, 145);
+    addCaption(m_admin, 339);
+    addCaption(m_active, 227);
+    auto *salaryRow = new QHBoxLayout;
+    salaryRow->addWidget(m_fixedSalary);
+    salaryRow->addWidget(m_percentage);
+    salaryRow->addWidget(m_salary);
+    grid->addLayout(salaryRow, 5, 0, 1, 2);
+    grid->addWidget(m_admin, 5, 2);
+    grid->addWidget(m_active, 5, 3);
+
+    m_save = new QPushButton(m_top);
+    m_save->setObjectName(QStringLiteral("btnSnimiRadnika"));
+    m_delete = new QPushButton(m_top);
+    m_delete->setObjectName(QStringLiteral("btnDeleteEmployee"));
+    m_print = new QPushButton(m_top);
+    m_print->setObjectName(QStringLiteral("btnEmployeePrint"));
+    m_print->hide(); // printing of the list comes with the reports
+    addCaption(m_save, 19);
+    addCaption(m_delete, 21);
+    addCaption(m_print, 20);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_delete);
+    buttons->addWidget(m_print);
+    buttons->addStretch();
+    grid->addLayout(buttons, 6, 0, 1, 4);
+    connect(m_save, &QPushButton::clicked, this, &EmployeesArea::saveEmployee);
+    connect(m_delete, &QPushButton::clicked, this, &EmployeesArea::deleteEmployee);
+}
+
+void EmployeesArea::buildSearchBar() {
+    m_search = new QWidget(this);
+    m_search->setObjectName(QStringLiteral("panelEmployeeSearch"));
+    auto *row = new QHBoxLayout(m_search);
+    auto caption = [&](const char *name, int line) {
+        auto *label = new QLabel(m_search);
+        label->setObjectName(QLatin1String(name));
+        addCaption(label, line);
+        row->addWidget(label);
+    };
+    m_searchText = new QLineEdit(m_search);
+    m_searchText->setObjectName(QStringLiteral("edEmployeeSearchString"));
+    kovrel::setTag(m_searchText, -1);
+    m_searchField = new QComboBox(m_search);
+    m_searchField->setObjectName(QStringLiteral("cbEmployeeSearchFieldName"));
+    m_searchSort = new QComboBox(m_search);
+    m_searchSort->setObjectName(QStringLiteral("cbEmployeeSearchSort"));
+    m_activeOnly = new QCheckBox(m_search);
+    m_activeOnly->setObjectName(QStringLiteral("checkRadnikPrikaziAktivne"));
+    addCaption(m_activeOnly, 228);
+    caption("Label3", 23);
+    row->addWidget(m_searchText, 1);
+    caption("Label17", 42);
+    row->addWidget(m_searchField);
+    caption("Label22", 41);
+    row->addWidget(m_searchSort);
+    row->addWidget(m_activeOnly);
+
+    connect(m_searchText, &QLineEdit::textEdited, this, &WorkArea::searchChanged);
+    for (QComboBox *combo : {m_searchField, m_searchSort})
+        connect(combo, &QComboBox::currentIndexChanged, this, &EmployeesArea::runSearch);
+    connect(m_activeOnly, &QCheckBox::toggled, this, &EmployeesArea::runSearch);
+}
+
+void EmployeesArea::buildGrid() {
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("gridEmployeeList"));
+    m_model = new QStandardItemModel(0, 7, m_grid);
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->setColumnHidden(noteColumn, true);
+    m_grid->setColumnWidth(activeMarkColumn, 20);
+    addFittedGrid(m_grid);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { selectRow(current.row()); });
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { selectRow(index.row()); });
+}
+
+void EmployeesArea::applyLanguage() {
+    for (const auto &[widget, line] : m_captions)
+        widget->setProperty("text", kovrel::lang(line));
+    for (int column = 0; column < int(std::size(columnTitleLines)); ++column)
+        m_model->setHeaderData(column, Qt::Horizontal, kovrel::lang(columnTitleLines[column]));
+    m_model->setHeaderData(activeMarkColumn, Qt::Horizontal, QString());
+    const int field = m_searchField->currentIndex();
+    const int sort = m_searchSort->currentIndex();
+    fillSearchChoices();
+    const QSignalBlocker fieldBlocker(m_searchField);
+    const QSignalBlocker sortBlocker(m_searchSort);
+    m_searchField->setCurrentIndex(std::max(0, field));
+    m_searchSort->setCurrentIndex(std::max(0, sort));
+}
+
+void EmployeesArea::fillSearchChoices() {
+    if (!TConstants::hasInstance())
+        return;
+    const QSignalBlocker fieldBlocker(m_searchField);
+    const QSignalBlocker sortBlocker(m_searchSort);
+    m_searchField->clear();
+    m_searchSort->clear();
+    for (const TConstants::Choice &choice : TConstants::instance().employeeSearchFields()) {
+        m_searchField->addItem(choice.caption);
+        m_searchSort->addItem(choice.caption);
+    }
+    m_searchField->setCurrentIndex(0);
+    m_searchSort->setCurrentIndex(0);
+}
+
+void EmployeesArea::resetForm() {
+    m_fixedSalary->setChecked(true);
+    kovrel::clearPanelEdits(m_top);
+    kovrel::clearPanelEdits(m_search);
+    m_employeeOnScreen = -1;
+    m_admin->setChecked(false);
+    m_active->setChecked(true);
+}
+
+void EmployeesArea::openArea() {
+    resetForm();
+    kovrel::prikaziPoruku(kovrel::lang(4));
+    if (m_searchField->count() == 0)
+        fillSearchChoices();
+    runSearch();
+    if (m_userName->isVisible() && m_userName->isEnabled())
+        m_userName->setFocus();
+}
+
+void EmployeesArea::runSearch() {
+    m_searchText->setText(m_searchText->text().trimmed());
+    const auto &choices = TConstants::instance().employeeSearchFields();
+    EmployeeSearch search;
+    search.text = m_searchText->text();
+    search.searchColumn = TConstants::choiceColumn(choices, m_searchField->currentIndex());
+    search.sortColumn = TConstants::choiceColumn(choices, m_searchSort->currentIndex());
+    search.activeOnly = m_activeOnly->isChecked();
+    try {
+        m_rows = service().searchEmployees(search);
+    } catch (const EGreska &e) {
+        m_rows.clear();
+        kovrel::prikaziGresku(e.message());
+    }
+    m_refilling = true;
+    m_model->setRowCount(0);
+    for (const TEmployee &employee : m_rows)
+        m_model->appendRow(gridRow(employee));
+    m_refilling = false;
+    m_grid->setColumnHidden(activeMarkColumn, search.activeOnly);
+}
+
+void EmployeesArea::selectRow(int row) {
+    if (m_refilling || row < 0 || row >= m_rows.size())
+        return;
+    kovrel::prikaziPoruku(kovrel::lang(80));
+    showEmployee(m_rows.at(row));
+}
+
+// The stored password is only a hash: both password fields stay empty, and leaving them
+// empty keeps the password.
+void EmployeesArea::showEmployee(const TEmployee &employee) {
+    m_employeeOnScreen = employee.id();
+    m_userName->setText(employee.username());
+    m_password->clear();
+    m_rePassword->clear();
+    m_firstName->setText(employee.firstName());
+    m_lastName->setText(employee.lastName());
+    m_address->setText(employee.address());
+    m_phone->setText(employee.phone());
+    m_city->setText(employee.city());
+    m_email->setText(employee.email());
+    m_note->setText(employee.note());
+    m_salary->setText(salaryText(employee.salary()));
+    (employee.percentageFlag() != 0 ? m_percentage : m_fixedSalary)->setChecked(true);
+    m_active->setChecked(employee.active());
+    m_admin->setChecked(employee.admin());
+    TConstants::instance().rememberRowStamp(stampTable, employee.stamp());
+}
+
+bool EmployeesArea::checkEntries() {
+    if (!kovrel::requireText(m_userName, kovrel::lang(51)))
+        return false;
+    if (m_employeeOnScreen == -1 && !kovrel::requireText(m_password, kovrel::lang(52)))
+        return false;
+    if (m_lastName->text().trimmed().isEmpty() || m_firstName->text().trimmed().isEmpty()) {
+        kovrel::prikaziGresku(kovrel::lang(259));
+        return false;
+    }
+    if (m_password->text() != m_rePassword->text()) {
+        kovrel::prikaziGresku(kovrel::lang(57));
+        m_password->setFocus();
+        return false;
+    }
+    const double salary = kovrel::toNumber(m_salary->text());
+    if (!kovrel::isNumber(m_salary->text()) || salary <= 0) {
+        kovrel::prikaziGresku(kovrel::lang(143));
+        return false;
+    }
+    if (m_percentage->isChecked() && salary > 100) {
+        kovrel::prikaziGresku(kovrel::lang(244));
+        return false;
+    }
+    return true;
+}
+
+TEmployee EmployeesArea::employeeFromForm() const {
+    TEmployee employee;
+    employee.setUsername(m_userName->text());
+    employee.setPassword(m_password->text());
+    employee.setFirstName(m_firstName->text());
+    employee.setLastName(m_lastName->text());
+    employee.setAddress(m_address->text());
+    employee.setPhone(m_phone->text());
+    employee.setCity(m_city->text());
+    employee.setEmail(m_email->text());
+    employee.setNote(m_note->text());
+    employee.setSalary(kovrel::toNumber(m_salary->text()));
+    employee.setPercentageFlag(m_percentage->isChecked() ? 1 : 0);
+    employee.setAdmin(m_admin->isChecked());
+    employee.setActive(m_active->isChecked());
+    return employee;
+}
+
+void EmployeesArea::saveEmployee() {
+    if (!checkEntries())
+        return;
+    TEmployee employee = employeeFromForm();
+    const int row = m_grid->currentIndex().row();
+    try {
+        int notice = 58;
+        if (m_employeeOnScreen == -1) {
+            employee.setStamp(kovrel::nextRandomStamp());
+            service().insertEmployee(employee);
+        } else {
+            employee.setId(m_employeeOnScreen);
+            employee.setStamp(TConstants::instance().rememberedRowStamp(stampTable));
+            service().updateEmployee(employee);
+            notice = 56;
+        }
+        openArea();
+        kovrel::prikaziPoruku(kovrel::lang(notice));
+    } catch (const EChangedException &e) {
+        kovrel::prikaziGresku(e.message());
+        rereadAfterChange(employee.id(), row);
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+}
+
+// Shows the other workstation's data and its fresh stamp; a vanished row leaves the
+// cursor where it was.
+void EmployeesArea::rereadAfterChange(int employeeId, int row) {
+    runSearch();
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (m_rows.at(r).id() == employeeId)
+            row = r;
+    if (m_rows.isEmpty())
+        return;
+    row = std::clamp(row, 0, int(m_rows.size()) - 1);
+    m_grid->selectRow(row);
+    selectRow(row);
+}
+
+void EmployeesArea::deleteEmployee() {
+    if (m_employeeOnScreen == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
+        return;
+    const int employeeId = m_employeeOnScreen;
+    try {
+        service().deleteEmployee(employeeId);
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+        return;
+    }
+    if (employeeId == TConstants::currentUserId()) {
+        emit programMustEnd(ownAccountDeletedMessage());
+        return;
+    }
+    openArea();
+    kovrel::prikaziPoruku(kovrel::lang(60));
+}

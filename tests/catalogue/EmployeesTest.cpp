@@ -1,0 +1,417 @@
+#include "app/Messages.h"
+#include "catalogue/EmployeeService.h"
+#include "catalogue/EmployeesArea.h"
+#include "data/Errors.h"
+#include "data/PasswordHash.h"
+#include "lang/LanguageTable.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestInstallation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using kovrel::lang;
+
+namespace {
+
+TEmployee person(const QString &username, bool admin = false, bool active = true) {
+    TEmployee e;
+    e.setUsername(username);
+    e.setPassword(QStringLiteral("pw-") + username);
+    e.setFirstName(QStringLiteral("First"));
+    e.setLastName(QStringLiteral("Last ") + username);
+    e.setSalary(1000);
+    e.setAdmin(admin);
+    e.setActive(active);
+    e.setStamp(500);
+    return e;
+}
+
+class EmployeeServiceTest : public ::testing::Test {
+protected:
+    TestInstallation inst;
+    ScriptedDialogs dialogs;
+    EmployeeService service{inst.db()};
+
+    int add(const TEmployee &e) { return service.insertEmployee(e); }
+    QString storedPassword(int id) {
+        return inst.db()
+            .scalar("SELECT password FROM employee WHERE employee_id=:id", {{"id", id}})
+            .toString();
+    }
+    void clearEmployeeStamp() {
+        inst.db().run("UPDATE tabele SET milisecond=-1 WHERE ime='EMPLOYEE'");
+    }
+    bool employeeStamped() {
+        return inst.db().scalar("SELECT milisecond FROM tabele WHERE ime='EMPLOYEE'").toInt() != -1;
+    }
+    QString errorOf(const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const EGreska &e) {
+            return e.message();
+        } catch (const EChangedException &e) {
+            return QStringLiteral("changed: ") + e.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(EmployeeServiceTest, InsertKeepsOnlyAHashAndStampsTheTable) {
+    clearEmployeeStamp();
+    const int id = add(person("marko"));
+    const QString stored = storedPassword(id);
+    EXPECT_NE(stored, "pw-marko");
+    EXPECT_TRUE(kovrel::verifyPassword(stored, "pw-marko"));
+    EXPECT_TRUE(employeeStamped());
+    const TEmployee read = service.readEmployee(id);
+    EXPECT_EQ(read.username(), "marko");
+    EXPECT_TRUE(read.password().isEmpty());
+    EXPECT_EQ(read.stamp(), 500);
+    EXPECT_EQ(
+        inst.db().scalar("SELECT kreiraoId FROM employee WHERE employee_id=:id", {{"id", id}}),
+        inst.adminId());
+    TEmployee noPassword = person("nina");
+    noPassword.setPassword({});
+    EXPECT_EQ(errorOf([&] { add(noPassword); }), lang(52) + " " + lang(59));
+}
+
+TEST_F(EmployeeServiceTest, UserNamesDifferingOnlyInLetterCaseAreTaken) {
+    const struct {
+        const char *stored, *typed;
+    } cases[] = {{"Marko", "marko"}, {"čedo", "ČEDO"}, {"50%_x", "50%_X"}};
+    for (const auto &c : cases) {
+        const int storedId = add(person(QString::fromUtf8(c.stored)));
+        const QString typed = QString::fromUtf8(c.typed);
+        EXPECT_EQ(errorOf([&] { add(person(typed)); }), lang(123) + typed + "!") << c.typed;
+        TEmployee other = person(QStringLiteral("other-") + typed);
+        other.setId(add(other));
+        other.setUsername(typed);
+        EXPECT_EQ(errorOf([&] { service.updateEmployee(other); }), lang(123) + typed + "!");
+        TEmployee same = service.readEmployee(storedId);
+        same.setUsername(typed); // renaming oneself to another case is no clash
+        EXPECT_EQ(errorOf([&] { service.updateEmployee(same); }), QString());
+    }
+}
+
+TEST_F(EmployeeServiceTest, UpdateKeepsThePasswordUnlessANewOneIsGiven) {
+    const int id = add(person("marko"));
+    TEmployee e = service.readEmployee(id);
+    e.setCity("Niš");
+    e.setStamp(service.updateEmployee(e));
+    EXPECT_TRUE(kovrel::verifyPassword(storedPassword(id), "pw-marko"));
+    EXPECT_EQ(service.readEmployee(id).city(), "Niš");
+    e.setPassword("novo");
+    service.updateEmployee(e);
+    EXPECT_TRUE(kovrel::verifyPassword(storedPassword(id), "novo"));
+}
+
+TEST_F(EmployeeServiceTest, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
+    const int id = add(person("marko"));
+    TEmployee onScreen = service.readEmployee(id);
+    auto second = inst.openSecondConnection();
+    EmployeeService other(*second);
+    TEmployee theirs = other.readEmployee(id);
+    theirs.setCity("Beograd");
+    other.updateEmployee(theirs);
+    onScreen.setCity("Subotica");
+    EXPECT_EQ(errorOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(260));
+    EXPECT_EQ(service.readEmployee(id).city(), "Beograd");
+    other.deleteEmployee(id);
+    EXPECT_EQ(errorOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(261));
+}
+
+TEST_F(EmployeeServiceTest, TheLastAdministratorCannotLoseTheFlag) {
+    TEmployee admin = service.readEmployee(inst.adminId());
+    admin.setAdmin(false);
+    EXPECT_EQ(errorOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
+    // renaming in the same save must not let the old row count as the other administrator
+    admin.setUsername("renamed");
+    EXPECT_EQ(errorOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
+    EXPECT_TRUE(service.readEmployee(inst.adminId()).admin());
+
+    add(person("second", true));
+    EXPECT_EQ(errorOf([&] { service.updateEmployee(admin); }), QString());
+    EXPECT_FALSE(service.readEmployee(inst.adminId()).admin());
+}
+
+TEST_F(EmployeeServiceTest, AUserCannotDeactivateHimselfButOthers) {
+    const int otherId = add(person("marko"));
+    TEmployee self = service.readEmployee(inst.adminId());
+    self.setActive(false);
+    self.setCity("Novi Sad");
+    service.updateEmployee(self);
+    EXPECT_TRUE(service.readEmployee(inst.adminId()).active());
+    EXPECT_EQ(service.readEmployee(inst.adminId()).city(), "Novi Sad");
+
+    TEmployee other = service.readEmployee(otherId);
+    other.setActive(false);
+    service.updateEmployee(other);
+    EXPECT_FALSE(service.readEmployee(otherId).active());
+}
+
+TEST_F(EmployeeServiceTest, DeleteRefusesAdministratorsAndCreatorsOfData) {
+    EXPECT_EQ(errorOf([&] { service.deleteEmployee(inst.adminId()); }), lang(208));
+    const struct {
+        const char *table;
+        int line;
+    } references[] = {{"comp_in", 124},   {"comp_out", 124}, {"employee", 175}, {"company", 175},
+                      {"component", 175}, {"grupe", 175},    {"payments", 175}};
+    for (const auto &reference : references) {
+        const int id = add(person(QStringLiteral("creator-") + reference.table));
+        inst.db().run(
+            QStringLiteral("INSERT INTO %1 (kreiraoId) VALUES (:id)").arg(reference.table),
+            {{"id", id}});
+        EXPECT_EQ(errorOf([&] { service.deleteEmployee(id); }), lang(reference.line))
+            << reference.table;
+        EXPECT_EQ(service.readEmployee(id).id(), id);
+        inst.db().run(QStringLiteral("DELETE FROM %1 WHERE kreiraoId=:id").arg(reference.table),
+                      {{"id", id}});
+    }
+    const int free = add(person("free"));
+    clearEmployeeStamp();
+    service.deleteEmployee(free);
+    EXPECT_EQ(service.readEmployee(free).id(), 0);
+    EXPECT_TRUE(employeeStamped());
+}
+
+TEST_F(EmployeeServiceTest, SearchMatchesInsideTheChosenColumnIgnoringCase) {
+    TEmployee a = person("ana_1");
+    a.setNote("pays 10% more");
+    add(a);
+    TEmployee b = person("ban1", false, false);
+    b.setNote("Čuvar");
+    add(b);
+    TEmployee c = person("zoran");
+    c.setNote("čuvar noću 2030");
+    add(c);
+    const struct {
+        const char *text, *column;
+        bool activeOnly;
+        QStringList expected;
+    } cases[] = {
+        {"", " username ", false, {"admin", "ana_1", "ban1", "zoran"}},
+        {"", " username ", true, {"admin", "ana_1", "zoran"}},
+        {"A_1", " username ", false, {"ana_1"}},          // _ is a plain character
+        {"0%", " note ", false, {"ana_1"}},               // so is %
+        {"  ČUVAR ", " note ", false, {"ban1", "zoran"}}, // trimmed, č folds to Č
+        {"čuvar", " note ", true, {"zoran"}},
+        {"an", " username ; DROP", false, {"ana_1", "ban1", "zoran"}}, // unknown: user name
+    };
+    for (const auto &c : cases) {
+        QStringList names;
+        for (const TEmployee &e : service.searchEmployees(
+                 {QString::fromUtf8(c.text), c.column, " username ", c.activeOnly}))
+            names << e.username();
+        EXPECT_EQ(names, c.expected) << c.text;
+    }
+    QStringList byLastName;
+    for (const TEmployee &e : service.searchEmployees({"", " username ", " last_name ", false}))
+        byLastName << e.lastName();
+    EXPECT_EQ(byLastName, QStringList({"Admin", "Last ana_1", "Last ban1", "Last zoran"}));
+}
+
+// --- the work area, driven by its controls ---
+
+class EmployeesAreaTest : public EmployeeServiceTest {
+protected:
+    std::unique_ptr<EmployeesArea> area = std::make_unique<EmployeesArea>();
+    QString status;
+
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        kovrel::setStatusSink([this](const QString &text) { status = text; });
+        area->openArea();
+    }
+    void TearDown() override { kovrel::setStatusSink({}); }
+
+    template <typename T> T *w(const char *name) {
+        T *widget = area->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QLineEdit *ed(const char *name) { return w<QLineEdit>(name); }
+    QTableView *grid() { return w<QTableView>("gridEmployeeList"); }
+    void click(const char *name) { w<QPushButton>(name)->click(); }
+    int rowOf(const QString &username) {
+        auto *model = grid()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toString() == username)
+                return r;
+        return -1;
+    }
+    void select(const QString &username) { grid()->selectRow(rowOf(username)); }
+    void fillNew(const QString &username) {
+        ed("edUserName")->setText(username);
+        ed("edPassword")->setText("tajna");
+        ed("edRePassword")->setText("tajna");
+        ed("edFirstName")->setText("Petar");
+        ed("edLastName")->setText("Petrović");
+        ed("edPlata")->setText("1500");
+    }
+};
+
+TEST_F(EmployeesAreaTest, OpensOnANewEmployeeForm) {
+    EXPECT_EQ(area->employeeOnScreen(), -1);
+    EXPECT_EQ(ed("edPlata")->text(), "0");
+    EXPECT_TRUE(ed("edUserName")->text().isEmpty());
+    EXPECT_FALSE(w<QCheckBox>("checkBoxAdmin")->isChecked());
+    EXPECT_TRUE(w<QCheckBox>("checkRadnikAktivan")->isChecked());
+    EXPECT_TRUE(w<QRadioButton>("rbPlata")->isChecked());
+    EXPECT_EQ(w<QComboBox>("cbEmployeeSearchFieldName")->count(), 5);
+    EXPECT_EQ(w<QComboBox>("cbEmployeeSearchSort")->currentIndex(), 0);
+    EXPECT_EQ(status, lang(4));
+    EXPECT_EQ(grid()->model()->rowCount(), 1);
+    EXPECT_FALSE(w<QPushButton>("btnEmployeePrint")->isVisibleTo(area.get()));
+}
+
+TEST_F(EmployeesAreaTest, SaveChecksRunInOrder) {
+    const struct {
+        const char *field, *text;
+        bool percentage;
+        QString expected;
+    } cases[] = {
+        {"edUserName", "  ", false, lang(51) + " " + lang(59)},
+        {"edPassword", "", false, lang(52) + " " + lang(59)},
+        {"edFirstName", " ", false, lang(259)},
+        {"edLastName", "", false, lang(259)},
+        {"edRePassword", "other", false, lang(57)},
+        {"edPlata", "0", false, lang(143)},
+        {"edPlata", "-5", false, lang(143)},
+        {"edPlata", "abc", false, lang(143)},
+        {"edPlata", "100.5", true, lang(244)},
+    };
+    for (const auto &c : cases) {
+        area->openArea();
+        fillNew("pera");
+        ed(c.field)->setText(QString::fromUtf8(c.text));
+        w<QRadioButton>(c.percentage ? "rbPlataProcenat" : "rbPlata")->setChecked(true);
+        dialogs.clear();
+        click("btnSnimiRadnika");
+        EXPECT_EQ(dialogs.errors, QStringList{c.expected}) << c.field << " " << c.text;
+        EXPECT_EQ(grid()->model()->rowCount(), 1);
+    }
+    area->openArea();
+    fillNew("pera");
+    ed("edPlata")->setText("100");
+    w<QRadioButton>("rbPlataProcenat")->setChecked(true);
+    dialogs.clear();
+    click("btnSnimiRadnika");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(status, lang(58));
+}
+
+TEST_F(EmployeesAreaTest, CreateSelectChangeDeleteRound) {
+    fillNew("pera");
+    ed("edNote")->setText("voli 'navodnike' i 😀");
+    click("btnSnimiRadnika");
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(area->employeeOnScreen(), -1);
+    ASSERT_GE(rowOf("pera"), 0);
+
+    select("pera");
+    EXPECT_EQ(status, lang(80));
+    EXPECT_EQ(ed("edLastName")->text(), "Petrović");
+    EXPECT_EQ(ed("edNote")->text(), "voli 'navodnike' i 😀");
+    EXPECT_EQ(ed("edPlata")->text(), "1500");
+    EXPECT_TRUE(ed("edPassword")->text().isEmpty());
+    EXPECT_TRUE(ed("edRePassword")->text().isEmpty());
+
+    ed("edLastName")->setText("Perić");
+    w<QCheckBox>("checkRadnikAktivan")->setChecked(false);
+    click("btnSnimiRadnika");
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(status, lang(56));
+    EXPECT_TRUE(inst.db().checkLogin("pera", "tajna") == std::nullopt); // now inactive
+    const int row = rowOf("pera");
+    EXPECT_EQ(grid()->model()->index(row, 2).data().toString(), "Perić");
+    EXPECT_EQ(grid()->model()->index(row, 6).data().toString(), "X");
+    EXPECT_EQ(grid()->model()->index(row, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(128, 0, 0));
+    w<QCheckBox>("checkRadnikPrikaziAktivne")->setChecked(true);
+    EXPECT_EQ(rowOf("pera"), -1);
+    EXPECT_TRUE(grid()->isColumnHidden(6));
+    w<QCheckBox>("checkRadnikPrikaziAktivne")->setChecked(false);
+
+    select("pera");
+    w<QCheckBox>("checkRadnikAktivan")->setChecked(true);
+    click("btnSnimiRadnika");
+    EXPECT_TRUE(inst.db().checkLogin("pera", "tajna").has_value()); // password kept
+
+    select("pera");
+    dialogs.yesNoAnswers.enqueue(false);
+    click("btnDeleteEmployee");
+    EXPECT_GE(rowOf("pera"), 0);
+    dialogs.yesNoAnswers.enqueue(true);
+    click("btnDeleteEmployee");
+    EXPECT_EQ(dialogs.questions.last(), lang(336));
+    EXPECT_EQ(rowOf("pera"), -1);
+    EXPECT_EQ(status, lang(60));
+}
+
+TEST_F(EmployeesAreaTest, SearchFieldAsksForTheDebounceAndFilters) {
+    add(person("marko"));
+    add(person("milan"));
+    QSignalSpy debounce(area.get(), &WorkArea::searchChanged);
+    QTest::keyClicks(ed("edEmployeeSearchString"), " ar ");
+    EXPECT_GE(debounce.count(), 1);
+    area->runSearch();
+    EXPECT_EQ(ed("edEmployeeSearchString")->text(), "ar");
+    EXPECT_EQ(grid()->model()->rowCount(), 1);
+    EXPECT_EQ(grid()->model()->index(0, 0).data().toString(), "marko");
+}
+
+TEST_F(EmployeesAreaTest, ARowChangedElsewhereIsReadAgainAndThenSaves) {
+    add(person("marko"));
+    area->openArea();
+    select("marko");
+    auto second = inst.openSecondConnection();
+    EmployeeService other(*second);
+    TEmployee theirs = other.searchEmployees({"marko", " username ", " username ", false}).first();
+    theirs.setCity("Kragujevac");
+    other.updateEmployee(theirs);
+
+    ed("edCity")->setText("Čačak");
+    click("btnSnimiRadnika");
+    EXPECT_EQ(dialogs.errors, QStringList{lang(260)});
+    EXPECT_EQ(ed("edCity")->text(), "Kragujevac");
+    ed("edCity")->setText("Čačak");
+    click("btnSnimiRadnika");
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(other.searchEmployees({"marko", " username ", " username ", false}).first().city(),
+              "Čačak");
+}
+
+TEST_F(EmployeesAreaTest, DeletingTheLoggedInEmployeeEndsTheProgram) {
+    const int id = add(person("marko"));
+    inst.logInAs(id, true);
+    area->openArea();
+    QSignalSpy ending(area.get(), &EmployeesArea::programMustEnd);
+    select("marko");
+    dialogs.yesNoAnswers.enqueue(true);
+    click("btnDeleteEmployee");
+    ASSERT_EQ(ending.count(), 1);
+    EXPECT_EQ(ending.first().first().toString(),
+              "Because you deleted currently logged employee, program will end now. Please log "
+              "as another user.!");
+
+    // deleting someone else does not
+    const int otherId = add(person("milan"));
+    area->openArea();
+    select("milan");
+    dialogs.yesNoAnswers.enqueue(true);
+    click("btnDeleteEmployee");
+    EXPECT_EQ(ending.count(), 1);
+    EXPECT_EQ(service.readEmployee(otherId).id(), 0);
+}
+
+} // namespace
