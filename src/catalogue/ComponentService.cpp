@@ -1,0 +1,192 @@
+#include "catalogue/ComponentService.h"
+
+#include "data/Errors.h"
+#include "data/SqlDialect.h"
+#include "data/TConstants.h"
+#include "data/Tbaze.h"
+#include "lang/LanguageTable.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace {
+
+const QString componentTable = QStringLiteral("component");
+const QString idColumn = QStringLiteral("comp_id");
+const QString stampName = QStringLiteral("COMPONENT");
+
+const QString otherWithBarCodeSql =
+    QStringLiteral("SELECT comp_name FROM component WHERE barkod=:barkod AND comp_id<>:comp_id "
+                   "ORDER BY comp_id");
+const QString componentByIdSql = QStringLiteral("SELECT * FROM component WHERE comp_id=:comp_id");
+const QString componentByBarCodeSql =
+    QStringLiteral("SELECT * FROM component WHERE barkod=:barkod ORDER BY comp_id");
+const QString deleteSql = QStringLiteral("DELETE FROM component WHERE comp_id=:comp_id");
+
+// A reference that keeps a component from being deleted, with the refusal's language line.
+struct ComponentUse {
+    const char *table;
+    const char *column;
+    int line;
+};
+constexpr ComponentUse componentUses[] = {
+    {"comp_in_data", "f_comp_id", 130},
+    {"comp_out_data", "f_comp_id", 131},
+    {"konfiguracije", "f_component_id", 132},
+};
+
+// Text columns hold no NULLs; an empty field reaches here as a null string.
+QString storedText(const QString &text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+TComp compFromRecord(const QSqlRecord &row) {
+    TComp comp;
+    comp.setId(row.value("comp_id").toInt());
+    comp.setName(row.value("comp_name").toString());
+    comp.setQuantity(row.value("number").toInt());
+    comp.setGroupId(row.value("f_group_id").toInt());
+    comp.setBuyPrice(row.value("buy_price").toDouble());
+    comp.setSellPrice(row.value("sell_price").toDouble());
+    comp.setStamp(row.value("random").toInt());
+    comp.setManufacturerId(row.value("f_proizvodjac_Id").toInt());
+    comp.setBarCode(row.value("barkod").toString());
+    comp.setActive(row.value("aktivna").toInt() != 0);
+    return comp;
+}
+
+ComponentListRow listRowFromRecord(const QSqlRecord &row) {
+    ComponentListRow item;
+    item.id = row.value("comp_id").toInt();
+    item.name = row.value("comp_name").toString();
+    item.quantity = row.value("number").toInt();
+    item.buyPrice = row.value("buy_price").toDouble();
+    item.sellPrice = row.value("sell_price").toDouble();
+    item.groupId = row.value("f_group_id").toInt();
+    item.groupName = row.value("group_name").toString();
+    item.manufacturerId = row.value("f_proizvodjac_Id").toInt();
+    item.active = row.value("aktivna").toInt() != 0;
+    item.barCode = row.value("barkod").toString();
+    item.stamp = row.value("random").toInt();
+    return item;
+}
+
+// The conditions of the list query in their fixed order; only parameters carry user text.
+QString listConditions(const ComponentFilter &filter, QVariantMap &params) {
+    QString conditions;
+    const QString text = filter.searchText.trimmed();
+    const QString textColumn = filter.searchField == ComponentFilter::ByName      ? "comp_name"
+                               : filter.searchField == ComponentFilter::ByBarCode ? "barkod"
+                                                                                  : QString();
+    if (!text.isEmpty() && !textColumn.isEmpty()) {
+        conditions += QStringLiteral(" AND %1 LIKE :searchString").arg(textColumn) +
+                      QLatin1String(SqlDialect::likeEscapeClause);
+        params.insert("searchString", u'%' + SqlDialect::escapeLike(text) + u'%');
+    }
+    if (filter.groupId != ComponentFilter::all) {
+        conditions += QStringLiteral(" AND f_group_id=:f_group_id");
+        params.insert("f_group_id", filter.groupId);
+    }
+    if (filter.quantityLimit) {
+        conditions += QStringLiteral(" AND number<=:number");
+        params.insert("number", *filter.quantityLimit);
+    }
+    if (filter.manufacturerId != ComponentFilter::all) {
+        conditions += QStringLiteral(" AND f_proizvodjac_Id=:f_proizvodjac_Id");
+        params.insert("f_proizvodjac_Id", filter.manufacturerId);
+    }
+    if (filter.activeOnly)
+        conditions += QStringLiteral(" AND aktivna=1");
+    return conditions;
+}
+
+QString sortColumn(int sortIndex) {
+    return TConstants::choiceColumn(TConstants::instance().componentSortFields(), sortIndex);
+}
+
+} // namespace
+
+ComponentService::ComponentService(Tbaze &db) : m_db(db) {}
+
+void ComponentService::checkUnique(const TComp &comp, int exceptId) {
+    if (m_db.isValueTaken(componentTable, "comp_name", comp.name(), idColumn, exceptId))
+        throw EGreska(kovrel::lang(129) + comp.name());
+    if (comp.barCode().isEmpty())
+        return;
+    const auto other =
+        m_db.firstRow(otherWithBarCodeSql, {{"barkod", comp.barCode()}, {"comp_id", exceptId}});
+    if (other)
+        throw EGreska(kovrel::lang(329) + other->value(0).toString());
+}
+
+QVariantMap ComponentService::columnValues(const TComp &comp) const {
+    return {{"comp_name", storedText(comp.name())}, {"number", comp.quantity()},
+            {"buy_price", comp.buyPrice()},         {"sell_price", comp.sellPrice()},
+            {"f_group_id", comp.groupId()},         {"f_proizvodjac_Id", comp.manufacturerId()},
+            {"aktivna", comp.active() ? 1 : 0},     {"barkod", storedText(comp.barCode())}};
+}
+
+int ComponentService::insertComponent(const TComp &comp) {
+    Transaction transaction(m_db);
+    checkUnique(comp, -1);
+    QVariantMap values = columnValues(comp);
+    values.insert("random", comp.stamp());
+    values.insert("kreiraoId", TConstants::currentUserId());
+    const int id = m_db.insertRow(componentTable, values);
+    m_db.stampTableChange(stampName);
+    transaction.commit();
+    return id;
+}
+
+int ComponentService::updateComponent(const TComp &comp) {
+    checkUnique(comp, comp.id());
+    m_db.updateRowChecked(componentTable, idColumn, comp.id(), comp.stamp(), columnValues(comp));
+    m_db.stampTableChange(stampName);
+    return comp.id();
+}
+
+bool ComponentService::deleteComponent(int id) {
+    Transaction transaction(m_db);
+    for (const ComponentUse &use : componentUses)
+        if (m_db.isValueUsed(QLatin1String(use.table), QLatin1String(use.column), id))
+            throw EGreska(kovrel::lang(use.line));
+    m_db.run(deleteSql, {{"comp_id", id}});
+    m_db.stampTableChange(stampName);
+    transaction.commit();
+    return true;
+}
+
+TComp ComponentService::readComponent(int id) {
+    const auto row = m_db.firstRow(componentByIdSql, {{"comp_id", id}});
+    if (!row)
+        throw EGreska(kovrel::lang(191));
+    return compFromRecord(*row);
+}
+
+std::optional<TComp> ComponentService::findComponentByBarcode(const QString &barCode) {
+    // Components without a bar code store an empty one; an empty scan must not find them.
+    if (barCode.isEmpty())
+        return std::nullopt;
+    const auto row = m_db.firstRow(componentByBarCodeSql, {{"barkod", barCode}});
+    if (!row)
+        return std::nullopt;
+    return compFromRecord(*row);
+}
+
+QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &filter) {
+    QVariantMap params;
+    const QString sql = QStringLiteral("SELECT component.*, grupe.group_name AS group_name "
+                                       "FROM component, grupe WHERE f_group_id=group_id") +
+                        listConditions(filter, params) + QStringLiteral(" ORDER BY ") +
+                        sortColumn(filter.sortIndex) + QStringLiteral(" ASC, comp_id");
+    QList<ComponentListRow> rows;
+    QSqlQuery query = m_db.run(sql, params);
+    while (query.next())
+        rows.append(listRowFromRecord(query.record()));
+    return rows;
+}
+
+std::pair<double, double> ComponentService::stockValue() {
+    return m_db.getStockValue();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/Comp.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+class Tbaze;
+
+// What the components list shows: the search bar's choices as plain values.
+struct ComponentFilter {
+    enum SearchField { NoTextSearch = 0, ByName = 1, ByBarCode = 2 };
+    static constexpr int all = -1234; // the "none" entry of a lookup combo
+
+    int searchField = NoTextSearch;
+    QString searchText;
+    int groupId = all;
+    int manufacturerId = all;
+    std::optional<int> quantityLimit; // lists quantities up to and including the limit
+    bool activeOnly = true;
+    int sortIndex = 0; // a choice of TConstants::componentSortFields
+};
+
+// One row of the components list.
+struct ComponentListRow {
+    int id = 0;
+    QString name;
+    int quantity = 0;
+    double buyPrice = 0;
+    double sellPrice = 0;
+    int groupId = 0;
+    QString groupName;
+    int manufacturerId = 0;
+    bool active = false;
+    QString barCode;
+    int stamp = 0;
+};
+
+// The catalogue of components: every read and write of table component made on behalf of
+// the components screen, goods receipt and the sale screen.
+class ComponentService {
+public:
+    explicit ComponentService(Tbaze &db);
+
+    // Refuses a taken name (letter case ignored) or a bar code another component carries;
+    // an empty bar code is never compared. Returns the new id.
+    int insertComponent(const TComp &comp);
+    // comp.stamp() is the stamp remembered when the row was selected; a row changed or
+    // deleted since raises EChangedException. Returns the id.
+    int updateComponent(const TComp &comp);
+    // Refuses a component still used by a goods receipt, a sale or a configuration.
+    bool deleteComponent(int id);
+    // Raises EGreska (language line 191) when there is no such component.
+    TComp readComponent(int id);
+    // The component carrying that bar code; none for an empty or unknown code.
+    std::optional<TComp> findComponentByBarcode(const QString &barCode);
+
+    QList<ComponentListRow> listComponents(const ComponentFilter &filter);
+    // Stock value at buy prices and at sell prices.
+    std::pair<double, double> stockValue();
+
+private:
+    void checkUnique(const TComp &comp, int exceptId);
+    QVariantMap columnValues(const TComp &comp) const;
+
+    Tbaze &m_db;
+};

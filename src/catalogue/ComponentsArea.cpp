@@ -1,0 +1,429 @@
+#include "catalogue/ComponentsArea.h"
+
+#include "app/AmountFormat.h"
+#include "app/Dialogs.h"
+#include "app/Helpers.h"
+#include "app/Messages.h"
+#include "app/WidgetHelpers.h"
+#include "controls/Flabel.h"
+#include "data/Errors.h"
+#include "data/TConstants.h"
+#include "lang/LanguageTable.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int noneId = -1234;
+const QString rowStampTable = QStringLiteral("COMPONENT");
+
+// The list's columns: width, bold, right-aligned, caption line.
+struct GridColumn {
+    int width;
+    bool bold;
+    bool rightAligned;
+    int captionLine;
+};
+constexpr GridColumn gridColumns[] = {
+    {245, true, false, 103}, // Comp_name
+    {100, false, true, 173}, // Number
+    {130, false, true, 44},  // Buy_price
+    {130, false, false, 43}, // Sell_price
+    {160, false, false, 31}, // Group_name
+};
+
+template <typename W> W *named(QWidget *parent, const char *name) {
+    auto *widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLineEdit *formEdit(QWidget *parent, const char *name, int tag, int maxLength = 32767) {
+    auto *edit = named<QLineEdit>(parent, name);
+    kovrel::setTag(edit, tag);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QComboBox *lookupCombo(QWidget *parent, const char *name) {
+    auto *combo = named<QComboBox>(parent, name);
+    combo->setEditable(false); // lookup combos change only by selection
+    combo->setMinimumContentsLength(16);
+    return combo;
+}
+
+ComponentService service() {
+    return ComponentService(TConstants::instance().db());
+}
+
+QStandardItem *cell(const QString &text, const GridColumn &column) {
+    auto *item = new QStandardItem(text);
+    item->setEditable(false);
+    if (column.bold) {
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+    }
+    if (column.rightAligned)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QList<QStandardItem *> gridRow(const ComponentListRow &row) {
+    return {cell(row.name, gridColumns[0]), cell(QString::number(row.quantity), gridColumns[1]),
+            cell(kovrel::formatAmount(row.buyPrice), gridColumns[2]),
+            cell(kovrel::formatAmount(row.sellPrice), gridColumns[3]),
+            cell(row.groupName, gridColumns[4])};
+}
+
+} // namespace
+
+ComponentsArea::ComponentsArea(QWidget *parent)
+    : WorkArea(QStringLiteral("panelComponent"), 2, 6, parent) {
+    auto *layout = new QVBoxLayout(this);
+    buildForm();
+    buildSearchBar();
+    buildGrid();
+    layout->addWidget(m_formPanel);
+    layout->addWidget(m_searchPanel);
+    layout->addWidget(m_grid, 1);
+    connectSearchBar();
+    connectLookupLists();
+}
+
+void ComponentsArea::buildForm() {
+    m_formPanel = named<QFrame>(this, "panelComponentTop");
+    m_name = formEdit(m_formPanel, "edCompName", -1, 30);
+    m_count = formEdit(m_formPanel, "edCompCount", -2);
+    // Stock is set directly here, also below zero.
+    m_count->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+-]*")), m_count));
+    m_buyPrice = formEdit(m_formPanel, "edCompBuyPrice", -2);
+    m_sellPrice = formEdit(m_formPanel, "edCompSellPrice", -2);
+    m_barCode = formEdit(m_formPanel, "edCompBarCod", -1, 20);
+    m_group = lookupCombo(m_formPanel, "cbCompGroup");
+    m_manufacturer = lookupCombo(m_formPanel, "cbCompProizvodjac");
+    m_active = named<QCheckBox>(m_formPanel, "checkComponentActive");
+    m_active->setVisible(false);
+    m_save = named<QPushButton>(m_formPanel, "btnSaveComponent");
+    m_delete = named<QPushButton>(m_formPanel, "btnDeleteComponent");
+    m_delete->setVisible(false);
+    m_print = named<QPushButton>(m_formPanel, "btnGroupPrint");
+    m_print->setVisible(false);
+
+    auto *barCodeLabel = named<TFlabel>(m_formPanel, "Flabel5");
+    barCodeLabel->setLanguageItem(328);
+    const std::pair<const char *, int> labels[] = {
+        {"labelCompName", 103}, {"labelCount", 45},          {"labelBuyPrice", 44},
+        {"labelSellPrice", 43}, {"labelComponentGroup", 31}, {"Label25", 265}};
+    auto *grid = new QGridLayout(m_formPanel);
+    int row = 0;
+    for (const auto &[name, line] : labels) {
+        auto *label = named<QLabel>(m_formPanel, name);
+        m_captions.append({label, line});
+        grid->addWidget(label, row++, 0);
+    }
+    grid->addWidget(barCodeLabel, row, 0);
+    const QList<QWidget *> fields = {m_name,  m_count,        m_buyPrice, m_sellPrice,
+                                     m_group, m_manufacturer, m_barCode};
+    for (int i = 0; i < fields.size(); ++i)
+        grid->addWidget(fields.at(i), i, 1);
+    grid->addWidget(m_active, 0, 2);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {m_save, m_delete, m_print})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    grid->addLayout(buttons, row + 1, 1);
+    m_captions.append({m_save, 19});
+    m_captions.append({m_delete, 21});
+    m_captions.append({m_print, 20});
+    m_captions.append({m_active, 314});
+}
+
+void ComponentsArea::buildSearchBar() {
+    m_searchPanel = named<QFrame>(this, "panelComponentSearch");
+    m_searchText = named<QLineEdit>(m_searchPanel, "edComponentSearchString");
+    m_searchText->setMaxLength(150);
+    m_searchField = lookupCombo(m_searchPanel, "cbComponentSearchField");
+    m_searchGroup = lookupCombo(m_searchPanel, "cbComponentSearchGroupName");
+    m_searchManufacturer = lookupCombo(m_searchPanel, "cbComponentSearchProizvodjac");
+    m_quantityFilter = named<QCheckBox>(m_searchPanel, "checkComponentonentSearchCount");
+    m_quantityLimit = named<QSpinBox>(m_searchPanel, "edComponentSearchCount");
+    m_quantityLimit->setRange(1, 10000);
+    m_quantityLimit->setValue(1);
+    m_searchActive = named<QCheckBox>(m_searchPanel, "checkComponentSearchActive");
+    m_searchActive->setVisible(false);
+    m_searchActive->setChecked(true);
+    m_sort = lookupCombo(m_searchPanel, "cbComponentSearchSort");
+    m_export = named<QPushButton>(m_searchPanel, "btnExportComponent");
+    m_export->setVisible(false);
+
+    // Each caption followed by the controls it names.
+    const struct {
+        const char *label;
+        int line;
+        QList<QWidget *> controls;
+    } parts[] = {{"Label9", 23, {m_searchField, m_searchText}},
+                 {"Label10", 112, {m_searchGroup}},
+                 {"Label60", 265, {m_searchManufacturer}},
+                 {"Label11", 206, {m_quantityFilter, m_quantityLimit}},
+                 {"Label13", 41, {m_sort}}};
+    auto *bar = new QHBoxLayout(m_searchPanel);
+    for (const auto &part : parts) {
+        auto *label = named<QLabel>(m_searchPanel, part.label);
+        m_captions.append({label, part.line});
+        bar->addWidget(label);
+        for (QWidget *control : part.controls)
+            bar->addWidget(control);
+    }
+    bar->addWidget(m_searchActive);
+    bar->addWidget(m_export);
+    bar->addStretch();
+    m_captions.append({m_export, 247});
+    m_captions.append({m_searchActive, 314});
+}
+
+void ComponentsArea::buildGrid() {
+    m_grid = named<QTableView>(this, "gridComponentList");
+    m_model = new QStandardItemModel(0, std::size(gridColumns), m_grid);
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->setVisible(false);
+    for (int c = 0; c < int(std::size(gridColumns)); ++c)
+        m_grid->setColumnWidth(c, gridColumns[c].width);
+    addFittedGrid(m_grid);
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { selectRow(index.row()); });
+}
+
+void ComponentsArea::connectSearchBar() {
+    connect(m_searchText, &QLineEdit::textChanged, this, &WorkArea::searchChanged);
+    for (QComboBox *combo : {m_searchField, m_searchGroup, m_searchManufacturer, m_sort})
+        connect(combo, &QComboBox::currentIndexChanged, this, &ComponentsArea::runSearch);
+    for (QCheckBox *check : {m_quantityFilter, m_searchActive})
+        connect(check, &QAbstractButton::clicked, this, &ComponentsArea::runSearch);
+    connect(m_quantityLimit, &QSpinBox::valueChanged, this, [this] {
+        if (m_quantityFilter->isChecked())
+            runSearch();
+    });
+    connect(m_save, &QPushButton::clicked, this, &ComponentsArea::saveComponent);
+    connect(m_delete, &QPushButton::clicked, this, &ComponentsArea::deleteComponent);
+}
+
+void ComponentsArea::connectLookupLists() {
+    if (!TConstants::hasInstance())
+        return;
+    TConstants &constants = TConstants::instance();
+    connect(&constants, &TConstants::groupsListChanged, this, &ComponentsArea::refillGroupCombos);
+    connect(&constants, &TConstants::manufacturersListChanged, this,
+            &ComponentsArea::refillManufacturerCombos);
+    refillGroupCombos();
+    refillManufacturerCombos();
+}
+
+void ComponentsArea::refillGroupCombos() {
+    for (QComboBox *combo : {m_group, m_searchGroup})
+        TConstants::fillLookupCombo(TConstants::instance().groups(), combo);
+}
+
+void ComponentsArea::refillManufacturerCombos() {
+    for (QComboBox *combo : {m_manufacturer, m_searchManufacturer})
+        TConstants::fillLookupCombo(TConstants::instance().manufacturers(), combo);
+}
+
+void ComponentsArea::fillSortCombo() {
+    if (m_sort->count() > 0)
+        return;
+    const QSignalBlocker blocker(m_sort);
+    for (const TConstants::Choice &choice : TConstants::instance().componentSortFields())
+        m_sort->addItem(choice.caption);
+    m_sort->setCurrentIndex(0);
+}
+
+void ComponentsArea::applyLanguage() {
+    for (const auto &[widget, line] : m_captions) {
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            label->setText(kovrel::lang(line));
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            button->setText(kovrel::lang(line));
+    }
+    TFlabel::applyLanguageTo(m_formPanel);
+    m_barCode->setToolTip(kovrel::lang(330));
+    {
+        const QSignalBlocker blocker(m_searchField);
+        m_searchField->clear();
+        m_searchField->addItems({kovrel::noneEntryText(), kovrel::lang(172), kovrel::lang(328)});
+        m_searchField->setCurrentIndex(0);
+    }
+    QStringList titles;
+    for (const GridColumn &column : gridColumns)
+        titles << kovrel::lang(column.captionLine);
+    m_model->setHorizontalHeaderLabels(titles);
+}
+
+void ComponentsArea::resetForm() {
+    kovrel::clearPanelEdits(m_formPanel);
+    m_selectedId = -1;
+    m_active->setChecked(true);
+    m_searchActive->setChecked(true);
+    m_delete->setVisible(false);
+}
+
+void ComponentsArea::openArea() {
+    resetForm();
+    kovrel::prikaziPoruku(kovrel::lang(6));
+    fillSortCombo();
+    runSearch();
+    {
+        const QSignalBlocker blocker(m_manufacturer);
+        m_manufacturer->setCurrentIndex(m_manufacturer->count() > 0 ? 0 : -1);
+    }
+    m_name->setFocus();
+    m_barCode->clear();
+}
+
+ComponentFilter ComponentsArea::currentFilter() const {
+    ComponentFilter filter;
+    filter.searchField = std::max(0, m_searchField->currentIndex());
+    filter.searchText = m_searchText->text();
+    filter.groupId = kovrel::selectedComboId(m_searchGroup);
+    filter.manufacturerId = kovrel::selectedComboId(m_searchManufacturer);
+    if (m_quantityFilter->isChecked())
+        filter.quantityLimit = m_quantityLimit->value();
+    filter.activeOnly = m_searchActive->isChecked();
+    filter.sortIndex = std::max(0, m_sort->currentIndex());
+    return filter;
+}
+
+void ComponentsArea::runSearch() {
+    try {
+        showRows(service().listComponents(currentFilter()));
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+}
+
+void ComponentsArea::showRows(const QList<ComponentListRow> &rows) {
+    m_rows = rows;
+    m_model->removeRows(0, m_model->rowCount());
+    for (const ComponentListRow &row : rows)
+        m_model->appendRow(gridRow(row));
+}
+
+void ComponentsArea::selectRow(int row) {
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const ComponentListRow &item = m_rows.at(row);
+    m_grid->selectRow(row);
+    kovrel::prikaziPoruku(kovrel::lang(85));
+    m_selectedId = item.id;
+    m_name->setText(item.name);
+    m_count->setText(QString::number(item.quantity));
+    m_barCode->setText(item.barCode);
+    m_buyPrice->setText(QString::number(item.buyPrice));
+    m_sellPrice->setText(QString::number(item.sellPrice));
+    m_active->setChecked(item.active);
+    TConstants::instance().rememberRowStamp(rowStampTable, item.stamp);
+    kovrel::selectComboObject(m_group, item.groupId);
+    if (item.manufacturerId > 0)
+        kovrel::selectComboObject(m_manufacturer, item.manufacturerId);
+    else if (m_manufacturer->count() > 0)
+        m_manufacturer->setCurrentIndex(0);
+    m_delete->setVisible(true);
+}
+
+// Another workstation changed or deleted the row: show its current data and stamp. The
+// edited component is found again by id, as sorting may have moved it.
+void ComponentsArea::rereadKeepingPosition() {
+    const int position = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+    runSearch();
+    int row = -1;
+    for (int i = 0; i < m_rows.size() && row < 0; ++i)
+        if (m_rows.at(i).id == m_selectedId)
+            row = i;
+    if (row < 0)
+        row = std::min(position, int(m_rows.size()) - 1);
+    if (row < 0) {
+        resetForm();
+        return;
+    }
+    m_grid->setCurrentIndex(m_model->index(row, 0));
+    selectRow(row);
+}
+
+bool ComponentsArea::formIsValid() {
+    if (!kovrel::requireText(m_name, kovrel::lang(103)) || !kovrel::requireInteger(m_count) ||
+        !kovrel::requireNumber(m_buyPrice) || !kovrel::requireNumber(m_sellPrice))
+        return false;
+    if (m_group->currentIndex() <= 0 || kovrel::selectedComboId(m_group) == noneId) {
+        kovrel::prikaziGresku(kovrel::lang(66));
+        m_group->setFocus();
+        return false;
+    }
+    return true;
+}
+
+TComp ComponentsArea::compFromForm() const {
+    TComp comp;
+    comp.setName(m_name->text());
+    comp.setQuantity(m_count->text().toInt());
+    comp.setBuyPrice(kovrel::toNumber(m_buyPrice->text()));
+    comp.setSellPrice(kovrel::toNumber(m_sellPrice->text()));
+    comp.setGroupId(kovrel::selectedComboId(m_group));
+    comp.setManufacturerId(kovrel::selectedComboId(m_manufacturer));
+    comp.setActive(m_active->isChecked());
+    comp.setBarCode(m_barCode->text().trimmed());
+    return comp;
+}
+
+void ComponentsArea::saveComponent() {
+    if (!formIsValid())
+        return;
+    TComp comp = compFromForm();
+    try {
+        int doneLine = 67;
+        if (m_selectedId == -1) {
+            comp.setStamp(kovrel::nextRandomStamp());
+            service().insertComponent(comp);
+        } else {
+            comp.setId(m_selectedId);
+            comp.setStamp(TConstants::instance().rememberedRowStamp(rowStampTable));
+            service().updateComponent(comp);
+            doneLine = 56;
+        }
+        openArea();
+        kovrel::prikaziPoruku(kovrel::lang(doneLine));
+    } catch (const EChangedException &e) {
+        kovrel::prikaziGresku(e.message());
+        rereadKeepingPosition();
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+}
+
+void ComponentsArea::deleteComponent() {
+    if (m_selectedId == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
+        return;
+    try {
+        service().deleteComponent(m_selectedId);
+        openArea();
+        kovrel::prikaziPoruku(kovrel::lang(73));
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/WorkArea.h"
+#include "catalogue/ComponentService.h"
+
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStandardItemModel;
+class QTableView;
+class TFlabel;
+
+// The components work area: the entry form on top, the search bar, the list below.
+// Selecting a row fills the form; saving without a selection inserts a new component.
+class ComponentsArea : public WorkArea {
+    Q_OBJECT
+public:
+    explicit ComponentsArea(QWidget *parent = nullptr);
+
+    void openArea() override;
+    void runSearch() override;
+    void applyLanguage() override;
+
+    // -1 while the form holds a new component.
+    int selectedComponentId() const { return m_selectedId; }
+
+private:
+    void buildForm();
+    void buildSearchBar();
+    void buildGrid();
+    void connectSearchBar();
+    void connectLookupLists();
+    void refillGroupCombos();
+    void refillManufacturerCombos();
+    void fillSortCombo();
+
+    void resetForm();
+    ComponentFilter currentFilter() const;
+    void showRows(const QList<ComponentListRow> &rows);
+    void selectRow(int row);
+    void rereadKeepingPosition();
+
+    void saveComponent();
+    bool formIsValid();
+    TComp compFromForm() const;
+    void deleteComponent();
+
+    QFrame *m_formPanel = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_count = nullptr;
+    QLineEdit *m_buyPrice = nullptr;
+    QLineEdit *m_sellPrice = nullptr;
+    QLineEdit *m_barCode = nullptr;
+    QComboBox *m_group = nullptr;
+    QComboBox *m_manufacturer = nullptr;
+    QCheckBox *m_active = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_print = nullptr;
+
+    QFrame *m_searchPanel = nullptr;
+    QLineEdit *m_searchText = nullptr;
+    QComboBox *m_searchField = nullptr;
+    QComboBox *m_searchGroup = nullptr;
+    QComboBox *m_searchManufacturer = nullptr;
+    QCheckBox *m_quantityFilter = nullptr;
+    QSpinBox *m_quantityLimit = nullptr;
+    QCheckBox *m_searchActive = nullptr;
+    QComboBox *m_sort = nullptr;
+    QPushButton *m_export = nullptr;
+
+    QTableView *m_grid = nullptr;
+    QStandardItemModel *m_model = nullptr;
+
+    // Captions set from language lines when a language is applied.
+    QList<std::pair<QWidget *, int>> m_captions;
+
+    QList<ComponentListRow> m_rows;
+    int m_selectedId = -1;
+};

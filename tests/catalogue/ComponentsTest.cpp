@@ -1,0 +1,574 @@
+#include "support/ScriptedDialogs.h"
+#include "support/TestInstallation.h"
+
+#include "app/Helpers.h"
+#include "app/Messages.h"
+#include "app/WidgetHelpers.h"
+#include "catalogue/ComponentService.h"
+#include "catalogue/ComponentsArea.h"
+#include "data/Errors.h"
+#include "lang/LanguageTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using kovrel::lang;
+
+namespace {
+
+class ComponentsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        memory = addGroup("Memory");
+        disks = addGroup("Disks");
+        kingston = addManufacturer("Kingston");
+        seagate = addManufacturer("Seagate");
+        kovrel::setStatusSink([this](const QString &text) { status << text; });
+    }
+    void TearDown() override { kovrel::setStatusSink({}); }
+
+    int addGroup(const QString &name) {
+        return inst.db().insertRow("grupe", {{"group_name", name}, {"random", 100}});
+    }
+    int addManufacturer(const QString &name) {
+        return inst.db().insertRow("proizvodjaci", {{"naziv", name}, {"random", 100}});
+    }
+
+    static TComp comp(const QString &name, int groupId, const QString &barCode = {},
+                      int quantity = 0) {
+        TComp c;
+        c.setName(name);
+        c.setGroupId(groupId);
+        c.setBarCode(barCode);
+        c.setQuantity(quantity);
+        c.setActive(true);
+        c.setManufacturerId(-1234);
+        c.setStamp(kovrel::nextRandomStamp());
+        return c;
+    }
+    int add(const TComp &c) { return service.insertComponent(c); }
+
+    QStringList namesOf(const QList<ComponentListRow> &rows) {
+        QStringList names;
+        for (const ComponentListRow &row : rows)
+            names << row.name;
+        return names;
+    }
+
+    TestInstallation inst;
+    ScriptedDialogs dialogs;
+    ComponentService service{inst.db()};
+    QStringList status;
+    int memory = 0, disks = 0, kingston = 0, seagate = 0;
+};
+
+// --- services ---
+
+TEST_F(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTable) {
+    TComp c = comp(QStringLiteral("DDR4 8GB \"pro\" 100%_"), memory, "590123", -4);
+    c.setBuyPrice(10.25);
+    c.setSellPrice(14.5);
+    c.setManufacturerId(kingston);
+    const int id = add(c);
+
+    const TComp read = service.readComponent(id);
+    EXPECT_EQ(read.id(), id);
+    EXPECT_EQ(read.name(), c.name());
+    EXPECT_EQ(read.quantity(), -4);
+    EXPECT_DOUBLE_EQ(read.buyPrice(), 10.25);
+    EXPECT_DOUBLE_EQ(read.sellPrice(), 14.5);
+    EXPECT_EQ(read.groupId(), memory);
+    EXPECT_EQ(read.manufacturerId(), kingston);
+    EXPECT_EQ(read.barCode(), "590123");
+    EXPECT_EQ(read.stamp(), c.stamp());
+    EXPECT_TRUE(read.active());
+    EXPECT_EQ(
+        inst.db().scalar("SELECT kreiraoId FROM component WHERE comp_id=:id", {{"id", id}}).toInt(),
+        inst.adminId());
+    EXPECT_NE(inst.constants().readTableStamp("COMPONENT"), 0);
+
+    try {
+        service.readComponent(id + 100);
+        FAIL() << "a missing component was read";
+    } catch (const EGreska &e) {
+        EXPECT_EQ(e.message(), lang(191));
+    }
+}
+
+TEST_F(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
+    add(comp("Kingston DDR4", memory, "ABC-1"));
+    add(comp(QStringLiteral("Čitač kartica"), disks));
+    const int other = add(comp("Seagate 1TB", disks, "777"));
+
+    struct Case {
+        const char *what;
+        QString name;
+        QString barCode;
+        QString expected; // empty: accepted
+    } cases[] = {
+        {"name in other letter case", "kingston ddr4", "", lang(129) + "kingston ddr4"},
+        {"name with č/Č", QStringLiteral("ČITAČ KARTICA"), "",
+         lang(129) + QStringLiteral("ČITAČ KARTICA")},
+        {"bar code of another", "New name", "abc-1", lang(329) + "Kingston DDR4"},
+        {"empty bar code is never compared", "Free of code", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            add(comp(c.name, memory, c.barCode));
+            EXPECT_TRUE(c.expected.isEmpty());
+        } catch (const EGreska &e) {
+            EXPECT_EQ(e.message(), c.expected);
+        }
+        // The same values as a change of another component (an accepted name now exists).
+        TComp changed = service.readComponent(other);
+        changed.setName(c.expected.isEmpty() ? c.name + " 2" : c.name);
+        changed.setBarCode(c.barCode);
+        try {
+            service.updateComponent(changed);
+            EXPECT_TRUE(c.expected.isEmpty());
+        } catch (const EGreska &e) {
+            EXPECT_EQ(e.message(), c.expected);
+            EXPECT_EQ(service.readComponent(other).name(), "Seagate 1TB");
+        }
+    }
+}
+
+TEST_F(ComponentsFixture, UpdateKeepsOwnNameAndBarCodeAndRenewsTheStamp) {
+    const int id = add(comp("Kingston DDR4", memory, "ABC-1", 3));
+    TComp c = service.readComponent(id);
+    c.setName("KINGSTON ddr4");
+    c.setQuantity(9);
+    EXPECT_EQ(service.updateComponent(c), id);
+    const TComp read = service.readComponent(id);
+    EXPECT_EQ(read.name(), "KINGSTON ddr4");
+    EXPECT_EQ(read.quantity(), 9);
+    EXPECT_NE(read.stamp(), c.stamp());
+}
+
+// Another workstation's sale lowers the stock with a fresh stamp, or deletes the component.
+TEST_F(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
+    struct Case {
+        const char *what;
+        const char *otherStatement;
+        int line;
+    } cases[] = {
+        {"stock sold",
+         "UPDATE component SET number=number - 2, random=random + 1 "
+         "WHERE comp_id=:comp_id",
+         260},
+        {"deleted", "DELETE FROM component WHERE comp_id=:comp_id", 261},
+    };
+    auto other = inst.openSecondConnection();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = add(comp(QString::fromLatin1(c.what), memory, {}, 10));
+        TComp edited = service.readComponent(id);
+        other->run(QString::fromLatin1(c.otherStatement), {{"comp_id", id}});
+        edited.setSellPrice(99);
+        try {
+            service.updateComponent(edited);
+            FAIL() << "the stale change was saved";
+        } catch (const EChangedException &e) {
+            EXPECT_EQ(e.message(), lang(c.line));
+        }
+        if (c.line == 260) {
+            const TComp stored = service.readComponent(id);
+            EXPECT_EQ(stored.quantity(), 8);
+            EXPECT_DOUBLE_EQ(stored.sellPrice(), 0);
+        }
+    }
+}
+
+TEST_F(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
+    struct Case {
+        const char *table;
+        const char *column;
+        int line;
+    } cases[] = {
+        {"comp_in_data", "f_comp_id", 130},
+        {"comp_out_data", "f_comp_id", 131},
+        {"konfiguracije", "f_component_id", 132},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const int id = add(comp(QString::fromLatin1(c.table), memory));
+        inst.db().insertRow(c.table, {{c.column, id}});
+        try {
+            service.deleteComponent(id);
+            FAIL() << "a referenced component was deleted";
+        } catch (const EGreska &e) {
+            EXPECT_EQ(e.message(), lang(c.line));
+        }
+        EXPECT_EQ(service.readComponent(id).id(), id);
+    }
+    const int unused = add(comp("Unused", memory));
+    EXPECT_TRUE(service.deleteComponent(unused));
+    EXPECT_THROW(service.readComponent(unused), EGreska);
+}
+
+TEST_F(ComponentsFixture, BarCodeLookupFindsOnlyARealCode) {
+    add(comp("No code", memory));
+    const int id = add(comp("Coded", memory, "590123"));
+    const auto found = service.findComponentByBarcode("590123");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->id(), id);
+    EXPECT_FALSE(service.findComponentByBarcode("").has_value());
+    EXPECT_FALSE(service.findComponentByBarcode("590124").has_value());
+}
+
+// A small catalogue covering each filter of the search bar.
+class ComponentListFixture : public ComponentsFixture {
+protected:
+    void SetUp() override {
+        ComponentsFixture::SetUp();
+        TComp k = comp("Kingston 8GB", memory, "111", 5);
+        k.setManufacturerId(kingston);
+        k.setBuyPrice(10);
+        k.setSellPrice(12);
+        add(k);
+        add(comp("Corsair 16GB", memory, "222", 0));
+        TComp s = comp("Seagate 1TB", disks, "50%_off", 12);
+        s.setManufacturerId(seagate);
+        s.setBuyPrice(40);
+        s.setSellPrice(50);
+        add(s);
+        add(comp(QStringLiteral("Čitač kartica"), disks, "333", 3));
+        TComp old = comp("Old disk", disks, {}, -2);
+        old.setActive(false);
+        add(old);
+        add(comp("Orphan", 9999, "444", 1)); // its group is gone: never listed
+    }
+};
+
+TEST_F(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
+    using F = ComponentFilter;
+    auto filter = [](const std::function<void(F &)> &change) {
+        F f;
+        change(f);
+        return f;
+    };
+    const QString citac = QStringLiteral("Čitač kartica");
+    struct Case {
+        const char *what;
+        F filter;
+        QStringList expected;
+    } cases[] = {
+        {"active only, by name", F{}, {"Corsair 16GB", "Kingston 8GB", "Seagate 1TB", citac}},
+        {"inactive too",
+         filter([](F &f) { f.activeOnly = false; }),
+         {"Corsair 16GB", "Kingston 8GB", "Old disk", "Seagate 1TB", citac}},
+        {"name part, any case",
+         filter([](F &f) {
+             f.searchField = F::ByName;
+             f.searchText = "  gb ";
+         }),
+         {"Corsair 16GB", "Kingston 8GB"}},
+        {"name with č",
+         filter([](F &f) {
+             f.searchField = F::ByName;
+             f.searchText = QStringLiteral("ČITAČ");
+         }),
+         {citac}},
+        {"% and _ typed match literally",
+         filter([](F &f) {
+             f.searchField = F::ByBarCode;
+             f.searchText = "0%_";
+         }),
+         {"Seagate 1TB"}},
+        {"% in a name matches nothing",
+         filter([](F &f) {
+             f.searchField = F::ByName;
+             f.searchText = "%";
+         }),
+         {}},
+        {"text without a field",
+         filter([](F &f) { f.searchText = "Kingston"; }),
+         {"Corsair 16GB", "Kingston 8GB", "Seagate 1TB", citac}},
+        {"group", filter([this](F &f) { f.groupId = disks; }), {"Seagate 1TB", citac}},
+        {"manufacturer", filter([this](F &f) { f.manufacturerId = kingston; }), {"Kingston 8GB"}},
+        {"quantity up to the limit",
+         filter([](F &f) {
+             f.quantityLimit = 5;
+             f.activeOnly = false;
+         }),
+         {"Corsair 16GB", "Kingston 8GB", "Old disk", citac}},
+        {"sorted by quantity",
+         filter([](F &f) {
+             f.sortIndex = 2;
+             f.activeOnly = false;
+         }),
+         {"Old disk", "Corsair 16GB", citac, "Kingston 8GB", "Seagate 1TB"}},
+        {"sorted by group",
+         filter([](F &f) { f.sortIndex = 1; }),
+         {"Seagate 1TB", citac, "Kingston 8GB", "Corsair 16GB"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(namesOf(service.listComponents(c.filter)), c.expected);
+    }
+}
+
+TEST_F(ComponentListFixture, StockValueSumsBuyAndSellPricesTimesQuantity) {
+    const auto [buy, sell] = service.stockValue();
+    EXPECT_DOUBLE_EQ(buy, 5 * 10 + 12 * 40);
+    EXPECT_DOUBLE_EQ(sell, 5 * 12 + 12 * 50);
+}
+
+// --- the work area, driven by its controls ---
+
+class ComponentsAreaFixture : public ComponentsFixture {
+protected:
+    void SetUp() override {
+        ComponentsFixture::SetUp();
+        inst.constants().loadTableStamps();
+        inst.constants().refreshAllLists();
+        area = std::make_unique<ComponentsArea>();
+        area->resize(1100, 700);
+        area->applyLanguage();
+        area->openArea();
+        area->show();
+    }
+
+    template <typename W> W *w(const char *name) {
+        W *widget = area->findChild<W *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QLineEdit *edit(const char *name) { return w<QLineEdit>(name); }
+    QComboBox *combo(const char *name) { return w<QComboBox>(name); }
+    void click(const char *name) { w<QPushButton>(name)->click(); }
+    QTableView *grid() { return w<QTableView>("gridComponentList"); }
+    QString cell(int row, int column) {
+        return grid()->model()->index(row, column).data().toString();
+    }
+    int rows() { return grid()->model()->rowCount(); }
+    int rowOf(const QString &name) {
+        for (int r = 0; r < rows(); ++r)
+            if (cell(r, 0) == name)
+                return r;
+        return -1;
+    }
+    void clickRow(int row) {
+        ASSERT_GE(row, 0);
+        const QRect rect = grid()->visualRect(grid()->model()->index(row, 0));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void selectCombo(const char *name, const QString &text) {
+        QComboBox *c = combo(name);
+        c->setCurrentIndex(c->findText(text));
+    }
+    void fillForm(const QString &name, const QString &count, const QString &group) {
+        edit("edCompName")->setText(name);
+        edit("edCompCount")->setText(count);
+        selectCombo("cbCompGroup", group);
+    }
+
+    std::unique_ptr<ComponentsArea> area;
+};
+
+TEST_F(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
+    fillForm(QStringLiteral("Čip 'x' 50%_ 😀"), "-3", "Memory");
+    edit("edCompBuyPrice")->setText("10.5");
+    edit("edCompSellPrice")->setText("15");
+    edit("edCompBarCod")->setText("  590123 ");
+    selectCombo("cbCompProizvodjac", "Kingston");
+    click("btnSaveComponent");
+
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(status.last(), lang(67));
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4)}),
+              QStringList({QStringLiteral("Čip 'x' 50%_ 😀"), "-3", "10.50", "15.00", "Memory"}));
+    EXPECT_TRUE(edit("edCompName")->text().isEmpty());
+    EXPECT_EQ(edit("edCompCount")->text(), "0");
+    EXPECT_EQ(combo("cbCompProizvodjac")->currentIndex(), 0);
+    EXPECT_FALSE(w<QPushButton>("btnDeleteComponent")->isVisibleTo(area.get()));
+
+    clickRow(0);
+    const int id = area->selectedComponentId();
+    ASSERT_NE(id, -1);
+    EXPECT_EQ(edit("edCompName")->text(), QStringLiteral("Čip 'x' 50%_ 😀"));
+    EXPECT_EQ(edit("edCompCount")->text(), "-3");
+    EXPECT_EQ(edit("edCompBarCod")->text(), "590123");
+    EXPECT_EQ(combo("cbCompGroup")->currentText(), "Memory");
+    EXPECT_EQ(combo("cbCompProizvodjac")->currentText(), "Kingston");
+    EXPECT_TRUE(w<QPushButton>("btnDeleteComponent")->isVisibleTo(area.get()));
+
+    fillForm("Renamed", "+7", "Disks");
+    click("btnSaveComponent");
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(status.last(), lang(56));
+    const TComp stored = service.readComponent(id);
+    EXPECT_EQ(stored.name(), "Renamed");
+    EXPECT_EQ(stored.quantity(), 7);
+    EXPECT_EQ(stored.groupId(), disks);
+    EXPECT_EQ(cell(0, 4), "Disks");
+
+    clickRow(0);
+    dialogs.yesNoAnswers << false << true;
+    click("btnDeleteComponent");
+    EXPECT_EQ(rows(), 1);
+    click("btnDeleteComponent");
+    EXPECT_EQ(dialogs.questions, QStringList({lang(336), lang(336)}));
+    EXPECT_EQ(status.last(), lang(73));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_THROW(service.readComponent(id), EGreska);
+}
+
+TEST_F(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
+    struct Case {
+        const char *what;
+        QString name, count, buy, group;
+        QString error;
+    } cases[] = {
+        {"no name", "  ", "1", "1", "Memory", lang(103) + ' ' + lang(59)},
+        {"quantity not whole", "A", "1.5", "1", "Memory", lang(68)},
+        {"buy price not a number", "A", "1", "x", "Memory", lang(245)},
+        {"group on the first entry", "A", "1", "1", kovrel::noneEntryText(), lang(66)},
+        {"name taken", "Taken", "1", "1", "Memory", lang(129) + "Taken"},
+    };
+    add(comp("Taken", memory));
+    area->runSearch();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        fillForm(c.name, c.count, c.group);
+        edit("edCompBuyPrice")->setText(c.buy);
+        click("btnSaveComponent");
+        EXPECT_EQ(dialogs.errors, QStringList{c.error});
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(edit("edCompName")->text(), c.name); // the form keeps what was typed
+    }
+
+    // The quantity field takes digits and signs only.
+    edit("edCompCount")->clear();
+    QTest::keyClicks(edit("edCompCount"), "-1a2.");
+    EXPECT_EQ(edit("edCompCount")->text(), "-12");
+}
+
+TEST_F(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved) {
+    const int first = add(comp("First", memory, {}, 10));
+    const int second = add(comp("Second", memory, {}, 4));
+    area->runSearch();
+    auto other = inst.openSecondConnection();
+
+    clickRow(rowOf("Second"));
+    other->run("UPDATE component SET number=number - :broj, random=:random WHERE comp_id=:comp_id",
+               {{"broj", 3}, {"random", 31000}, {"comp_id", second}});
+    edit("edCompSellPrice")->setText("77");
+    click("btnSaveComponent");
+    EXPECT_EQ(dialogs.errors, QStringList{lang(260)});
+    EXPECT_EQ(area->selectedComponentId(), second);
+    EXPECT_EQ(edit("edCompCount")->text(), "1");
+    EXPECT_DOUBLE_EQ(service.readComponent(second).sellPrice(), 0);
+
+    // With the fresh stamp the next save goes through.
+    edit("edCompSellPrice")->setText("77");
+    click("btnSaveComponent");
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_DOUBLE_EQ(service.readComponent(second).sellPrice(), 77);
+    EXPECT_EQ(service.readComponent(second).quantity(), 1);
+
+    clickRow(rowOf("First"));
+    other->run("DELETE FROM component WHERE comp_id=:comp_id", {{"comp_id", first}});
+    click("btnSaveComponent");
+    EXPECT_EQ(dialogs.errors.last(), lang(261));
+    EXPECT_EQ(rowOf("First"), -1);
+    EXPECT_NE(area->selectedComponentId(), first);
+}
+
+TEST_F(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
+    TComp k = comp("Kingston 8GB", memory, "111", 5);
+    k.setManufacturerId(kingston);
+    add(k);
+    add(comp("Seagate 1TB", disks, "222", 12));
+    area->runSearch();
+    ASSERT_EQ(rows(), 2);
+
+    QSignalSpy debounce(area.get(), &WorkArea::searchChanged);
+    combo("cbComponentSearchField")->setCurrentIndex(1);
+    edit("edComponentSearchString")->setText("seag");
+    EXPECT_EQ(debounce.count(), 1);
+    EXPECT_EQ(rows(), 2); // typed text waits for the debounce
+    area->runSearch();
+    EXPECT_EQ(rowOf("Seagate 1TB"), 0);
+    EXPECT_EQ(rows(), 1);
+    edit("edComponentSearchString")->clear();
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList expected;
+    } steps[] = {
+        {"group", [&] { selectCombo("cbComponentSearchGroupName", "Memory"); }, {"Kingston 8GB"}},
+        {"group back to all",
+         [&] { combo("cbComponentSearchGroupName")->setCurrentIndex(0); },
+         {"Kingston 8GB", "Seagate 1TB"}},
+        {"manufacturer",
+         [&] { selectCombo("cbComponentSearchProizvodjac", "Kingston"); },
+         {"Kingston 8GB"}},
+        {"manufacturer back",
+         [&] { combo("cbComponentSearchProizvodjac")->setCurrentIndex(0); },
+         {"Kingston 8GB", "Seagate 1TB"}},
+        {"limit alone does nothing",
+         [&] { w<QSpinBox>("edComponentSearchCount")->setValue(6); },
+         {"Kingston 8GB", "Seagate 1TB"}},
+        {"quantity filter on",
+         [&] { w<QCheckBox>("checkComponentonentSearchCount")->click(); },
+         {"Kingston 8GB"}},
+        {"limit with the filter on",
+         [&] { w<QSpinBox>("edComponentSearchCount")->setValue(4); },
+         {}},
+        {"sort by quantity",
+         [&] {
+             w<QCheckBox>("checkComponentonentSearchCount")->click();
+             combo("cbComponentSearchSort")->setCurrentIndex(2);
+         },
+         {"Kingston 8GB", "Seagate 1TB"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QStringList shown;
+        for (int r = 0; r < rows(); ++r)
+            shown << cell(r, 0);
+        EXPECT_EQ(shown, step.expected);
+    }
+    EXPECT_EQ(debounce.count(), 2); // only the two text changes
+}
+
+TEST_F(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch) {
+    selectCombo("cbCompGroup", "Disks");
+    selectCombo("cbComponentSearchGroupName", "Memory");
+    auto other = inst.openSecondConnection();
+    other->run("UPDATE grupe SET group_name=:n WHERE group_id=:id",
+               {{"n", "Hard disks"}, {"id", disks}});
+    other->stampTableChange("GRUPE");
+    EXPECT_EQ(combo("cbCompGroup")->currentText(), "Disks"); // nothing before the switch
+
+    inst.constants().refreshAllLists();
+    EXPECT_EQ(combo("cbCompGroup")->currentText(), "Hard disks");
+    EXPECT_EQ(kovrel::selectedComboId(combo("cbCompGroup")), disks);
+
+    other->run("DELETE FROM grupe WHERE group_id=:id", {{"id", memory}});
+    other->run("UPDATE tabele SET milisecond=milisecond+1 WHERE ime='GRUPE'");
+    inst.constants().refreshAllLists();
+    EXPECT_EQ(combo("cbComponentSearchGroupName")->currentIndex(), 0);
+    EXPECT_EQ(combo("cbComponentSearchGroupName")->currentText(), kovrel::noneEntryText());
+    EXPECT_EQ(combo("cbCompGroup")->currentText(), "Hard disks");
+}
+
+} // namespace
