@@ -1,6 +1,7 @@
 #include "app/WorkAreaFactory.h"
 
 #include "app/WorkArea.h"
+#include "catalogue/ComponentsArea.h"
 #include "catalogue/EmployeesArea.h"
 #include "lang/LanguageTable.h"
 
@@ -32,7 +33,7 @@ WorkArea *placeholder(const char *panelName, int screenCode, int titleLine, QWid
 
 QList<WorkArea *> createWorkAreas(QWidget *parent) {
     return {
-        placeholder("panelComponent", 2, 6, parent),
+        new ComponentsArea(parent),
         placeholder("panelProdateKomponente", 16, 274, parent),
         placeholder("panMesecniPregled", 14, 209, parent),
         placeholder("panelAdministration", 12, 5, parent),
