@@ -288,6 +288,7 @@ void TForm1::buildChrome() {
     m_timerSearch->setObjectName(QStringLiteral("timerSearch"));
     m_timerSearch->setInterval(400);
     m_timerSearch->setSingleShot(true);
+    m_timerSearch->setTimerType(Qt::PreciseTimer);
     connect(m_timerSearch, &QTimer::timeout, this, &TForm1::runSearchOfCurrentScreen);
 
     // Scanned or typed bar codes arrive here; the sale screen reads it.
@@ -296,13 +297,7 @@ void TForm1::buildChrome() {
     m_barcodeEntry->setGeometry(0, 0, 1, 1);
 
     auto *f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);
-    connect(f7, &QShortcut::activated, this, [this] {
-        if (!barcodeScreens.contains(m_currentScreen))
-            return;
-        if (const auto text =
-                Dialogs::current().askText(QStringLiteral("Kovrel"), kovrel::lang(340)))
-            m_barcodeEntry->setText(*text);
-    });
+    connect(f7, &QShortcut::activated, this, &TForm1::typeBarcode);
     auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this, [this] {
         if (auto *button = findChild<QAbstractButton *>(QStringLiteral("btnOutBarKod")))
@@ -635,6 +630,13 @@ void TForm1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (m_firstActivation)
         QTimer::singleShot(0, this, &TForm1::FormActivate);
+}
+
+void TForm1::typeBarcode() {
+    if (!barcodeScreens.contains(m_currentScreen))
+        return;
+    if (const auto text = Dialogs::current().askText(QStringLiteral("Kovrel"), kovrel::lang(340)))
+        m_barcodeEntry->setText(*text);
 }
 
 void TForm1::aktivirajTimer() {

@@ -80,6 +80,8 @@ public:
     void runSearchOfCurrentScreen();
 
     void writeDebugLog(const QString &text) const;
+    // F7: on the screens that take bar codes, asks for one and passes it to edOutBarCod.
+    void typeBarcode();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

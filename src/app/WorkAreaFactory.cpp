@@ -1,8 +1,10 @@
 #include "app/WorkAreaFactory.h"
 
 #include "app/WorkArea.h"
+#include "catalogue/CompanyArea.h"
 #include "catalogue/ComponentsArea.h"
 #include "catalogue/EmployeesArea.h"
+#include "catalogue/NamedListArea.h"
 #include "lang/LanguageTable.h"
 
 #include <QLabel>
@@ -39,10 +41,10 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
         placeholder("panelAdministration", 12, 5, parent),
         placeholder("panelIn", 4, 2, parent),
         new EmployeesArea(parent),
-        placeholder("panelGroup", 3, 9, parent),
+        NamedListArea::createGroupArea(parent),
         placeholder("panelPregledOut", 9, 1, parent),
-        placeholder("panelCompany", 1, 7, parent),
-        placeholder("panelProizvodjac", 15, 265, parent),
+        new CompanyArea(parent),
+        NamedListArea::createManufacturerArea(parent),
         placeholder("panelDug", 17, 306, parent),
         placeholder("panelPregledIn", 5, 3, parent),
         placeholder("panelPlata", 13, 149, parent),

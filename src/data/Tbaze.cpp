@@ -39,6 +39,14 @@ SqlDialect::Backend backendFromConnectString(const QString &text) {
     return SqlDialect::Backend::SQLite;
 }
 
+// An empty text field is stored as empty text: the driver would bind a null QString as
+// NULL, which the text columns refuse.
+QVariant notNullText(const QVariant &value) {
+    if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
 QString sqlError(const QSqlQuery &query) {
     const QSqlError error = query.lastError();
     return error.text().trimmed().isEmpty() ? QStringLiteral("Database error") : error.text();
@@ -117,7 +125,7 @@ QSqlQuery Tbaze::run(const QString &sql, const QVariantMap &params) {
     if (!query.prepare(sql))
         throw EGreska(sqlError(query));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.bindValue(u':' + it.key(), it.value());
+        query.bindValue(u':' + it.key(), notNullText(it.value()));
     if (!query.exec())
         throw EGreska(sqlError(query));
     return query;

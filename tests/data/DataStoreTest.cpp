@@ -64,7 +64,7 @@ TEST_F(DataStore, LikeEscapeMatchesTheUsersTextLiterally) {
     const QString sql = QString("SELECT count(*) FROM grupe WHERE group_name LIKE :p") +
                         SqlDialect::likeEscapeClause;
     EXPECT_EQ(db.scalar(sql, {{"p", SqlDialect::escapeLike("100% cotton_") + "%"}}).toInt(), 1);
-    EXPECT_EQ(db.scalar(sql, {{"p", "100% cotton_%"}}).toInt(), 1);
+    EXPECT_EQ(db.scalar(sql, {{"p", "100% cotton_%"}}).toInt(), 2);
     EXPECT_EQ(db.scalar(sql, {{"p", "100%cotton_%"}}).toInt(), 2);
 }
 

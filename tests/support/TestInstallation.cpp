@@ -2,6 +2,7 @@
 
 #include "app/Helpers.h"
 #include "data/Employee.h"
+#include "data/PasswordHash.h"
 #include "lang/LanguageFile.h"
 #include "lang/LanguageTable.h"
 
@@ -35,17 +36,32 @@ void TestInstallation::loadEnglish() {
     LanguageTable::instance().setLines(kovrel::readLanguageFile(sourceLanguageFile(), 238));
 }
 
-void TestInstallation::openDatabase() {
+void TestInstallation::openDatabase(bool withConstants) {
     m_db = std::make_unique<Tbaze>(
         Tbaze::connectionSettingsFor(folders().database, folders().database));
-    m_constants = std::make_unique<TConstants>(folders());
-    m_constants->setDatabase(m_db.get());
     TEmployee admin;
     admin.setUsername(QStringLiteral("admin"));
     admin.setFirstName(QStringLiteral("Ana"));
     admin.setLastName(QStringLiteral("Admin"));
     m_adminId = m_db->insertFirstAdministrator(admin, QStringLiteral("secret"));
+    if (!withConstants)
+        return;
+    m_constants = std::make_unique<TConstants>(folders());
+    m_constants->setDatabase(m_db.get());
     logInAs(m_adminId, true);
+}
+
+int TestInstallation::addEmployee(const QString &userName, const QString &password, bool admin,
+                                  bool active) {
+    return m_db->insertRow(QStringLiteral("employee"),
+                           {{"username", userName},
+                            {"password", kovrel::hashPassword(password)},
+                            {"first_name", userName},
+                            {"last_name", QStringLiteral("Tester")},
+                            {"admin", admin ? 1 : 0},
+                            {"aktivan", active ? 1 : 0},
+                            {"random", kovrel::nextRandomStamp()},
+                            {"kreiraoId", m_adminId}});
 }
 
 void TestInstallation::closeDatabase() {

@@ -20,7 +20,11 @@ public:
     TConstants &constants() { return *m_constants; }
     int adminId() const { return m_adminId; }
 
-    void openDatabase();
+    // withConstants: also create the program's settings object with the administrator
+    // logged in (tests of a whole main window let the window create its own).
+    void openDatabase(bool withConstants = true);
+    // Adds an employee with a hashed password; returns its id.
+    int addEmployee(const QString &userName, const QString &password, bool admin, bool active);
     void closeDatabase();
     // Another workstation's connection to the same database file.
     std::unique_ptr<Tbaze> openSecondConnection(const QString &name = QStringLiteral("second"));

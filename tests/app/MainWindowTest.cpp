@@ -1,0 +1,238 @@
+#include "app/TForm1.h"
+#include "app/TfVqMessageBox.h"
+#include "app/WorkArea.h"
+#include "data/TConstants.h"
+#include "lang/LanguageTable.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestInstallation.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList allSpeedButtons = {"btnMenuOut",
+                                     "btnMenuPregledOut",
+                                     "btnMenuProdateKomponente",
+                                     "btnMenuIn",
+                                     "btnMenuPregledIn",
+                                     "btnMenuRadnici",
+                                     "btnMenuAdministration",
+                                     "btnMenuPlata",
+                                     "btnMenuComponent",
+                                     "btnMenuKompanije",
+                                     "btnMenuGroup",
+                                     "btnMenuKreirajKonfiguraciju",
+                                     "btnMenuMesecniPregled",
+                                     "btnMenuProizvodjaci",
+                                     "btnMenuDug",
+                                     "btnMenuLogOff"};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TForm1>(inst.home());
+        ASSERT_TRUE(form->startupError().isEmpty());
+        inst.openDatabase(false);
+        form->FormActivate();
+    }
+    void TearDown() override {
+        form.reset();
+        inst.closeDatabase();
+    }
+
+    void logIn(const QString &user, const QString &password) {
+        form->findChild<QLineEdit *>("edLoginUserName")->setText(user);
+        form->findChild<QLineEdit *>("edLoginPassword")->setText(password);
+        form->findChild<QPushButton *>("btnLogin")->click();
+    }
+    QStringList visibleSpeedButtons() const {
+        QStringList names;
+        for (const QString &name : allSpeedButtons)
+            if (!form->findChild<QToolButton *>(name)->isHidden())
+                names << name;
+        return names;
+    }
+    bool menuVisible(const char *name) const {
+        return form->findChild<QMenu *>(name)->menuAction()->isVisible();
+    }
+    bool menuItemVisible(const char *name) const {
+        return form->findChild<QAction *>(name)->isVisible();
+    }
+
+    TestInstallation inst{false};
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(MainWindow, StartsOnTheLoginPanelWithoutSettingsFile) {
+    EXPECT_EQ(form->currentScreen(), 19);
+    EXPECT_EQ(form->visibleWorkArea()->objectName(), "PanelLogin");
+    EXPECT_TRUE(visibleSpeedButtons().isEmpty());
+    EXPECT_TRUE(form->findChild<QWidget *>("lcdTime")->isHidden());
+    EXPECT_EQ(form->size(), QSize(790, 590));
+    EXPECT_EQ(form->findChild<QLabel *>("LabelINFO")->text(), "Login");
+    EXPECT_TRUE(dialogs.plainMessages.isEmpty());
+}
+
+TEST_F(MainWindow, AdministratorSeesEverySpeedButtonAndMenu) {
+    logIn("ADMIN", "secret");
+    EXPECT_EQ(visibleSpeedButtons(), allSpeedButtons);
+    EXPECT_TRUE(form->constants().adminLoggedIn());
+    for (const char *menu : {"labMenuSelling", "labMenuIn", "labMenuAdmin", "labMenuAbout"})
+        EXPECT_TRUE(menuVisible(menu)) << menu;
+    EXPECT_TRUE(menuItemVisible("Mesecnipregled1"));
+    EXPECT_EQ(form->currentScreen(), 9);
+    EXPECT_EQ(form->visibleWorkArea()->objectName(), "panelPregledOut");
+    // Buttons are laid out in a row from x = 6, 38 pixels apart.
+    EXPECT_EQ(form->findChild<QToolButton *>("btnMenuOut")->x(), 6);
+    EXPECT_EQ(form->findChild<QToolButton *>("btnMenuLogOff")->x(), 6 + 15 * 38);
+}
+
+TEST_F(MainWindow, EmployeeSeesOnlySellingAndTheMenuFollowsAfterAnAdministrator) {
+    inst.addEmployee("mika", "pw", false, true);
+    logIn("admin", "secret");
+    dialogs.yesNoAnswers.enqueue(true);
+    form->findChild<QToolButton *>("btnMenuLogOff")->click();
+    logIn("mika", "pw");
+    EXPECT_EQ(visibleSpeedButtons(),
+              QStringList({"btnMenuOut", "btnMenuPregledOut", "btnMenuLogOff"}));
+    EXPECT_EQ(form->findChild<QToolButton *>("btnMenuLogOff")->x(), 6 + 2 * 38);
+    EXPECT_FALSE(form->constants().adminLoggedIn());
+    EXPECT_TRUE(menuVisible("labMenuSelling"));
+    for (const char *menu : {"labMenuIn", "labMenuAdmin", "labMenuAbout"})
+        EXPECT_FALSE(menuVisible(menu)) << menu;
+    EXPECT_FALSE(menuItemVisible("Mesecnipregled1"));
+    EXPECT_TRUE(menuItemVisible("Pregledprodatihkomponenti1"));
+}
+
+TEST_F(MainWindow, RefusedLoginsShowLine74AndChangeNothing) {
+    inst.addEmployee("gone", "pw", false, false);
+    struct Case {
+        const char *user, *password;
+    } cases[] = {{"admin", "wrong"}, {"nobody", "secret"}, {"gone", "pw"}, {"", ""}};
+    for (const Case &c : cases) {
+        dialogs.clear();
+        logIn(c.user, c.password);
+        EXPECT_EQ(dialogs.lastError(), kovrel::lang(74)) << c.user;
+        EXPECT_EQ(form->currentScreen(), 19);
+        EXPECT_EQ(form->constants().currentUser(), nullptr);
+        EXPECT_TRUE(visibleSpeedButtons().isEmpty());
+    }
+}
+
+TEST_F(MainWindow, LogoffAsksFirst) {
+    logIn("admin", "secret");
+    dialogs.yesNoAnswers.enqueue(false);
+    form->findChild<QToolButton *>("btnMenuLogOff")->click();
+    EXPECT_EQ(dialogs.questions.last(), kovrel::lang(275));
+    EXPECT_NE(form->constants().currentUser(), nullptr);
+    EXPECT_EQ(form->currentScreen(), 9);
+
+    dialogs.yesNoAnswers.enqueue(true);
+    form->findChild<QToolButton *>("btnMenuLogOff")->click();
+    EXPECT_EQ(form->constants().currentUser(), nullptr);
+    EXPECT_EQ(form->currentScreen(), 19);
+    EXPECT_EQ(form->visibleWorkArea()->objectName(), "PanelLogin");
+    EXPECT_TRUE(visibleSpeedButtons().isEmpty());
+    EXPECT_TRUE(form->findChild<QLineEdit *>("edLoginUserName")->text().isEmpty());
+}
+
+TEST_F(MainWindow, SpeedButtonsOpenTheirWorkAreas) {
+    logIn("admin", "secret");
+    struct Case {
+        const char *button, *panel;
+        int screen;
+    } cases[] = {{"btnMenuGroup", "panelGroup", 3},
+                 {"btnMenuKreirajKonfiguraciju", "panelOut", 8},
+                 {"btnMenuOut", "panelOut", 7},
+                 {"btnMenuAdministration", "panelAdministration", 12},
+                 {"btnMenuDug", "panelDug", 17}};
+    for (const Case &c : cases) {
+        form->findChild<QToolButton *>(c.button)->click();
+        EXPECT_EQ(form->currentScreen(), c.screen) << c.button;
+        EXPECT_EQ(form->visibleWorkArea()->objectName(), c.panel) << c.button;
+    }
+    form->findChild<QAction *>("Components1")->trigger();
+    EXPECT_EQ(form->currentScreen(), 2);
+    EXPECT_EQ(form->findChild<QLabel *>("LabelINFO")->text(), kovrel::lang(6));
+}
+
+TEST_F(MainWindow, MaximiseAndRestoreKeepTheVisibleWorkArea) {
+    logIn("admin", "secret");
+    form->findChild<QToolButton *>("btnMenuComponent")->click();
+    auto *maximize = form->findChild<QToolButton *>("btnMaximize");
+    maximize->click();
+    EXPECT_EQ(form->visibleWorkArea()->objectName(), "panelComponent");
+    maximize->click();
+    EXPECT_EQ(form->visibleWorkArea()->objectName(), "panelComponent");
+    EXPECT_EQ(form->size(), QSize(790, 590));
+    EXPECT_TRUE(form->componentsChanged());
+}
+
+TEST_F(MainWindow, F7AsksForABarCodeOnlyOnScreensThatTakeOne) {
+    logIn("admin", "secret");
+    form->findChild<QToolButton *>("btnMenuRadnici")->click();
+    form->typeBarcode();
+    EXPECT_TRUE(dialogs.prompts.isEmpty());
+    form->findChild<QToolButton *>("btnMenuComponent")->click();
+    dialogs.textAnswers.enqueue(QString("8600123"));
+    form->typeBarcode();
+    EXPECT_EQ(dialogs.prompts.last(), kovrel::lang(340));
+    EXPECT_EQ(form->findChild<QLineEdit *>("edOutBarCod")->text(), "8600123");
+}
+
+TEST_F(MainWindow, SearchDebounceRunsOnceAfterTheLastChange) {
+    auto *timer = form->findChild<QTimer *>("timerSearch");
+    ASSERT_NE(timer, nullptr);
+    int runs = 0;
+    QElapsedTimer sinceLastChange;
+    qint64 delay = 0;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        ++runs;
+        delay = sinceLastChange.elapsed();
+    });
+    for (int i = 0; i < 4; ++i) {
+        form->aktivirajTimer();
+        sinceLastChange.start();
+        QTest::qWait(100);
+    }
+    QTest::qWait(600);
+    EXPECT_EQ(runs, 1);
+    EXPECT_GE(delay, 395); // never before 400 ms after the last change
+}
+
+TEST_F(MainWindow, TheLanguageChoiceIsOfferedOnlyOnTheFirstStart) {
+    EXPECT_FALSE(form->findChild<QWidget *>("cbLoginLanguage")->isHidden());
+    form.reset();
+    form = std::make_unique<TForm1>(inst.home());
+    EXPECT_TRUE(form->findChild<QWidget *>("cbLoginLanguage")->isHidden());
+    EXPECT_TRUE(form->findChild<QWidget *>("Label4")->isHidden());
+}
+
+TEST(MessageBox, WidthFollowsTheText) {
+    TfVqMessageBox box;
+    box.layoutFor(QString(400, u'W'), false);
+    EXPECT_EQ(box.textLabel()->width(), 700);
+    EXPECT_EQ(box.width(), 780);
+    EXPECT_TRUE(box.textLabel()->wordWrap());
+    EXPECT_EQ(box.textLabel()->height(), 2 * box.textLabel()->fontMetrics().height());
+    EXPECT_FALSE(box.findChild<QWidget *>("imgIcoError")->isHidden());
+    EXPECT_TRUE(box.findChild<QWidget *>("imgIcoW")->isHidden());
+
+    box.layoutFor("!", true);
+    EXPECT_GE(box.width(), 100);
+    EXPECT_FALSE(box.textLabel()->wordWrap());
+    EXPECT_TRUE(box.findChild<QWidget *>("imgIcoError")->isHidden());
+    EXPECT_FALSE(box.findChild<QWidget *>("imgIcoW")->isHidden());
+}
+
+} // namespace
