@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Tbaze;
+
+// One row of table customers, with the turnover the list computes.
+struct CustomerRecord {
+    static constexpr int newCustomerId = -1234;
+
+    int id = newCustomerId;
+    QString naziv, adresa, postBroj, grad, zemlja, telefon, mobilni, fax, email, kontakt, vatnumber,
+        pdvnumber, komentar;
+    bool aktivan = true;
+    int stamp = 0;
+    // Sum of the customer's documents, pro-forma invoices included; none without documents.
+    std::optional<double> promet;
+};
+
+// The fields the customer list can search at the start of: entry 0 searches nothing.
+enum class CustomerSearchField { None = 0, Name = 1, VatNumber = 2, City = 3, Contact = 4 };
+
+// Reads and writes the customer register. Customers are not cached by other workstations,
+// so their writes leave the change table alone.
+class CustomerService {
+public:
+    explicit CustomerService(Tbaze &db) : m_db(db) {}
+
+    // Customers whose chosen field starts with text (letter case ignored), sorted by name.
+    QList<CustomerRecord> searchCustomers(const QString &text, CustomerSearchField field,
+                                          bool activeOnly);
+    // The stored customer, or a record with newCustomerId when there is none.
+    CustomerRecord readCustomer(int id);
+
+    // Adds the customer with a fresh stamp; returns the new id.
+    int insertCustomer(const CustomerRecord &customer);
+    // Changes customer.id whose stamp was read as rememberedStamp; returns the new stamp.
+    int updateCustomer(const CustomerRecord &customer, int rememberedStamp);
+    // Refused while any sale or pro-forma names the customer.
+    void deleteCustomer(int id);
+
+private:
+    Tbaze &m_db;
+};

@@ -1,0 +1,277 @@
+#include "catalogue/CustomerService.h"
+#include "catalogue/TfCustomers.h"
+#include "data/Errors.h"
+#include "lang/LanguageTable.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestInstallation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using kovrel::lang;
+
+namespace {
+
+CustomerRecord customer(const QString &naziv, bool aktivan = true) {
+    CustomerRecord c;
+    c.naziv = naziv;
+    c.aktivan = aktivan;
+    return c;
+}
+
+class CustomerServiceTest : public ::testing::Test {
+protected:
+    TestInstallation inst;
+    ScriptedDialogs dialogs;
+    CustomerService service{inst.db()};
+
+    void addDocument(int customerId, double suma, bool proForma) {
+        inst.db().run("INSERT INTO comp_out (customerId, suma, predracun) VALUES (:c, :s, :p)",
+                      {{"c", customerId}, {"s", suma}, {"p", proForma ? 1 : 0}});
+    }
+    QStringList names(const QString &text, CustomerSearchField field, bool activeOnly = true) {
+        QStringList list;
+        for (const CustomerRecord &c : service.searchCustomers(text, field, activeOnly))
+            list << c.naziv;
+        return list;
+    }
+    QString errorOf(const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const EGreska &e) {
+            return e.message();
+        } catch (const EChangedException &e) {
+            return QStringLiteral("changed: ") + e.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(CustomerServiceTest, TurnoverCountsEveryDocumentIncludingProForma) {
+    const int buyer = service.insertCustomer(customer("Kupac"));
+    service.insertCustomer(customer("Bez dokumenata"));
+    addDocument(buyer, 100, false);
+    addDocument(buyer, 250, false);
+    addDocument(buyer, 50, true);
+    const auto rows = service.searchCustomers({}, CustomerSearchField::None, true);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].naziv, "Bez dokumenata");
+    EXPECT_FALSE(rows[0].promet.has_value());
+    EXPECT_DOUBLE_EQ(rows[1].promet.value(), 400.0);
+}
+
+TEST_F(CustomerServiceTest, SearchMatchesTheStartOfTheChosenField) {
+    CustomerRecord marko = customer("Marko");
+    marko.vatnumber = "RS100";
+    marko.grad = "Čačak";
+    marko.kontakt = "Jovan";
+    service.insertCustomer(marko);
+    CustomerRecord damar = customer("Damar");
+    damar.vatnumber = "DE100";
+    damar.grad = "Beograd";
+    damar.kontakt = "Marko";
+    service.insertCustomer(damar);
+    service.insertCustomer(customer("marija", false));
+    service.insertCustomer(customer("50% popust"));
+    service.insertCustomer(customer("500 kom"));
+
+    const struct {
+        const char *text;
+        CustomerSearchField field;
+        bool activeOnly;
+        QStringList expected;
+    } cases[] = {
+        {"mar", CustomerSearchField::Name, true, {"Marko"}},
+        {"mar", CustomerSearchField::Name, false, {"marija", "Marko"}},
+        {"mar", CustomerSearchField::None, true, {"50% popust", "500 kom", "Damar", "Marko"}},
+        {"rs", CustomerSearchField::VatNumber, true, {"Marko"}},
+        {"čač", CustomerSearchField::City, true, {"Marko"}},
+        {"mar", CustomerSearchField::Contact, true, {"Damar"}},
+        {"50%", CustomerSearchField::Name, true, {"50% popust"}}, // % typed is literal
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(names(QString::fromUtf8(c.text), c.field, c.activeOnly), c.expected) << c.text;
+}
+
+TEST_F(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
+    const int id = service.insertCustomer(customer("Kupac"));
+    CustomerRecord onScreen = service.readCustomer(id);
+    EXPECT_EQ(inst.db().scalar("SELECT kreiraoId FROM customers WHERE id=:id", {{"id", id}}),
+              inst.adminId());
+
+    auto second = inst.openSecondConnection();
+    CustomerService other(*second);
+    CustomerRecord theirs = other.readCustomer(id);
+    theirs.grad = "Novi Sad";
+    other.updateCustomer(theirs, theirs.stamp);
+    onScreen.grad = "Niš";
+    EXPECT_EQ(errorOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
+              "changed: " + lang(260));
+
+    addDocument(id, 10, true);
+    EXPECT_EQ(errorOf([&] { service.deleteCustomer(id); }), lang(350));
+    EXPECT_EQ(service.readCustomer(id).grad, "Novi Sad");
+    inst.db().run("DELETE FROM comp_out");
+    service.deleteCustomer(id);
+    EXPECT_EQ(errorOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
+              "changed: " + lang(261));
+}
+
+// --- the dialog, driven by its controls ---
+
+class TfCustomersTest : public CustomerServiceTest {
+protected:
+    std::unique_ptr<TfCustomers> dialog;
+
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        dialog = std::make_unique<TfCustomers>();
+        dialog->prepareForOpening();
+    }
+    template <typename T> T *w(const char *name) {
+        T *widget = dialog->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QLineEdit *ed(const char *name) { return w<QLineEdit>(name); }
+    QTableView *grid() { return w<QTableView>("grid"); }
+    void click(const char *name) { w<QPushButton>(name)->click(); }
+    QString title() { return w<QLabel>("LabelINFO")->text(); }
+    int rowOf(const QString &naziv) {
+        auto *model = grid()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toString() == naziv)
+                return r;
+        return -1;
+    }
+    void select(const QString &naziv) { grid()->selectRow(rowOf(naziv)); }
+};
+
+TEST_F(TfCustomersTest, CreateSelectChangeDeleteRound) {
+    EXPECT_EQ(title(), lang(345));
+    EXPECT_FALSE(w<QPushButton>("btnDelete")->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(w<QPushButton>("btnExport")->isVisibleTo(dialog.get()));
+    EXPECT_EQ(w<QComboBox>("cbSearchField")->itemText(0), kovrel::noneEntryText());
+
+    click("btnSave");
+    EXPECT_EQ(dialogs.errors, QStringList{lang(325)});
+    EXPECT_EQ(grid()->model()->rowCount(), 0);
+
+    ed("edNaziv")->setText("  O'Brien & Sinovi 😀 ");
+    ed("edGrad")->setText("Subotica");
+    w<QPlainTextEdit>("memoKomentar")->setPlainText("plaća 50% unapred");
+    click("btnSave");
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    ASSERT_GE(rowOf("O'Brien & Sinovi 😀"), 0);
+    EXPECT_EQ(dialog->selectedCustomerId(), CustomerRecord::newCustomerId);
+    EXPECT_TRUE(ed("edNaziv")->text().isEmpty());
+
+    select("O'Brien & Sinovi 😀");
+    EXPECT_EQ(title(), lang(346));
+    EXPECT_EQ(ed("edGrad")->text(), "Subotica");
+    EXPECT_EQ(w<QPlainTextEdit>("memoKomentar")->toPlainText(), "plaća 50% unapred");
+    EXPECT_TRUE(w<QPushButton>("btnDelete")->isVisibleTo(dialog.get()));
+    const int id = dialog->selectedCustomerId();
+    addDocument(id, 1234.5, false);
+
+    ed("edGrad")->setText("Sombor");
+    click("btnSave");
+    EXPECT_EQ(service.readCustomer(id).grad, "Sombor");
+    const int row = rowOf("O'Brien & Sinovi 😀");
+    const QModelIndex turnover = grid()->model()->index(row, 3);
+    EXPECT_EQ(turnover.data().toString(), "1234.50");
+    EXPECT_TRUE(turnover.data(Qt::TextAlignmentRole).value<int>() & Qt::AlignRight);
+
+    select("O'Brien & Sinovi 😀");
+    click("btnDelete");
+    EXPECT_EQ(dialogs.lastError(), lang(350));
+    EXPECT_EQ(service.readCustomer(id).id, id);
+    inst.db().run("DELETE FROM comp_out");
+    click("btnDelete");
+    EXPECT_EQ(service.readCustomer(id).id, CustomerRecord::newCustomerId);
+    EXPECT_EQ(grid()->model()->rowCount(), 0);
+    EXPECT_EQ(dialog->selectedCustomerId(), CustomerRecord::newCustomerId);
+}
+
+TEST_F(TfCustomersTest, ChooseNeedsASelectedCustomerAndEscCancels) {
+    CustomerRecord c = customer("Kupac");
+    c.adresa = "Glavna 1";
+    c.vatnumber = "RS1";
+    const int id = service.insertCustomer(c);
+    dialog->prepareForOpening();
+    dialog->show();
+    click("btnSelect");
+    EXPECT_EQ(dialogs.errors, QStringList{lang(348)});
+    EXPECT_TRUE(dialog->isVisible());
+
+    select("Kupac");
+    click("btnSelect");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->selectedCustomerId(), id);
+    EXPECT_EQ(dialog->chosenCustomer().adresa, "Glavna 1");
+    EXPECT_EQ(dialog->chosenCustomer().vatnumber, "RS1");
+
+    // every opening starts on a new customer; Esc closes with cancel
+    QTimer::singleShot(0, dialog.get(), [this] { QTest::keyClick(dialog.get(), Qt::Key_Escape); });
+    EXPECT_EQ(dialog->openForChoice(), QDialog::Rejected);
+    EXPECT_EQ(dialog->selectedCustomerId(), CustomerRecord::newCustomerId);
+}
+
+TEST_F(TfCustomersTest, SearchRunsOnce600msAfterTheLastChange) {
+    service.insertCustomer(customer("Marko"));
+    service.insertCustomer(customer("Milan"));
+    service.insertCustomer(customer("Neaktivan", false));
+    dialog->runSearch();
+    auto *timer = dialog->findChild<QTimer *>("timSearch");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 600);
+    EXPECT_FALSE(timer->isActive());
+
+    w<QComboBox>("cbSearchField")->setCurrentIndex(1);
+    QTest::keyClicks(ed("edSearchString"), "mar ");
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(grid()->model()->rowCount(), 2); // not yet
+    QTest::qWait(700);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(ed("edSearchString")->text(), "mar");
+    EXPECT_EQ(grid()->model()->rowCount(), 1);
+
+    ed("edSearchString")->clear();
+    w<QCheckBox>("checkPrikaziAktivne")->setChecked(false);
+    EXPECT_TRUE(timer->isActive());
+    dialog->reject();
+    EXPECT_FALSE(timer->isActive()); // closing switches it off
+    dialog->runSearch();
+    EXPECT_EQ(grid()->model()->rowCount(), 3);
+}
+
+TEST_F(TfCustomersTest, ACustomerChangedElsewhereIsReadAgainAndThenSaves) {
+    const int id = service.insertCustomer(customer("Kupac"));
+    dialog->runSearch();
+    select("Kupac");
+    auto second = inst.openSecondConnection();
+    CustomerService other(*second);
+    CustomerRecord theirs = other.readCustomer(id);
+    theirs.telefon = "011/222";
+    other.updateCustomer(theirs, theirs.stamp);
+
+    ed("edTelefon")->setText("021/333");
+    click("btnSave");
+    EXPECT_EQ(dialogs.errors, QStringList{lang(260)});
+    EXPECT_EQ(ed("edTelefon")->text(), "011/222");
+    ed("edTelefon")->setText("021/333");
+    click("btnSave");
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(other.readCustomer(id).telefon, "021/333");
+}
+
+} // namespace
