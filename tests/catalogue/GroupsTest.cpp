@@ -30,6 +30,10 @@ const Twin twins[] = {
     {"groups", &NamedListKind::groups, &NamedListScreen::groups},
     {"manufacturers", &NamedListKind::manufacturers, &NamedListScreen::manufacturers}};
 
+void PrintTo(const Twin &twin, std::ostream *os) {
+    *os << twin.label;
+}
+
 QString takenMessage(const NamedListKind &kind, int line, const QString &name) {
     return lang(line) + (kind.nameInParentheses ? "(" + name + ")" : name);
 }
