@@ -131,29 +131,30 @@ struct Destination {
     const char *panel;
     int screen;
     int titleLine;
+    int hintLine;
     bool adminOnly;
     const char *glyph;
 };
 
 // The speed buttons in their row order.
 const Destination kDestinations[] = {
-    {"btnMenuOut", "Prodajadelova1", "panelOut", 7, 0, false, "$"},
-    {"btnMenuPregledOut", "Pregledprodatihdelova1", "panelPregledOut", 9, 1, false, "S"},
+    {"btnMenuOut", "Prodajadelova1", "panelOut", 7, 0, 0, false, "$"},
+    {"btnMenuPregledOut", "Pregledprodatihdelova1", "panelPregledOut", 9, 1, 1, false, "S"},
     {"btnMenuProdateKomponente", "Pregledprodatihkomponenti1", "panelProdateKomponente", 16, 274,
-     true, "SC"},
-    {"btnMenuIn", "Ulazrobe1", "panelIn", 4, 2, true, "In"},
-    {"btnMenuPregledIn", "Pregledulazarobe1", "panelPregledIn", 5, 3, true, "IO"},
-    {"btnMenuRadnici", "Employees1", "panelRadnici", 0, 4, true, "E"},
-    {"btnMenuAdministration", nullptr, "panelAdministration", 12, 5, true, "A"},
-    {"btnMenuPlata", "Payments1", "panelPlata", 13, 149, true, "P"},
-    {"btnMenuComponent", "Components1", "panelComponent", 2, 6, true, "C"},
-    {"btnMenuKompanije", "Companies1", "panelCompany", 1, 7, true, "Co"},
-    {"btnMenuGroup", "Groups1", "panelGroup", 3, 9, true, "G"},
-    {"btnMenuKreirajKonfiguraciju", "Createcomputersystem1", "panelOut", 8, 8, true, "K"},
-    {"btnMenuMesecniPregled", "Mesecnipregled1", "panMesecniPregled", 14, 209, true, "M"},
-    {"btnMenuProizvodjaci", "Proizvodjaci1", "panelProizvodjac", 15, 265, true, "Mf"},
-    {"btnMenuDug", "DugovanjePotrazivanje1", "panelDug", 17, 306, true, "D"},
-    {"btnMenuLogOff", nullptr, "PanelLogin", 19, 266, false, "X"},
+     274, true, "SC"},
+    {"btnMenuIn", "Ulazrobe1", "panelIn", 4, 2, 2, true, "In"},
+    {"btnMenuPregledIn", "Pregledulazarobe1", "panelPregledIn", 5, 3, 3, true, "IO"},
+    {"btnMenuRadnici", "Employees1", "panelRadnici", 0, 4, 4, true, "E"},
+    {"btnMenuAdministration", nullptr, "panelAdministration", 12, 5, 5, true, "A"},
+    {"btnMenuPlata", "Payments1", "panelPlata", 13, 149, 149, true, "P"},
+    {"btnMenuComponent", "Components1", "panelComponent", 2, 6, 6, true, "C"},
+    {"btnMenuKompanije", "Companies1", "panelCompany", 1, 7, 7, true, "Co"},
+    {"btnMenuGroup", "Groups1", "panelGroup", 3, 9, 9, true, "G"},
+    {"btnMenuKreirajKonfiguraciju", "Createcomputersystem1", "panelOut", 8, 8, 8, true, "K"},
+    {"btnMenuMesecniPregled", "Mesecnipregled1", "panMesecniPregled", 14, 209, 209, true, "M"},
+    {"btnMenuProizvodjaci", "Proizvodjaci1", "panelProizvodjac", 15, 272, 265, true, "Mf"},
+    {"btnMenuDug", "DugovanjePotrazivanje1", "panelDug", 17, 306, 306, true, "D"},
+    {"btnMenuLogOff", nullptr, "PanelLogin", 19, 266, 266, false, "X"},
 };
 } // namespace
 
@@ -165,33 +166,33 @@ TForm1::TForm1(const QString &installationFolder, QWidget *parent)
     QApplication::setApplicationDisplayName(QStringLiteral("Kovrel"));
     kovrel::seedRandomStamps(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
     openRegistry();
+    m_constants = std::make_unique<TConstants>(ProgramFolders::under(installationFolder));
     writeDebugLog(QStringLiteral("create step1"));
+
+    // Settings and language come before the widgets: every screen may read its captions
+    // from the language table while it is built.
+    readSettings();
+    writeDebugLog(QStringLiteral("create step8"));
+    const bool hideLoginChoice = loadLanguage();
+    if (!m_startupError.isEmpty())
+        return;
+    m_charSetIndex = kovrel::charSetIndexOf(kovrel::storedCharSet(*m_registry));
+    writeDebugLog(QStringLiteral("create step14"));
 
     buildChrome();
     buildWorkAreas();
     for (WorkArea *area : m_areas)
         layoutWorkArea(area);
-    writeDebugLog(QStringLiteral("create step2"));
-
-    m_constants = std::make_unique<TConstants>(ProgramFolders::under(installationFolder));
     kovrel::setStatusSink([this](const QString &text) { m_labelInfo->setText(text); });
-    writeDebugLog(QStringLiteral("create step3"));
+    writeDebugLog(QStringLiteral("create step2"));
 
     showWorkArea(m_login);
     m_labelInfo->setText(QStringLiteral("Login"));
     m_currentScreen = 19;
-
-    readSettings();
-    writeDebugLog(QStringLiteral("create step8"));
+    m_login->setLanguageChoiceVisible(!hideLoginChoice);
     m_lcdTime->setVisible(!initSettings().hideClock);
     if (!initSettings().hideClock)
         m_timVreme->start();
-
-    loadLanguage();
-    if (!m_startupError.isEmpty())
-        return;
-    m_charSetIndex = kovrel::charSetIndexOf(kovrel::storedCharSet(*m_registry));
-    writeDebugLog(QStringLiteral("create step14"));
 
     layoutWindow();
     for (const char *option : {"printSerial", "printIndividualPrices", "printComment"})
@@ -232,20 +233,21 @@ void TForm1::readSettings() {
                                             result.error);
 }
 
-void TForm1::loadLanguage() {
+bool TForm1::loadLanguage() {
     try {
         const kovrel::LanguageStartResult result =
             kovrel::loadLanguageAtStart(*m_registry, m_constants->folders().language);
         if (result.baseMissing) {
             m_startupError =
                 QStringLiteral("File english.dat must exists on hard as basic language");
-            return;
+            return false;
         }
-        m_login->setLanguageChoiceVisible(!result.hideLoginChoice);
         if (!result.notice.isEmpty())
             Dialogs::current().showPlainMessage(result.notice);
+        return result.hideLoginChoice;
     } catch (const EGreska &e) {
         m_startupError = e.message();
+        return false;
     }
 }
 
@@ -563,7 +565,7 @@ void TForm1::PromeniJEZIK() {
         m_btnMinimize->setToolTip(kovrel::lang(49));
         m_btnQuit->setToolTip(kovrel::lang(50));
         for (int i = 0; i < m_speedButtons.size(); ++i)
-            m_speedButtons[i]->setToolTip(kovrel::lang(kDestinations[i].titleLine));
+            m_speedButtons[i]->setToolTip(kovrel::lang(kDestinations[i].hintLine));
         for (const MenuSpec &spec : menuLayout) {
             m_menus.value(QString::fromLatin1(spec.name))
                 ->setTitle(QStringLiteral("   ") + kovrel::lang(spec.captionLine));

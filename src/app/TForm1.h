@@ -91,7 +91,7 @@ protected:
 private:
     void readSettings();
     void openRegistry();
-    void loadLanguage();
+    bool loadLanguage(); // true when the login language choice was offered before
     void buildChrome();
     void buildSpeedButtons();
     void buildMenu();
