@@ -106,6 +106,7 @@ QToolButton *titleButton(QWidget *parent, const char *name, const QString &text)
     button->setText(text);
     button->setAutoRaise(true);
     button->setFixedSize(20, 20);
+    button->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     return button;
 }
 
@@ -255,6 +256,8 @@ void TForm1::buildChrome() {
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(m_client);
+    // The menu bar comes and goes with the session: the client area follows it.
+    m_client->installEventFilter(this);
 
     m_image5 = barImage(m_client, "Image5");
     m_image12 = barImage(m_client, "Image12");
@@ -450,10 +453,7 @@ void TForm1::layoutWindow() {
     showWorkArea(visible ? visible : m_login);
 }
 
-void TForm1::resizeEvent(QResizeEvent *event) {
-    QMainWindow::resizeEvent(event);
-    if (!m_client)
-        return;
+void TForm1::fitClientArea() {
     for (WorkArea *area : m_areas)
         area->setGeometry(1, workAreaTop, m_client->width(),
                           m_client->height() - (workAreaTop + m_image13->height()));
@@ -661,6 +661,11 @@ void TForm1::runSearchOfCurrentScreen() {
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_client) {
+        if (event->type() == QEvent::Resize)
+            fitClientArea();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && windowHandle()) {
         windowHandle()->startSystemMove();

@@ -86,7 +86,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void readSettings();
@@ -99,6 +98,7 @@ private:
     void applyRights(bool admin);
     void layoutSpeedButtons();
     void placeTitleButtons();
+    void fitClientArea();
     void fillLanguageLists();
     void goTo(int destinationIndex);
 
