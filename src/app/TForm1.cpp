@@ -8,6 +8,8 @@
 #include "app/WidgetHelpers.h"
 #include "app/WorkArea.h"
 #include "app/WorkAreaFactory.h"
+#include "catalogue/EmployeesArea.h"
+#include "catalogue/TfCustomers.h"
 #include "controls/Flabel.h"
 #include "controls/LCDLabel.h"
 #include "data/Errors.h"
@@ -370,6 +372,15 @@ void TForm1::buildWorkAreas() {
     for (WorkArea *area : m_areas)
         connect(area, &WorkArea::searchChanged, this, &TForm1::aktivirajTimer);
     connect(m_login, &LoginArea::loginRequested, this, [this] { btnLoginClick(); });
+    // Deleting the logged-in employee ends the program.
+    for (WorkArea *area : m_areas)
+        if (auto *employees = qobject_cast<EmployeesArea *>(area))
+            connect(employees, &EmployeesArea::programMustEnd, this, [this](const QString &text) {
+                Dialogs::current().showPlainMessage(text);
+                close();
+                QApplication::exit(0);
+            });
+    m_customers = new TfCustomers(this);
     connect(m_login, &LoginArea::languageChosen, this, &TForm1::switchLanguageAtLogin);
 }
 
@@ -443,9 +454,11 @@ void TForm1::layoutWindow() {
     if (const QScreen *screen = QApplication::primaryScreen())
         move(centred(screen->geometry().width(), width()),
              centred(screen->geometry().height(), height()));
-    m_client->resize(centralWidget()->size());
+    // The window has no frame: the client area is as wide as the window, also before the
+    // window was first shown and laid out.
+    m_client->resize(width(), height() - (m_menuBar->isVisible() ? m_menuBar->height() : 0));
     for (WorkArea *area : m_areas)
-        area->fitGrids(m_client->width() - 20);
+        area->fitGrids(width() - 20);
     for (WorkArea *area : m_areas)
         layoutWorkArea(area);
     placeTitleButtons();
@@ -576,6 +589,7 @@ void TForm1::PromeniJEZIK() {
         }
         for (WorkArea *area : m_areas)
             area->applyLanguage();
+        m_customers->applyLanguage();
     } catch (const EGreska &e) {
         prikaziGresku(e.message());
     }

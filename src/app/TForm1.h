@@ -19,6 +19,7 @@ class QTimer;
 class QToolButton;
 class TConstants;
 class TLCDLabel;
+class TfCustomers;
 class WorkArea;
 struct ProgramFolders;
 
@@ -50,6 +51,8 @@ public:
     WorkArea *workArea(const QString &panelName) const;
     WorkArea *visibleWorkArea() const;
     QString backupFolder() const { return m_backupFolder; }
+    // The customer dialog the sale screens open.
+    TfCustomers *customersDialog() const { return m_customers; }
     int charSetIndex() const { return m_charSetIndex; }
 
     // Work-area mechanics.
@@ -131,5 +134,6 @@ private:
     QHash<QString, QAction *> m_menuItems;
     QList<QToolButton *> m_speedButtons; // in their row order
     LoginArea *m_login = nullptr;
+    TfCustomers *m_customers = nullptr;
     QList<WorkArea *> m_areas;
 };

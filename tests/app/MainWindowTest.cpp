@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 #include "app/TfVqMessageBox.h"
 #include "app/WorkArea.h"
+#include "catalogue/EmployeesArea.h"
 #include "data/TConstants.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -235,4 +237,30 @@ TEST(MessageBox, WidthFollowsTheText) {
     EXPECT_FALSE(box.findChild<QWidget *>("imgIcoW")->isHidden());
 }
 
+} // namespace
+
+namespace {
+TEST_F(MainWindow, GridsAreFittedToTheWindowWidthFromTheStart) {
+    logIn("admin", "secret");
+    for (QTableView *grid : form->findChildren<QTableView *>()) {
+        int total = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c)) {
+                EXPECT_GT(grid->columnWidth(c), 20) << grid->objectName().toStdString() << c;
+                total += grid->columnWidth(c);
+            }
+        EXPECT_LE(total, 790) << grid->objectName().toStdString();
+    }
+}
+} // namespace
+
+namespace {
+TEST_F(MainWindow, DeletingTheLoggedInEmployeeEndsTheProgram) {
+    logIn("admin", "secret");
+    auto *employees = form->findChild<EmployeesArea *>();
+    ASSERT_NE(employees, nullptr);
+    emit employees->programMustEnd("bye");
+    EXPECT_EQ(dialogs.plainMessages.last(), "bye");
+    EXPECT_FALSE(form->isVisible());
+}
 } // namespace
