@@ -6,6 +6,7 @@
 #include "lang/LanguageTable.h"
 
 #include <QComboBox>
+#include <QThread>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -108,7 +109,9 @@ TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
     combo.setCurrentIndex(combo.findData(mice));
 
     // Another workstation renames the selected group: it stays selected under its new name.
+    // (Change stamps are milliseconds since boot: each write below lands in a later one.)
     auto other = inst.openSecondConnection();
+    QThread::msleep(2);
     other->run("UPDATE grupe SET group_name='Mice and pads' WHERE group_id=:id", {{"id", mice}});
     other->stampTableChange("GRUPE");
     constants.refreshAllLists();
@@ -121,6 +124,7 @@ TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
     EXPECT_EQ(combo.itemText(1), "untouched");
 
     // The selected group is deleted: the "none" entry is selected.
+    QThread::msleep(2);
     other->run("DELETE FROM grupe WHERE group_id=:id", {{"id", mice}});
     other->stampTableChange("GRUPE");
     constants.refreshAllLists();
