@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <functional>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -556,6 +557,7 @@ TEST_F(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch
     auto other = inst.openSecondConnection();
     other->run("UPDATE grupe SET group_name=:n WHERE group_id=:id",
                {{"n", "Hard disks"}, {"id", disks}});
+    QThread::msleep(2); // change stamps are milliseconds: land in a later one
     other->stampTableChange("GRUPE");
     EXPECT_EQ(combo("cbCompGroup")->currentText(), "Disks"); // nothing before the switch
 
