@@ -19,8 +19,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
-#include <functional>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -6,8 +6,8 @@
 #include "lang/LanguageTable.h"
 
 #include <QComboBox>
-#include <QThread>
 #include <QSqlRecord>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
