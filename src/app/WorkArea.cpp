@@ -1,5 +1,8 @@
 #include "app/WorkArea.h"
 
+#include "app/Messages.h"
+#include "data/Errors.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -32,4 +35,27 @@ void fitGridColumns(QTableView *grid, int availableWidth) {
     for (int c = 0; c < columns; ++c)
         if (!grid->isColumnHidden(c))
             grid->setColumnWidth(c, std::max(7, header->sectionSize(c) + share));
+}
+
+bool runScreenWrite(const std::function<void()> &write, const std::function<void()> &reread) {
+    try {
+        write();
+        return true;
+    } catch (const EChangedException &e) {
+        kovrel::prikaziGresku(e.message());
+        if (reread)
+            reread();
+    } catch (const EGreska &e) {
+        kovrel::prikaziGresku(e.message());
+    }
+    return false;
+}
+
+int rowAfterReread(const QList<int> &listedIds, int id, int previousRow) {
+    if (listedIds.isEmpty())
+        return -1;
+    const int row = listedIds.indexOf(id);
+    if (row >= 0)
+        return row;
+    return std::clamp(previousRow, 0, static_cast<int>(listedIds.size()) - 1);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 #include <QString>
+#include <functional>
 
 class QTableView;
 
@@ -48,3 +50,13 @@ private:
 // is subtracted, the rest is shared equally (integer division) and no column ends
 // narrower than 7 pixels.
 void fitGridColumns(QTableView *grid, int availableWidth);
+
+// Runs a write a screen asked for. A refusal (EGreska) is shown in the error box; a row
+// that another workstation changed or deleted (EChangedException) is shown too, and then
+// `reread` shows the list again so the user sees the other workstation's data and a
+// fresh stamp. Returns true when the write went through.
+bool runScreenWrite(const std::function<void()> &write, const std::function<void()> &reread = {});
+
+// The row to select after a list was read again: the row of `id` when it is still listed,
+// otherwise the previous position kept within the list; -1 for an empty list.
+int rowAfterReread(const QList<int> &listedIds, int id, int previousRow);

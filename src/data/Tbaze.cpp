@@ -311,22 +311,28 @@ std::optional<TEmployee> Tbaze::checkLogin(const QString &username, const QStrin
         const QSqlRecord row = query.record();
         if (!kovrel::verifyPassword(row.value("password").toString(), password))
             continue;
-        TEmployee employee;
-        employee.setId(row.value("employee_id").toInt());
-        employee.setUsername(row.value("username").toString());
-        employee.setFirstName(row.value("first_name").toString());
-        employee.setLastName(row.value("last_name").toString());
-        employee.setAddress(row.value("address").toString());
-        employee.setPhone(row.value("phone").toString());
-        employee.setCity(row.value("city").toString());
-        employee.setEmail(row.value("email").toString());
-        employee.setNote(row.value("note").toString());
-        employee.setAdmin(row.value("admin").toInt() != 0);
-        employee.setActive(row.value("aktivan").toInt() != 0);
-        employee.setStamp(row.value("random").toInt());
-        return employee;
+        return employeeFromRecord(row);
     }
     return std::nullopt;
+}
+
+TEmployee employeeFromRecord(const QSqlRecord &row) {
+    TEmployee employee;
+    employee.setId(row.value("employee_id").toInt());
+    employee.setUsername(row.value("username").toString());
+    employee.setFirstName(row.value("first_name").toString());
+    employee.setLastName(row.value("last_name").toString());
+    employee.setAddress(row.value("address").toString());
+    employee.setPhone(row.value("phone").toString());
+    employee.setCity(row.value("city").toString());
+    employee.setEmail(row.value("email").toString());
+    employee.setNote(row.value("note").toString());
+    employee.setSalary(row.value("plata").toDouble());
+    employee.setPercentageFlag(row.value("procenat").toInt());
+    employee.setAdmin(row.value("admin").toInt() != 0);
+    employee.setActive(row.value("aktivan").toInt() != 0);
+    employee.setStamp(row.value("random").toInt());
+    return employee;
 }
 
 int Tbaze::insertFirstAdministrator(const TEmployee &employee, const QString &password) {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-class TEmployee;
+#include "data/Employee.h"
 
 // One (name, id) entry of a lookup list.
 struct LookupEntry {
@@ -106,6 +106,9 @@ private:
     SqlDialect m_dialect;
     bool m_created = false;
 };
+
+// An employee read from a row of table employee (every column).
+TEmployee employeeFromRecord(const QSqlRecord &row);
 
 // A writing transaction that rolls back unless committed.
 class Transaction {
