@@ -380,6 +380,10 @@ void TForm1::buildWorkAreas() {
                 close();
                 QApplication::exit(0);
             });
+    for (WorkArea *area : m_areas)
+        for (QComboBox *combo : area->findChildren<QComboBox *>())
+            if (!combo->isEditable() && !combo->inherits("TKVFlatComboBox"))
+                kovrel::discardTypedKeys(combo);
     m_customers = new TfCustomers(this);
     connect(m_login, &LoginArea::languageChosen, this, &TForm1::switchLanguageAtLogin);
 }

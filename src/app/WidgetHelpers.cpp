@@ -1,10 +1,27 @@
 #include "app/WidgetHelpers.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVariant>
+
+namespace {
+class TypedKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override {
+        return event->type() == QEvent::KeyPress &&
+               !static_cast<QKeyEvent *>(event)->text().isEmpty() &&
+               static_cast<QKeyEvent *>(event)->text().at(0).isPrint();
+    }
+};
+} // namespace
+
+void kovrel::discardTypedKeys(QComboBox *combo) {
+    combo->installEventFilter(new TypedKeyFilter(combo));
+}
 
 void kovrel::setTag(QWidget *widget, int tag) {
     widget->setProperty("tag", tag);

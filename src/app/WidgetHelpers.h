@@ -18,6 +18,9 @@ void selectComboObject(QComboBox *combo, int id);
 // The id attached to the selected entry; -1234 ("none") without a selection.
 int selectedComboId(const QComboBox *combo);
 
+// A read-only list combo box discards every typed key, so it changes only by selection.
+void discardTypedKeys(QComboBox *combo);
+
 // The designer-style tag of a control (Delphi's Tag), kept as a dynamic property.
 void setTag(QWidget *widget, int tag);
 int tagOf(const QWidget *widget);
