@@ -278,11 +278,12 @@ TCompany CompanyArea::companyFromForm() const {
 void CompanyArea::reselectAfterChange(int keptRow) {
     const int id = m_selectedId;
     runSearch();
-    int row = std::min(keptRow, static_cast<int>(m_rows.size()) - 1);
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).id() == id)
-            row = i;
-    if (row >= 0)
+    QList<int> ids;
+    for (const TCompany &company : m_rows)
+        ids.append(company.id());
+    const int row = rowAfterReread(ids, id, keptRow);
+    // Without a kept row only the edited company itself is selected again.
+    if (row >= 0 && (keptRow >= 0 || ids.at(row) == id))
         selectRow(row);
 }
 
@@ -291,34 +292,29 @@ void CompanyArea::saveCompany() {
         return;
     TCompany company = companyFromForm();
     const int keptRow = m_grid->currentIndex().row();
-    try {
-        int doneLine = 56;
-        if (m_selectedId == -1) {
-            companyService().insertCompany(company);
-            doneLine = 61;
-        } else {
-            company.setId(m_selectedId);
-            company.setStamp(TConstants::instance().rememberedRowStamp(stampTable));
-            companyService().updateCompany(company);
-        }
-        resetArea();
-        kovrel::prikaziPoruku(kovrel::lang(doneLine));
-    } catch (const EChangedException &e) {
-        kovrel::prikaziGresku(e.message());
-        reselectAfterChange(keptRow);
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
-    }
+    runScreenWrite(
+        [&] {
+            int doneLine = 56;
+            if (m_selectedId == -1) {
+                companyService().insertCompany(company);
+                doneLine = 61;
+            } else {
+                company.setId(m_selectedId);
+                company.setStamp(TConstants::instance().rememberedRowStamp(stampTable));
+                companyService().updateCompany(company);
+            }
+            resetArea();
+            kovrel::prikaziPoruku(kovrel::lang(doneLine));
+        },
+        [&] { reselectAfterChange(keptRow); });
 }
 
 void CompanyArea::deleteSelected() {
     if (m_selectedId == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
         return;
-    try {
+    runScreenWrite([&] {
         companyService().deleteCompany(m_selectedId);
         resetArea();
         kovrel::prikaziPoruku(kovrel::lang(62));
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
-    }
+    });
 }

@@ -352,12 +352,10 @@ void ComponentsArea::selectRow(int row) {
 void ComponentsArea::rereadKeepingPosition() {
     const int position = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
     runSearch();
-    int row = -1;
-    for (int i = 0; i < m_rows.size() && row < 0; ++i)
-        if (m_rows.at(i).id == m_selectedId)
-            row = i;
-    if (row < 0)
-        row = std::min(position, int(m_rows.size()) - 1);
+    QList<int> ids;
+    for (const ComponentListRow &listed : m_rows)
+        ids.append(listed.id);
+    const int row = rowAfterReread(ids, m_selectedId, position);
     if (row < 0) {
         resetForm();
         return;
@@ -395,35 +393,30 @@ void ComponentsArea::saveComponent() {
     if (!formIsValid())
         return;
     TComp comp = compFromForm();
-    try {
-        int doneLine = 67;
-        if (m_selectedId == -1) {
-            comp.setStamp(kovrel::nextRandomStamp());
-            service().insertComponent(comp);
-        } else {
-            comp.setId(m_selectedId);
-            comp.setStamp(TConstants::instance().rememberedRowStamp(rowStampTable));
-            service().updateComponent(comp);
-            doneLine = 56;
-        }
-        openArea();
-        kovrel::prikaziPoruku(kovrel::lang(doneLine));
-    } catch (const EChangedException &e) {
-        kovrel::prikaziGresku(e.message());
-        rereadKeepingPosition();
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
-    }
+    runScreenWrite(
+        [&] {
+            int doneLine = 67;
+            if (m_selectedId == -1) {
+                comp.setStamp(kovrel::nextRandomStamp());
+                service().insertComponent(comp);
+            } else {
+                comp.setId(m_selectedId);
+                comp.setStamp(TConstants::instance().rememberedRowStamp(rowStampTable));
+                service().updateComponent(comp);
+                doneLine = 56;
+            }
+            openArea();
+            kovrel::prikaziPoruku(kovrel::lang(doneLine));
+        },
+        [&] { rereadKeepingPosition(); });
 }
 
 void ComponentsArea::deleteComponent() {
     if (m_selectedId == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
         return;
-    try {
+    runScreenWrite([&] {
         service().deleteComponent(m_selectedId);
         openArea();
         kovrel::prikaziPoruku(kovrel::lang(73));
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
-    }
+    });
 }

@@ -23,25 +23,6 @@ constexpr auto deleteSql = "DELETE FROM employee WHERE employee_id=:employee_id"
 constexpr auto isAdministratorSql =
     "SELECT admin FROM employee WHERE employee_id=:employee_id AND admin=1";
 
-TEmployee employeeFromRow(const QSqlRecord &row) {
-    TEmployee employee;
-    employee.setId(row.value("employee_id").toInt());
-    employee.setUsername(row.value("username").toString());
-    employee.setFirstName(row.value("first_name").toString());
-    employee.setLastName(row.value("last_name").toString());
-    employee.setAddress(row.value("address").toString());
-    employee.setPhone(row.value("phone").toString());
-    employee.setCity(row.value("city").toString());
-    employee.setEmail(row.value("email").toString());
-    employee.setNote(row.value("note").toString());
-    employee.setSalary(row.value("plata").toDouble());
-    employee.setPercentageFlag(row.value("procenat").toInt());
-    employee.setAdmin(row.value("admin").toInt() != 0);
-    employee.setActive(row.value("aktivan").toInt() != 0);
-    employee.setStamp(row.value("random").toInt());
-    return employee;
-}
-
 // Text columns are NOT NULL: an empty field is stored as an empty text.
 QString notNull(const QString &text) {
     return text.isNull() ? QStringLiteral("") : text;
@@ -91,7 +72,7 @@ QList<TEmployee> EmployeeService::searchEmployees(const EmployeeSearch &search) 
     QList<TEmployee> rows;
     QSqlQuery query = m_db.run(sql, params);
     while (query.next())
-        rows.append(employeeFromRow(query.record()));
+        rows.append(employeeFromRecord(query.record()));
     return rows;
 }
 
@@ -99,7 +80,7 @@ TEmployee EmployeeService::readEmployee(int employeeId) {
     const auto row = m_db.firstRow(QStringLiteral("SELECT * FROM employee WHERE "
                                                   "employee_id=:employee_id"),
                                    {{"employee_id", employeeId}});
-    return row ? employeeFromRow(*row) : TEmployee();
+    return row ? employeeFromRecord(*row) : TEmployee();
 }
 
 void EmployeeService::requireFreeUsername(const TEmployee &employee, int exceptId) {

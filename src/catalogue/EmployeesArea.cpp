@@ -370,51 +370,44 @@ void EmployeesArea::saveEmployee() {
         return;
     TEmployee employee = employeeFromForm();
     const int row = m_grid->currentIndex().row();
-    try {
-        int notice = 58;
-        if (m_employeeOnScreen == -1) {
-            employee.setStamp(kovrel::nextRandomStamp());
-            service().insertEmployee(employee);
-        } else {
-            employee.setId(m_employeeOnScreen);
-            employee.setStamp(TConstants::instance().rememberedRowStamp(stampTable));
-            service().updateEmployee(employee);
-            notice = 56;
-        }
-        openArea();
-        kovrel::prikaziPoruku(kovrel::lang(notice));
-    } catch (const EChangedException &e) {
-        kovrel::prikaziGresku(e.message());
-        rereadAfterChange(employee.id(), row);
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
-    }
+    runScreenWrite(
+        [&] {
+            int notice = 58;
+            if (m_employeeOnScreen == -1) {
+                employee.setStamp(kovrel::nextRandomStamp());
+                service().insertEmployee(employee);
+            } else {
+                employee.setId(m_employeeOnScreen);
+                employee.setStamp(TConstants::instance().rememberedRowStamp(stampTable));
+                service().updateEmployee(employee);
+                notice = 56;
+            }
+            openArea();
+            kovrel::prikaziPoruku(kovrel::lang(notice));
+        },
+        [&] { rereadAfterChange(employee.id(), row); });
 }
 
 // Shows the other workstation's data and its fresh stamp; a vanished row leaves the
 // cursor where it was.
 void EmployeesArea::rereadAfterChange(int employeeId, int row) {
     runSearch();
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (m_rows.at(r).id() == employeeId)
-            row = r;
-    if (m_rows.isEmpty())
+    QList<int> ids;
+    for (const TEmployee &listed : m_rows)
+        ids.append(listed.id());
+    const int keptRow = rowAfterReread(ids, employeeId, row);
+    if (keptRow < 0)
         return;
-    row = std::clamp(row, 0, int(m_rows.size()) - 1);
-    m_grid->selectRow(row);
-    selectRow(row);
+    m_grid->selectRow(keptRow);
+    selectRow(keptRow);
 }
 
 void EmployeesArea::deleteEmployee() {
     if (m_employeeOnScreen == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
         return;
     const int employeeId = m_employeeOnScreen;
-    try {
-        service().deleteEmployee(employeeId);
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
+    if (!runScreenWrite([&] { service().deleteEmployee(employeeId); }))
         return;
-    }
     if (employeeId == TConstants::currentUserId()) {
         emit programMustEnd(ownAccountDeletedMessage());
         return;

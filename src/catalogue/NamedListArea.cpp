@@ -180,11 +180,12 @@ void NamedListArea::selectRow(int row) {
 void NamedListArea::reselectAfterChange(int keptRow) {
     const int id = m_selectedId;
     runList();
-    int row = std::min(keptRow, static_cast<int>(m_rows.size()) - 1);
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).id == id)
-            row = i;
-    if (row >= 0)
+    QList<int> ids;
+    for (const NamedListRow &listed : m_rows)
+        ids.append(listed.id);
+    const int row = rowAfterReread(ids, id, keptRow);
+    // Without a kept row only the edited name itself is selected again.
+    if (row >= 0 && (keptRow >= 0 || ids.at(row) == id))
         selectRow(row);
 }
 
@@ -194,33 +195,28 @@ void NamedListArea::saveName() {
     const QString name = m_nameEdit->text();
     const QString table = m_screen.kind().stampTable;
     const int keptRow = m_grid->currentIndex().row();
-    try {
-        int doneLine = 56;
-        if (m_selectedId == -1) {
-            service().insertName(name);
-            doneLine = m_screen.savedNewLine;
-        } else {
-            service().updateName(m_selectedId, name,
-                                 TConstants::instance().rememberedRowStamp(table));
-        }
-        resetArea();
-        kovrel::prikaziPoruku(kovrel::lang(doneLine));
-    } catch (const EChangedException &e) {
-        kovrel::prikaziGresku(e.message());
-        reselectAfterChange(keptRow);
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
-    }
+    runScreenWrite(
+        [&] {
+            int doneLine = 56;
+            if (m_selectedId == -1) {
+                service().insertName(name);
+                doneLine = m_screen.savedNewLine;
+            } else {
+                service().updateName(m_selectedId, name,
+                                     TConstants::instance().rememberedRowStamp(table));
+            }
+            resetArea();
+            kovrel::prikaziPoruku(kovrel::lang(doneLine));
+        },
+        [&] { reselectAfterChange(keptRow); });
 }
 
 void NamedListArea::deleteSelected() {
     if (m_selectedId == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
         return;
-    try {
+    runScreenWrite([&] {
         service().deleteName(m_selectedId);
         resetArea();
         kovrel::prikaziPoruku(kovrel::lang(m_screen.deletedLine));
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
-    }
+    });
 }

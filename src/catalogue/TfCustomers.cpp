@@ -2,6 +2,7 @@
 
 #include "app/AmountFormat.h"
 #include "app/WidgetHelpers.h"
+#include "app/WorkArea.h"
 #include "controls/Flabel.h"
 #include "data/Errors.h"
 #include "data/TConstants.h"
@@ -329,46 +330,39 @@ void TfCustomers::saveCustomer() {
         return;
     const CustomerRecord customer = chosenCustomer();
     const int row = m_grid->currentIndex().row();
-    try {
-        if (customer.id == CustomerRecord::newCustomerId)
-            service().insertCustomer(customer);
-        else
-            service().updateCustomer(customer,
-                                     TConstants::instance().rememberedRowStamp(stampTable));
-        newCustomer();
-        showNotice(kovrel::lang(56));
-        m_naziv->setFocus();
-    } catch (const EChangedException &e) {
-        showPopupError(e.message());
-        rereadAfterChange(customer.id, row);
-    } catch (const EGreska &e) {
-        showPopupError(e.message());
-    }
+    runScreenWrite(
+        [&] {
+            if (customer.id == CustomerRecord::newCustomerId)
+                service().insertCustomer(customer);
+            else
+                service().updateCustomer(customer,
+                                         TConstants::instance().rememberedRowStamp(stampTable));
+            newCustomer();
+            showNotice(kovrel::lang(56));
+            m_naziv->setFocus();
+        },
+        [&] { rereadAfterChange(customer.id, row); });
 }
 
 // Shows the other workstation's data and its fresh stamp; a vanished row leaves the
 // cursor where it was.
 void TfCustomers::rereadAfterChange(int customerId, int row) {
     runSearch();
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (m_rows.at(r).id == customerId)
-            row = r;
-    if (m_rows.isEmpty())
+    QList<int> ids;
+    for (const CustomerRecord &listed : m_rows)
+        ids.append(listed.id);
+    const int keptRow = rowAfterReread(ids, customerId, row);
+    if (keptRow < 0)
         return;
-    row = std::clamp(row, 0, int(m_rows.size()) - 1);
-    m_grid->selectRow(row);
-    selectRow(row);
+    m_grid->selectRow(keptRow);
+    selectRow(keptRow);
 }
 
 void TfCustomers::deleteCustomer() {
     if (m_selectedId == CustomerRecord::newCustomerId)
         return;
-    try {
-        service().deleteCustomer(m_selectedId);
-    } catch (const EGreska &e) {
-        showPopupError(e.message());
+    if (!runScreenWrite([&] { service().deleteCustomer(m_selectedId); }))
         return;
-    }
     newCustomer();
     m_naziv->setFocus();
 }
