@@ -181,17 +181,25 @@ void ComponentsArea::buildSearchBar() {
                  {"Label60", 265, {m_searchManufacturer}},
                  {"Label11", 206, {m_quantityFilter, m_quantityLimit}},
                  {"Label13", 41, {m_sort}}};
-    auto *bar = new QHBoxLayout(m_searchPanel);
+    // Two rows: what to look for on the first, how to filter and sort on the second.
+    auto *rows = new QVBoxLayout(m_searchPanel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto *firstRow = new QHBoxLayout;
+    auto *secondRow = new QHBoxLayout;
+    rows->addLayout(firstRow);
+    rows->addLayout(secondRow);
+    int index = 0;
     for (const auto &part : parts) {
+        QHBoxLayout *bar = index++ < 2 ? firstRow : secondRow;
         auto *label = named<QLabel>(m_searchPanel, part.label);
         m_captions.append({label, part.line});
         bar->addWidget(label);
         for (QWidget *control : part.controls)
-            bar->addWidget(control);
+            bar->addWidget(control, control == m_searchText ? 1 : 0);
     }
-    bar->addWidget(m_searchActive);
-    bar->addWidget(m_export);
-    bar->addStretch();
+    secondRow->addWidget(m_searchActive);
+    secondRow->addWidget(m_export);
+    secondRow->addStretch();
     m_captions.append({m_export, 247});
     m_captions.append({m_searchActive, 314});
 }
