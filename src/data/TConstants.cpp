@@ -177,14 +177,25 @@ int TConstants::groupPosition(int groupId) {
     return 0;
 }
 
-void TConstants::fillLookupCombo(const LookupList &list, QComboBox *combo) {
-    const bool hadSelection = combo->currentIndex() >= 0;
-    const QVariant selectedId = combo->currentData();
-    const QSignalBlocker blocker(combo);
+namespace {
+void refill(QComboBox *combo, const LookupList &list) {
     combo->clear();
     combo->addItem(kovrel::noneEntryText(), noneId);
     for (const LookupEntry &entry : list)
         combo->addItem(entry.name, entry.id);
+}
+} // namespace
+
+void TConstants::fillEmployeeCombo(QComboBox *combo) const {
+    refill(combo, db().loadEmployeeNames());
+    combo->setCurrentIndex(0);
+}
+
+void TConstants::fillLookupCombo(const LookupList &list, QComboBox *combo) {
+    const bool hadSelection = combo->currentIndex() >= 0;
+    const QVariant selectedId = combo->currentData();
+    const QSignalBlocker blocker(combo);
+    refill(combo, list);
     combo->setEnabled(true);
     const int keep = hadSelection ? combo->findData(selectedId) : -1;
     combo->setCurrentIndex(keep >= 0 ? keep : 0);

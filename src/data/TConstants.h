@@ -72,6 +72,8 @@ public:
     // Fills a lookup combo: the "none" entry (id -1234), then the list; keeps the selected
     // id when it is still there, otherwise selects the first entry.
     static void fillLookupCombo(const LookupList &list, QComboBox *combo);
+    // The "none" entry, then "first last" of every employee; the first entry selected.
+    void fillEmployeeCombo(QComboBox *combo) const;
 
     // --- choice lists of the catalogue screens: (caption, column pasted into SQL) ---
     struct Choice {

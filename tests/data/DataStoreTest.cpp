@@ -132,6 +132,20 @@ TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
     EXPECT_EQ(combo.findData(keyboards), 1);
 }
 
+TEST_F(DataStore, EmployeeComboListsEveryEmployeeAfterTheNoneEntry) {
+    inst.addEmployee("zika", "pw", false, false);
+    QComboBox combo;
+    combo.addItem("stale");
+    inst.constants().fillEmployeeCombo(&combo);
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.itemText(0), kovrel::noneEntryText());
+    EXPECT_EQ(combo.itemText(1), "Ana Admin");
+    EXPECT_EQ(combo.itemText(2), "zika Tester");
+    EXPECT_EQ(db.getEmployeeDisplayName(inst.adminId()), "Admin Ana (admin)");
+    EXPECT_EQ(db.getEmployeeDisplayName(999), "(Unknown)");
+}
+
 TEST_F(DataStore, StampCacheReportsUnknownTables) {
     TConstants &constants = inst.constants();
     constants.loadTableStamps();
