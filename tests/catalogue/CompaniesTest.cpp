@@ -1,4 +1,5 @@
 #include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include "app/Messages.h"
@@ -49,16 +50,6 @@ protected:
                                                {"random", 400},
                                                {"kreiraoId", inst.adminId()}});
     }
-    QString refusal(const std::function<void()> &action) {
-        try {
-            action();
-        } catch (const EGreska &e) {
-            return e.message();
-        } catch (const EChangedException &e) {
-            return "changed: " + e.message();
-        }
-        return {};
-    }
 };
 
 TEST_F(Companies, StoresAllElevenFieldsAsTypedAndReadsThemBack) {
@@ -101,11 +92,11 @@ TEST_F(Companies, NameTakenInAnyLetterCaseIsRefused) {
     service.insertCompany(company(QString::fromUtf8("Čelik")));
     TCompany other = *service.readCompany(service.insertCompany(company("Drvo")));
     const QString probe = QString::fromUtf8("čELIK");
-    EXPECT_EQ(refusal([&] { service.insertCompany(company(probe)); }), lang(125) + probe);
+    EXPECT_EQ(failureOf([&] { service.insertCompany(company(probe)); }), lang(125) + probe);
     other.setName(probe);
-    EXPECT_EQ(refusal([&] { service.updateCompany(other); }), lang(125) + probe);
+    EXPECT_EQ(failureOf([&] { service.updateCompany(other); }), lang(125) + probe);
     other.setName("DRVO");
-    EXPECT_EQ(refusal([&] { service.updateCompany(other); }), QString());
+    EXPECT_EQ(failureOf([&] { service.updateCompany(other); }), QString());
 }
 
 TEST_F(Companies, UpdateOfACompanyChangedOrDeletedElsewhereIsRefused) {
@@ -118,8 +109,8 @@ TEST_F(Companies, UpdateOfACompanyChangedOrDeletedElsewhereIsRefused) {
     elsewhere.updateCompany(theirs);
     elsewhere.deleteCompany(gone.id());
 
-    EXPECT_EQ(refusal([&] { service.updateCompany(mine); }), "changed: " + lang(260));
-    EXPECT_EQ(refusal([&] { service.updateCompany(gone); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { service.updateCompany(mine); }), "changed: " + lang(260));
+    EXPECT_EQ(failureOf([&] { service.updateCompany(gone); }), "changed: " + lang(261));
     EXPECT_EQ(service.readCompany(mine.id())->city(), "Zrenjanin");
 }
 
@@ -127,7 +118,7 @@ TEST_F(Companies, CompanyWithAGoodsReceiptCannotBeDeleted) {
     const int used = service.insertCompany(company("Used"));
     const int unused = service.insertCompany(company("Unused"));
     addReceiptFrom(used);
-    EXPECT_EQ(refusal([&] { service.deleteCompany(used); }), lang(126));
+    EXPECT_EQ(failureOf([&] { service.deleteCompany(used); }), lang(126));
     EXPECT_TRUE(service.readCompany(used).has_value());
     EXPECT_TRUE(service.deleteCompany(unused));
     EXPECT_FALSE(service.readCompany(unused).has_value());
@@ -173,11 +164,7 @@ protected:
     }
     void TearDown() override { kovrel::setStatusSink({}); }
 
-    template <typename T> T *control(const char *name) {
-        T *widget = area->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    template <typename T> T *control(const char *name) { return childNamed<T>(area.get(), name); }
     QLineEdit *edit(const char *name) { return control<QLineEdit>(name); }
     void click(const char *name) { control<QPushButton>(name)->click(); }
     QTableView *grid() { return control<QTableView>("gridCompanyList"); }

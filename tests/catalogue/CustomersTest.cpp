@@ -3,6 +3,7 @@
 #include "data/Errors.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include <QCheckBox>
@@ -43,16 +44,6 @@ protected:
         for (const CustomerRecord &c : service.searchCustomers(text, field, activeOnly))
             list << c.naziv;
         return list;
-    }
-    QString errorOf(const std::function<void()> &action) {
-        try {
-            action();
-        } catch (const EGreska &e) {
-            return e.message();
-        } catch (const EChangedException &e) {
-            return QStringLiteral("changed: ") + e.message();
-        }
-        return {};
     }
 };
 
@@ -114,15 +105,15 @@ TEST_F(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
     theirs.grad = "Novi Sad";
     other.updateCustomer(theirs, theirs.stamp);
     onScreen.grad = "Niš";
-    EXPECT_EQ(errorOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
+    EXPECT_EQ(failureOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
               "changed: " + lang(260));
 
     addDocument(id, 10, true);
-    EXPECT_EQ(errorOf([&] { service.deleteCustomer(id); }), lang(350));
+    EXPECT_EQ(failureOf([&] { service.deleteCustomer(id); }), lang(350));
     EXPECT_EQ(service.readCustomer(id).grad, "Novi Sad");
     inst.db().run("DELETE FROM comp_out");
     service.deleteCustomer(id);
-    EXPECT_EQ(errorOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
+    EXPECT_EQ(failureOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
               "changed: " + lang(261));
 }
 
@@ -137,11 +128,7 @@ protected:
         dialog = std::make_unique<TfCustomers>();
         dialog->prepareForOpening();
     }
-    template <typename T> T *w(const char *name) {
-        T *widget = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    template <typename T> T *w(const char *name) { return childNamed<T>(dialog.get(), name); }
     QLineEdit *ed(const char *name) { return w<QLineEdit>(name); }
     QTableView *grid() { return w<QTableView>("grid"); }
     void click(const char *name) { w<QPushButton>(name)->click(); }

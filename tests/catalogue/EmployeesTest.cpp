@@ -5,6 +5,7 @@
 #include "data/PasswordHash.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include <QCheckBox>
@@ -54,16 +55,6 @@ protected:
     bool employeeStamped() {
         return inst.db().scalar("SELECT milisecond FROM tabele WHERE ime='EMPLOYEE'").toInt() != -1;
     }
-    QString errorOf(const std::function<void()> &action) {
-        try {
-            action();
-        } catch (const EGreska &e) {
-            return e.message();
-        } catch (const EChangedException &e) {
-            return QStringLiteral("changed: ") + e.message();
-        }
-        return {};
-    }
 };
 
 TEST_F(EmployeeServiceTest, InsertKeepsOnlyAHashAndStampsTheTable) {
@@ -82,7 +73,7 @@ TEST_F(EmployeeServiceTest, InsertKeepsOnlyAHashAndStampsTheTable) {
         inst.adminId());
     TEmployee noPassword = person("nina");
     noPassword.setPassword({});
-    EXPECT_EQ(errorOf([&] { add(noPassword); }), lang(52) + " " + lang(59));
+    EXPECT_EQ(failureOf([&] { add(noPassword); }), lang(52) + " " + lang(59));
 }
 
 TEST_F(EmployeeServiceTest, UserNamesDifferingOnlyInLetterCaseAreTaken) {
@@ -92,14 +83,14 @@ TEST_F(EmployeeServiceTest, UserNamesDifferingOnlyInLetterCaseAreTaken) {
     for (const auto &c : cases) {
         const int storedId = add(person(QString::fromUtf8(c.stored)));
         const QString typed = QString::fromUtf8(c.typed);
-        EXPECT_EQ(errorOf([&] { add(person(typed)); }), lang(123) + typed + "!") << c.typed;
+        EXPECT_EQ(failureOf([&] { add(person(typed)); }), lang(123) + typed + "!") << c.typed;
         TEmployee other = person(QStringLiteral("other-") + typed);
         other.setId(add(other));
         other.setUsername(typed);
-        EXPECT_EQ(errorOf([&] { service.updateEmployee(other); }), lang(123) + typed + "!");
+        EXPECT_EQ(failureOf([&] { service.updateEmployee(other); }), lang(123) + typed + "!");
         TEmployee same = service.readEmployee(storedId);
         same.setUsername(typed); // renaming oneself to another case is no clash
-        EXPECT_EQ(errorOf([&] { service.updateEmployee(same); }), QString());
+        EXPECT_EQ(failureOf([&] { service.updateEmployee(same); }), QString());
     }
 }
 
@@ -124,23 +115,23 @@ TEST_F(EmployeeServiceTest, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     theirs.setCity("Beograd");
     other.updateEmployee(theirs);
     onScreen.setCity("Subotica");
-    EXPECT_EQ(errorOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(260));
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(260));
     EXPECT_EQ(service.readEmployee(id).city(), "Beograd");
     other.deleteEmployee(id);
-    EXPECT_EQ(errorOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(261));
 }
 
 TEST_F(EmployeeServiceTest, TheLastAdministratorCannotLoseTheFlag) {
     TEmployee admin = service.readEmployee(inst.adminId());
     admin.setAdmin(false);
-    EXPECT_EQ(errorOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
     // renaming in the same save must not let the old row count as the other administrator
     admin.setUsername("renamed");
-    EXPECT_EQ(errorOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
     EXPECT_TRUE(service.readEmployee(inst.adminId()).admin());
 
     add(person("second", true));
-    EXPECT_EQ(errorOf([&] { service.updateEmployee(admin); }), QString());
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), QString());
     EXPECT_FALSE(service.readEmployee(inst.adminId()).admin());
 }
 
@@ -160,7 +151,7 @@ TEST_F(EmployeeServiceTest, AUserCannotDeactivateHimselfButOthers) {
 }
 
 TEST_F(EmployeeServiceTest, DeleteRefusesAdministratorsAndCreatorsOfData) {
-    EXPECT_EQ(errorOf([&] { service.deleteEmployee(inst.adminId()); }), lang(208));
+    EXPECT_EQ(failureOf([&] { service.deleteEmployee(inst.adminId()); }), lang(208));
     const struct {
         const char *table;
         int line;
@@ -171,7 +162,7 @@ TEST_F(EmployeeServiceTest, DeleteRefusesAdministratorsAndCreatorsOfData) {
         inst.db().run(
             QStringLiteral("INSERT INTO %1 (kreiraoId) VALUES (:id)").arg(reference.table),
             {{"id", id}});
-        EXPECT_EQ(errorOf([&] { service.deleteEmployee(id); }), lang(reference.line))
+        EXPECT_EQ(failureOf([&] { service.deleteEmployee(id); }), lang(reference.line))
             << reference.table;
         EXPECT_EQ(service.readEmployee(id).id(), id);
         inst.db().run(QStringLiteral("DELETE FROM %1 WHERE kreiraoId=:id").arg(reference.table),
@@ -234,11 +225,7 @@ protected:
     }
     void TearDown() override { kovrel::setStatusSink({}); }
 
-    template <typename T> T *w(const char *name) {
-        T *widget = area->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    template <typename T> T *w(const char *name) { return childNamed<T>(area.get(), name); }
     QLineEdit *ed(const char *name) { return w<QLineEdit>(name); }
     QTableView *grid() { return w<QTableView>("gridEmployeeList"); }
     void click(const char *name) { w<QPushButton>(name)->click(); }

@@ -1,4 +1,5 @@
 #include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include "app/Messages.h"
@@ -195,11 +196,7 @@ protected:
     }
     void TearDown() override { kovrel::setStatusSink({}); }
 
-    template <typename T> T *control(const char *name) {
-        T *widget = area->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    template <typename T> T *control(const char *name) { return childNamed<T>(area.get(), name); }
     QLineEdit *nameEdit() { return control<QLineEdit>(screen.nameEditName); }
     QPushButton *saveButton() { return control<QPushButton>(screen.saveButtonName); }
     QPushButton *deleteButton() { return control<QPushButton>(screen.deleteButtonName); }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/Errors.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+// The message of the failure an action raised: an EGreska's text, "changed: " followed
+// by an EChangedException's text, or empty when the action went through.
+inline QString failureOf(const std::function<void()> &action) {
+    try {
+        action();
+    } catch (const EGreska &e) {
+        return e.message();
+    } catch (const EChangedException &e) {
+        return QStringLiteral("changed: ") + e.message();
+    }
+    return {};
+}
+
+// The named child widget of root; a test failure (and nullptr) when it is missing.
+template <typename T> T *childNamed(const QWidget *root, const char *name) {
+    T *widget = root->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
