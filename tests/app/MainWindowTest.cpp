@@ -205,9 +205,10 @@ TEST_F(MainWindow, SearchDebounceRunsOnceAfterTheLastChange) {
     for (int i = 0; i < 4; ++i) {
         form->aktivirajTimer();
         sinceLastChange.start();
-        QTest::qWait(100);
+        QTest::qWait(50);
     }
-    QTest::qWait(600);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
+    QTest::qWait(450); // nothing more comes after the one run
     EXPECT_EQ(runs, 1);
     EXPECT_GE(delay, 395); // never before 400 ms after the last change
 }

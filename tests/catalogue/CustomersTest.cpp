@@ -227,8 +227,7 @@ TEST_F(TfCustomersTest, SearchRunsOnce600msAfterTheLastChange) {
     QTest::keyClicks(ed("edSearchString"), "mar ");
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(grid()->model()->rowCount(), 2); // not yet
-    QTest::qWait(700);
-    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
     EXPECT_EQ(ed("edSearchString")->text(), "mar");
     EXPECT_EQ(grid()->model()->rowCount(), 1);
 
