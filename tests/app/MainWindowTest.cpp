@@ -8,6 +8,7 @@
 #include "support/TestInstallation.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -263,5 +264,49 @@ TEST_F(MainWindow, DeletingTheLoggedInEmployeeEndsTheProgram) {
     emit employees->programMustEnd("bye");
     EXPECT_EQ(dialogs.plainMessages.last(), "bye");
     EXPECT_FALSE(form->isVisible());
+}
+} // namespace
+
+namespace {
+void writeFile(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+TEST(MainWindowStart, SettingsFileErrorsAreReportedAndTheClockFollowsLine21) {
+    TestInstallation inst(false);
+    ScriptedDialogs dialogs;
+    QByteArray settings;
+    for (int i = 0; i < 26; ++i)
+        settings += "x=" + QByteArray(i == 0 ? "170" : i == 1 ? "6" : i == 11 ? "0" : "") + "\r\n";
+    writeFile(inst.home() + "/initFile.vq", settings);
+    writeFile(inst.home() + "/debuglog.txt", "");
+    {
+        TForm1 form(inst.home());
+        EXPECT_TRUE(dialogs.plainMessages.isEmpty());
+        EXPECT_FALSE(form.findChild<QWidget *>("lcdTime")->isHidden());
+        EXPECT_TRUE(form.findChild<QTimer *>("timVreme")->isActive());
+    }
+    QFile log(inst.home() + "/debuglog.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray trace = log.readAll();
+    EXPECT_TRUE(trace.contains(" - create step1\n"));
+    EXPECT_TRUE(trace.contains(" - create step26\n"));
+
+    writeFile(inst.home() + "/initFile.vq", "width=wide\r\n");
+    TForm1 form(inst.home());
+    ASSERT_EQ(dialogs.plainMessages.size(), 1);
+    EXPECT_TRUE(dialogs.plainMessages.first().startsWith("error reading initFile.vq:"));
+    EXPECT_TRUE(form.startupError().isEmpty()); // the start goes on with the defaults
+    EXPECT_TRUE(form.findChild<QWidget *>("lcdTime")->isHidden());
+}
+
+TEST(MainWindowStart, CannotStartWithoutTheBaseLanguage) {
+    TestInstallation inst(false);
+    ScriptedDialogs dialogs;
+    QFile::remove(inst.folders().language + "english.dat");
+    TForm1 form(inst.home());
+    EXPECT_EQ(form.startupError(), "File english.dat must exists on hard as basic language");
 }
 } // namespace
