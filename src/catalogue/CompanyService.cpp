@@ -76,11 +76,13 @@ int CompanyService::insertCompany(const TCompany &company) {
 }
 
 int CompanyService::updateCompany(const TCompany &company) {
+    Transaction transaction(m_db);
     if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn, company.id()))
         throw EGreska(nameTakenMessage(company.name()));
     m_db.updateRowChecked(companyTable, idColumn, company.id(), company.stamp(),
                           textColumns(company));
     m_db.stampTableChange(stampTable);
+    transaction.commit();
     return company.id();
 }
 

@@ -140,9 +140,11 @@ int ComponentService::insertComponent(const TComp &comp) {
 }
 
 int ComponentService::updateComponent(const TComp &comp) {
+    Transaction transaction(m_db);
     checkUnique(comp, comp.id());
     m_db.updateRowChecked(componentTable, idColumn, comp.id(), comp.stamp(), columnValues(comp));
     m_db.stampTableChange(stampName);
+    transaction.commit();
     return comp.id();
 }
 

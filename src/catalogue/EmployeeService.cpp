@@ -92,14 +92,16 @@ void EmployeeService::requireFreeUsername(const TEmployee &employee, int exceptI
 int EmployeeService::insertEmployee(const TEmployee &employee) {
     if (employee.password().isEmpty())
         throw EGreska(kovrel::lang(52) + u' ' + kovrel::lang(59));
-    requireFreeUsername(employee, -1);
     QVariantMap values = personColumns(employee);
     values.insert(QStringLiteral("password"), kovrel::hashPassword(employee.password()));
     values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
     values.insert(QStringLiteral("random"), employee.stamp());
     values.insert(QStringLiteral("kreiraoId"), TConstants::currentUserId());
+    Transaction transaction(m_db);
+    requireFreeUsername(employee, -1);
     const int id = m_db.insertRow(employeeTable, values);
     m_db.stampTableChange(stampedName);
+    transaction.commit();
     return id;
 }
 
@@ -113,17 +115,20 @@ void EmployeeService::requireAnotherAdministrator(int employeeId) {
 }
 
 int EmployeeService::updateEmployee(const TEmployee &employee) {
-    requireFreeUsername(employee, employee.id());
-    if (!employee.admin())
-        requireAnotherAdministrator(employee.id());
+    // Hashing takes a moment: done before the write lock is taken.
     QVariantMap values = personColumns(employee);
     if (!employee.password().isEmpty())
         values.insert(QStringLiteral("password"), kovrel::hashPassword(employee.password()));
+    Transaction transaction(m_db);
+    requireFreeUsername(employee, employee.id());
+    if (!employee.admin())
+        requireAnotherAdministrator(employee.id());
     if (employee.id() != TConstants::currentUserId())
         values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
     const int stamp =
         m_db.updateRowChecked(employeeTable, idColumn, employee.id(), employee.stamp(), values);
     m_db.stampTableChange(stampedName);
+    transaction.commit();
     return stamp;
 }
 
@@ -143,10 +148,10 @@ void EmployeeService::requireNotReferenced(int employeeId) {
 }
 
 void EmployeeService::deleteEmployee(int employeeId) {
+    Transaction transaction(m_db);
     if (m_db.firstRow(QLatin1String(isAdministratorSql), {{"employee_id", employeeId}}))
         throw EGreska(kovrel::lang(208));
     requireNotReferenced(employeeId);
-    Transaction transaction(m_db);
     m_db.run(QLatin1String(deleteSql), {{"employee_id", employeeId}});
     m_db.stampTableChange(stampedName);
     transaction.commit();

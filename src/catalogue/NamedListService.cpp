@@ -54,11 +54,13 @@ int NamedListService::insertName(const QString &name) {
 }
 
 int NamedListService::updateName(int id, const QString &name, int rememberedStamp) {
+    Transaction transaction(m_db);
     if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn, id))
         throw EGreska(takenMessage(m_kind.takenOnUpdateLine, name));
     m_db.updateRowChecked(m_kind.table, m_kind.idColumn, id, rememberedStamp,
                           {{m_kind.nameColumn, name}});
     m_db.stampTableChange(m_kind.stampTable);
+    transaction.commit();
     return id;
 }
 

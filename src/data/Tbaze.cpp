@@ -336,34 +336,52 @@ TEmployee employeeFromRecord(const QSqlRecord &row) {
 }
 
 int Tbaze::insertFirstAdministrator(const TEmployee &employee, const QString &password) {
+    const QString hash = kovrel::hashPassword(password); // before the write lock is taken
     Transaction transaction(*this);
     if (countEmployees() > 0)
         throw EGreska(QStringLiteral("The database already has employees."));
-    const int id =
-        insertRow(QStringLiteral("employee"), {{"username", employee.username()},
-                                               {"password", kovrel::hashPassword(password)},
-                                               {"first_name", employee.firstName()},
-                                               {"last_name", employee.lastName()},
-                                               {"admin", 1},
-                                               {"aktivan", 1},
-                                               {"random", kovrel::nextRandomStamp()},
-                                               {"kreiraoId", 0}});
+    const int id = insertRow(QStringLiteral("employee"), {{"username", employee.username()},
+                                                          {"password", hash},
+                                                          {"first_name", employee.firstName()},
+                                                          {"last_name", employee.lastName()},
+                                                          {"admin", 1},
+                                                          {"aktivan", 1},
+                                                          {"random", kovrel::nextRandomStamp()},
+                                                          {"kreiraoId", 0}});
     stampTableChange(QStringLiteral("EMPLOYEE"));
     transaction.commit();
     return id;
 }
 
 Transaction::Transaction(Tbaze &db) : m_db(db) {
-    m_db.run(m_db.dialect().beginWriteTransaction());
+    m_outermost = m_db.m_transactionDepth == 0;
+    if (m_outermost) {
+        m_db.run(m_db.dialect().beginWriteTransaction());
+        m_db.m_rollbackOnly = false;
+    }
+    ++m_db.m_transactionDepth;
     m_open = true;
 }
 
 Transaction::~Transaction() {
-    if (m_open)
+    if (!m_open)
+        return;
+    --m_db.m_transactionDepth;
+    if (m_outermost)
         QSqlQuery(m_db.conn()).exec(QStringLiteral("ROLLBACK"));
+    else
+        m_db.m_rollbackOnly = true;
 }
 
 void Transaction::commit() {
+    if (!m_outermost) {
+        --m_db.m_transactionDepth;
+        m_open = false;
+        return;
+    }
+    if (m_db.m_rollbackOnly)
+        throw EGreska(QStringLiteral("The change was not saved: part of it failed."));
     m_db.run(QStringLiteral("COMMIT"));
+    --m_db.m_transactionDepth;
     m_open = false;
 }

@@ -98,6 +98,10 @@ public:
     int insertFirstAdministrator(const TEmployee &employee, const QString &password);
 
 private:
+    friend class Transaction;
+    int m_transactionDepth = 0;
+    bool m_rollbackOnly = false;
+
     LookupList loadLookup(const QString &sql, const QVariantMap &params = {});
     LookupList loadWithMaker(const QString &sql, const QVariantMap &params);
 
@@ -110,7 +114,9 @@ private:
 // An employee read from a row of table employee (every column).
 TEmployee employeeFromRecord(const QSqlRecord &row);
 
-// A writing transaction that rolls back unless committed.
+// A writing transaction that rolls back unless committed. A transaction opened while
+// another is open on the same connection joins it: only the outermost one talks to the
+// database, and an inner one left uncommitted makes the whole transaction roll back.
 class Transaction {
 public:
     explicit Transaction(Tbaze &db);
@@ -121,5 +127,6 @@ public:
 
 private:
     Tbaze &m_db;
+    bool m_outermost = false;
     bool m_open = false;
 };

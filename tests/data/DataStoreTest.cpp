@@ -69,6 +69,36 @@ TEST_F(DataStore, LikeEscapeMatchesTheUsersTextLiterally) {
     EXPECT_EQ(db.scalar(sql, {{"p", "100%cotton_%"}}).toInt(), 2);
 }
 
+TEST_F(DataStore, InnerTransactionsJoinTheOuterOne) {
+    {
+        Transaction outer(db);
+        insertGroup("Kept", 801);
+        {
+            Transaction inner(db);
+            insertGroup("Also kept", 802);
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM grupe").toInt(), 2);
+    {
+        Transaction outer(db);
+        insertGroup("Lost", 803);
+        { Transaction failed(db); } // left uncommitted: the whole write must not land
+        EXPECT_THROW(outer.commit(), EGreska);
+    }
+    {
+        Transaction outer(db);
+        insertGroup("Lost too", 804);
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM grupe").toInt(), 2);
+    // A new transaction starts clean after the failed one.
+    Transaction next(db);
+    insertGroup("Fresh", 805);
+    next.commit();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM grupe").toInt(), 3);
+}
+
 TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
     const int id = insertGroup("Cases", 600);
     EXPECT_THROW(
