@@ -187,7 +187,7 @@ TForm1::TForm1(const QString &installationFolder, QWidget *parent)
     for (WorkArea *area : m_areas)
         layoutWorkArea(area);
     kovrel::setStatusSink([this](const QString &text) { m_labelInfo->setText(text); });
-    writeDebugLog(QStringLiteral("create step2"));
+    writeDebugLog(QStringLiteral("create step15"));
 
     showWorkArea(m_login);
     m_labelInfo->setText(QStringLiteral("Login"));
@@ -198,14 +198,7 @@ TForm1::TForm1(const QString &installationFolder, QWidget *parent)
         m_timVreme->start();
 
     layoutWindow();
-    for (const char *option : {"printSerial", "printIndividualPrices", "printComment"})
-        if (!m_registry->contains(QString::fromLatin1(option)) &&
-            !m_registry->contains(QStringLiteral("version")))
-            m_registry->setValue(QString::fromLatin1(option), QStringLiteral("true"));
-    if (!m_registry->contains(QStringLiteral("version")))
-        m_registry->setValue(QStringLiteral("version"), QStringLiteral("3"));
-    if (!m_registry->contains(QStringLiteral("printProizvodjac")))
-        m_registry->setValue(QStringLiteral("printProizvodjac"), QStringLiteral("false"));
+    writeMissingPrintOptions();
     writeDebugLog(QStringLiteral("create step26"));
 }
 
@@ -223,6 +216,18 @@ void TForm1::openRegistry() {
     m_registry = std::make_unique<QSettings>(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
     if (!m_registry->contains(QStringLiteral("mnozitiSa")))
         m_registry->setValue(QStringLiteral("mnozitiSa"), QString());
+}
+
+// A first start (no "version" yet) turns the serial-number, price and comment print
+// options on; the manufacturer option starts off.
+void TForm1::writeMissingPrintOptions() {
+    if (!m_registry->contains(QStringLiteral("version"))) {
+        for (const char *option : {"printSerial", "printIndividualPrices", "printComment"})
+            m_registry->setValue(QString::fromLatin1(option), QStringLiteral("true"));
+        m_registry->setValue(QStringLiteral("version"), QStringLiteral("3"));
+    }
+    if (!m_registry->contains(QStringLiteral("printProizvodjac")))
+        m_registry->setValue(QStringLiteral("printProizvodjac"), QStringLiteral("false"));
 }
 
 void TForm1::readSettings() {

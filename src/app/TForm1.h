@@ -92,6 +92,7 @@ protected:
 
 private:
     void readSettings();
+    void writeMissingPrintOptions();
     void openRegistry();
     bool loadLanguage(); // true when the login language choice was offered before
     void buildChrome();

@@ -214,6 +214,18 @@ TEST_F(MainWindow, SearchDebounceRunsOnceAfterTheLastChange) {
     EXPECT_GE(delay, 395); // never before 400 ms after the last change
 }
 
+TEST_F(MainWindow, AFirstStartWritesTheRegistryDefaults) {
+    QSettings registry("Halvorn", "Kovrel");
+    EXPECT_EQ(registry.value("language").toString(), "english.dat");
+    EXPECT_EQ(registry.value("CharSet").toInt(), 238);
+    EXPECT_EQ(registry.value("version").toString(), "3");
+    for (const char *option : {"printSerial", "printIndividualPrices", "printComment"})
+        EXPECT_EQ(registry.value(option).toString(), "true") << option;
+    EXPECT_EQ(registry.value("printProizvodjac").toString(), "false");
+    EXPECT_TRUE(registry.contains("mnozitiSa"));
+    EXPECT_EQ(form->charSetIndex(), 0);
+}
+
 TEST_F(MainWindow, TheLanguageChoiceIsOfferedOnlyOnTheFirstStart) {
     EXPECT_FALSE(form->findChild<QWidget *>("cbLoginLanguage")->isHidden());
     form.reset();
