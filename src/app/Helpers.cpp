@@ -25,16 +25,20 @@ bool kovrel::isInteger(const QString &text) {
     return ok;
 }
 
-bool kovrel::isNumber(const QString &text) {
+std::optional<double> kovrel::parseNumber(const QString &text) {
     bool ok = false;
-    strictLocale().toDouble(text.trimmed(), &ok);
-    return ok;
+    const double value = strictLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool kovrel::isNumber(const QString &text) {
+    return parseNumber(text).has_value();
 }
 
 double kovrel::toNumber(const QString &text) {
-    bool ok = false;
-    const double value = strictLocale().toDouble(text.trimmed(), &ok);
-    return ok ? value : 0.0;
+    return parseNumber(text).value_or(0.0);
 }
 
 void kovrel::seedRandomStamps(quint32 seed) {

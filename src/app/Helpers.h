@@ -2,11 +2,15 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // Small shared helpers of every screen: number checks, dates, rounding, padding, stamps.
 namespace kovrel {
 
 bool isInteger(const QString &text);
+// A finite number in the system's decimal notation, without group separators; "inf" and
+// "nan" are no amounts. nullopt for anything else.
+std::optional<double> parseNumber(const QString &text);
 bool isNumber(const QString &text);
 // The value isNumber accepted (0 when it did not).
 double toNumber(const QString &text);

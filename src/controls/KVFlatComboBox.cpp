@@ -1,5 +1,7 @@
 #include "controls/KVFlatComboBox.h"
 
+#include "app/Helpers.h"
+
 #include "app/Dialogs.h"
 #include "controls/KVLabel.h"
 #include "controls/KVSellLabel.h"
@@ -196,14 +198,12 @@ void TKVFlatComboBox::askRebate() {
     const QString current = locale.toString(m_rebatePercent, 'g', 15);
     const QString answer =
         Dialogs::current().askText(kovrel::lang(156), kovrel::lang(158), current).value_or(current);
-    bool ok = false;
-    const double percent = locale.toDouble(answer, &ok);
-    // Written so that a "nan" answer fails the range test too.
-    if (!ok || !(percent >= 0 && percent <= 100)) {
+    const std::optional<double> percent = kovrel::parseNumber(answer);
+    if (!percent || *percent < 0 || *percent > 100) {
         Dialogs::current().showError(kovrel::lang(157));
         return;
     }
-    setRebate(percent);
+    setRebate(*percent);
 }
 
 void TKVFlatComboBox::askQuantityOrSearch() {

@@ -1,5 +1,7 @@
 #include "sales/SaleCalculator.h"
 
+#include "app/Helpers.h"
+
 #include "lang/LanguageTable.h"
 
 #include <QLocale>
@@ -43,7 +45,7 @@ bool percentAccepted(double percent, TaxCheckRule rule) {
 // Reads one input with a check box into out; a failure names the field.
 std::optional<TaxInputFailure> readInput(TaxField field, const TaxInputText &input,
                                          TaxCheckRule rule, TaxInputValue &out) {
-    const std::optional<double> number = SaleCalculator::parseNumber(input.text);
+    const std::optional<double> number = kovrel::parseNumber(input.text);
     if (!number || (input.percent && !percentAccepted(*number, rule)))
         return failureOf(field);
     out = {*number, input.percent};
@@ -112,23 +114,12 @@ double SaleCalculator::roundTo3(double x) {
     return std::nearbyint(x / 0.001) * 0.001;
 }
 
-std::optional<double> SaleCalculator::parseNumber(const QString &text) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    // "inf" and "nan" parse, but no amount or percentage can be computed with them.
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 TaxCheckResult SaleCalculator::checkInputs(const SaleTaxInputs &inputs, TaxCheckRule rule) const {
     TaxCheckResult result;
     TaxValues &values = result.values;
     switch (m_settings.mode) {
     case TaxMode::Vat: {
-        const std::optional<double> vat = parseNumber(inputs.vatProcAmount);
+        const std::optional<double> vat = kovrel::parseNumber(inputs.vatProcAmount);
         if (!vat || *vat < 0)
             result.failure = failureOf(TaxField::VatProcAmount);
         else

@@ -166,8 +166,6 @@ public:
     static double lineTotal(int quantity, double unitPrice, double rebatePercent);
     // x to a multiple of 0.001, halves to the even neighbour.
     static double roundTo3(double x);
-    // A tax input text as a number in the user's locale; nullopt when it is not one.
-    static std::optional<double> parseNumber(const QString &text);
 
     // Reads the inputs of the tax mode in the order the user is told about them.
     TaxCheckResult checkInputs(const SaleTaxInputs &inputs, TaxCheckRule rule) const;

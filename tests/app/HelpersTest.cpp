@@ -48,9 +48,10 @@ TEST_F(Helpers, NumberChecks) {
     struct Case {
         const char *text;
         bool integer, number;
-    } cases[] = {{"12", true, true},      {"-7", true, true},  {"1.5", false, true},
-                 {"abc", false, false},   {"", false, false},  {"2147483648", false, true},
-                 {"1,000", false, false}, {" 3 ", true, true}, {"1e3", false, true}};
+    } cases[] = {{"12", true, true},      {"-7", true, true},   {"1.5", false, true},
+                 {"abc", false, false},   {"", false, false},   {"2147483648", false, true},
+                 {"1,000", false, false}, {" 3 ", true, true},  {"1e3", false, true},
+                 {"nan", false, false},   {"inf", false, false}};
     for (const Case &c : cases) {
         EXPECT_EQ(kovrel::isInteger(c.text), c.integer) << c.text;
         EXPECT_EQ(kovrel::isNumber(c.text), c.number) << c.text;
