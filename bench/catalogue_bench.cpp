@@ -1,9 +1,9 @@
 // Measures the list queries a shop uses all day on a catalogue of realistic size: the
 // case-folding collation and LIKE run in the program's own code for every row compared.
-#include "app/Helpers.h"
 #include "catalogue/ComponentService.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "core/Stamps.h"
+#include "data/Database.h"
+#include "data/Session.h"
 #include "lang/LanguageTable.h"
 
 #include <QCoreApplication>
@@ -15,8 +15,8 @@ namespace {
 
 struct Catalogue {
     QTemporaryDir dir;
-    std::unique_ptr<Tbaze> db;
-    std::unique_ptr<TConstants> constants;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Session> session;
 
     explicit Catalogue(int components) {
         QStringList lines;
@@ -25,9 +25,9 @@ struct Catalogue {
         LanguageTable::instance().setLines(lines);
         ConnectionSettings settings;
         settings.sqliteFile = dir.filePath(QStringLiteral("kovreldb.db"));
-        db = std::make_unique<Tbaze>(settings, QStringLiteral("bench"));
-        constants = std::make_unique<TConstants>(ProgramFolders::under(dir.path()));
-        constants->setDatabase(db.get());
+        db = std::make_unique<Database>(settings, QStringLiteral("bench"));
+        session = std::make_unique<Session>(ProgramFolders::under(dir.path()));
+        session->setDatabase(db.get());
         Transaction transaction(*db);
         for (int g = 1; g <= 40; ++g)
             db->insertRow(QStringLiteral("grupe"),

@@ -21,8 +21,8 @@ std::optional<QString> checkFirstAdministrator(const FirstAdministrator &e,
     return std::nullopt;
 }
 
-TfFirstRun::TfFirstRun(QWidget *parent) : QDialog(parent), m_error(new QLabel(this)) {
-    setObjectName(QStringLiteral("TfFirstRun"));
+FirstRunDialog::FirstRunDialog(QWidget *parent) : QDialog(parent), m_error(new QLabel(this)) {
+    setObjectName(QStringLiteral("FirstRunDialog"));
     setWindowTitle(QStringLiteral("Kovrel"));
     auto *form = new QFormLayout(this);
     auto *intro = new QLabel(
@@ -48,23 +48,23 @@ TfFirstRun::TfFirstRun(QWidget *parent) : QDialog(parent), m_error(new QLabel(th
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnFirstRunOk"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnFirstRunCancel"));
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfFirstRun::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FirstRunDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QLineEdit *TfFirstRun::addField(const char *name, int maxLength) {
+QLineEdit *FirstRunDialog::addField(const char *name, int maxLength) {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(maxLength);
     return edit;
 }
 
-FirstAdministrator TfFirstRun::entries() const {
+FirstAdministrator FirstRunDialog::entries() const {
     return {m_userName->text(), m_firstName->text().trimmed(), m_lastName->text().trimmed(),
             m_password->text()};
 }
 
-void TfFirstRun::accept() {
+void FirstRunDialog::accept() {
     if (const auto problem = checkFirstAdministrator(entries(), m_rePassword->text())) {
         m_error->setText(*problem);
         return;

@@ -16,10 +16,10 @@ std::optional<QString> checkFirstAdministrator(const FirstAdministrator &entries
                                                const QString &repeatedPassword);
 
 // Asked once, when the program finds a database without employees.
-class TfFirstRun : public QDialog {
+class FirstRunDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfFirstRun(QWidget *parent = nullptr);
+    explicit FirstRunDialog(QWidget *parent = nullptr);
     FirstAdministrator entries() const;
 
     void accept() override; // refuses with an inline message while the entries are not valid

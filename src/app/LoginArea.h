@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WorkArea.h"
+#include "ui/WorkArea.h"
 
 class QComboBox;
 class QLabel;

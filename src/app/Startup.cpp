@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 
-#include "app/InitFile.h"
+#include "core/Errors.h"
+#include "core/InitFile.h"
+#include "data/Database.h"
 #include "data/Employee.h"
-#include "data/Errors.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "data/Session.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -34,9 +34,9 @@ int kovrel::initDatabase(const QString &installationFolder, const QString &admin
     const InitFileResult settings =
         readInitFile(QDir(installationFolder).filePath(QStringLiteral("initFile.vq")));
     try {
-        Tbaze db(Tbaze::connectionSettingsFor(databaseFolderFor(settings.settings, folders),
-                                              folders.database),
-                 QStringLiteral("init-db"));
+        Database db(Database::connectionSettingsFor(databaseFolderFor(settings.settings, folders),
+                                                    folders.database),
+                    QStringLiteral("init-db"));
         if (db.countEmployees() > 0) {
             errors << "kovrel: the database already has employees; nothing was changed.\n";
             return 1;
@@ -46,14 +46,14 @@ int kovrel::initDatabase(const QString &installationFolder, const QString &admin
             errors << "kovrel: the password (first line of standard input) is empty.\n";
             return 1;
         }
-        TEmployee admin;
+        Employee admin;
         admin.setUsername(adminName.trimmed());
         admin.setFirstName(adminName.trimmed());
         db.insertFirstAdministrator(admin, password);
         output << "kovrel: created administrator \"" << adminName.trimmed() << "\" in "
                << db.conn().databaseName() << "\n";
         return 0;
-    } catch (const EGreska &e) {
+    } catch (const UserError &e) {
         errors << "kovrel: " << e.message() << "\n";
         return 1;
     }

@@ -1,11 +1,11 @@
 #include "app/WorkAreaFactory.h"
 
-#include "app/WorkArea.h"
 #include "catalogue/CompanyArea.h"
 #include "catalogue/ComponentsArea.h"
 #include "catalogue/EmployeesArea.h"
 #include "catalogue/NamedListArea.h"
 #include "lang/LanguageTable.h"
+#include "ui/WorkArea.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
-#include "app/Dialogs.h"
 #include "app/FirstRunDialog.h"
-#include "app/InitFile.h"
+#include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "app/TForm1.h"
+#include "core/Errors.h"
+#include "core/InitFile.h"
+#include "data/Database.h"
 #include "data/Employee.h"
-#include "data/Errors.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "data/Session.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -27,28 +27,28 @@ bool wantsWindowlessRun(int argc, char **argv) {
 }
 
 int runProgram(const QString &home) {
-    TForm1 form(home);
+    MainWindow form(home);
     if (!form.startupError().isEmpty()) {
         Dialogs::current().showPlainMessage(form.startupError());
         return 1;
     }
-    std::unique_ptr<Tbaze> db;
+    std::unique_ptr<Database> db;
     try {
-        db = std::make_unique<Tbaze>(Tbaze::connectionSettingsFor(
-            kovrel::databaseFolderFor(initSettings(), form.constants().folders()),
-            form.constants().folders().database));
+        db = std::make_unique<Database>(Database::connectionSettingsFor(
+            kovrel::databaseFolderFor(initSettings(), form.session().folders()),
+            form.session().folders().database));
         if (db->countEmployees() == 0) {
-            TfFirstRun firstRun;
+            FirstRunDialog firstRun;
             if (firstRun.exec() != QDialog::Accepted)
                 return 0;
             const FirstAdministrator entries = firstRun.entries();
-            TEmployee admin;
+            Employee admin;
             admin.setUsername(entries.userName);
             admin.setFirstName(entries.firstName);
             admin.setLastName(entries.lastName);
             db->insertFirstAdministrator(admin, entries.password);
         }
-    } catch (const EGreska &e) {
+    } catch (const UserError &e) {
         Dialogs::current().showPlainMessage(e.message());
         return 1;
     }

@@ -1,13 +1,14 @@
 #include "catalogue/CompanyArea.h"
 
-#include "app/Dialogs.h"
-#include "app/Messages.h"
-#include "app/WidgetHelpers.h"
 #include "catalogue/CompanyService.h"
-#include "data/Errors.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "catalogue/SearchChoices.h"
+#include "core/Errors.h"
+#include "data/Database.h"
+#include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,7 +36,7 @@ struct GridColumn {
 constexpr GridColumn gridColumns[] = {{165, 220}, {37, 200}, {12, 180}, {14, 170}};
 
 CompanyService companyService() {
-    return CompanyService(TConstants::instance().db());
+    return CompanyService(Session::instance().db());
 }
 
 QPushButton *namedButton(const char *name, QWidget *parent) {
@@ -180,7 +181,7 @@ void CompanyArea::fillSearchCombos() {
         return;
     const QSignalBlocker blockField(m_searchField);
     const QSignalBlocker blockSort(m_searchSort);
-    for (const TConstants::Choice &choice : TConstants::instance().companySearchFields()) {
+    for (const SearchChoice &choice : companySearchChoices()) {
         m_searchField->addItem(choice.caption);
         m_searchSort->addItem(choice.caption);
     }
@@ -190,7 +191,7 @@ void CompanyArea::fillSearchCombos() {
 
 void CompanyArea::openArea() {
     resetArea();
-    kovrel::prikaziPoruku(kovrel::lang(companyTitleLine));
+    kovrel::showNotice(kovrel::lang(companyTitleLine));
 }
 
 void CompanyArea::resetArea() {
@@ -214,15 +215,15 @@ void CompanyArea::runSearch() {
     try {
         showCompanies(companyService().searchCompanies(text, m_searchField->currentIndex(),
                                                        m_searchSort->currentIndex()));
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
+    } catch (const UserError &e) {
+        kovrel::showError(e.message());
     }
 }
 
-void CompanyArea::showCompanies(const QList<TCompany> &companies) {
+void CompanyArea::showCompanies(const QList<Company> &companies) {
     m_rows = companies;
     m_model->removeRows(0, m_model->rowCount());
-    for (const TCompany &c : companies) {
+    for (const Company &c : companies) {
         QList<QStandardItem *> items;
         for (const QString &text : {c.name(), c.contactPerson(), c.address(), c.phone()}) {
             auto *item = new QStandardItem(text);
@@ -235,17 +236,17 @@ void CompanyArea::showCompanies(const QList<TCompany> &companies) {
 
 void CompanyArea::selectRow(int row) {
     if (row >= 0 && row < m_rows.size()) {
-        const TCompany &company = m_rows.at(row);
-        kovrel::prikaziPoruku(kovrel::lang(98));
+        const Company &company = m_rows.at(row);
+        kovrel::showNotice(kovrel::lang(98));
         m_selectedId = company.id();
         fillForm(company);
-        TConstants::instance().rememberRowStamp(stampTable, company.stamp());
+        Session::instance().rememberRowStamp(stampTable, company.stamp());
         m_grid->selectRow(row);
     }
     m_name->setFocus();
 }
 
-void CompanyArea::fillForm(const TCompany &c) {
+void CompanyArea::fillForm(const Company &c) {
     m_name->setText(c.name());
     m_address->setText(c.address());
     m_city->setText(c.city());
@@ -259,8 +260,8 @@ void CompanyArea::fillForm(const TCompany &c) {
     m_webCity->setText(c.webAddress());
 }
 
-TCompany CompanyArea::companyFromForm() const {
-    TCompany c;
+Company CompanyArea::companyFromForm() const {
+    Company c;
     c.setName(m_name->text());
     c.setAddress(m_address->text());
     c.setCity(m_city->text());
@@ -279,7 +280,7 @@ void CompanyArea::reselectAfterChange(int keptRow) {
     const int id = m_selectedId;
     runSearch();
     QList<int> ids;
-    for (const TCompany &company : m_rows)
+    for (const Company &company : m_rows)
         ids.append(company.id());
     const int row = rowAfterReread(ids, id, keptRow);
     // Without a kept row only the edited company itself is selected again.
@@ -290,7 +291,7 @@ void CompanyArea::reselectAfterChange(int keptRow) {
 void CompanyArea::saveCompany() {
     if (!kovrel::requireText(m_name, kovrel::lang(102)))
         return;
-    TCompany company = companyFromForm();
+    Company company = companyFromForm();
     const int keptRow = m_grid->currentIndex().row();
     runScreenWrite(
         [&] {
@@ -300,11 +301,11 @@ void CompanyArea::saveCompany() {
                 doneLine = 61;
             } else {
                 company.setId(m_selectedId);
-                company.setStamp(TConstants::instance().rememberedRowStamp(stampTable));
+                company.setStamp(Session::instance().rememberedRowStamp(stampTable));
                 companyService().updateCompany(company);
             }
             resetArea();
-            kovrel::prikaziPoruku(kovrel::lang(doneLine));
+            kovrel::showNotice(kovrel::lang(doneLine));
         },
         [&] { reselectAfterChange(keptRow); });
 }
@@ -315,6 +316,6 @@ void CompanyArea::deleteSelected() {
     runScreenWrite([&] {
         companyService().deleteCompany(m_selectedId);
         resetArea();
-        kovrel::prikaziPoruku(kovrel::lang(62));
+        kovrel::showNotice(kovrel::lang(62));
     });
 }

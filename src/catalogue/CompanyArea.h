@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WorkArea.h"
 #include "data/Company.h"
+#include "ui/WorkArea.h"
 
 #include <QList>
 
@@ -36,16 +36,16 @@ private:
     QLineEdit *addField(const char *editName, const char *labelName, int labelLine, int maxLength);
     void fillSearchCombos();
     void resetArea();
-    void showCompanies(const QList<TCompany> &companies);
+    void showCompanies(const QList<Company> &companies);
     void selectRow(int row);
     void reselectAfterChange(int keptRow);
-    TCompany companyFromForm() const;
-    void fillForm(const TCompany &company);
+    Company companyFromForm() const;
+    void fillForm(const Company &company);
     void saveCompany();
     void deleteSelected();
 
     int m_selectedId = -1;
-    QList<TCompany> m_rows;
+    QList<Company> m_rows;
     QWidget *m_entryForm = nullptr;
     QWidget *m_searchBar = nullptr;
     QList<Field> m_fields;

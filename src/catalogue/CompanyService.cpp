@@ -1,9 +1,10 @@
 #include "catalogue/CompanyService.h"
 
-#include "app/Helpers.h"
-#include "data/Errors.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "catalogue/SearchChoices.h"
+#include "core/Errors.h"
+#include "core/Stamps.h"
+#include "data/Database.h"
+#include "data/Session.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -18,7 +19,7 @@ const QString stampTable = QStringLiteral("COMPANY");
 
 // The eleven text columns as written by insert and update. A field never set is stored
 // as empty text: the columns take no NULL.
-QVariantMap textColumns(const TCompany &c) {
+QVariantMap textColumns(const Company &c) {
     const QList<std::pair<const char *, QString>> columns = {{"company_name", c.name()},
                                                              {"address", c.address()},
                                                              {"city", c.city()},
@@ -36,8 +37,8 @@ QVariantMap textColumns(const TCompany &c) {
     return values;
 }
 
-TCompany companyFromRecord(const QSqlRecord &row) {
-    TCompany c;
+Company companyFromRecord(const QSqlRecord &row) {
+    Company c;
     c.setId(row.value("company_id").toInt());
     c.setName(row.value("company_name").toString());
     c.setAddress(row.value("address").toString());
@@ -60,14 +61,14 @@ QString nameTakenMessage(const QString &name) {
 
 } // namespace
 
-CompanyService::CompanyService(Tbaze &db) : m_db(db) {}
+CompanyService::CompanyService(Database &db) : m_db(db) {}
 
-int CompanyService::insertCompany(const TCompany &company) {
+int CompanyService::insertCompany(const Company &company) {
     Transaction transaction(m_db);
     if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn))
-        throw EGreska(nameTakenMessage(company.name()));
+        throw UserError(nameTakenMessage(company.name()));
     QVariantMap values = textColumns(company);
-    values.insert(QStringLiteral("kreiraoId"), TConstants::currentUserId());
+    values.insert(QStringLiteral("kreiraoId"), Session::currentUserId());
     values.insert(QStringLiteral("random"), kovrel::nextRandomStamp());
     const int id = m_db.insertRow(companyTable, values);
     m_db.stampTableChange(stampTable);
@@ -75,10 +76,10 @@ int CompanyService::insertCompany(const TCompany &company) {
     return id;
 }
 
-int CompanyService::updateCompany(const TCompany &company) {
+int CompanyService::updateCompany(const Company &company) {
     Transaction transaction(m_db);
     if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn, company.id()))
-        throw EGreska(nameTakenMessage(company.name()));
+        throw UserError(nameTakenMessage(company.name()));
     m_db.updateRowChecked(companyTable, idColumn, company.id(), company.stamp(),
                           textColumns(company));
     m_db.stampTableChange(stampTable);
@@ -89,7 +90,7 @@ int CompanyService::updateCompany(const TCompany &company) {
 bool CompanyService::deleteCompany(int id) {
     Transaction transaction(m_db);
     if (m_db.isValueUsed(QStringLiteral("comp_in"), QStringLiteral("f_company_id"), id))
-        throw EGreska(kovrel::lang(126));
+        throw UserError(kovrel::lang(126));
     m_db.run(QStringLiteral("DELETE FROM company WHERE company_id=:company_id"),
              {{"company_id", id}});
     m_db.stampTableChange(stampTable);
@@ -97,7 +98,7 @@ bool CompanyService::deleteCompany(int id) {
     return true;
 }
 
-std::optional<TCompany> CompanyService::readCompany(int id) {
+std::optional<Company> CompanyService::readCompany(int id) {
     const auto row = m_db.firstRow(
         QStringLiteral("SELECT * FROM company WHERE company_id=:company_id"), {{"company_id", id}});
     if (!row)
@@ -105,12 +106,12 @@ std::optional<TCompany> CompanyService::readCompany(int id) {
     return companyFromRecord(*row);
 }
 
-QList<TCompany> CompanyService::searchCompanies(const QString &text, int searchField,
-                                                int sortField) {
+QList<Company> CompanyService::searchCompanies(const QString &text, int searchField,
+                                               int sortField) {
     // Only the fixed column texts of the choice list are pasted; the user's text is bound.
-    const auto &choices = TConstants::instance().companySearchFields();
-    const QString searchColumn = TConstants::choiceColumn(choices, searchField);
-    const QString sortColumn = TConstants::choiceColumn(choices, sortField);
+    const auto &choices = companySearchChoices();
+    const QString searchColumn = choiceColumn(choices, searchField);
+    const QString sortColumn = choiceColumn(choices, sortField);
     QString sql = QStringLiteral("SELECT * FROM company ");
     QVariantMap params;
     if (!text.isEmpty()) {
@@ -120,7 +121,7 @@ QList<TCompany> CompanyService::searchCompanies(const QString &text, int searchF
     }
     sql += QStringLiteral(" ORDER BY ") + sortColumn + QStringLiteral(" ASC, company_name ASC");
     QSqlQuery query = m_db.run(sql, params);
-    QList<TCompany> companies;
+    QList<Company> companies;
     while (query.next())
         companies.append(companyFromRecord(query.record()));
     return companies;

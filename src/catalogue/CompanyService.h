@@ -6,27 +6,27 @@
 #include <QString>
 #include <optional>
 
-class Tbaze;
+class Database;
 
 // The supplier companies: insert, update, delete, read and the searched list.
-// Refusals are EGreska with the ready message; a row changed or deleted meanwhile is
-// EChangedException.
+// Refusals are UserError with the ready message; a row changed or deleted meanwhile is
+// RowChangedError.
 class CompanyService {
 public:
-    explicit CompanyService(Tbaze &db);
+    explicit CompanyService(Database &db);
 
     // Writes a fresh stamp; returns the new id.
-    int insertCompany(const TCompany &company);
+    int insertCompany(const Company &company);
     // company.stamp() is the stamp remembered when the row was selected.
-    int updateCompany(const TCompany &company);
+    int updateCompany(const Company &company);
     bool deleteCompany(int id);
-    std::optional<TCompany> readCompany(int id);
+    std::optional<Company> readCompany(int id);
 
     // Companies whose search column contains text anywhere (letter case ignored; every
     // company when text is empty), ordered by the sort column. Both columns are chosen by
     // their number in the company search-field choices.
-    QList<TCompany> searchCompanies(const QString &text, int searchField, int sortField);
+    QList<Company> searchCompanies(const QString &text, int searchField, int sortField);
 
 private:
-    Tbaze &m_db;
+    Database &m_db;
 };

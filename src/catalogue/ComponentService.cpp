@@ -1,9 +1,10 @@
 #include "catalogue/ComponentService.h"
 
-#include "data/Errors.h"
+#include "catalogue/SearchChoices.h"
+#include "core/Errors.h"
+#include "data/Database.h"
+#include "data/Session.h"
 #include "data/SqlDialect.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -41,8 +42,8 @@ QString storedText(const QString &text) {
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-TComp compFromRecord(const QSqlRecord &row) {
-    TComp comp;
+Component compFromRecord(const QSqlRecord &row) {
+    Component comp;
     comp.setId(row.value("comp_id").toInt());
     comp.setName(row.value("comp_name").toString());
     comp.setQuantity(row.value("number").toInt());
@@ -102,44 +103,44 @@ QString listConditions(const ComponentFilter &filter, QVariantMap &params) {
 }
 
 QString sortColumn(int sortIndex) {
-    return TConstants::choiceColumn(TConstants::instance().componentSortFields(), sortIndex);
+    return choiceColumn(componentSortChoices(), sortIndex);
 }
 
 } // namespace
 
-ComponentService::ComponentService(Tbaze &db) : m_db(db) {}
+ComponentService::ComponentService(Database &db) : m_db(db) {}
 
-void ComponentService::checkUnique(const TComp &comp, int exceptId) {
+void ComponentService::checkUnique(const Component &comp, int exceptId) {
     if (m_db.isValueTaken(componentTable, "comp_name", comp.name(), idColumn, exceptId))
-        throw EGreska(kovrel::lang(129) + comp.name());
+        throw UserError(kovrel::lang(129) + comp.name());
     if (comp.barCode().isEmpty())
         return;
     const auto other =
         m_db.firstRow(otherWithBarCodeSql, {{"barkod", comp.barCode()}, {"comp_id", exceptId}});
     if (other)
-        throw EGreska(kovrel::lang(329) + other->value(0).toString());
+        throw UserError(kovrel::lang(329) + other->value(0).toString());
 }
 
-QVariantMap ComponentService::columnValues(const TComp &comp) const {
+QVariantMap ComponentService::columnValues(const Component &comp) const {
     return {{"comp_name", storedText(comp.name())}, {"number", comp.quantity()},
             {"buy_price", comp.buyPrice()},         {"sell_price", comp.sellPrice()},
             {"f_group_id", comp.groupId()},         {"f_proizvodjac_Id", comp.manufacturerId()},
             {"aktivna", comp.active() ? 1 : 0},     {"barkod", storedText(comp.barCode())}};
 }
 
-int ComponentService::insertComponent(const TComp &comp) {
+int ComponentService::insertComponent(const Component &comp) {
     Transaction transaction(m_db);
     checkUnique(comp, -1);
     QVariantMap values = columnValues(comp);
     values.insert("random", comp.stamp());
-    values.insert("kreiraoId", TConstants::currentUserId());
+    values.insert("kreiraoId", Session::currentUserId());
     const int id = m_db.insertRow(componentTable, values);
     m_db.stampTableChange(stampName);
     transaction.commit();
     return id;
 }
 
-int ComponentService::updateComponent(const TComp &comp) {
+int ComponentService::updateComponent(const Component &comp) {
     Transaction transaction(m_db);
     checkUnique(comp, comp.id());
     m_db.updateRowChecked(componentTable, idColumn, comp.id(), comp.stamp(), columnValues(comp));
@@ -152,21 +153,21 @@ bool ComponentService::deleteComponent(int id) {
     Transaction transaction(m_db);
     for (const ComponentUse &use : componentUses)
         if (m_db.isValueUsed(QLatin1String(use.table), QLatin1String(use.column), id))
-            throw EGreska(kovrel::lang(use.line));
+            throw UserError(kovrel::lang(use.line));
     m_db.run(deleteSql, {{"comp_id", id}});
     m_db.stampTableChange(stampName);
     transaction.commit();
     return true;
 }
 
-TComp ComponentService::readComponent(int id) {
+Component ComponentService::readComponent(int id) {
     const auto row = m_db.firstRow(componentByIdSql, {{"comp_id", id}});
     if (!row)
-        throw EGreska(kovrel::lang(191));
+        throw UserError(kovrel::lang(191));
     return compFromRecord(*row);
 }
 
-std::optional<TComp> ComponentService::findComponentByBarcode(const QString &barCode) {
+std::optional<Component> ComponentService::findComponentByBarcode(const QString &barCode) {
     // Components without a bar code store an empty one; an empty scan must not find them.
     if (barCode.isEmpty())
         return std::nullopt;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "data/Comp.h"
+#include "data/Component.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 #include <utility>
 
-class Tbaze;
+class Database;
 
 // What the components list shows: the search bar's choices as plain values.
 struct ComponentFilter {
@@ -20,7 +20,7 @@ struct ComponentFilter {
     int manufacturerId = all;
     std::optional<int> quantityLimit; // lists quantities up to and including the limit
     bool activeOnly = true;
-    int sortIndex = 0; // a choice of TConstants::componentSortFields
+    int sortIndex = 0; // a choice of componentSortChoices()
 };
 
 // One row of the components list.
@@ -42,28 +42,28 @@ struct ComponentListRow {
 // the components screen, goods receipt and the sale screen.
 class ComponentService {
 public:
-    explicit ComponentService(Tbaze &db);
+    explicit ComponentService(Database &db);
 
     // Refuses a taken name (letter case ignored) or a bar code another component carries;
     // an empty bar code is never compared. Returns the new id.
-    int insertComponent(const TComp &comp);
+    int insertComponent(const Component &comp);
     // comp.stamp() is the stamp remembered when the row was selected; a row changed or
-    // deleted since raises EChangedException. Returns the id.
-    int updateComponent(const TComp &comp);
+    // deleted since raises RowChangedError. Returns the id.
+    int updateComponent(const Component &comp);
     // Refuses a component still used by a goods receipt, a sale or a configuration.
     bool deleteComponent(int id);
-    // Raises EGreska (language line 191) when there is no such component.
-    TComp readComponent(int id);
+    // Raises UserError (language line 191) when there is no such component.
+    Component readComponent(int id);
     // The component carrying that bar code; none for an empty or unknown code.
-    std::optional<TComp> findComponentByBarcode(const QString &barCode);
+    std::optional<Component> findComponentByBarcode(const QString &barCode);
 
     QList<ComponentListRow> listComponents(const ComponentFilter &filter);
     // Stock value at buy prices and at sell prices.
     std::pair<double, double> stockValue();
 
 private:
-    void checkUnique(const TComp &comp, int exceptId);
-    QVariantMap columnValues(const TComp &comp) const;
+    void checkUnique(const Component &comp, int exceptId);
+    QVariantMap columnValues(const Component &comp) const;
 
-    Tbaze &m_db;
+    Database &m_db;
 };

@@ -1,14 +1,18 @@
 #include "catalogue/ComponentsArea.h"
 
-#include "app/AmountFormat.h"
-#include "app/Dialogs.h"
-#include "app/Helpers.h"
-#include "app/Messages.h"
-#include "app/WidgetHelpers.h"
-#include "controls/Flabel.h"
-#include "data/Errors.h"
-#include "data/TConstants.h"
+#include "catalogue/SearchChoices.h"
+#include "core/AmountFormat.h"
+#include "core/Errors.h"
+#include "core/Numbers.h"
+#include "core/Stamps.h"
+#include "data/LookupCache.h"
+#include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
+#include "ui/LanguageLabel.h"
+#include "ui/LookupCombos.h"
+#include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -66,7 +70,7 @@ QComboBox *lookupCombo(QWidget *parent, const char *name) {
 }
 
 ComponentService service() {
-    return ComponentService(TConstants::instance().db());
+    return ComponentService(Session::instance().db());
 }
 
 QStandardItem *cell(const QString &text, const GridColumn &column) {
@@ -124,7 +128,7 @@ void ComponentsArea::buildForm() {
     m_print = named<QPushButton>(m_formPanel, "btnGroupPrint");
     m_print->setVisible(false);
 
-    auto *barCodeLabel = named<TFlabel>(m_formPanel, "Flabel5");
+    auto *barCodeLabel = named<LanguageLabel>(m_formPanel, "Flabel5");
     barCodeLabel->setLanguageItem(328);
     const std::pair<const char *, int> labels[] = {
         {"labelCompName", 103}, {"labelCount", 45},          {"labelBuyPrice", 44},
@@ -234,11 +238,11 @@ void ComponentsArea::connectSearchBar() {
 }
 
 void ComponentsArea::connectLookupLists() {
-    if (!TConstants::hasInstance())
+    if (!LookupCache::hasInstance())
         return;
-    TConstants &constants = TConstants::instance();
-    connect(&constants, &TConstants::groupsListChanged, this, &ComponentsArea::refillGroupCombos);
-    connect(&constants, &TConstants::manufacturersListChanged, this,
+    LookupCache &lookups = LookupCache::instance();
+    connect(&lookups, &LookupCache::groupsListChanged, this, &ComponentsArea::refillGroupCombos);
+    connect(&lookups, &LookupCache::manufacturersListChanged, this,
             &ComponentsArea::refillManufacturerCombos);
     refillGroupCombos();
     refillManufacturerCombos();
@@ -246,19 +250,19 @@ void ComponentsArea::connectLookupLists() {
 
 void ComponentsArea::refillGroupCombos() {
     for (QComboBox *combo : {m_group, m_searchGroup})
-        TConstants::fillLookupCombo(TConstants::instance().groups(), combo);
+        kovrel::fillLookupCombo(LookupCache::instance().groups(), combo);
 }
 
 void ComponentsArea::refillManufacturerCombos() {
     for (QComboBox *combo : {m_manufacturer, m_searchManufacturer})
-        TConstants::fillLookupCombo(TConstants::instance().manufacturers(), combo);
+        kovrel::fillLookupCombo(LookupCache::instance().manufacturers(), combo);
 }
 
 void ComponentsArea::fillSortCombo() {
     if (m_sort->count() > 0)
         return;
     const QSignalBlocker blocker(m_sort);
-    for (const TConstants::Choice &choice : TConstants::instance().componentSortFields())
+    for (const SearchChoice &choice : componentSortChoices())
         m_sort->addItem(choice.caption);
     m_sort->setCurrentIndex(0);
 }
@@ -270,7 +274,7 @@ void ComponentsArea::applyLanguage() {
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
             button->setText(kovrel::lang(line));
     }
-    TFlabel::applyLanguageTo(m_formPanel);
+    LanguageLabel::applyLanguageTo(m_formPanel);
     m_barCode->setToolTip(kovrel::lang(330));
     {
         const QSignalBlocker blocker(m_searchField);
@@ -294,7 +298,7 @@ void ComponentsArea::resetForm() {
 
 void ComponentsArea::openArea() {
     resetForm();
-    kovrel::prikaziPoruku(kovrel::lang(6));
+    kovrel::showNotice(kovrel::lang(6));
     fillSortCombo();
     runSearch();
     {
@@ -321,8 +325,8 @@ ComponentFilter ComponentsArea::currentFilter() const {
 void ComponentsArea::runSearch() {
     try {
         showRows(service().listComponents(currentFilter()));
-    } catch (const EGreska &e) {
-        kovrel::prikaziGresku(e.message());
+    } catch (const UserError &e) {
+        kovrel::showError(e.message());
     }
 }
 
@@ -338,7 +342,7 @@ void ComponentsArea::selectRow(int row) {
         return;
     const ComponentListRow &item = m_rows.at(row);
     m_grid->selectRow(row);
-    kovrel::prikaziPoruku(kovrel::lang(85));
+    kovrel::showNotice(kovrel::lang(85));
     m_selectedId = item.id;
     m_name->setText(item.name);
     m_count->setText(QString::number(item.quantity));
@@ -346,7 +350,7 @@ void ComponentsArea::selectRow(int row) {
     m_buyPrice->setText(QString::number(item.buyPrice));
     m_sellPrice->setText(QString::number(item.sellPrice));
     m_active->setChecked(item.active);
-    TConstants::instance().rememberRowStamp(rowStampTable, item.stamp);
+    Session::instance().rememberRowStamp(rowStampTable, item.stamp);
     kovrel::selectComboObject(m_group, item.groupId);
     if (item.manufacturerId > 0)
         kovrel::selectComboObject(m_manufacturer, item.manufacturerId);
@@ -377,15 +381,15 @@ bool ComponentsArea::formIsValid() {
         !kovrel::requireNumber(m_buyPrice) || !kovrel::requireNumber(m_sellPrice))
         return false;
     if (m_group->currentIndex() <= 0 || kovrel::selectedComboId(m_group) == noneId) {
-        kovrel::prikaziGresku(kovrel::lang(66));
+        kovrel::showError(kovrel::lang(66));
         m_group->setFocus();
         return false;
     }
     return true;
 }
 
-TComp ComponentsArea::compFromForm() const {
-    TComp comp;
+Component ComponentsArea::compFromForm() const {
+    Component comp;
     comp.setName(m_name->text());
     comp.setQuantity(m_count->text().toInt());
     comp.setBuyPrice(kovrel::toNumber(m_buyPrice->text()));
@@ -400,7 +404,7 @@ TComp ComponentsArea::compFromForm() const {
 void ComponentsArea::saveComponent() {
     if (!formIsValid())
         return;
-    TComp comp = compFromForm();
+    Component comp = compFromForm();
     runScreenWrite(
         [&] {
             int doneLine = 67;
@@ -409,12 +413,12 @@ void ComponentsArea::saveComponent() {
                 service().insertComponent(comp);
             } else {
                 comp.setId(m_selectedId);
-                comp.setStamp(TConstants::instance().rememberedRowStamp(rowStampTable));
+                comp.setStamp(Session::instance().rememberedRowStamp(rowStampTable));
                 service().updateComponent(comp);
                 doneLine = 56;
             }
             openArea();
-            kovrel::prikaziPoruku(kovrel::lang(doneLine));
+            kovrel::showNotice(kovrel::lang(doneLine));
         },
         [&] { rereadKeepingPosition(); });
 }
@@ -425,6 +429,6 @@ void ComponentsArea::deleteComponent() {
     runScreenWrite([&] {
         service().deleteComponent(m_selectedId);
         openArea();
-        kovrel::prikaziPoruku(kovrel::lang(73));
+        kovrel::showNotice(kovrel::lang(73));
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WorkArea.h"
 #include "catalogue/ComponentService.h"
+#include "ui/WorkArea.h"
 
 #include <QList>
 
@@ -14,7 +14,7 @@ class QPushButton;
 class QSpinBox;
 class QStandardItemModel;
 class QTableView;
-class TFlabel;
+class LanguageLabel;
 
 // The components work area: the entry form on top, the search bar, the list below.
 // Selecting a row fills the form; saving without a selection inserts a new component.
@@ -48,7 +48,7 @@ private:
 
     void saveComponent();
     bool formIsValid();
-    TComp compFromForm() const;
+    Component compFromForm() const;
     void deleteComponent();
 
     QFrame *m_formPanel = nullptr;

@@ -1,10 +1,10 @@
 #include "catalogue/CustomerService.h"
 
-#include "app/Helpers.h"
-#include "data/Errors.h"
+#include "core/Errors.h"
+#include "core/Stamps.h"
+#include "data/Database.h"
+#include "data/Session.h"
 #include "data/SqlDialect.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -71,7 +71,7 @@ QVariantMap columnsOf(const CustomerRecord &c) {
             {"zemlja", notNull(c.zemlja)},
             {"email", notNull(c.email)},
             {"aktivan", c.aktivan ? 1 : 0},
-            {"kreiraoId", TConstants::currentUserId()},
+            {"kreiraoId", Session::currentUserId()},
             {"kontakt", notNull(c.kontakt)},
             {"mobilni", notNull(c.mobilni)},
             {"vatnumber", notNull(c.vatnumber)},
@@ -123,7 +123,7 @@ int CustomerService::updateCustomer(const CustomerRecord &customer, int remember
 
 void CustomerService::deleteCustomer(int id) {
     if (m_db.isValueUsed(QStringLiteral("comp_out"), QStringLiteral("customerId"), id))
-        throw EGreska(kovrel::lang(350));
+        throw UserError(kovrel::lang(350));
     Transaction transaction(m_db);
     m_db.run(QStringLiteral("DELETE FROM customers WHERE id=:id"), {{"id", id}});
     transaction.commit();

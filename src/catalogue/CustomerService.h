@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-class Tbaze;
+class Database;
 
 // One row of table customers, with the turnover the list computes.
 struct CustomerRecord {
@@ -26,7 +26,7 @@ enum class CustomerSearchField { None = 0, Name = 1, VatNumber = 2, City = 3, Co
 // so their writes leave the change table alone.
 class CustomerService {
 public:
-    explicit CustomerService(Tbaze &db) : m_db(db) {}
+    explicit CustomerService(Database &db) : m_db(db) {}
 
     // Customers whose chosen field starts with text (letter case ignored), sorted by name.
     QList<CustomerRecord> searchCustomers(const QString &text, CustomerSearchField field,
@@ -42,5 +42,5 @@ public:
     void deleteCustomer(int id);
 
 private:
-    Tbaze &m_db;
+    Database &m_db;
 };

@@ -1,10 +1,10 @@
 #include "catalogue/EmployeeService.h"
 
-#include "data/Errors.h"
+#include "core/Errors.h"
+#include "data/Database.h"
 #include "data/PasswordHash.h"
+#include "data/Session.h"
 #include "data/SqlDialect.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -29,7 +29,7 @@ QString notNull(const QString &text) {
 }
 
 // Columns written on insert and update alike (password and active flag are decided apart).
-QVariantMap personColumns(const TEmployee &employee) {
+QVariantMap personColumns(const Employee &employee) {
     return {{"username", notNull(employee.username())},
             {"first_name", notNull(employee.firstName())},
             {"last_name", notNull(employee.lastName())},
@@ -51,7 +51,7 @@ QString EmployeeService::searchableColumn(const QString &column) {
     return allowed.contains(name) ? name : allowed.first();
 }
 
-QList<TEmployee> EmployeeService::searchEmployees(const EmployeeSearch &search) {
+QList<Employee> EmployeeService::searchEmployees(const EmployeeSearch &search) {
     QString sql = QStringLiteral("SELECT * FROM employee ");
     QStringList conditions;
     QVariantMap params;
@@ -69,34 +69,34 @@ QList<TEmployee> EmployeeService::searchEmployees(const EmployeeSearch &search) 
     sql += QStringLiteral("ORDER BY ") + searchableColumn(search.sortColumn) +
            QStringLiteral(" ASC, employee_id");
 
-    QList<TEmployee> rows;
+    QList<Employee> rows;
     QSqlQuery query = m_db.run(sql, params);
     while (query.next())
         rows.append(employeeFromRecord(query.record()));
     return rows;
 }
 
-TEmployee EmployeeService::readEmployee(int employeeId) {
+Employee EmployeeService::readEmployee(int employeeId) {
     const auto row = m_db.firstRow(QStringLiteral("SELECT * FROM employee WHERE "
                                                   "employee_id=:employee_id"),
                                    {{"employee_id", employeeId}});
-    return row ? employeeFromRecord(*row) : TEmployee();
+    return row ? employeeFromRecord(*row) : Employee();
 }
 
-void EmployeeService::requireFreeUsername(const TEmployee &employee, int exceptId) {
+void EmployeeService::requireFreeUsername(const Employee &employee, int exceptId) {
     if (m_db.isValueTaken(employeeTable, QStringLiteral("username"), employee.username(), idColumn,
                           exceptId))
-        throw EGreska(kovrel::lang(123) + employee.username() + u'!');
+        throw UserError(kovrel::lang(123) + employee.username() + u'!');
 }
 
-int EmployeeService::insertEmployee(const TEmployee &employee) {
+int EmployeeService::insertEmployee(const Employee &employee) {
     if (employee.password().isEmpty())
-        throw EGreska(kovrel::lang(52) + u' ' + kovrel::lang(59));
+        throw UserError(kovrel::lang(52) + u' ' + kovrel::lang(59));
     QVariantMap values = personColumns(employee);
     values.insert(QStringLiteral("password"), kovrel::hashPassword(employee.password()));
     values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
     values.insert(QStringLiteral("random"), employee.stamp());
-    values.insert(QStringLiteral("kreiraoId"), TConstants::currentUserId());
+    values.insert(QStringLiteral("kreiraoId"), Session::currentUserId());
     Transaction transaction(m_db);
     requireFreeUsername(employee, -1);
     const int id = m_db.insertRow(employeeTable, values);
@@ -111,10 +111,10 @@ void EmployeeService::requireAnotherAdministrator(int employeeId) {
     const int others =
         m_db.scalar(QLatin1String(otherAdministratorsSql), {{"employee_id", employeeId}}).toInt();
     if (others == 0)
-        throw EGreska(kovrel::lang(338) + u'!');
+        throw UserError(kovrel::lang(338) + u'!');
 }
 
-int EmployeeService::updateEmployee(const TEmployee &employee) {
+int EmployeeService::updateEmployee(const Employee &employee) {
     // Hashing takes a moment: done before the write lock is taken.
     QVariantMap values = personColumns(employee);
     if (!employee.password().isEmpty())
@@ -123,7 +123,7 @@ int EmployeeService::updateEmployee(const TEmployee &employee) {
     requireFreeUsername(employee, employee.id());
     if (!employee.admin())
         requireAnotherAdministrator(employee.id());
-    if (employee.id() != TConstants::currentUserId())
+    if (employee.id() != Session::currentUserId())
         values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
     const int stamp =
         m_db.updateRowChecked(employeeTable, idColumn, employee.id(), employee.stamp(), values);
@@ -144,13 +144,13 @@ void EmployeeService::requireNotReferenced(int employeeId) {
     for (const Reference &reference : references)
         if (m_db.isValueUsed(QLatin1String(reference.table), QStringLiteral("kreiraoId"),
                              employeeId))
-            throw EGreska(kovrel::lang(reference.line));
+            throw UserError(kovrel::lang(reference.line));
 }
 
 void EmployeeService::deleteEmployee(int employeeId) {
     Transaction transaction(m_db);
     if (m_db.firstRow(QLatin1String(isAdministratorSql), {{"employee_id", employeeId}}))
-        throw EGreska(kovrel::lang(208));
+        throw UserError(kovrel::lang(208));
     requireNotReferenced(employeeId);
     m_db.run(QLatin1String(deleteSql), {{"employee_id", employeeId}});
     m_db.stampTableChange(stampedName);

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class Tbaze;
+class Database;
 
 // What the employee list shows: a text searched anywhere inside one column, a sort
 // column and whether only active employees are listed. Columns are the choice-list
@@ -21,28 +21,28 @@ struct EmployeeSearch {
 // never gives its password back, and an empty password on update keeps the stored one.
 class EmployeeService {
 public:
-    explicit EmployeeService(Tbaze &db) : m_db(db) {}
+    explicit EmployeeService(Database &db) : m_db(db) {}
 
     // The list rows; password() is always empty, stamp() is the row's version stamp.
-    QList<TEmployee> searchEmployees(const EmployeeSearch &search);
+    QList<Employee> searchEmployees(const EmployeeSearch &search);
     // The stored employee (empty password), or an id of 0 when there is none.
-    TEmployee readEmployee(int employeeId);
+    Employee readEmployee(int employeeId);
 
     // Adds the employee with a hash of its password and stamp() as version stamp; returns
     // the new id.
-    int insertEmployee(const TEmployee &employee);
+    int insertEmployee(const Employee &employee);
     // Changes employee id() whose version stamp was read as stamp(); returns the new stamp.
     // A user can never change his own active flag.
-    int updateEmployee(const TEmployee &employee);
+    int updateEmployee(const Employee &employee);
     void deleteEmployee(int employeeId);
 
     // The only columns that may be pasted into the list query.
     static QString searchableColumn(const QString &column);
 
 private:
-    void requireFreeUsername(const TEmployee &employee, int exceptId);
+    void requireFreeUsername(const Employee &employee, int exceptId);
     void requireAnotherAdministrator(int employeeId);
     void requireNotReferenced(int employeeId);
 
-    Tbaze &m_db;
+    Database &m_db;
 };

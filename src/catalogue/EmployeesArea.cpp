@@ -1,14 +1,17 @@
 #include "catalogue/EmployeesArea.h"
 
-#include "app/Dialogs.h"
-#include "app/Helpers.h"
-#include "app/Messages.h"
-#include "app/WidgetHelpers.h"
 #include "catalogue/EmployeeService.h"
-#include "data/Errors.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "catalogue/SearchChoices.h"
+#include "core/Errors.h"
+#include "core/Numbers.h"
+#include "core/Stamps.h"
+#include "data/Database.h"
+#include "data/LookupCache.h"
+#include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +36,7 @@ constexpr int noteColumn = 5;
 const int columnTitleLines[] = {51, 54, 55, 14, 39, 40};
 
 EmployeeService service() {
-    return EmployeeService(TConstants::instance().db());
+    return EmployeeService(Session::instance().db());
 }
 
 // In the user's locale without group separators, so the entry check reads it back.
@@ -43,7 +46,7 @@ QString salaryText(double salary) {
     return locale.toString(salary, 'f', QLocale::FloatingPointShortest);
 }
 
-QList<QStandardItem *> gridRow(const TEmployee &employee) {
+QList<QStandardItem *> gridRow(const Employee &employee) {
     const QStringList cells = {employee.username(),
                                employee.firstName(),
                                employee.lastName(),
@@ -238,13 +241,13 @@ void EmployeesArea::applyLanguage() {
 }
 
 void EmployeesArea::fillSearchChoices() {
-    if (!TConstants::hasInstance())
+    if (!LookupCache::hasInstance())
         return;
     const QSignalBlocker fieldBlocker(m_searchField);
     const QSignalBlocker sortBlocker(m_searchSort);
     m_searchField->clear();
     m_searchSort->clear();
-    for (const TConstants::Choice &choice : TConstants::instance().employeeSearchFields()) {
+    for (const SearchChoice &choice : employeeSearchChoices()) {
         m_searchField->addItem(choice.caption);
         m_searchSort->addItem(choice.caption);
     }
@@ -263,7 +266,7 @@ void EmployeesArea::resetForm() {
 
 void EmployeesArea::openArea() {
     resetForm();
-    kovrel::prikaziPoruku(kovrel::lang(4));
+    kovrel::showNotice(kovrel::lang(4));
     if (m_searchField->count() == 0)
         fillSearchChoices();
     runSearch();
@@ -273,21 +276,21 @@ void EmployeesArea::openArea() {
 
 void EmployeesArea::runSearch() {
     m_searchText->setText(m_searchText->text().trimmed());
-    const auto &choices = TConstants::instance().employeeSearchFields();
+    const auto &choices = employeeSearchChoices();
     EmployeeSearch search;
     search.text = m_searchText->text();
-    search.searchColumn = TConstants::choiceColumn(choices, m_searchField->currentIndex());
-    search.sortColumn = TConstants::choiceColumn(choices, m_searchSort->currentIndex());
+    search.searchColumn = choiceColumn(choices, m_searchField->currentIndex());
+    search.sortColumn = choiceColumn(choices, m_searchSort->currentIndex());
     search.activeOnly = m_activeOnly->isChecked();
     try {
         m_rows = service().searchEmployees(search);
-    } catch (const EGreska &e) {
+    } catch (const UserError &e) {
         m_rows.clear();
-        kovrel::prikaziGresku(e.message());
+        kovrel::showError(e.message());
     }
     m_refilling = true;
     m_model->setRowCount(0);
-    for (const TEmployee &employee : m_rows)
+    for (const Employee &employee : m_rows)
         m_model->appendRow(gridRow(employee));
     m_refilling = false;
     m_grid->setColumnHidden(activeMarkColumn, search.activeOnly);
@@ -296,13 +299,13 @@ void EmployeesArea::runSearch() {
 void EmployeesArea::selectRow(int row) {
     if (m_refilling || row < 0 || row >= m_rows.size())
         return;
-    kovrel::prikaziPoruku(kovrel::lang(80));
+    kovrel::showNotice(kovrel::lang(80));
     showEmployee(m_rows.at(row));
 }
 
 // The stored password is only a hash: both password fields stay empty, and leaving them
 // empty keeps the password.
-void EmployeesArea::showEmployee(const TEmployee &employee) {
+void EmployeesArea::showEmployee(const Employee &employee) {
     m_employeeOnScreen = employee.id();
     m_userName->setText(employee.username());
     m_password->clear();
@@ -318,7 +321,7 @@ void EmployeesArea::showEmployee(const TEmployee &employee) {
     (employee.percentageFlag() != 0 ? m_percentage : m_fixedSalary)->setChecked(true);
     m_active->setChecked(employee.active());
     m_admin->setChecked(employee.admin());
-    TConstants::instance().rememberRowStamp(stampTable, employee.stamp());
+    Session::instance().rememberRowStamp(stampTable, employee.stamp());
 }
 
 bool EmployeesArea::checkEntries() {
@@ -327,28 +330,28 @@ bool EmployeesArea::checkEntries() {
     if (m_employeeOnScreen == -1 && !kovrel::requireText(m_password, kovrel::lang(52)))
         return false;
     if (m_lastName->text().trimmed().isEmpty() || m_firstName->text().trimmed().isEmpty()) {
-        kovrel::prikaziGresku(kovrel::lang(259));
+        kovrel::showError(kovrel::lang(259));
         return false;
     }
     if (m_password->text() != m_rePassword->text()) {
-        kovrel::prikaziGresku(kovrel::lang(57));
+        kovrel::showError(kovrel::lang(57));
         m_password->setFocus();
         return false;
     }
     const double salary = kovrel::toNumber(m_salary->text());
     if (!kovrel::isNumber(m_salary->text()) || salary <= 0) {
-        kovrel::prikaziGresku(kovrel::lang(143));
+        kovrel::showError(kovrel::lang(143));
         return false;
     }
     if (m_percentage->isChecked() && salary > 100) {
-        kovrel::prikaziGresku(kovrel::lang(244));
+        kovrel::showError(kovrel::lang(244));
         return false;
     }
     return true;
 }
 
-TEmployee EmployeesArea::employeeFromForm() const {
-    TEmployee employee;
+Employee EmployeesArea::employeeFromForm() const {
+    Employee employee;
     employee.setUsername(m_userName->text());
     employee.setPassword(m_password->text());
     employee.setFirstName(m_firstName->text());
@@ -368,7 +371,7 @@ TEmployee EmployeesArea::employeeFromForm() const {
 void EmployeesArea::saveEmployee() {
     if (!checkEntries())
         return;
-    TEmployee employee = employeeFromForm();
+    Employee employee = employeeFromForm();
     const int row = m_grid->currentIndex().row();
     runScreenWrite(
         [&] {
@@ -378,12 +381,12 @@ void EmployeesArea::saveEmployee() {
                 service().insertEmployee(employee);
             } else {
                 employee.setId(m_employeeOnScreen);
-                employee.setStamp(TConstants::instance().rememberedRowStamp(stampTable));
+                employee.setStamp(Session::instance().rememberedRowStamp(stampTable));
                 service().updateEmployee(employee);
                 notice = 56;
             }
             openArea();
-            kovrel::prikaziPoruku(kovrel::lang(notice));
+            kovrel::showNotice(kovrel::lang(notice));
         },
         [&] { rereadAfterChange(employee.id(), row); });
 }
@@ -393,7 +396,7 @@ void EmployeesArea::saveEmployee() {
 void EmployeesArea::rereadAfterChange(int employeeId, int row) {
     runSearch();
     QList<int> ids;
-    for (const TEmployee &listed : m_rows)
+    for (const Employee &listed : m_rows)
         ids.append(listed.id());
     const int keptRow = rowAfterReread(ids, employeeId, row);
     if (keptRow < 0)
@@ -408,10 +411,10 @@ void EmployeesArea::deleteEmployee() {
     const int employeeId = m_employeeOnScreen;
     if (!runScreenWrite([&] { service().deleteEmployee(employeeId); }))
         return;
-    if (employeeId == TConstants::currentUserId()) {
+    if (employeeId == Session::currentUserId()) {
         emit programMustEnd(ownAccountDeletedMessage());
         return;
     }
     openArea();
-    kovrel::prikaziPoruku(kovrel::lang(60));
+    kovrel::showNotice(kovrel::lang(60));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WorkArea.h"
 #include "data/Employee.h"
+#include "ui/WorkArea.h"
 
 #include <QList>
 #include <utility>
@@ -42,9 +42,9 @@ private:
     void fillSearchChoices();
     void resetForm();
     void selectRow(int row);
-    void showEmployee(const TEmployee &employee);
+    void showEmployee(const Employee &employee);
     bool checkEntries();
-    TEmployee employeeFromForm() const;
+    Employee employeeFromForm() const;
     void saveEmployee();
     void deleteEmployee();
     void rereadAfterChange(int employeeId, int row);
@@ -80,6 +80,6 @@ private:
     QStandardItemModel *m_model = nullptr;
     // Controls whose text is a language line.
     QList<std::pair<QWidget *, int>> m_captions;
-    QList<TEmployee> m_rows;
+    QList<Employee> m_rows;
     int m_employeeOnScreen = -1;
 };

@@ -1,12 +1,12 @@
 #include "catalogue/NamedListArea.h"
 
-#include "app/Dialogs.h"
-#include "app/Messages.h"
-#include "app/WidgetHelpers.h"
-#include "data/Errors.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "core/Errors.h"
+#include "data/Database.h"
+#include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -137,12 +137,12 @@ void NamedListArea::applyLanguage() {
 }
 
 NamedListService NamedListArea::service() const {
-    return NamedListService(TConstants::instance().db(), m_screen.kind());
+    return NamedListService(Session::instance().db(), m_screen.kind());
 }
 
 void NamedListArea::openArea() {
     resetArea();
-    kovrel::prikaziPoruku(kovrel::lang(m_screen.titleLine));
+    kovrel::showNotice(kovrel::lang(m_screen.titleLine));
 }
 
 void NamedListArea::resetArea() {
@@ -168,10 +168,10 @@ void NamedListArea::selectRow(int row) {
     if (row < 0 || row >= m_rows.size())
         return;
     const NamedListRow &selected = m_rows.at(row);
-    kovrel::prikaziPoruku(kovrel::lang(m_screen.selectedTitleLine));
+    kovrel::showNotice(kovrel::lang(m_screen.selectedTitleLine));
     m_selectedId = selected.id;
     m_nameEdit->setText(selected.name);
-    TConstants::instance().rememberRowStamp(m_screen.kind().stampTable, selected.stamp);
+    Session::instance().rememberRowStamp(m_screen.kind().stampTable, selected.stamp);
     m_grid->selectRow(row);
     m_deleteButton->show();
     m_nameEdit->setFocus();
@@ -203,10 +203,10 @@ void NamedListArea::saveName() {
                 doneLine = m_screen.savedNewLine;
             } else {
                 service().updateName(m_selectedId, name,
-                                     TConstants::instance().rememberedRowStamp(table));
+                                     Session::instance().rememberedRowStamp(table));
             }
             resetArea();
-            kovrel::prikaziPoruku(kovrel::lang(doneLine));
+            kovrel::showNotice(kovrel::lang(doneLine));
         },
         [&] { reselectAfterChange(keptRow); });
 }
@@ -217,6 +217,6 @@ void NamedListArea::deleteSelected() {
     runScreenWrite([&] {
         service().deleteName(m_selectedId);
         resetArea();
-        kovrel::prikaziPoruku(kovrel::lang(m_screen.deletedLine));
+        kovrel::showNotice(kovrel::lang(m_screen.deletedLine));
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/WorkArea.h"
 #include "catalogue/NamedListService.h"
+#include "ui/WorkArea.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,9 +1,9 @@
 #include "catalogue/NamedListService.h"
 
-#include "app/Helpers.h"
-#include "data/Errors.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "core/Errors.h"
+#include "core/Stamps.h"
+#include "data/Database.h"
+#include "data/Session.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -34,7 +34,8 @@ const NamedListKind &NamedListKind::manufacturers() {
     return kind;
 }
 
-NamedListService::NamedListService(Tbaze &db, const NamedListKind &kind) : m_db(db), m_kind(kind) {}
+NamedListService::NamedListService(Database &db, const NamedListKind &kind)
+    : m_db(db), m_kind(kind) {}
 
 QString NamedListService::takenMessage(int line, const QString &name) const {
     const QString shown = m_kind.nameInParentheses ? u'(' + name + u')' : name;
@@ -44,9 +45,9 @@ QString NamedListService::takenMessage(int line, const QString &name) const {
 int NamedListService::insertName(const QString &name) {
     Transaction transaction(m_db);
     if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn))
-        throw EGreska(takenMessage(m_kind.takenOnInsertLine, name));
+        throw UserError(takenMessage(m_kind.takenOnInsertLine, name));
     const int id = m_db.insertRow(m_kind.table, {{m_kind.nameColumn, name},
-                                                 {"kreiraoId", TConstants::currentUserId()},
+                                                 {"kreiraoId", Session::currentUserId()},
                                                  {"random", kovrel::nextRandomStamp()}});
     m_db.stampTableChange(m_kind.stampTable);
     transaction.commit();
@@ -56,7 +57,7 @@ int NamedListService::insertName(const QString &name) {
 int NamedListService::updateName(int id, const QString &name, int rememberedStamp) {
     Transaction transaction(m_db);
     if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn, id))
-        throw EGreska(takenMessage(m_kind.takenOnUpdateLine, name));
+        throw UserError(takenMessage(m_kind.takenOnUpdateLine, name));
     m_db.updateRowChecked(m_kind.table, m_kind.idColumn, id, rememberedStamp,
                           {{m_kind.nameColumn, name}});
     m_db.stampTableChange(m_kind.stampTable);
@@ -67,7 +68,7 @@ int NamedListService::updateName(int id, const QString &name, int rememberedStam
 bool NamedListService::deleteName(int id) {
     Transaction transaction(m_db);
     if (m_db.isValueUsed(QStringLiteral("component"), m_kind.usedByColumn, id))
-        throw EGreska(kovrel::lang(m_kind.stillUsedLine));
+        throw UserError(kovrel::lang(m_kind.stillUsedLine));
     m_db.run(QStringLiteral("DELETE FROM %1 WHERE \"%2\"=:id").arg(m_kind.table, m_kind.idColumn),
              {{"id", id}});
     m_db.stampTableChange(m_kind.stampTable);

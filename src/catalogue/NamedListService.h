@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-class Tbaze;
+class Database;
 
 // What tells the two small master lists (groups, manufacturers) apart: their table,
 // columns and the language lines of their refusals. Everything else they share.
@@ -30,11 +30,11 @@ struct NamedListRow {
     int stamp = 0;
 };
 
-// Insert, update, delete and list of a named list. Refusals are EGreska with the
-// ready message; a row changed or deleted meanwhile is EChangedException.
+// Insert, update, delete and list of a named list. Refusals are UserError with the
+// ready message; a row changed or deleted meanwhile is RowChangedError.
 class NamedListService {
 public:
-    NamedListService(Tbaze &db, const NamedListKind &kind);
+    NamedListService(Database &db, const NamedListKind &kind);
 
     const NamedListKind &kind() const { return m_kind; }
 
@@ -48,14 +48,14 @@ public:
 private:
     QString takenMessage(int line, const QString &name) const;
 
-    Tbaze &m_db;
+    Database &m_db;
     const NamedListKind &m_kind;
 };
 
 // The component groups (required for every component).
 class GroupService : public NamedListService {
 public:
-    explicit GroupService(Tbaze &db) : NamedListService(db, NamedListKind::groups()) {}
+    explicit GroupService(Database &db) : NamedListService(db, NamedListKind::groups()) {}
     int insertGroup(const QString &name) { return insertName(name); }
     int updateGroup(int id, const QString &name, int stamp) { return updateName(id, name, stamp); }
     bool deleteGroup(int id) { return deleteName(id); }
@@ -64,7 +64,7 @@ public:
 // The manufacturers (optional on a component).
 class ManufacturerService : public NamedListService {
 public:
-    explicit ManufacturerService(Tbaze &db)
+    explicit ManufacturerService(Database &db)
         : NamedListService(db, NamedListKind::manufacturers()) {}
     int insertManufacturer(const QString &name) { return insertName(name); }
     int updateManufacturer(int id, const QString &name, int stamp) {

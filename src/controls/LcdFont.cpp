@@ -1,6 +1,6 @@
 #include "controls/LcdFont.h"
 
-#include "data/Errors.h"
+#include "core/Errors.h"
 
 #include <QFile>
 
@@ -107,15 +107,16 @@ void LcdFont::addArt(const LcdGlyphArt &art) {
 LcdFont LcdFont::fromCustomFile(const QString &fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EGreska(QStringLiteral("Can't open the font file \"%1\": %2")
-                          .arg(fileName, file.errorString()));
+        throw UserError(QStringLiteral("Can't open the font file \"%1\": %2")
+                            .arg(fileName, file.errorString()));
     const QByteArray data = file.readAll();
     return fromCustomData(data, fileName);
 }
 
 LcdFont LcdFont::fromCustomData(QByteArrayView data, const QString &fileName) {
     auto refuse = [&](const QString &why) {
-        return EGreska(QStringLiteral("The font file \"%1\" is not usable: %2").arg(fileName, why));
+        return UserError(
+            QStringLiteral("The font file \"%1\" is not usable: %2").arg(fileName, why));
     };
     if (data.size() < customHeaderBytes)
         throw refuse(QStringLiteral("it is shorter than its header."));

@@ -25,7 +25,7 @@ public:
 
     // Font file: four little-endian 32-bit integers (width, height, first code, last code), then
     // width x height bytes per code, row by row; 0 = lit, 1 = unlit, anything else repeats the
-    // pixel before it in the same glyph (unlit at a glyph's first pixel). Throws EGreska when
+    // pixel before it in the same glyph (unlit at a glyph's first pixel). Throws UserError when
     // the file cannot be read, is shorter than its header announces, or its codes are not an
     // ascending range within 0..255.
     static LcdFont fromCustomFile(const QString &fileName);

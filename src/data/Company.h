@@ -3,7 +3,7 @@
 #include <QString>
 
 // One row of table company (a supplier).
-class TCompany {
+class Company {
 public:
     int id() const { return m_id; }
     void setId(int value) { m_id = value; }

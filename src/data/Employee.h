@@ -3,7 +3,7 @@
 #include <QString>
 
 // One row of table employee, carried between a screen and the data services.
-class TEmployee {
+class Employee {
 public:
     int id() const { return m_id; }
     void setId(int value) { m_id = value; }

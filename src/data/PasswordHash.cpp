@@ -1,6 +1,6 @@
 #include "data/PasswordHash.h"
 
-#include "data/Errors.h"
+#include "core/Errors.h"
 
 #include <sodium.h>
 
@@ -8,7 +8,7 @@ namespace {
 void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw EGreska(QStringLiteral("The cryptography library could not be initialised."));
+        throw UserError(QStringLiteral("The cryptography library could not be initialised."));
 }
 } // namespace
 
@@ -19,7 +19,7 @@ QString kovrel::hashPassword(const QString &password) {
     if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw EGreska(QStringLiteral("Not enough memory to protect the password."));
+        throw UserError(QStringLiteral("Not enough memory to protect the password."));
     return QString::fromLatin1(hash);
 }
 

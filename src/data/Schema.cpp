@@ -1,6 +1,6 @@
 #include "data/Schema.h"
 
-#include "data/Errors.h"
+#include "core/Errors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -242,7 +242,7 @@ QStringList createStatements(const SqlDialect &dialect) {
 void exec(QSqlDatabase &db, const QString &sql) {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        throw EGreska(query.lastError().text() + QStringLiteral("\n") + sql);
+        throw UserError(query.lastError().text() + QStringLiteral("\n") + sql);
 }
 
 } // namespace

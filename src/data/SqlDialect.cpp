@@ -1,6 +1,6 @@
 #include "data/SqlDialect.h"
 
-#include "data/Errors.h"
+#include "core/Errors.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -110,7 +110,7 @@ void lowerFunction(sqlite3_context *ctx, int, sqlite3_value **argv) {
 
 void check(int rc, sqlite3 *handle) {
     if (rc != SQLITE_OK)
-        throw EGreska(QString::fromUtf8(sqlite3_errmsg(handle)));
+        throw UserError(QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
 void registerSqliteFunctions(sqlite3 *handle) {
@@ -143,7 +143,7 @@ void registerSqliteFunctions(sqlite3 *handle) {
 void runPragma(QSqlDatabase &db, const QString &sql) {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        throw EGreska(query.lastError().text());
+        throw UserError(query.lastError().text());
 }
 
 } // namespace
@@ -169,7 +169,7 @@ void SqlDialect::prepareConnection(QSqlDatabase &db) const {
     const QVariant handle = db.driver()->handle();
     auto *sqlite = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
     if (!sqlite)
-        throw EGreska(QStringLiteral("The SQLite driver gave no database handle."));
+        throw UserError(QStringLiteral("The SQLite driver gave no database handle."));
     registerSqliteFunctions(sqlite);
     runPragma(db, QStringLiteral("PRAGMA busy_timeout=5000"));
     runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));

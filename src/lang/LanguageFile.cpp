@@ -1,6 +1,6 @@
 #include "lang/LanguageFile.h"
 
-#include "data/Errors.h"
+#include "core/Errors.h"
 #include "lang/CodePage.h"
 
 #include <QFile>
@@ -28,7 +28,8 @@ QStringList kovrel::splitLanguageLines(const QString &text) {
 QStringList kovrel::readLanguageFile(const QString &path, int charSet) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EGreska(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw UserError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     return splitLanguageLines(decodeCodePage(file.readAll(), charSet));
 }
 
@@ -38,5 +39,6 @@ void kovrel::writeLanguageFile(const QString &path, const QStringList &lines, in
         bytes += encodeCodePage(line, charSet) + "\r\n";
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EGreska(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+        throw UserError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
 }

@@ -1,6 +1,6 @@
 #include "lang/LanguageTable.h"
 
-#include "data/Errors.h"
+#include "core/Errors.h"
 
 namespace {
 constexpr int emptyTableLines = 30;
@@ -22,13 +22,13 @@ void LanguageTable::setLines(const QStringList &lines) {
 
 QString LanguageTable::line(int n) const {
     if (n < 0 || n >= m_lines.size())
-        throw EGreska(QStringLiteral("List index out of bounds (%1)").arg(n));
+        throw UserError(QStringLiteral("List index out of bounds (%1)").arg(n));
     return m_lines.at(n);
 }
 
 void LanguageTable::setLine(int n, const QString &text) {
     if (n < 0 || n >= m_lines.size())
-        throw EGreska(QStringLiteral("List index out of bounds (%1)").arg(n));
+        throw UserError(QStringLiteral("List index out of bounds (%1)").arg(n));
     m_lines[n] = text;
 }
 

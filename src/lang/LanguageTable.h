@@ -13,7 +13,7 @@ public:
     const QStringList &lines() const { return m_lines; }
     int count() const { return m_lines.size(); }
 
-    // Throws EGreska when the table has no line n (a language file that is too short).
+    // Throws UserError when the table has no line n (a language file that is too short).
     QString line(int n) const;
     void setLine(int n, const QString &text);
     void appendLine(const QString &text);

@@ -1,6 +1,7 @@
 #include "sales/SaleCalculator.h"
 
-#include "app/Helpers.h"
+#include "core/Numbers.h"
+#include "core/Rounding.h"
 
 #include "lang/LanguageTable.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 
 namespace {
+using kovrel::roundTo3;
 
 struct TaxFieldInfo {
     const char *editName;
@@ -107,11 +109,6 @@ SaleCalculator::SaleCalculator(TaxSettings settings, AmountFormatter formatAmoun
 double SaleCalculator::lineTotal(int quantity, double unitPrice, double rebatePercent) {
     const long double gross = static_cast<long double>(quantity) * unitPrice;
     return static_cast<double>(gross - gross * rebatePercent / 100);
-}
-
-double SaleCalculator::roundTo3(double x) {
-    // nearbyint follows the default rounding mode, which sends halves to the even neighbour.
-    return std::nearbyint(x / 0.001) * 0.001;
 }
 
 TaxCheckResult SaleCalculator::checkInputs(const SaleTaxInputs &inputs, TaxCheckRule rule) const {

@@ -164,8 +164,6 @@ public:
 
     // Quantity x unit price less the rebate percentage of it.
     static double lineTotal(int quantity, double unitPrice, double rebatePercent);
-    // x to a multiple of 0.001, halves to the even neighbour.
-    static double roundTo3(double x);
 
     // Reads the inputs of the tax mode in the order the user is told about them.
     TaxCheckResult checkInputs(const SaleTaxInputs &inputs, TaxCheckRule rule) const;

@@ -1,6 +1,6 @@
 // A new shop's first minutes, through the whole main window: the screens find each
 // other's data through the lookup lists refreshed at every switch.
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "catalogue/NamedListService.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
@@ -22,9 +22,9 @@ namespace {
 class CatalogueWalk : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TForm1>(inst.home());
+        form = std::make_unique<MainWindow>(inst.home());
         inst.openDatabase(false);
-        form->FormActivate();
+        form->activateFirstTime();
         type("edLoginUserName", "admin");
         type("edLoginPassword", "secret");
         click("btnLogin");
@@ -55,7 +55,7 @@ protected:
 
     TestInstallation inst{false};
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(CatalogueWalk, GroupAndMakerReachTheComponentScreenAndGuardTheirDelete) {

@@ -1,11 +1,11 @@
-#include "app/TForm1.h"
-#include "app/TfVqMessageBox.h"
-#include "app/WorkArea.h"
+#include "app/MainWindow.h"
 #include "catalogue/EmployeesArea.h"
-#include "data/TConstants.h"
+#include "data/Session.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestInstallation.h"
+#include "ui/MessageBox.h"
+#include "ui/WorkArea.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,13 +39,13 @@ const QStringList allSpeedButtons = {"btnMenuOut",
                                      "btnMenuDug",
                                      "btnMenuLogOff"};
 
-class MainWindow : public ::testing::Test {
+class MainWindowScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TForm1>(inst.home());
+        form = std::make_unique<MainWindow>(inst.home());
         ASSERT_TRUE(form->startupError().isEmpty());
         inst.openDatabase(false);
-        form->FormActivate();
+        form->activateFirstTime();
     }
     void TearDown() override {
         form.reset();
@@ -73,10 +73,10 @@ protected:
 
     TestInstallation inst{false};
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
-TEST_F(MainWindow, StartsOnTheLoginPanelWithoutSettingsFile) {
+TEST_F(MainWindowScreen, StartsOnTheLoginPanelWithoutSettingsFile) {
     EXPECT_EQ(form->currentScreen(), 19);
     EXPECT_EQ(form->visibleWorkArea()->objectName(), "PanelLogin");
     EXPECT_TRUE(visibleSpeedButtons().isEmpty());
@@ -86,10 +86,10 @@ TEST_F(MainWindow, StartsOnTheLoginPanelWithoutSettingsFile) {
     EXPECT_TRUE(dialogs.plainMessages.isEmpty());
 }
 
-TEST_F(MainWindow, AdministratorSeesEverySpeedButtonAndMenu) {
+TEST_F(MainWindowScreen, AdministratorSeesEverySpeedButtonAndMenu) {
     logIn("ADMIN", "secret");
     EXPECT_EQ(visibleSpeedButtons(), allSpeedButtons);
-    EXPECT_TRUE(form->constants().adminLoggedIn());
+    EXPECT_TRUE(form->session().adminLoggedIn());
     for (const char *menu : {"labMenuSelling", "labMenuIn", "labMenuAdmin", "labMenuAbout"})
         EXPECT_TRUE(menuVisible(menu)) << menu;
     EXPECT_TRUE(menuItemVisible("Mesecnipregled1"));
@@ -100,7 +100,7 @@ TEST_F(MainWindow, AdministratorSeesEverySpeedButtonAndMenu) {
     EXPECT_EQ(form->findChild<QToolButton *>("btnMenuLogOff")->x(), 6 + 15 * 38);
 }
 
-TEST_F(MainWindow, EmployeeSeesOnlySellingAndTheMenuFollowsAfterAnAdministrator) {
+TEST_F(MainWindowScreen, EmployeeSeesOnlySellingAndTheMenuFollowsAfterAnAdministrator) {
     inst.addEmployee("mika", "pw", false, true);
     logIn("admin", "secret");
     dialogs.yesNoAnswers.enqueue(true);
@@ -109,7 +109,7 @@ TEST_F(MainWindow, EmployeeSeesOnlySellingAndTheMenuFollowsAfterAnAdministrator)
     EXPECT_EQ(visibleSpeedButtons(),
               QStringList({"btnMenuOut", "btnMenuPregledOut", "btnMenuLogOff"}));
     EXPECT_EQ(form->findChild<QToolButton *>("btnMenuLogOff")->x(), 6 + 2 * 38);
-    EXPECT_FALSE(form->constants().adminLoggedIn());
+    EXPECT_FALSE(form->session().adminLoggedIn());
     EXPECT_TRUE(menuVisible("labMenuSelling"));
     for (const char *menu : {"labMenuIn", "labMenuAdmin", "labMenuAbout"})
         EXPECT_FALSE(menuVisible(menu)) << menu;
@@ -117,7 +117,7 @@ TEST_F(MainWindow, EmployeeSeesOnlySellingAndTheMenuFollowsAfterAnAdministrator)
     EXPECT_TRUE(menuItemVisible("Pregledprodatihkomponenti1"));
 }
 
-TEST_F(MainWindow, RefusedLoginsShowLine74AndChangeNothing) {
+TEST_F(MainWindowScreen, RefusedLoginsShowLine74AndChangeNothing) {
     inst.addEmployee("gone", "pw", false, false);
     struct Case {
         const char *user, *password;
@@ -127,29 +127,29 @@ TEST_F(MainWindow, RefusedLoginsShowLine74AndChangeNothing) {
         logIn(c.user, c.password);
         EXPECT_EQ(dialogs.lastError(), kovrel::lang(74)) << c.user;
         EXPECT_EQ(form->currentScreen(), 19);
-        EXPECT_EQ(form->constants().currentUser(), nullptr);
+        EXPECT_EQ(form->session().currentUser(), nullptr);
         EXPECT_TRUE(visibleSpeedButtons().isEmpty());
     }
 }
 
-TEST_F(MainWindow, LogoffAsksFirst) {
+TEST_F(MainWindowScreen, LogoffAsksFirst) {
     logIn("admin", "secret");
     dialogs.yesNoAnswers.enqueue(false);
     form->findChild<QToolButton *>("btnMenuLogOff")->click();
     EXPECT_EQ(dialogs.questions.last(), kovrel::lang(275));
-    EXPECT_NE(form->constants().currentUser(), nullptr);
+    EXPECT_NE(form->session().currentUser(), nullptr);
     EXPECT_EQ(form->currentScreen(), 9);
 
     dialogs.yesNoAnswers.enqueue(true);
     form->findChild<QToolButton *>("btnMenuLogOff")->click();
-    EXPECT_EQ(form->constants().currentUser(), nullptr);
+    EXPECT_EQ(form->session().currentUser(), nullptr);
     EXPECT_EQ(form->currentScreen(), 19);
     EXPECT_EQ(form->visibleWorkArea()->objectName(), "PanelLogin");
     EXPECT_TRUE(visibleSpeedButtons().isEmpty());
     EXPECT_TRUE(form->findChild<QLineEdit *>("edLoginUserName")->text().isEmpty());
 }
 
-TEST_F(MainWindow, SpeedButtonsOpenTheirWorkAreas) {
+TEST_F(MainWindowScreen, SpeedButtonsOpenTheirWorkAreas) {
     logIn("admin", "secret");
     struct Case {
         const char *button, *panel;
@@ -169,7 +169,7 @@ TEST_F(MainWindow, SpeedButtonsOpenTheirWorkAreas) {
     EXPECT_EQ(form->findChild<QLabel *>("LabelINFO")->text(), kovrel::lang(6));
 }
 
-TEST_F(MainWindow, MaximiseAndRestoreKeepTheVisibleWorkArea) {
+TEST_F(MainWindowScreen, MaximiseAndRestoreKeepTheVisibleWorkArea) {
     logIn("admin", "secret");
     form->findChild<QToolButton *>("btnMenuComponent")->click();
     auto *maximize = form->findChild<QToolButton *>("btnMaximize");
@@ -181,7 +181,7 @@ TEST_F(MainWindow, MaximiseAndRestoreKeepTheVisibleWorkArea) {
     EXPECT_TRUE(form->componentsChanged());
 }
 
-TEST_F(MainWindow, F7AsksForABarCodeOnlyOnScreensThatTakeOne) {
+TEST_F(MainWindowScreen, F7AsksForABarCodeOnlyOnScreensThatTakeOne) {
     logIn("admin", "secret");
     form->findChild<QToolButton *>("btnMenuRadnici")->click();
     form->typeBarcode();
@@ -193,7 +193,7 @@ TEST_F(MainWindow, F7AsksForABarCodeOnlyOnScreensThatTakeOne) {
     EXPECT_EQ(form->findChild<QLineEdit *>("edOutBarCod")->text(), "8600123");
 }
 
-TEST_F(MainWindow, SearchDebounceRunsOnceAfterTheLastChange) {
+TEST_F(MainWindowScreen, SearchDebounceRunsOnceAfterTheLastChange) {
     auto *timer = form->findChild<QTimer *>("timerSearch");
     ASSERT_NE(timer, nullptr);
     int runs = 0;
@@ -204,7 +204,7 @@ TEST_F(MainWindow, SearchDebounceRunsOnceAfterTheLastChange) {
         delay = sinceLastChange.elapsed();
     });
     for (int i = 0; i < 4; ++i) {
-        form->aktivirajTimer();
+        form->restartSearchTimer();
         sinceLastChange.start();
         QTest::qWait(50);
     }
@@ -214,7 +214,7 @@ TEST_F(MainWindow, SearchDebounceRunsOnceAfterTheLastChange) {
     EXPECT_GE(delay, 395); // never before 400 ms after the last change
 }
 
-TEST_F(MainWindow, AFirstStartWritesTheRegistryDefaults) {
+TEST_F(MainWindowScreen, AFirstStartWritesTheRegistryDefaults) {
     QSettings registry("Halvorn", "Kovrel");
     EXPECT_EQ(registry.value("language").toString(), "english.dat");
     EXPECT_EQ(registry.value("CharSet").toInt(), 238);
@@ -226,16 +226,16 @@ TEST_F(MainWindow, AFirstStartWritesTheRegistryDefaults) {
     EXPECT_EQ(form->charSetIndex(), 0);
 }
 
-TEST_F(MainWindow, TheLanguageChoiceIsOfferedOnlyOnTheFirstStart) {
+TEST_F(MainWindowScreen, TheLanguageChoiceIsOfferedOnlyOnTheFirstStart) {
     EXPECT_FALSE(form->findChild<QWidget *>("cbLoginLanguage")->isHidden());
     form.reset();
-    form = std::make_unique<TForm1>(inst.home());
+    form = std::make_unique<MainWindow>(inst.home());
     EXPECT_TRUE(form->findChild<QWidget *>("cbLoginLanguage")->isHidden());
     EXPECT_TRUE(form->findChild<QWidget *>("Label4")->isHidden());
 }
 
 TEST(MessageBox, WidthFollowsTheText) {
-    TfVqMessageBox box;
+    MessageBox box;
     box.layoutFor(QString(400, u'W'), false);
     EXPECT_EQ(box.textLabel()->width(), 700);
     EXPECT_EQ(box.width(), 780);
@@ -254,7 +254,7 @@ TEST(MessageBox, WidthFollowsTheText) {
 } // namespace
 
 namespace {
-TEST_F(MainWindow, GridsAreFittedToTheWindowWidthFromTheStart) {
+TEST_F(MainWindowScreen, GridsAreFittedToTheWindowWidthFromTheStart) {
     logIn("admin", "secret");
     for (QTableView *grid : form->findChildren<QTableView *>()) {
         int total = 0;
@@ -269,7 +269,7 @@ TEST_F(MainWindow, GridsAreFittedToTheWindowWidthFromTheStart) {
 } // namespace
 
 namespace {
-TEST_F(MainWindow, DeletingTheLoggedInEmployeeEndsTheProgram) {
+TEST_F(MainWindowScreen, DeletingTheLoggedInEmployeeEndsTheProgram) {
     logIn("admin", "secret");
     auto *employees = form->findChild<EmployeesArea *>();
     ASSERT_NE(employees, nullptr);
@@ -295,7 +295,7 @@ TEST(MainWindowStart, SettingsFileErrorsAreReportedAndTheClockFollowsLine21) {
     writeFile(inst.home() + "/initFile.vq", settings);
     writeFile(inst.home() + "/debuglog.txt", "");
     {
-        TForm1 form(inst.home());
+        MainWindow form(inst.home());
         EXPECT_TRUE(dialogs.plainMessages.isEmpty());
         EXPECT_FALSE(form.findChild<QWidget *>("lcdTime")->isHidden());
         EXPECT_TRUE(form.findChild<QTimer *>("timVreme")->isActive());
@@ -307,7 +307,7 @@ TEST(MainWindowStart, SettingsFileErrorsAreReportedAndTheClockFollowsLine21) {
     EXPECT_TRUE(trace.contains(" - create step26\n"));
 
     writeFile(inst.home() + "/initFile.vq", "width=wide\r\n");
-    TForm1 form(inst.home());
+    MainWindow form(inst.home());
     ASSERT_EQ(dialogs.plainMessages.size(), 1);
     EXPECT_TRUE(dialogs.plainMessages.first().startsWith("error reading initFile.vq:"));
     EXPECT_TRUE(form.startupError().isEmpty()); // the start goes on with the defaults
@@ -318,7 +318,7 @@ TEST(MainWindowStart, CannotStartWithoutTheBaseLanguage) {
     TestInstallation inst(false);
     ScriptedDialogs dialogs;
     QFile::remove(inst.folders().language + "english.dat");
-    TForm1 form(inst.home());
+    MainWindow form(inst.home());
     EXPECT_EQ(form.startupError(), "File english.dat must exists on hard as basic language");
 }
 } // namespace

@@ -1,11 +1,11 @@
 #include "app/Startup.h"
 #include "app/FirstRunDialog.h"
-#include "app/InitFile.h"
-#include "data/Errors.h"
+#include "core/Errors.h"
+#include "core/InitFile.h"
+#include "data/Database.h"
 #include "data/PasswordHash.h"
 #include "data/Schema.h"
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "data/Session.h"
 #include "lang/LanguageTable.h"
 #include "support/TestInstallation.h"
 
@@ -28,8 +28,8 @@ TEST(InitDb, CreatesTheSchemaAndAHashedAdministratorOnce) {
     ASSERT_EQ(runInitDb(inst.home(), "boss", "Tajna lozinka\nignored\n", &errors), 0)
         << errors.toStdString();
 
-    Tbaze db(Tbaze::connectionSettingsFor(inst.folders().database, inst.folders().database),
-             "verify");
+    Database db(Database::connectionSettingsFor(inst.folders().database, inst.folders().database),
+                "verify");
     for (const schema::Table &table : schema::tables())
         EXPECT_EQ(db.conn().record(table.name).count(), table.columns.size()) << table.name;
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tabele").toInt(), 13);
@@ -83,11 +83,11 @@ TEST(Startup, ConnectStringChoosesTheEngine) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Driver=QPSQL;\r\nHost=db.shop\r\n");
     file.close();
-    EXPECT_THROW(Tbaze::connectionSettingsFor(folder, folder), EGreska);
+    EXPECT_THROW(Database::connectionSettingsFor(folder, folder), UserError);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("Driver=SQLite\n");
     file.close();
-    EXPECT_EQ(Tbaze::connectionSettingsFor("/elsewhere", folder).sqliteFile,
+    EXPECT_EQ(Database::connectionSettingsFor("/elsewhere", folder).sqliteFile,
               "/elsewhere/kovreldb.db");
 }
 

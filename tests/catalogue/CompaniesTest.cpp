@@ -2,11 +2,11 @@
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
-#include "app/Messages.h"
 #include "catalogue/CompanyArea.h"
 #include "catalogue/CompanyService.h"
-#include "data/Errors.h"
+#include "core/Errors.h"
 #include "lang/LanguageTable.h"
+#include "ui/Messages.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,9 +22,9 @@ using kovrel::lang;
 
 namespace {
 
-TCompany company(const QString &name, const QString &city = {}, const QString &contact = {},
-                 const QString &note = {}) {
-    TCompany c;
+Company company(const QString &name, const QString &city = {}, const QString &contact = {},
+                const QString &note = {}) {
+    Company c;
     c.setName(name);
     c.setCity(city);
     c.setContactPerson(contact);
@@ -32,9 +32,9 @@ TCompany company(const QString &name, const QString &city = {}, const QString &c
     return c;
 }
 
-QStringList namesOf(const QList<TCompany> &companies) {
+QStringList namesOf(const QList<Company> &companies) {
     QStringList names;
-    for (const TCompany &c : companies)
+    for (const Company &c : companies)
         names << c.name();
     return names;
 }
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(Companies, StoresAllElevenFieldsAsTypedAndReadsThemBack) {
     const QString odd = QString::fromUtf8("Čačak \"d.o.o.\" 50% a_b \\ 🚚");
-    TCompany c;
+    Company c;
     c.setName(odd);
     c.setAddress("Main street 1");
     c.setCity(QString::fromUtf8("Niš"));
@@ -67,7 +67,7 @@ TEST_F(Companies, StoresAllElevenFieldsAsTypedAndReadsThemBack) {
     c.setNote("pays late");
     c.setWebAddress("example.com");
     const int id = service.insertCompany(c);
-    const TCompany read = *service.readCompany(id);
+    const Company read = *service.readCompany(id);
     const QStringList expected = {odd,
                                   "Main street 1",
                                   QString::fromUtf8("Niš"),
@@ -90,7 +90,7 @@ TEST_F(Companies, StoresAllElevenFieldsAsTypedAndReadsThemBack) {
 
 TEST_F(Companies, NameTakenInAnyLetterCaseIsRefused) {
     service.insertCompany(company(QString::fromUtf8("Čelik")));
-    TCompany other = *service.readCompany(service.insertCompany(company("Drvo")));
+    Company other = *service.readCompany(service.insertCompany(company("Drvo")));
     const QString probe = QString::fromUtf8("čELIK");
     EXPECT_EQ(failureOf([&] { service.insertCompany(company(probe)); }), lang(125) + probe);
     other.setName(probe);
@@ -102,9 +102,9 @@ TEST_F(Companies, NameTakenInAnyLetterCaseIsRefused) {
 TEST_F(Companies, UpdateOfACompanyChangedOrDeletedElsewhereIsRefused) {
     auto second = inst.openSecondConnection();
     CompanyService elsewhere(*second);
-    TCompany mine = *service.readCompany(service.insertCompany(company("Alfa", "Bor")));
-    TCompany gone = *service.readCompany(service.insertCompany(company("Beta")));
-    TCompany theirs = mine;
+    Company mine = *service.readCompany(service.insertCompany(company("Alfa", "Bor")));
+    Company gone = *service.readCompany(service.insertCompany(company("Beta")));
+    Company theirs = mine;
     theirs.setCity("Zrenjanin");
     elsewhere.updateCompany(theirs);
     elsewhere.deleteCompany(gone.id());
@@ -258,7 +258,7 @@ TEST_F(CompanyScreen, ChangedElsewhereShowsTheOtherWorkstationsDataAndSavesAfter
     clickRow(0);
     auto second = inst.openSecondConnection();
     CompanyService elsewhere(*second);
-    TCompany theirs = *elsewhere.readCompany(area->selectedId());
+    Company theirs = *elsewhere.readCompany(area->selectedId());
     theirs.setCity("Leskovac");
     elsewhere.updateCompany(theirs);
 
@@ -272,7 +272,7 @@ TEST_F(CompanyScreen, ChangedElsewhereShowsTheOtherWorkstationsDataAndSavesAfter
     edit("edCompanyPhone")->setText("99");
     click("btnSaveCompany");
     EXPECT_EQ(dialogs.errors.size(), 1);
-    const TCompany stored = *elsewhere.readCompany(theirs.id());
+    const Company stored = *elsewhere.readCompany(theirs.id());
     EXPECT_EQ(stored.city() + "/" + stored.phone(), "Leskovac/99");
 }
 

@@ -1,13 +1,13 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestInstallation.h"
 
-#include "app/Helpers.h"
-#include "app/Messages.h"
-#include "app/WidgetHelpers.h"
 #include "catalogue/ComponentService.h"
 #include "catalogue/ComponentsArea.h"
-#include "data/Errors.h"
+#include "core/Errors.h"
+#include "core/Stamps.h"
 #include "lang/LanguageTable.h"
+#include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,9 +47,9 @@ protected:
         return inst.db().insertRow("proizvodjaci", {{"naziv", name}, {"random", 100}});
     }
 
-    static TComp comp(const QString &name, int groupId, const QString &barCode = {},
-                      int quantity = 0) {
-        TComp c;
+    static Component comp(const QString &name, int groupId, const QString &barCode = {},
+                          int quantity = 0) {
+        Component c;
         c.setName(name);
         c.setGroupId(groupId);
         c.setBarCode(barCode);
@@ -59,7 +59,7 @@ protected:
         c.setStamp(kovrel::nextRandomStamp());
         return c;
     }
-    int add(const TComp &c) { return service.insertComponent(c); }
+    int add(const Component &c) { return service.insertComponent(c); }
 
     QStringList namesOf(const QList<ComponentListRow> &rows) {
         QStringList names;
@@ -78,13 +78,13 @@ protected:
 // --- services ---
 
 TEST_F(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTable) {
-    TComp c = comp(QStringLiteral("DDR4 8GB \"pro\" 100%_"), memory, "590123", -4);
+    Component c = comp(QStringLiteral("DDR4 8GB \"pro\" 100%_"), memory, "590123", -4);
     c.setBuyPrice(10.25);
     c.setSellPrice(14.5);
     c.setManufacturerId(kingston);
     const int id = add(c);
 
-    const TComp read = service.readComponent(id);
+    const Component read = service.readComponent(id);
     EXPECT_EQ(read.id(), id);
     EXPECT_EQ(read.name(), c.name());
     EXPECT_EQ(read.quantity(), -4);
@@ -98,12 +98,12 @@ TEST_F(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTa
     EXPECT_EQ(
         inst.db().scalar("SELECT kreiraoId FROM component WHERE comp_id=:id", {{"id", id}}).toInt(),
         inst.adminId());
-    EXPECT_NE(inst.constants().readTableStamp("COMPONENT"), 0);
+    EXPECT_NE(inst.lookups().readTableStamp("COMPONENT"), 0);
 
     try {
         service.readComponent(id + 100);
         FAIL() << "a missing component was read";
-    } catch (const EGreska &e) {
+    } catch (const UserError &e) {
         EXPECT_EQ(e.message(), lang(191));
     }
 }
@@ -130,17 +130,17 @@ TEST_F(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
         try {
             add(comp(c.name, memory, c.barCode));
             EXPECT_TRUE(c.expected.isEmpty());
-        } catch (const EGreska &e) {
+        } catch (const UserError &e) {
             EXPECT_EQ(e.message(), c.expected);
         }
         // The same values as a change of another component (an accepted name now exists).
-        TComp changed = service.readComponent(other);
+        Component changed = service.readComponent(other);
         changed.setName(c.expected.isEmpty() ? c.name + " 2" : c.name);
         changed.setBarCode(c.barCode);
         try {
             service.updateComponent(changed);
             EXPECT_TRUE(c.expected.isEmpty());
-        } catch (const EGreska &e) {
+        } catch (const UserError &e) {
             EXPECT_EQ(e.message(), c.expected);
             EXPECT_EQ(service.readComponent(other).name(), "Seagate 1TB");
         }
@@ -149,11 +149,11 @@ TEST_F(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
 
 TEST_F(ComponentsFixture, UpdateKeepsOwnNameAndBarCodeAndRenewsTheStamp) {
     const int id = add(comp("Kingston DDR4", memory, "ABC-1", 3));
-    TComp c = service.readComponent(id);
+    Component c = service.readComponent(id);
     c.setName("KINGSTON ddr4");
     c.setQuantity(9);
     EXPECT_EQ(service.updateComponent(c), id);
-    const TComp read = service.readComponent(id);
+    const Component read = service.readComponent(id);
     EXPECT_EQ(read.name(), "KINGSTON ddr4");
     EXPECT_EQ(read.quantity(), 9);
     EXPECT_NE(read.stamp(), c.stamp());
@@ -176,17 +176,17 @@ TEST_F(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const int id = add(comp(QString::fromLatin1(c.what), memory, {}, 10));
-        TComp edited = service.readComponent(id);
+        Component edited = service.readComponent(id);
         other->run(QString::fromLatin1(c.otherStatement), {{"comp_id", id}});
         edited.setSellPrice(99);
         try {
             service.updateComponent(edited);
             FAIL() << "the stale change was saved";
-        } catch (const EChangedException &e) {
+        } catch (const RowChangedError &e) {
             EXPECT_EQ(e.message(), lang(c.line));
         }
         if (c.line == 260) {
-            const TComp stored = service.readComponent(id);
+            const Component stored = service.readComponent(id);
             EXPECT_EQ(stored.quantity(), 8);
             EXPECT_DOUBLE_EQ(stored.sellPrice(), 0);
         }
@@ -210,14 +210,14 @@ TEST_F(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
         try {
             service.deleteComponent(id);
             FAIL() << "a referenced component was deleted";
-        } catch (const EGreska &e) {
+        } catch (const UserError &e) {
             EXPECT_EQ(e.message(), lang(c.line));
         }
         EXPECT_EQ(service.readComponent(id).id(), id);
     }
     const int unused = add(comp("Unused", memory));
     EXPECT_TRUE(service.deleteComponent(unused));
-    EXPECT_THROW(service.readComponent(unused), EGreska);
+    EXPECT_THROW(service.readComponent(unused), UserError);
 }
 
 TEST_F(ComponentsFixture, BarCodeLookupFindsOnlyARealCode) {
@@ -235,19 +235,19 @@ class ComponentListFixture : public ComponentsFixture {
 protected:
     void SetUp() override {
         ComponentsFixture::SetUp();
-        TComp k = comp("Kingston 8GB", memory, "111", 5);
+        Component k = comp("Kingston 8GB", memory, "111", 5);
         k.setManufacturerId(kingston);
         k.setBuyPrice(10);
         k.setSellPrice(12);
         add(k);
         add(comp("Corsair 16GB", memory, "222", 0));
-        TComp s = comp("Seagate 1TB", disks, "50%_off", 12);
+        Component s = comp("Seagate 1TB", disks, "50%_off", 12);
         s.setManufacturerId(seagate);
         s.setBuyPrice(40);
         s.setSellPrice(50);
         add(s);
         add(comp(QStringLiteral("Čitač kartica"), disks, "333", 3));
-        TComp old = comp("Old disk", disks, {}, -2);
+        Component old = comp("Old disk", disks, {}, -2);
         old.setActive(false);
         add(old);
         add(comp("Orphan", 9999, "444", 1)); // its group is gone: never listed
@@ -334,8 +334,8 @@ class ComponentsAreaFixture : public ComponentsFixture {
 protected:
     void SetUp() override {
         ComponentsFixture::SetUp();
-        inst.constants().loadTableStamps();
-        inst.constants().refreshAllLists();
+        inst.lookups().loadTableStamps();
+        inst.lookups().refreshAllLists();
         area = std::make_unique<ComponentsArea>();
         area->resize(1100, 700);
         area->applyLanguage();
@@ -412,7 +412,7 @@ TEST_F(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
     click("btnSaveComponent");
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
     EXPECT_EQ(status.last(), lang(56));
-    const TComp stored = service.readComponent(id);
+    const Component stored = service.readComponent(id);
     EXPECT_EQ(stored.name(), "Renamed");
     EXPECT_EQ(stored.quantity(), 7);
     EXPECT_EQ(stored.groupId(), disks);
@@ -426,7 +426,7 @@ TEST_F(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
     EXPECT_EQ(dialogs.questions, QStringList({lang(336), lang(336)}));
     EXPECT_EQ(status.last(), lang(73));
     EXPECT_EQ(rows(), 0);
-    EXPECT_THROW(service.readComponent(id), EGreska);
+    EXPECT_THROW(service.readComponent(id), UserError);
 }
 
 TEST_F(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
@@ -492,7 +492,7 @@ TEST_F(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved)
 }
 
 TEST_F(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
-    TComp k = comp("Kingston 8GB", memory, "111", 5);
+    Component k = comp("Kingston 8GB", memory, "111", 5);
     k.setManufacturerId(kingston);
     add(k);
     add(comp("Seagate 1TB", disks, "222", 12));
@@ -561,13 +561,13 @@ TEST_F(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch
     other->stampTableChange("GRUPE");
     EXPECT_EQ(combo("cbCompGroup")->currentText(), "Disks"); // nothing before the switch
 
-    inst.constants().refreshAllLists();
+    inst.lookups().refreshAllLists();
     EXPECT_EQ(combo("cbCompGroup")->currentText(), "Hard disks");
     EXPECT_EQ(kovrel::selectedComboId(combo("cbCompGroup")), disks);
 
     other->run("DELETE FROM grupe WHERE group_id=:id", {{"id", memory}});
     other->run("UPDATE tabele SET milisecond=milisecond+1 WHERE ime='GRUPE'");
-    inst.constants().refreshAllLists();
+    inst.lookups().refreshAllLists();
     EXPECT_EQ(combo("cbComponentSearchGroupName")->currentIndex(), 0);
     EXPECT_EQ(combo("cbComponentSearchGroupName")->currentText(), kovrel::noneEntryText());
     EXPECT_EQ(combo("cbCompGroup")->currentText(), "Hard disks");

@@ -1,6 +1,6 @@
+#include "catalogue/CustomerDialog.h"
 #include "catalogue/CustomerService.h"
-#include "catalogue/TfCustomers.h"
-#include "data/Errors.h"
+#include "core/Errors.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -121,11 +121,11 @@ TEST_F(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
 
 class TfCustomersTest : public CustomerServiceTest {
 protected:
-    std::unique_ptr<TfCustomers> dialog;
+    std::unique_ptr<CustomerDialog> dialog;
 
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
-        dialog = std::make_unique<TfCustomers>();
+        dialog = std::make_unique<CustomerDialog>();
         dialog->prepareForOpening();
     }
     template <typename T> T *w(const char *name) { return childNamed<T>(dialog.get(), name); }

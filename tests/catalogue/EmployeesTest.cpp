@@ -1,12 +1,12 @@
-#include "app/Messages.h"
 #include "catalogue/EmployeeService.h"
 #include "catalogue/EmployeesArea.h"
-#include "data/Errors.h"
+#include "core/Errors.h"
 #include "data/PasswordHash.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
+#include "ui/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,8 +24,8 @@ using kovrel::lang;
 
 namespace {
 
-TEmployee person(const QString &username, bool admin = false, bool active = true) {
-    TEmployee e;
+Employee person(const QString &username, bool admin = false, bool active = true) {
+    Employee e;
     e.setUsername(username);
     e.setPassword(QStringLiteral("pw-") + username);
     e.setFirstName(QStringLiteral("First"));
@@ -43,7 +43,7 @@ protected:
     ScriptedDialogs dialogs;
     EmployeeService service{inst.db()};
 
-    int add(const TEmployee &e) { return service.insertEmployee(e); }
+    int add(const Employee &e) { return service.insertEmployee(e); }
     QString storedPassword(int id) {
         return inst.db()
             .scalar("SELECT password FROM employee WHERE employee_id=:id", {{"id", id}})
@@ -64,14 +64,14 @@ TEST_F(EmployeeServiceTest, InsertKeepsOnlyAHashAndStampsTheTable) {
     EXPECT_NE(stored, "pw-marko");
     EXPECT_TRUE(kovrel::verifyPassword(stored, "pw-marko"));
     EXPECT_TRUE(employeeStamped());
-    const TEmployee read = service.readEmployee(id);
+    const Employee read = service.readEmployee(id);
     EXPECT_EQ(read.username(), "marko");
     EXPECT_TRUE(read.password().isEmpty());
     EXPECT_EQ(read.stamp(), 500);
     EXPECT_EQ(
         inst.db().scalar("SELECT kreiraoId FROM employee WHERE employee_id=:id", {{"id", id}}),
         inst.adminId());
-    TEmployee noPassword = person("nina");
+    Employee noPassword = person("nina");
     noPassword.setPassword({});
     EXPECT_EQ(failureOf([&] { add(noPassword); }), lang(52) + " " + lang(59));
 }
@@ -84,11 +84,11 @@ TEST_F(EmployeeServiceTest, UserNamesDifferingOnlyInLetterCaseAreTaken) {
         const int storedId = add(person(QString::fromUtf8(c.stored)));
         const QString typed = QString::fromUtf8(c.typed);
         EXPECT_EQ(failureOf([&] { add(person(typed)); }), lang(123) + typed + "!") << c.typed;
-        TEmployee other = person(QStringLiteral("other-") + typed);
+        Employee other = person(QStringLiteral("other-") + typed);
         other.setId(add(other));
         other.setUsername(typed);
         EXPECT_EQ(failureOf([&] { service.updateEmployee(other); }), lang(123) + typed + "!");
-        TEmployee same = service.readEmployee(storedId);
+        Employee same = service.readEmployee(storedId);
         same.setUsername(typed); // renaming oneself to another case is no clash
         EXPECT_EQ(failureOf([&] { service.updateEmployee(same); }), QString());
     }
@@ -96,7 +96,7 @@ TEST_F(EmployeeServiceTest, UserNamesDifferingOnlyInLetterCaseAreTaken) {
 
 TEST_F(EmployeeServiceTest, UpdateKeepsThePasswordUnlessANewOneIsGiven) {
     const int id = add(person("marko"));
-    TEmployee e = service.readEmployee(id);
+    Employee e = service.readEmployee(id);
     e.setCity("Niš");
     e.setStamp(service.updateEmployee(e));
     EXPECT_TRUE(kovrel::verifyPassword(storedPassword(id), "pw-marko"));
@@ -108,10 +108,10 @@ TEST_F(EmployeeServiceTest, UpdateKeepsThePasswordUnlessANewOneIsGiven) {
 
 TEST_F(EmployeeServiceTest, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     const int id = add(person("marko"));
-    TEmployee onScreen = service.readEmployee(id);
+    Employee onScreen = service.readEmployee(id);
     auto second = inst.openSecondConnection();
     EmployeeService other(*second);
-    TEmployee theirs = other.readEmployee(id);
+    Employee theirs = other.readEmployee(id);
     theirs.setCity("Beograd");
     other.updateEmployee(theirs);
     onScreen.setCity("Subotica");
@@ -122,7 +122,7 @@ TEST_F(EmployeeServiceTest, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
 }
 
 TEST_F(EmployeeServiceTest, TheLastAdministratorCannotLoseTheFlag) {
-    TEmployee admin = service.readEmployee(inst.adminId());
+    Employee admin = service.readEmployee(inst.adminId());
     admin.setAdmin(false);
     EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
     // renaming in the same save must not let the old row count as the other administrator
@@ -137,14 +137,14 @@ TEST_F(EmployeeServiceTest, TheLastAdministratorCannotLoseTheFlag) {
 
 TEST_F(EmployeeServiceTest, AUserCannotDeactivateHimselfButOthers) {
     const int otherId = add(person("marko"));
-    TEmployee self = service.readEmployee(inst.adminId());
+    Employee self = service.readEmployee(inst.adminId());
     self.setActive(false);
     self.setCity("Novi Sad");
     service.updateEmployee(self);
     EXPECT_TRUE(service.readEmployee(inst.adminId()).active());
     EXPECT_EQ(service.readEmployee(inst.adminId()).city(), "Novi Sad");
 
-    TEmployee other = service.readEmployee(otherId);
+    Employee other = service.readEmployee(otherId);
     other.setActive(false);
     service.updateEmployee(other);
     EXPECT_FALSE(service.readEmployee(otherId).active());
@@ -176,13 +176,13 @@ TEST_F(EmployeeServiceTest, DeleteRefusesAdministratorsAndCreatorsOfData) {
 }
 
 TEST_F(EmployeeServiceTest, SearchMatchesInsideTheChosenColumnIgnoringCase) {
-    TEmployee a = person("ana_1");
+    Employee a = person("ana_1");
     a.setNote("pays 10% more");
     add(a);
-    TEmployee b = person("ban1", false, false);
+    Employee b = person("ban1", false, false);
     b.setNote("Čuvar");
     add(b);
-    TEmployee c = person("zoran");
+    Employee c = person("zoran");
     c.setNote("čuvar noću 2030");
     add(c);
     const struct {
@@ -200,13 +200,13 @@ TEST_F(EmployeeServiceTest, SearchMatchesInsideTheChosenColumnIgnoringCase) {
     };
     for (const auto &c : cases) {
         QStringList names;
-        for (const TEmployee &e : service.searchEmployees(
+        for (const Employee &e : service.searchEmployees(
                  {QString::fromUtf8(c.text), c.column, " username ", c.activeOnly}))
             names << e.username();
         EXPECT_EQ(names, c.expected) << c.text;
     }
     QStringList byLastName;
-    for (const TEmployee &e : service.searchEmployees({"", " username ", " last_name ", false}))
+    for (const Employee &e : service.searchEmployees({"", " username ", " last_name ", false}))
         byLastName << e.lastName();
     EXPECT_EQ(byLastName, QStringList({"Admin", "Last ana_1", "Last ban1", "Last zoran"}));
 }
@@ -363,7 +363,7 @@ TEST_F(EmployeesAreaTest, ARowChangedElsewhereIsReadAgainAndThenSaves) {
     select("marko");
     auto second = inst.openSecondConnection();
     EmployeeService other(*second);
-    TEmployee theirs = other.searchEmployees({"marko", " username ", " username ", false}).first();
+    Employee theirs = other.searchEmployees({"marko", " username ", " username ", false}).first();
     theirs.setCity("Kragujevac");
     other.updateEmployee(theirs);
 

@@ -1,12 +1,13 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
+#include "ui/LookupCombos.h"
 
-#include "app/Messages.h"
 #include "catalogue/NamedListArea.h"
 #include "catalogue/NamedListService.h"
-#include "data/Errors.h"
+#include "core/Errors.h"
 #include "lang/LanguageTable.h"
+#include "ui/Messages.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -73,13 +74,13 @@ TEST_P(NamedLists, NameTakenInAnyLetterCaseIsRefusedOnInsertAndUpdate) {
     try {
         service.insertName(probe);
         FAIL() << "insert accepted a taken name";
-    } catch (const EGreska &e) {
+    } catch (const UserError &e) {
         EXPECT_EQ(e.message(), takenMessage(kind, kind.takenOnInsertLine, probe));
     }
     try {
         service.updateName(other, probe, stampOf(other));
         FAIL() << "update accepted a taken name";
-    } catch (const EGreska &e) {
+    } catch (const UserError &e) {
         EXPECT_EQ(e.message(), takenMessage(kind, kind.takenOnUpdateLine, probe));
     }
     EXPECT_EQ(service.listNames().size(), 2);
@@ -95,7 +96,7 @@ TEST_P(NamedLists, DeleteIsRefusedWhileAnyComponentRefersToTheRow) {
         try {
             service.deleteName(id);
             FAIL() << "deleted a row in use";
-        } catch (const EGreska &e) {
+        } catch (const UserError &e) {
             EXPECT_EQ(e.message(), lang(kind.stillUsedLine));
         }
         EXPECT_TRUE(service.readName(id).has_value());
@@ -123,7 +124,7 @@ TEST_P(NamedLists, UpdateOfARowChangedOrDeletedOnAnotherWorkstationIsRefused) {
         try {
             service.updateName(c.id, "Mine", c.stamp);
             FAIL() << "line " << c.line;
-        } catch (const EChangedException &e) {
+        } catch (const RowChangedError &e) {
             EXPECT_EQ(e.message(), lang(c.line));
         }
     }
@@ -135,7 +136,7 @@ TEST_P(NamedLists, EveryWriteMarksTheTableAsChanged) {
     const auto resetMark = [&] {
         inst.db().run("UPDATE tabele SET milisecond=-1 WHERE ime=:ime", {{"ime", kind.stampTable}});
     };
-    const auto marked = [&] { return inst.constants().readTableStamp(kind.stampTable) != -1; };
+    const auto marked = [&] { return inst.lookups().readTableStamp(kind.stampTable) != -1; };
     resetMark();
     const int id = service.insertName("A");
     EXPECT_TRUE(marked()) << "insert";
@@ -157,12 +158,12 @@ TEST(GroupLookup, RenamedGroupIsPickedUpAtTheNextSwitchAndADeletedOneFallsBack) 
     GroupService groups(inst.db());
     groups.insertGroup("Cases");
     const int disks = groups.insertGroup("Disks");
-    TConstants &constants = inst.constants();
+    LookupCache &lookups = inst.lookups();
     QComboBox combo;
-    QObject::connect(&constants, &TConstants::groupsListChanged, &combo,
-                     [&] { TConstants::fillLookupCombo(constants.groups(), &combo); });
-    constants.loadTableStamps();
-    constants.refreshAllLists();
+    QObject::connect(&lookups, &LookupCache::groupsListChanged, &combo,
+                     [&] { kovrel::fillLookupCombo(lookups.groups(), &combo); });
+    lookups.loadTableStamps();
+    lookups.refreshAllLists();
     combo.setCurrentIndex(combo.findData(disks));
 
     auto other = inst.openSecondConnection();
@@ -171,13 +172,13 @@ TEST(GroupLookup, RenamedGroupIsPickedUpAtTheNextSwitchAndADeletedOneFallsBack) 
     QThread::msleep(3);
     elsewhere.updateGroup(disks, "Drives", groups.readName(disks)->stamp);
     EXPECT_EQ(combo.currentText(), "Disks") << "picked up before the switch";
-    constants.refreshAllLists();
+    lookups.refreshAllLists();
     EXPECT_EQ(combo.currentText(), "Drives");
     EXPECT_EQ(combo.currentData().toInt(), disks);
 
     QThread::msleep(3);
     elsewhere.deleteGroup(disks);
-    constants.refreshAllLists();
+    lookups.refreshAllLists();
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.currentData().toInt(), -1234);
     EXPECT_EQ(combo.count(), 2);

@@ -1,7 +1,7 @@
 #include "support/TestInstallation.h"
+#include "ui/LookupCombos.h"
 
-#include "app/Helpers.h"
-#include "data/Errors.h"
+#include "core/Errors.h"
 #include "data/Schema.h"
 #include "lang/LanguageTable.h"
 
@@ -15,7 +15,7 @@ namespace {
 class DataStore : public ::testing::Test {
 protected:
     TestInstallation inst;
-    Tbaze &db = inst.db();
+    Database &db = inst.db();
 
     int insertGroup(const QString &name, int stamp) {
         return db.insertRow(
@@ -38,11 +38,11 @@ TEST_F(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
 
 TEST_F(DataStore, FindNewIdPicksTheNewestRowWhenStampsAreEqual) {
     const int first = insertGroup("Monitors", 777);
-    EXPECT_EQ(db.findNewId("grupe", "group_id", 777), first);
+    EXPECT_EQ(db.findNewId("grupe", "group_id", 777, inst.adminId()), first);
     const int second = insertGroup("Printers", 777);
     EXPECT_NE(first, second);
-    EXPECT_EQ(db.findNewId("grupe", "group_id", 777), second);
-    EXPECT_EQ(db.findNewId("grupe", "group_id", 778), 0); // a row without a value
+    EXPECT_EQ(db.findNewId("grupe", "group_id", 777, inst.adminId()), second);
+    EXPECT_EQ(db.findNewId("grupe", "group_id", 778, inst.adminId()), 0); // a row without a value
 }
 
 TEST_F(DataStore, TextComparisonIgnoresLetterCaseForEveryLetter) {
@@ -85,7 +85,7 @@ TEST_F(DataStore, InnerTransactionsJoinTheOuterOne) {
         Transaction outer(db);
         insertGroup("Lost", 803);
         { Transaction failed(db); } // left uncommitted: the whole write must not land
-        EXPECT_THROW(outer.commit(), EGreska);
+        EXPECT_THROW(outer.commit(), UserError);
     }
     {
         Transaction outer(db);
@@ -105,12 +105,12 @@ TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
         {
             try {
                 db.updateRowChecked("grupe", "group_id", id, 601, {{"group_name", "X"}});
-            } catch (const EChangedException &e) {
+            } catch (const RowChangedError &e) {
                 EXPECT_EQ(e.message(), kovrel::lang(260));
                 throw;
             }
         },
-        EChangedException);
+        RowChangedError);
     const int fresh = db.updateRowChecked("grupe", "group_id", id, 600, {{"group_name", "Boxes"}});
     EXPECT_EQ(db.scalar("SELECT random FROM grupe WHERE group_id=:id", {{"id", id}}).toInt(),
               fresh);
@@ -120,20 +120,20 @@ TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
     try {
         db.updateRowChecked("grupe", "group_id", id, fresh, {{"group_name", "Y"}});
         FAIL() << "a deleted row was updated";
-    } catch (const EChangedException &e) {
+    } catch (const RowChangedError &e) {
         EXPECT_EQ(e.message(), kovrel::lang(261));
     }
 }
 
 TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
-    TConstants &constants = inst.constants();
+    LookupCache &lookups = inst.lookups();
     QComboBox combo;
-    QObject::connect(&constants, &TConstants::groupsListChanged,
-                     [&] { TConstants::fillLookupCombo(constants.groups(), &combo); });
+    QObject::connect(&lookups, &LookupCache::groupsListChanged,
+                     [&] { kovrel::fillLookupCombo(lookups.groups(), &combo); });
     const int keyboards = insertGroup("Keyboards", 700);
     const int mice = insertGroup("Mice", 701);
     db.stampTableChange("GRUPE");
-    constants.loadTableStamps();
+    lookups.loadTableStamps();
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(0), kovrel::noneEntryText());
     combo.setCurrentIndex(combo.findData(mice));
@@ -144,20 +144,20 @@ TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
     QThread::msleep(2);
     other->run("UPDATE grupe SET group_name='Mice and pads' WHERE group_id=:id", {{"id", mice}});
     other->stampTableChange("GRUPE");
-    constants.refreshAllLists();
+    lookups.refreshAllLists();
     EXPECT_EQ(combo.currentData().toInt(), mice);
     EXPECT_EQ(combo.currentText(), "Mice and pads");
 
     // Nothing changed: the combo is left alone.
     combo.setItemText(1, "untouched");
-    constants.refreshAllLists();
+    lookups.refreshAllLists();
     EXPECT_EQ(combo.itemText(1), "untouched");
 
     // The selected group is deleted: the "none" entry is selected.
     QThread::msleep(2);
     other->run("DELETE FROM grupe WHERE group_id=:id", {{"id", mice}});
     other->stampTableChange("GRUPE");
-    constants.refreshAllLists();
+    lookups.refreshAllLists();
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.findData(keyboards), 1);
 }
@@ -166,7 +166,7 @@ TEST_F(DataStore, EmployeeComboListsEveryEmployeeAfterTheNoneEntry) {
     inst.addEmployee("zika", "pw", false, false);
     QComboBox combo;
     combo.addItem("stale");
-    inst.constants().fillEmployeeCombo(&combo);
+    kovrel::fillEmployeeCombo(inst.db().loadEmployeeNames(), &combo);
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.itemText(0), kovrel::noneEntryText());
@@ -177,20 +177,20 @@ TEST_F(DataStore, EmployeeComboListsEveryEmployeeAfterTheNoneEntry) {
 }
 
 TEST_F(DataStore, StampCacheReportsUnknownTables) {
-    TConstants &constants = inst.constants();
-    constants.loadTableStamps();
-    EXPECT_THROW(constants.getCachedStamp("NOPE"), EGreska);
-    EXPECT_THROW(constants.setCachedStamp(1, "NOPE"), EGreska);
+    LookupCache &lookups = inst.lookups();
+    lookups.loadTableStamps();
+    EXPECT_THROW(lookups.getCachedStamp("NOPE"), UserError);
+    EXPECT_THROW(lookups.setCachedStamp(1, "NOPE"), UserError);
     db.run("DELETE FROM tabele WHERE ime='FIRMDATA'");
-    EXPECT_THROW(constants.refreshAllLists(), EGreska);
+    EXPECT_THROW(lookups.refreshAllLists(), UserError);
 }
 
 TEST_F(DataStore, RememberedRowStampsDefaultToNone) {
-    TConstants &constants = inst.constants();
-    EXPECT_EQ(constants.rememberedRowStamp("component"), -1234);
-    constants.rememberRowStamp("component", 4321);
-    constants.rememberRowStamp("COMPONENT", 4322);
-    EXPECT_EQ(constants.rememberedRowStamp("Component"), 4322);
+    Session &session = inst.session();
+    EXPECT_EQ(session.rememberedRowStamp("component"), -1234);
+    session.rememberRowStamp("component", 4321);
+    session.rememberRowStamp("COMPONENT", 4322);
+    EXPECT_EQ(session.rememberedRowStamp("Component"), 4322);
 }
 
 TEST_F(DataStore, LoginVerifiesTheHashAndIgnoresUserNameCase) {

@@ -1,5 +1,5 @@
 #include "lang/LanguageFile.h"
-#include "data/Errors.h"
+#include "core/Errors.h"
 #include "lang/CodePage.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
@@ -57,7 +57,7 @@ TEST(LanguageFile, WritesCp1250WithCrLfAfterEveryLine) {
     EXPECT_EQ(file.readAll(), QByteArray("\xC8"
                                          "a\xE8"
                                          "ak\r\n\r\n"));
-    EXPECT_THROW(kovrel::readLanguageFile(inst.folders().language + "missing.dat", 238), EGreska);
+    EXPECT_THROW(kovrel::readLanguageFile(inst.folders().language + "missing.dat", 238), UserError);
 }
 
 TEST(LanguageFile, CodePagesFollowTheCharacterSet) {
@@ -72,7 +72,7 @@ TEST(LanguageFile, CodePagesFollowTheCharacterSet) {
 TEST(LanguageTableLines, ReadingPastTheEndFails) {
     LanguageTable::instance().setLines({"a", "b"});
     EXPECT_EQ(kovrel::lang(1), "b");
-    EXPECT_THROW(kovrel::lang(2), EGreska);
+    EXPECT_THROW(kovrel::lang(2), UserError);
     TestInstallation::loadEnglish();
     EXPECT_GE(LanguageTable::instance().count(), 363);
     for (int n = 0; n < 363; ++n)

@@ -1,4 +1,5 @@
 #include "sales/SaleCalculator.h"
+#include "core/Rounding.h"
 #include "lang/LanguageTable.h"
 
 #include <QLocale>
@@ -276,7 +277,7 @@ TEST_F(SaleCalculatorTest, RoundTo3SendsHalvesToTheEvenNeighbour) {
         {-0.0025, -0.002}, {1045, 1045},    {2.0004, 2}, {16.6666, 16.667},
     };
     for (const auto &[x, expected] : cases)
-        EXPECT_DOUBLE_EQ(SaleCalculator::roundTo3(x), expected) << x;
+        EXPECT_DOUBLE_EQ(kovrel::roundTo3(x), expected) << x;
 }
 
 TEST_F(SaleCalculatorTest, StoredSaleAmountRoundsHalvesToEven) {

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "data/Errors.h"
+#include "core/Errors.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
-// The message of the failure an action raised: an EGreska's text, "changed: " followed
-// by an EChangedException's text, or empty when the action went through.
+// The message of the failure an action raised: an UserError's text, "changed: " followed
+// by an RowChangedError's text, or empty when the action went through.
 inline QString failureOf(const std::function<void()> &action) {
     try {
         action();
-    } catch (const EGreska &e) {
+    } catch (const UserError &e) {
         return e.message();
-    } catch (const EChangedException &e) {
+    } catch (const RowChangedError &e) {
         return QStringLiteral("changed: ") + e.message();
     }
     return {};

@@ -1,6 +1,6 @@
 #include "TestInstallation.h"
 
-#include "app/Helpers.h"
+#include "core/Stamps.h"
 #include "data/Employee.h"
 #include "data/PasswordHash.h"
 #include "lang/LanguageFile.h"
@@ -37,17 +37,19 @@ void TestInstallation::loadEnglish() {
 }
 
 void TestInstallation::openDatabase(bool withConstants) {
-    m_db = std::make_unique<Tbaze>(
-        Tbaze::connectionSettingsFor(folders().database, folders().database));
-    TEmployee admin;
+    m_db = std::make_unique<Database>(
+        Database::connectionSettingsFor(folders().database, folders().database));
+    Employee admin;
     admin.setUsername(QStringLiteral("admin"));
     admin.setFirstName(QStringLiteral("Ana"));
     admin.setLastName(QStringLiteral("Admin"));
     m_adminId = m_db->insertFirstAdministrator(admin, QStringLiteral("secret"));
     if (!withConstants)
         return;
-    m_constants = std::make_unique<TConstants>(folders());
-    m_constants->setDatabase(m_db.get());
+    m_session = std::make_unique<Session>(folders());
+    m_session->setDatabase(m_db.get());
+    m_lookups = std::make_unique<LookupCache>();
+    m_lookups->setDatabase(m_db.get());
     logInAs(m_adminId, true);
 }
 
@@ -65,20 +67,21 @@ int TestInstallation::addEmployee(const QString &userName, const QString &passwo
 }
 
 void TestInstallation::closeDatabase() {
-    m_constants.reset();
+    m_lookups.reset();
+    m_session.reset();
     m_db.reset();
 }
 
-std::unique_ptr<Tbaze> TestInstallation::openSecondConnection(const QString &name) {
-    return std::make_unique<Tbaze>(
-        Tbaze::connectionSettingsFor(folders().database, folders().database), name);
+std::unique_ptr<Database> TestInstallation::openSecondConnection(const QString &name) {
+    return std::make_unique<Database>(
+        Database::connectionSettingsFor(folders().database, folders().database), name);
 }
 
 void TestInstallation::logInAs(int employeeId, bool admin) {
-    auto employee = std::make_unique<TEmployee>();
+    auto employee = std::make_unique<Employee>();
     employee->setId(employeeId);
     employee->setAdmin(admin);
     employee->setActive(true);
-    m_constants->setCurrentUser(std::move(employee));
-    m_constants->setAdminLoggedIn(admin);
+    m_session->setCurrentUser(std::move(employee));
+    m_session->setAdminLoggedIn(admin);
 }

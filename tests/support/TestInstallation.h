@@ -1,7 +1,8 @@
 #pragma once
 
-#include "data/TConstants.h"
-#include "data/Tbaze.h"
+#include "data/Database.h"
+#include "data/LookupCache.h"
+#include "data/Session.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -16,8 +17,9 @@ public:
 
     QString home() const { return m_dir.path(); }
     ProgramFolders folders() const { return ProgramFolders::under(home()); }
-    Tbaze &db() { return *m_db; }
-    TConstants &constants() { return *m_constants; }
+    Database &db() { return *m_db; }
+    Session &session() { return *m_session; }
+    LookupCache &lookups() { return *m_lookups; }
     int adminId() const { return m_adminId; }
 
     // withConstants: also create the program's settings object with the administrator
@@ -27,7 +29,7 @@ public:
     int addEmployee(const QString &userName, const QString &password, bool admin, bool active);
     void closeDatabase();
     // Another workstation's connection to the same database file.
-    std::unique_ptr<Tbaze> openSecondConnection(const QString &name = QStringLiteral("second"));
+    std::unique_ptr<Database> openSecondConnection(const QString &name = QStringLiteral("second"));
     // Logs the given employee in as currentUser (admin flag as stored).
     void logInAs(int employeeId, bool admin);
 
@@ -36,7 +38,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<Tbaze> m_db;
-    std::unique_ptr<TConstants> m_constants;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<LookupCache> m_lookups;
     int m_adminId = 0;
 };

@@ -1,0 +1,708 @@
+#include "app/MainWindow.h"
+
+#include "app/LoginArea.h"
+#include "app/WorkAreaFactory.h"
+#include "catalogue/CustomerDialog.h"
+#include "catalogue/EmployeesArea.h"
+#include "controls/LcdLabel.h"
+#include "core/AmountFormat.h"
+#include "core/Errors.h"
+#include "core/Stamps.h"
+#include "data/LookupCache.h"
+#include "data/Session.h"
+#include "lang/LanguageSetup.h"
+#include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
+#include "ui/LanguageLabel.h"
+#include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
+#include "ui/WorkArea.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <cmath>
+
+namespace {
+
+MainWindow *g_form = nullptr;
+
+constexpr int workAreaTop = 64;
+constexpr int titleBarHeight = 26;
+constexpr int bottomBarHeight = 26;
+constexpr int restoredWidth = 790;
+constexpr int restoredHeight = 590;
+
+// Screens on which F7 types a bar code.
+const QList<int> barcodeScreens = {2, 4, 6, 7, 8, 10};
+// Screens whose lists the search debounce runs.
+const QList<int> searchScreens = {0, 1, 2, 5, 13, 16, 17};
+
+struct MenuItemSpec {
+    const char *name;
+    int captionLine; // -1: keeps its built-in caption
+    const char *builtIn;
+};
+
+struct MenuSpec {
+    const char *name;
+    int captionLine;
+    const char *builtIn;
+    QList<MenuItemSpec> items; // a null name is a separator
+};
+
+const QList<MenuSpec> menuLayout = {
+    {"labMenuSelling",
+     176,
+     "Prodaja konfiguracija",
+     {{"Prodajadelova1", 0, "Prodaja delova"},
+      {"Pregledprodatihdelova1", 1, "Pregled prodatih delova"},
+      {"Mesecnipregled1", 209, "Mesecni pregled"},
+      {"Pregledprodatihkomponenti1", 274, "Pregled prodatih komponenti"}}},
+    {"labMenuIn",
+     177,
+     "Ulaz robe",
+     {{"Ulazrobe1", 2, "Ulaz robe"}, {"Pregledulazarobe1", 3, "Pregled ulaza robe"}}},
+    {"labMenuAdmin",
+     178,
+     "Administracija",
+     {{"Components1", 180, "Components"},
+      {"Groups1", 181, "Groups"},
+      {"Employees1", 182, "Employees"},
+      {"Companies1", 183, "Companies"},
+      {"Payments1", 184, "Payments"},
+      {"Proizvodjaci1", 265, "Proizvodjaci"},
+      {"Createcomputersystem1", 185, "Create computer system"},
+      {"DugovanjePotrazivanje1", 306, "Dugovanje/Potrazivanje"},
+      {nullptr, -1, nullptr},
+      {"Languagesetup1", 186, "Language setup"},
+      {"Backupdatabase1", 187, "Backup database"},
+      {"Tekstgarancije1", 188, "Tekst garancije"},
+      {"Firmrecepient1", 189, "Firm recepient"},
+      {"Loadfirmlogo1", 190, "Load firm logo"}}},
+    {"labMenuAbout", 179, "About", {{"Aboutprogram1", -1, "About program"}, {"Exit1", -1, "Exit"}}},
+};
+
+// Administration pages opened by menu items.
+const QHash<QString, int> administrationPages = {{"Tekstgarancije1", 0}, {"Firmrecepient1", 1},
+                                                 {"Loadfirmlogo1", 2},   {"Languagesetup1", 3},
+                                                 {"Aboutprogram1", 4},   {"Backupdatabase1", 5}};
+
+QToolButton *titleButton(QWidget *parent, const char *name, const QString &text) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setFixedSize(20, 20);
+    button->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    return button;
+}
+
+QLabel *barImage(QWidget *parent, const char *name) {
+    auto *image = new QLabel(parent);
+    image->setObjectName(QString::fromLatin1(name));
+    image->setAutoFillBackground(true);
+    image->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 100);"));
+    return image;
+}
+
+int centred(int outer, int inner) {
+    return static_cast<int>(std::lround(outer / 2.0)) - static_cast<int>(std::lround(inner / 2.0));
+}
+
+} // namespace
+
+namespace {
+// One way into a work area: its speed button, its menu item, and what it opens.
+struct Destination {
+    const char *button;
+    const char *menuItem;
+    const char *panel;
+    int screen;
+    int titleLine;
+    int hintLine;
+    bool adminOnly;
+    const char *glyph;
+};
+
+// The speed buttons in their row order.
+const Destination kDestinations[] = {
+    {"btnMenuOut", "Prodajadelova1", "panelOut", 7, 0, 0, false, "$"},
+    {"btnMenuPregledOut", "Pregledprodatihdelova1", "panelPregledOut", 9, 1, 1, false, "S"},
+    {"btnMenuProdateKomponente", "Pregledprodatihkomponenti1", "panelProdateKomponente", 16, 274,
+     274, true, "SC"},
+    {"btnMenuIn", "Ulazrobe1", "panelIn", 4, 2, 2, true, "In"},
+    {"btnMenuPregledIn", "Pregledulazarobe1", "panelPregledIn", 5, 3, 3, true, "IO"},
+    {"btnMenuRadnici", "Employees1", "panelRadnici", 0, 4, 4, true, "E"},
+    {"btnMenuAdministration", nullptr, "panelAdministration", 12, 5, 5, true, "A"},
+    {"btnMenuPlata", "Payments1", "panelPlata", 13, 149, 149, true, "P"},
+    {"btnMenuComponent", "Components1", "panelComponent", 2, 6, 6, true, "C"},
+    {"btnMenuKompanije", "Companies1", "panelCompany", 1, 7, 7, true, "Co"},
+    {"btnMenuGroup", "Groups1", "panelGroup", 3, 9, 9, true, "G"},
+    {"btnMenuKreirajKonfiguraciju", "Createcomputersystem1", "panelOut", 8, 8, 8, true, "K"},
+    {"btnMenuMesecniPregled", "Mesecnipregled1", "panMesecniPregled", 14, 209, 209, true, "M"},
+    {"btnMenuProizvodjaci", "Proizvodjaci1", "panelProizvodjac", 15, 272, 265, true, "Mf"},
+    {"btnMenuDug", "DugovanjePotrazivanje1", "panelDug", 17, 306, 306, true, "D"},
+    {"btnMenuLogOff", nullptr, "PanelLogin", 19, 266, 266, false, "X"},
+};
+} // namespace
+
+MainWindow::MainWindow(const QString &installationFolder, QWidget *parent)
+    : QMainWindow(parent, Qt::FramelessWindowHint), m_installationFolder(installationFolder) {
+    g_form = this;
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Kovrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kovrel"));
+    kovrel::seedRandomStamps(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+    openRegistry();
+    m_session = std::make_unique<Session>(ProgramFolders::under(installationFolder));
+    m_lookups = std::make_unique<LookupCache>();
+    writeDebugLog(QStringLiteral("create step1"));
+
+    // Settings and language come before the widgets: every screen may read its captions
+    // from the language table while it is built.
+    readSettings();
+    writeDebugLog(QStringLiteral("create step8"));
+    const bool hideLoginChoice = loadLanguage();
+    if (!m_startupError.isEmpty())
+        return;
+    m_charSetIndex = kovrel::charSetIndexOf(kovrel::storedCharSet(*m_registry));
+    writeDebugLog(QStringLiteral("create step14"));
+
+    buildChrome();
+    buildWorkAreas();
+    for (WorkArea *area : m_areas)
+        layoutWorkArea(area);
+    kovrel::setStatusSink([this](const QString &text) { m_labelInfo->setText(text); });
+    writeDebugLog(QStringLiteral("create step15"));
+
+    showWorkArea(m_login);
+    m_labelInfo->setText(QStringLiteral("Login"));
+    m_currentScreen = 19;
+    m_login->setLanguageChoiceVisible(!hideLoginChoice);
+    m_lcdTime->setVisible(!initSettings().hideClock);
+    if (!initSettings().hideClock)
+        m_timVreme->start();
+
+    layoutWindow();
+    writeMissingPrintOptions();
+    writeDebugLog(QStringLiteral("create step26"));
+}
+
+MainWindow::~MainWindow() {
+    kovrel::setStatusSink({});
+    if (g_form == this)
+        g_form = nullptr;
+}
+
+MainWindow *MainWindow::instance() {
+    return g_form;
+}
+
+void MainWindow::openRegistry() {
+    m_registry = std::make_unique<QSettings>(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
+    if (!m_registry->contains(QStringLiteral("mnozitiSa")))
+        m_registry->setValue(QStringLiteral("mnozitiSa"), QString());
+}
+
+// A first start (no "version" yet) turns the serial-number, price and comment print
+// options on; the manufacturer option starts off.
+void MainWindow::writeMissingPrintOptions() {
+    if (!m_registry->contains(QStringLiteral("version"))) {
+        for (const char *option : {"printSerial", "printIndividualPrices", "printComment"})
+            m_registry->setValue(QString::fromLatin1(option), QStringLiteral("true"));
+        m_registry->setValue(QStringLiteral("version"), QStringLiteral("3"));
+    }
+    if (!m_registry->contains(QStringLiteral("printProizvodjac")))
+        m_registry->setValue(QStringLiteral("printProizvodjac"), QStringLiteral("false"));
+}
+
+void MainWindow::readSettings() {
+    initSettings() = InitSettings();
+    const InitFileResult result =
+        readInitFile(QDir(m_installationFolder).filePath(QStringLiteral("initFile.vq")));
+    initSettings() = result.settings;
+    kovrel::setAmountFormat(initSettings().amountFormat);
+    if (!result.error.isEmpty())
+        Dialogs::current().showPlainMessage(QStringLiteral("error reading initFile.vq:") +
+                                            result.error);
+}
+
+bool MainWindow::loadLanguage() {
+    try {
+        const kovrel::LanguageStartResult result =
+            kovrel::loadLanguageAtStart(*m_registry, m_session->folders().language);
+        if (result.baseMissing) {
+            m_startupError =
+                QStringLiteral("File english.dat must exists on hard as basic language");
+            return false;
+        }
+        if (!result.notice.isEmpty())
+            Dialogs::current().showPlainMessage(result.notice);
+        return result.hideLoginChoice;
+    } catch (const UserError &e) {
+        m_startupError = e.message();
+        return false;
+    }
+}
+
+void MainWindow::buildChrome() {
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(m_client);
+    // The menu bar comes and goes with the session: the client area follows it.
+    m_client->installEventFilter(this);
+
+    m_image5 = barImage(m_client, "Image5");
+    m_image12 = barImage(m_client, "Image12");
+    m_image13 = barImage(m_client, "Image13");
+    m_image12->setStyleSheet(QStringLiteral("background-color: rgb(225, 230, 240);"));
+    m_labelInfo = new QLabel(m_client);
+    m_labelInfo->setObjectName(QStringLiteral("LabelINFO"));
+    m_labelInfo->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    for (QWidget *w : {static_cast<QWidget *>(m_image5), static_cast<QWidget *>(m_image12),
+                       static_cast<QWidget *>(m_image13), static_cast<QWidget *>(m_labelInfo)})
+        w->installEventFilter(this);
+
+    m_btnQuit = titleButton(m_client, "btnQuit", QStringLiteral("x"));
+    m_btnMaximize = titleButton(m_client, "btnMaximize", QStringLiteral("□"));
+    m_btnMinimize = titleButton(m_client, "btnMinimize", QStringLiteral("_"));
+    m_btnHelp = titleButton(m_client, "btnHelp", QStringLiteral("?"));
+    m_btnMaximize->setCheckable(true);
+    connect(m_btnQuit, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_btnMinimize, &QToolButton::clicked, this, &QWidget::showMinimized);
+    connect(m_btnMaximize, &QToolButton::toggled, this, [this] { layoutWindow(); });
+
+    m_lcdTime = new LcdLabel(m_client);
+    LcdLabel::configureAsClock(*m_lcdTime);
+    m_lcdTime->installEventFilter(this);
+    m_timVreme = new QTimer(this);
+    m_timVreme->setObjectName(QStringLiteral("timVreme"));
+    m_timVreme->setInterval(1000);
+    connect(m_timVreme, &QTimer::timeout, this, [this] {
+        m_lcdTime->setCaption(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    });
+
+    m_timerSearch = new QTimer(this);
+    m_timerSearch->setObjectName(QStringLiteral("timerSearch"));
+    m_timerSearch->setInterval(400);
+    m_timerSearch->setSingleShot(true);
+    m_timerSearch->setTimerType(Qt::PreciseTimer);
+    connect(m_timerSearch, &QTimer::timeout, this, &MainWindow::runSearchOfCurrentScreen);
+
+    // Scanned or typed bar codes arrive here; the sale screen reads it.
+    m_barcodeEntry = new QLineEdit(m_client);
+    m_barcodeEntry->setObjectName(QStringLiteral("edOutBarCod"));
+    m_barcodeEntry->setGeometry(0, 0, 1, 1);
+
+    auto *f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    connect(f7, &QShortcut::activated, this, &MainWindow::typeBarcode);
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        if (auto *button = findChild<QAbstractButton *>(QStringLiteral("btnOutBarKod")))
+            button->click();
+    });
+
+    buildSpeedButtons();
+    buildMenu();
+}
+
+void MainWindow::buildSpeedButtons() {
+    for (int i = 0; i < static_cast<int>(std::size(kDestinations)); ++i) {
+        const Destination &d = kDestinations[i];
+        auto *button = new QToolButton(m_client);
+        button->setObjectName(QString::fromLatin1(d.button));
+        button->setText(QString::fromLatin1(d.glyph));
+        button->setFixedSize(33, 33);
+        button->hide();
+        m_speedButtons.append(button);
+        if (QLatin1String(d.button) == QLatin1String("btnMenuLogOff"))
+            connect(button, &QToolButton::clicked, this, &MainWindow::logOff);
+        else
+            connect(button, &QToolButton::clicked, this, [this, i] { goTo(i); });
+    }
+}
+
+void MainWindow::buildMenu() {
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const MenuSpec &spec : menuLayout) {
+        QMenu *menu = m_menuBar->addMenu(QString::fromUtf8(spec.builtIn));
+        menu->setObjectName(QString::fromLatin1(spec.name));
+        m_menus.insert(QString::fromLatin1(spec.name), menu);
+        for (const MenuItemSpec &item : spec.items) {
+            if (!item.name) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *action = menu->addAction(QString::fromUtf8(item.builtIn));
+            const QString name = QString::fromLatin1(item.name);
+            action->setObjectName(name);
+            m_menuItems.insert(name, action);
+        }
+    }
+    for (int i = 0; i < static_cast<int>(std::size(kDestinations)); ++i)
+        if (kDestinations[i].menuItem)
+            connect(m_menuItems.value(QString::fromLatin1(kDestinations[i].menuItem)),
+                    &QAction::triggered, this, [this, i] { goTo(i); });
+    for (auto it = administrationPages.cbegin(); it != administrationPages.cend(); ++it) {
+        const int page = it.value();
+        connect(m_menuItems.value(it.key()), &QAction::triggered, this, [this, page] {
+            if (openWorkArea(QStringLiteral("panelAdministration"), 12, 5))
+                workArea(QStringLiteral("panelAdministration"))->showPage(page);
+        });
+    }
+    connect(m_menuItems.value(QStringLiteral("Exit1")), &QAction::triggered, this, &QWidget::close);
+    setMenuBar(m_menuBar);
+    m_menuBar->hide();
+}
+
+void MainWindow::buildWorkAreas() {
+    m_login = new LoginArea(m_client);
+    m_areas = createWorkAreas(m_client);
+    m_areas.append(m_login);
+    for (WorkArea *area : m_areas)
+        connect(area, &WorkArea::searchChanged, this, &MainWindow::restartSearchTimer);
+    connect(m_login, &LoginArea::loginRequested, this, [this] { logIn(); });
+    // Deleting the logged-in employee ends the program.
+    for (WorkArea *area : m_areas)
+        if (auto *employees = qobject_cast<EmployeesArea *>(area))
+            connect(employees, &EmployeesArea::programMustEnd, this, [this](const QString &text) {
+                Dialogs::current().showPlainMessage(text);
+                close();
+                QApplication::exit(0);
+            });
+    for (WorkArea *area : m_areas)
+        for (QComboBox *combo : area->findChildren<QComboBox *>())
+            if (!combo->isEditable() && !combo->inherits("SaleRowBox"))
+                kovrel::discardTypedKeys(combo);
+    m_customers = new CustomerDialog(this);
+    connect(m_login, &LoginArea::languageChosen, this, &MainWindow::switchLanguageAtLogin);
+}
+
+WorkArea *MainWindow::workArea(const QString &panelName) const {
+    for (WorkArea *area : m_areas)
+        if (area->objectName() == panelName)
+            return area;
+    return nullptr;
+}
+
+WorkArea *MainWindow::visibleWorkArea() const {
+    for (WorkArea *area : m_areas)
+        if (area->isVisibleTo(m_client))
+            return area;
+    return nullptr;
+}
+
+void MainWindow::layoutWorkArea(QWidget *panel) {
+    panel->hide();
+    panel->setGeometry(1, workAreaTop, m_client->width(),
+                       m_client->height() - (workAreaTop + m_image13->height()));
+}
+
+void MainWindow::showWorkArea(QWidget *panel) {
+    for (WorkArea *area : m_areas)
+        if (area != panel)
+            area->hide();
+    panel->show();
+    panel->raise();
+}
+
+void MainWindow::clearPanelEdits(QWidget *panel) {
+    if (!m_firstActivation)
+        kovrel::clearPanelEdits(panel);
+}
+
+void MainWindow::placeTitleButtons() {
+    const int w = m_client->width();
+    m_image5->setGeometry(0, 0, w, titleBarHeight);
+    m_image12->setGeometry(0, titleBarHeight, w, workAreaTop - titleBarHeight);
+    m_image13->setGeometry(0, m_client->height() - bottomBarHeight, w, bottomBarHeight);
+    m_labelInfo->setGeometry(8, 3, std::max(0, w - 240), titleBarHeight - 6);
+    int x = w - m_btnQuit->width() - 5;
+    for (QToolButton *button : {m_btnQuit, m_btnMaximize, m_btnMinimize, m_btnHelp}) {
+        button->move(x, 3);
+        x -= button->width() + 5;
+    }
+    m_lcdTime->move(w - 114, m_client->height() - bottomBarHeight + 4);
+    m_lcdTime->raise();
+    layoutSpeedButtons();
+}
+
+void MainWindow::layoutSpeedButtons() {
+    int x = 6;
+    for (QToolButton *button : m_speedButtons) {
+        if (button->isHidden())
+            continue;
+        button->setGeometry(x, titleBarHeight + 3, 33, 33);
+        x += button->width() + 5;
+    }
+}
+
+void MainWindow::layoutWindow() {
+    WorkArea *visible = visibleWorkArea();
+    if (m_btnMaximize->isChecked()) {
+        if (const QScreen *screen = QApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
+    } else {
+        resize(restoredWidth, restoredHeight);
+    }
+    if (const QScreen *screen = QApplication::primaryScreen())
+        move(centred(screen->geometry().width(), width()),
+             centred(screen->geometry().height(), height()));
+    // The window has no frame: the client area is as wide as the window, also before the
+    // window was first shown and laid out.
+    m_client->resize(width(), height() - (m_menuBar->isVisible() ? m_menuBar->height() : 0));
+    for (WorkArea *area : m_areas)
+        area->fitGrids(width() - 20);
+    for (WorkArea *area : m_areas)
+        layoutWorkArea(area);
+    placeTitleButtons();
+    m_componentsChanged = true;
+    showWorkArea(visible ? visible : m_login);
+}
+
+void MainWindow::fitClientArea() {
+    for (WorkArea *area : m_areas)
+        area->setGeometry(1, workAreaTop, m_client->width(),
+                          m_client->height() - (workAreaTop + m_image13->height()));
+    placeTitleButtons();
+}
+
+void MainWindow::goTo(int index) {
+    const Destination &d = kDestinations[index];
+    openWorkArea(QString::fromLatin1(d.panel), d.screen, d.titleLine);
+}
+
+bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titleLine) {
+    WorkArea *area = workArea(panelName);
+    if (!area)
+        return false;
+    try {
+        m_lookups->refreshAllLists();
+        m_currentScreen = screenCode;
+        area->openArea();
+        showWorkArea(area);
+        if (titleLine >= 0)
+            m_labelInfo->setText(kovrel::lang(titleLine));
+    } catch (const UserError &e) {
+        showError(e.message());
+        return false;
+    } catch (const RowChangedError &e) {
+        showError(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::checkLogin(const QString &userName, const QString &password) {
+    const std::optional<Employee> employee = Database::instance().checkLogin(userName, password);
+    if (!employee)
+        return false;
+    m_session->setCurrentUser(std::make_unique<Employee>(*employee));
+    return true;
+}
+
+void MainWindow::applyRights(bool admin) {
+    m_session->setAdminLoggedIn(admin);
+    for (int i = 0; i < m_speedButtons.size(); ++i)
+        if (kDestinations[i].adminOnly)
+            m_speedButtons[i]->setVisible(admin);
+    m_menuItems.value(QStringLiteral("Mesecnipregled1"))->setVisible(admin);
+    for (const char *group : {"labMenuIn", "labMenuAdmin", "labMenuAbout"})
+        m_menus.value(QString::fromLatin1(group))->menuAction()->setVisible(admin);
+}
+
+void MainWindow::logIn() {
+    bool ok = false;
+    try {
+        ok = checkLogin(m_login->userNameEdit()->text(), m_login->passwordEdit()->text());
+    } catch (const UserError &e) {
+        showError(e.message());
+        return;
+    }
+    if (!ok) {
+        m_login->userNameEdit()->setFocus();
+        showError(kovrel::lang(74));
+        layoutSpeedButtons();
+        return;
+    }
+    applyRights(m_session->currentUser()->admin());
+    m_menuBar->show();
+    for (WorkArea *area : m_areas)
+        layoutWorkArea(area);
+    for (const char *name : {"btnMenuPregledOut", "btnMenuOut", "btnMenuLogOff"})
+        findChild<QToolButton *>(QString::fromLatin1(name))->show();
+    layoutSpeedButtons();
+    m_login->clearFields();
+    openWorkArea(QStringLiteral("panelPregledOut"), 9, 1);
+    if (!visibleWorkArea())
+        showWorkArea(workArea(QStringLiteral("panelPregledOut")));
+}
+
+void MainWindow::logOff() {
+    if (!Dialogs::current().askYesNo(kovrel::lang(275)))
+        return;
+    m_session->setCurrentUser(nullptr);
+    applyRights(false);
+    for (const char *name : {"btnMenuPregledOut", "btnMenuOut", "btnMenuLogOff", "btnMenuDug"})
+        findChild<QToolButton *>(QString::fromLatin1(name))->hide();
+    m_menuBar->hide();
+    m_labelInfo->setText(QStringLiteral("Login"));
+    for (WorkArea *area : m_areas)
+        layoutWorkArea(area);
+    showWorkArea(m_login);
+    m_currentScreen = 19;
+    m_login->clearFields();
+    m_login->userNameEdit()->setFocus();
+    layoutSpeedButtons();
+}
+
+void MainWindow::showError(const QString &text) {
+    kovrel::showError(text);
+}
+void MainWindow::showWarning(const QString &text) {
+    kovrel::showWarning(text);
+}
+void MainWindow::showNotice(const QString &text) {
+    m_labelInfo->setText(text);
+}
+
+void MainWindow::applyLanguage() {
+    try {
+        LanguageLabel::applyLanguageTo(this);
+        m_btnMinimize->setToolTip(kovrel::lang(49));
+        m_btnQuit->setToolTip(kovrel::lang(50));
+        for (int i = 0; i < m_speedButtons.size(); ++i)
+            m_speedButtons[i]->setToolTip(kovrel::lang(kDestinations[i].hintLine));
+        for (const MenuSpec &spec : menuLayout) {
+            m_menus.value(QString::fromLatin1(spec.name))
+                ->setTitle(QStringLiteral("   ") + kovrel::lang(spec.captionLine));
+            for (const MenuItemSpec &item : spec.items)
+                if (item.name && item.captionLine >= 0)
+                    m_menuItems.value(QString::fromLatin1(item.name))
+                        ->setText(kovrel::lang(item.captionLine));
+        }
+        for (WorkArea *area : m_areas)
+            area->applyLanguage();
+        m_customers->applyLanguage();
+    } catch (const UserError &e) {
+        showError(e.message());
+    }
+}
+
+void MainWindow::fillLanguageLists() {
+    const QStringList names = kovrel::listLanguages(m_session->folders().language);
+    if (names.isEmpty()) {
+        showError(QStringLiteral("There is not language support in /language directory"));
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    QComboBox *combo = m_login->languageCombo();
+    combo->clear();
+    combo->setEnabled(true);
+    combo->addItems(names);
+    const QString stored = m_registry->value(QStringLiteral("language")).toString();
+    const int index = names.indexOf(stored.left(stored.size() - 4));
+    combo->setCurrentIndex(index >= 0 && stored.endsWith(QStringLiteral(".dat")) ? index : 0);
+}
+
+void MainWindow::switchLanguageAtLogin(int index) {
+    const QString name = m_login->languageCombo()->itemText(index);
+    try {
+        const QString file = name + QStringLiteral(".dat");
+        kovrel::loadLanguage(m_session->folders().language, file,
+                             kovrel::storedCharSet(*m_registry));
+        m_registry->setValue(QStringLiteral("language"), file);
+        applyLanguage();
+    } catch (const UserError &e) {
+        showError(e.message());
+    }
+}
+
+void MainWindow::activateFirstTime() {
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    fillLanguageLists();
+    applyLanguage();
+    if (m_login->isVisibleTo(m_client))
+        m_login->userNameEdit()->setFocus();
+    m_backupFolder = m_session->folders().program + QStringLiteral("zip/");
+    QDir().mkpath(m_backupFolder);
+    try {
+        m_lookups->loadTableStamps();
+        m_lookups->refreshAllLists();
+    } catch (const UserError &e) {
+        showError(e.message());
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (m_firstActivation)
+        QTimer::singleShot(0, this, &MainWindow::activateFirstTime);
+}
+
+void MainWindow::typeBarcode() {
+    if (!barcodeScreens.contains(m_currentScreen))
+        return;
+    if (const auto text = Dialogs::current().askText(QStringLiteral("Kovrel"), kovrel::lang(340)))
+        m_barcodeEntry->setText(*text);
+}
+
+void MainWindow::restartSearchTimer() {
+    m_timerSearch->stop();
+    m_timerSearch->start();
+}
+
+void MainWindow::runSearchOfCurrentScreen() {
+    m_timerSearch->stop();
+    if (!searchScreens.contains(m_currentScreen))
+        return;
+    WorkArea *area = visibleWorkArea();
+    if (!area || area->screenCode() != m_currentScreen)
+        return;
+    try {
+        area->runSearch();
+    } catch (const UserError &e) {
+        showError(e.message());
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_client) {
+        if (event->type() == QEvent::Resize)
+            fitClientArea();
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && windowHandle()) {
+        windowHandle()->startSystemMove();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::writeDebugLog(const QString &text) const {
+    QFile file(QDir(m_installationFolder).filePath(QStringLiteral("debuglog.txt")));
+    if (!file.exists() || !file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream(&file) << QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)
+                       << " - " << text << "\n";
+}

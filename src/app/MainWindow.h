@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/InitFile.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <memory>
+
+class LoginArea;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QSettings;
+class QTimer;
+class QToolButton;
+class Session;
+class LookupCache;
+class LcdLabel;
+class CustomerDialog;
+class WorkArea;
+struct ProgramFolders;
+
+// The main window: holds every work area as a panel and shows one at a time, owns the
+// speed buttons, the menu, the status label, the clock, the search debounce and the
+// session of the logged-in employee.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads the settings file and the registry, loads the language. Check startupError()
+    // afterwards: a non-empty text means the program cannot go on.
+    explicit MainWindow(const QString &installationFolder, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static MainWindow *instance();
+
+    QString startupError() const { return m_startupError; }
+    // Notices gathered during start (bad settings file, missing language file).
+    QStringList startupNotices() const { return m_startupNotices; }
+
+    // First activation: language lists, language applied, backup folders, stamp cache.
+    void activateFirstTime();
+
+    int currentScreen() const { return m_currentScreen; }
+    bool componentsChanged() const { return m_componentsChanged; }
+    void setComponentsChanged(bool on) { m_componentsChanged = on; }
+    Session &session() const { return *m_session; }
+    LookupCache &lookups() const { return *m_lookups; }
+    QSettings &registry() const { return *m_registry; }
+    WorkArea *workArea(const QString &panelName) const;
+    WorkArea *visibleWorkArea() const;
+    QString backupFolder() const { return m_backupFolder; }
+    // The customer dialog the sale screens open.
+    CustomerDialog *customersDialog() const { return m_customers; }
+    int charSetIndex() const { return m_charSetIndex; }
+
+    // Work-area mechanics.
+    void layoutWorkArea(QWidget *panel);
+    void showWorkArea(QWidget *panel);
+    void clearPanelEdits(QWidget *panel);
+    void layoutWindow();
+    // Opens a work area as its speed button does: refresh the lists, set currentScreen,
+    // reset the area, show it and write its title.
+    bool openWorkArea(const QString &panelName, int screenCode, int titleLine);
+
+    // Session.
+    bool checkLogin(const QString &userName, const QString &password);
+    void logIn();
+    void logOff();
+
+    // Messages.
+    void showError(const QString &text);
+    void showWarning(const QString &text);
+    void showNotice(const QString &text);
+
+    // Language.
+    void applyLanguage();
+    void switchLanguageAtLogin(int index);
+
+    // Search debounce shared by every list screen.
+    void restartSearchTimer();
+    void runSearchOfCurrentScreen();
+
+    void writeDebugLog(const QString &text) const;
+    // F7: on the screens that take bar codes, asks for one and passes it to edOutBarCod.
+    void typeBarcode();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void readSettings();
+    void writeMissingPrintOptions();
+    void openRegistry();
+    bool loadLanguage(); // true when the login language choice was offered before
+    void buildChrome();
+    void buildSpeedButtons();
+    void buildMenu();
+    void buildWorkAreas();
+    void applyRights(bool admin);
+    void layoutSpeedButtons();
+    void placeTitleButtons();
+    void fitClientArea();
+    void fillLanguageLists();
+    void goTo(int destinationIndex);
+
+    QString m_installationFolder;
+    std::unique_ptr<QSettings> m_registry;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<LookupCache> m_lookups;
+    QString m_startupError;
+    QStringList m_startupNotices;
+    bool m_firstActivation = true;
+    bool m_componentsChanged = true;
+    int m_currentScreen = 19;
+    int m_charSetIndex = -1;
+    QString m_backupFolder;
+
+    QWidget *m_client = nullptr;
+    QLabel *m_image5 = nullptr;
+    QLabel *m_image12 = nullptr;
+    QLabel *m_image13 = nullptr;
+    QLabel *m_labelInfo = nullptr;
+    QToolButton *m_btnQuit = nullptr;
+    QToolButton *m_btnMinimize = nullptr;
+    QToolButton *m_btnMaximize = nullptr;
+    QToolButton *m_btnHelp = nullptr;
+    LcdLabel *m_lcdTime = nullptr;
+    QTimer *m_timVreme = nullptr;
+    QTimer *m_timerSearch = nullptr;
+    QLineEdit *m_barcodeEntry = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QAction *> m_menuItems;
+    QList<QToolButton *> m_speedButtons; // in their row order
+    LoginArea *m_login = nullptr;
+    CustomerDialog *m_customers = nullptr;
+    QList<WorkArea *> m_areas;
+};

@@ -1,0 +1,376 @@
+#include "catalogue/CustomerDialog.h"
+
+#include "core/AmountFormat.h"
+#include "core/Errors.h"
+#include "data/Session.h"
+#include "lang/LanguageTable.h"
+#include "ui/LanguageLabel.h"
+#include "ui/WidgetHelpers.h"
+#include "ui/WorkArea.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString stampTable = QStringLiteral("CUSTOMERS");
+constexpr int commentLimit = 149;
+const struct {
+    int width, titleLine;
+} gridColumns[] = {{260, 210}, {150, 14}, {140, 13}, {100, 344}};
+const int searchFieldLines[] = {120, 347, 13, 349};
+
+CustomerService service() {
+    return CustomerService(Session::instance().db());
+}
+
+QList<QStandardItem *> gridRow(const CustomerRecord &customer) {
+    QList<QStandardItem *> items;
+    for (const QString &cell :
+         {customer.naziv, customer.telefon, customer.grad,
+          customer.promet ? kovrel::formatAmount(*customer.promet) : QString()}) {
+        auto *item = new QStandardItem(cell);
+        item->setEditable(false);
+        items << item;
+    }
+    items.last()->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return items;
+}
+
+QPushButton *button(const char *name, QWidget *parent) {
+    auto *b = new QPushButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+CustomerDialog::CustomerDialog(QWidget *parent)
+    : PopupDialog(parent), m_searchTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("CustomerDialog"));
+    setWindowTitle(QStringLiteral("Customers"));
+    resize(820, 600);
+    m_searchTimer->setObjectName(QStringLiteral("timSearch"));
+    m_searchTimer->setInterval(600);
+    m_searchTimer->setSingleShot(true);
+    connect(m_searchTimer, &QTimer::timeout, this, &CustomerDialog::runSearch);
+
+    auto *layout = new QVBoxLayout(body());
+    layout->addWidget(buildFields());
+    layout->addWidget(buildButtons());
+    layout->addWidget(buildSearchBar());
+    buildGrid();
+    layout->addWidget(m_grid, 1);
+    applyLanguage();
+}
+
+QLineEdit *CustomerDialog::addEdit(const char *name, int maxLength) {
+    auto *edit = new QLineEdit(m_fields);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(maxLength);
+    kovrel::setTag(edit, -1);
+    return edit;
+}
+
+QWidget *CustomerDialog::buildFields() {
+    m_fields = new QWidget(body());
+    m_fields->setObjectName(QStringLiteral("panelFields"));
+    auto *grid = new QGridLayout(m_fields);
+    auto place = [&](const char *labelName, int line, QWidget *field, int row, int column) {
+        auto *label = new LanguageLabel(m_fields);
+        label->setObjectName(QLatin1String(labelName));
+        label->setLanguageItem(line);
+        label->setBuddy(field);
+        grid->addWidget(label, row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
+    };
+    m_naziv = addEdit("edNaziv", 100);
+    m_adresa = addEdit("edAdresa", 100);
+    m_telefon = addEdit("edTelefon", 50);
+    m_grad = addEdit("edGrad", 50);
+    m_email = addEdit("edEmail", 50);
+    m_zemlja = addEdit("edZemlja", 50);
+    m_mobilni = addEdit("edMobilni", 50);
+    m_vatNumber = addEdit("edVatNumber", 50);
+    m_pdvNumber = addEdit("edPdvNumber", 50);
+    m_kontakt = addEdit("edKontakt", 50);
+    m_postBroj = addEdit("edPostBroj", 20);
+    m_fax = addEdit("edFax", 50);
+    m_komentar = new QPlainTextEdit(m_fields);
+    m_komentar->setObjectName(QStringLiteral("memoKomentar"));
+    m_komentar->setMaximumHeight(60);
+    // the stored comment holds at most commentLimit characters
+    connect(m_komentar, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_komentar->toPlainText();
+        if (text.size() > commentLimit)
+            m_komentar->setPlainText(text.left(commentLimit));
+    });
+    m_aktivan = new QCheckBox(m_fields);
+    m_aktivan->setObjectName(QStringLiteral("checkAktivan"));
+    m_captions.append({m_aktivan, 227});
+
+    place("Flabel1", 120, m_naziv, 0, 0);
+    place("Flabel2", 12, m_adresa, 1, 0);
+    place("Flabel13", 351, m_postBroj, 2, 0);
+    place("Flabel4", 13, m_grad, 3, 0);
+    place("Flabel6", 322, m_zemlja, 4, 0);
+    place("Flabel11", 349, m_kontakt, 5, 0);
+    place("Flabel3", 14, m_telefon, 0, 1);
+    place("Flabel8", 35, m_mobilni, 1, 1);
+    place("Flabel14", 34, m_fax, 2, 1);
+    place("Flabel5", 321, m_email, 3, 1);
+    place("Flabel9", 347, m_vatNumber, 4, 1);
+    place("Flabel15", 362, m_pdvNumber, 5, 1);
+    place("Flabel10", 169, m_komentar, 6, 0);
+    grid->addWidget(m_aktivan, 6, 2, 1, 2);
+    return m_fields;
+}
+
+QWidget *CustomerDialog::buildButtons() {
+    auto *panel = new QWidget(body());
+    auto *row = new QHBoxLayout(panel);
+    m_save = button("btnSave", panel);
+    m_delete = button("btnDelete", panel);
+    m_new = button("btnNew", panel);
+    m_select = button("btnSelect", panel);
+    m_export = button("btnExport", panel);
+    m_export->hide(); // the export menu belongs to the main window's export work
+    m_help = button("btnHelp", panel);
+    m_help->setText(QStringLiteral("?"));
+    m_captions.append({m_save, 19});
+    m_captions.append({m_delete, 21});
+    m_captions.append({m_new, 22});
+    m_captions.append({m_select, 343});
+    m_captions.append({m_export, 247});
+    for (QPushButton *b : {m_save, m_delete, m_new, m_select, m_export, m_help})
+        row->addWidget(b);
+    row->addStretch();
+    connect(m_save, &QPushButton::clicked, this, &CustomerDialog::saveCustomer);
+    connect(m_delete, &QPushButton::clicked, this, &CustomerDialog::deleteCustomer);
+    connect(m_new, &QPushButton::clicked, this, &CustomerDialog::newCustomer);
+    connect(m_select, &QPushButton::clicked, this, &CustomerDialog::chooseCustomer);
+    connect(m_help, &QPushButton::clicked, this,
+            [this] { emit helpRequested(QStringLiteral("Customers")); });
+    return panel;
+}
+
+QWidget *CustomerDialog::buildSearchBar() {
+    auto *panel = new QWidget(body());
+    auto *row = new QHBoxLayout(panel);
+    auto caption = [&](const char *name, int line) {
+        auto *label = new LanguageLabel(panel);
+        label->setObjectName(QLatin1String(name));
+        label->setLanguageItem(line);
+        row->addWidget(label);
+    };
+    m_searchText = new QLineEdit(panel);
+    m_searchText->setObjectName(QStringLiteral("edSearchString"));
+    m_searchText->setMaxLength(150);
+    m_searchField = new QComboBox(panel);
+    m_searchField->setObjectName(QStringLiteral("cbSearchField"));
+    m_activeOnly = new QCheckBox(panel);
+    m_activeOnly->setObjectName(QStringLiteral("checkPrikaziAktivne"));
+    m_activeOnly->setChecked(true);
+    m_captions.append({m_activeOnly, 228});
+    caption("Flabel7", 23);
+    row->addWidget(m_searchText, 1);
+    caption("Flabel12", 42);
+    row->addWidget(m_searchField);
+    row->addWidget(m_activeOnly);
+
+    auto restartTimer = [this] { m_searchTimer->start(); };
+    connect(m_searchText, &QLineEdit::textEdited, this, restartTimer);
+    connect(m_searchField, &QComboBox::currentIndexChanged, this, restartTimer);
+    connect(m_activeOnly, &QCheckBox::toggled, this, restartTimer);
+    return panel;
+}
+
+void CustomerDialog::buildGrid() {
+    m_grid = new QTableView(body());
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_model = new QStandardItemModel(0, int(std::size(gridColumns)), m_grid);
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    for (int column = 0; column < int(std::size(gridColumns)); ++column)
+        m_grid->setColumnWidth(column, gridColumns[column].width);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { selectRow(current.row()); });
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { selectRow(index.row()); });
+}
+
+void CustomerDialog::applyLanguage() {
+    PopupDialog::applyLanguage();
+    for (const auto &[widget, line] : m_captions)
+        widget->setProperty("text", kovrel::lang(line));
+    for (int column = 0; column < int(std::size(gridColumns)); ++column)
+        m_model->setHeaderData(column, Qt::Horizontal, kovrel::lang(gridColumns[column].titleLine));
+    const QSignalBlocker blocker(m_searchField);
+    m_searchField->clear();
+    m_searchField->addItem(kovrel::noneEntryText());
+    for (int line : searchFieldLines)
+        m_searchField->addItem(kovrel::lang(line));
+    m_searchField->setCurrentIndex(0);
+}
+
+int CustomerDialog::openForChoice() {
+    prepareForOpening();
+    m_naziv->setFocus();
+    return exec();
+}
+
+void CustomerDialog::prepareForOpening() {
+    m_searchTimer->stop();
+    m_searchText->clear();
+    newCustomer();
+}
+
+void CustomerDialog::done(int result) {
+    m_searchTimer->stop();
+    PopupDialog::done(result);
+}
+
+void CustomerDialog::runSearch() {
+    m_searchTimer->stop();
+    m_searchText->setText(m_searchText->text().trimmed());
+    try {
+        m_rows = service().searchCustomers(
+            m_searchText->text(), CustomerSearchField(std::max(0, m_searchField->currentIndex())),
+            m_activeOnly->isChecked());
+    } catch (const UserError &e) {
+        m_rows.clear();
+        showPopupError(e.message());
+    }
+    m_refilling = true;
+    m_model->setRowCount(0);
+    for (const CustomerRecord &customer : m_rows)
+        m_model->appendRow(gridRow(customer));
+    m_refilling = false;
+}
+
+void CustomerDialog::selectRow(int row) {
+    if (m_refilling || row < 0 || row >= m_rows.size())
+        return;
+    setPopupTitle(kovrel::lang(346));
+    showCustomer(m_rows.at(row));
+    setStoredCustomerButtons(true);
+}
+
+void CustomerDialog::showCustomer(const CustomerRecord &c) {
+    m_selectedId = c.id;
+    m_naziv->setText(c.naziv);
+    m_adresa->setText(c.adresa);
+    m_telefon->setText(c.telefon);
+    m_grad->setText(c.grad);
+    m_email->setText(c.email);
+    m_zemlja->setText(c.zemlja);
+    m_mobilni->setText(c.mobilni);
+    m_vatNumber->setText(c.vatnumber);
+    m_pdvNumber->setText(c.pdvnumber);
+    m_kontakt->setText(c.kontakt);
+    m_postBroj->setText(c.postBroj);
+    m_fax->setText(c.fax);
+    m_komentar->setPlainText(c.komentar);
+    m_aktivan->setChecked(c.aktivan);
+    Session::instance().rememberRowStamp(stampTable, c.stamp);
+}
+
+CustomerRecord CustomerDialog::chosenCustomer() const {
+    CustomerRecord c;
+    c.id = m_selectedId;
+    c.naziv = m_naziv->text();
+    c.adresa = m_adresa->text();
+    c.telefon = m_telefon->text();
+    c.grad = m_grad->text();
+    c.email = m_email->text();
+    c.zemlja = m_zemlja->text();
+    c.mobilni = m_mobilni->text();
+    c.vatnumber = m_vatNumber->text();
+    c.pdvnumber = m_pdvNumber->text();
+    c.kontakt = m_kontakt->text();
+    c.postBroj = m_postBroj->text();
+    c.fax = m_fax->text();
+    c.komentar = m_komentar->toPlainText();
+    c.aktivan = m_aktivan->isChecked();
+    return c;
+}
+
+void CustomerDialog::setStoredCustomerButtons(bool visible) {
+    m_delete->setVisible(visible);
+    m_new->setVisible(visible);
+}
+
+void CustomerDialog::newCustomer() {
+    setPopupTitle(kovrel::lang(345));
+    kovrel::clearPanelEdits(m_fields);
+    m_komentar->clear();
+    m_aktivan->setChecked(true);
+    m_selectedId = CustomerRecord::newCustomerId;
+    setStoredCustomerButtons(false);
+    runSearch();
+}
+
+void CustomerDialog::saveCustomer() {
+    kovrel::trimPanelEdits(m_fields);
+    if (!popupRequireText(m_naziv, kovrel::lang(325)))
+        return;
+    const CustomerRecord customer = chosenCustomer();
+    const int row = m_grid->currentIndex().row();
+    runScreenWrite(
+        [&] {
+            if (customer.id == CustomerRecord::newCustomerId)
+                service().insertCustomer(customer);
+            else
+                service().updateCustomer(customer,
+                                         Session::instance().rememberedRowStamp(stampTable));
+            newCustomer();
+            showNotice(kovrel::lang(56));
+            m_naziv->setFocus();
+        },
+        [&] { rereadAfterChange(customer.id, row); });
+}
+
+// Shows the other workstation's data and its fresh stamp; a vanished row leaves the
+// cursor where it was.
+void CustomerDialog::rereadAfterChange(int customerId, int row) {
+    runSearch();
+    QList<int> ids;
+    for (const CustomerRecord &listed : m_rows)
+        ids.append(listed.id);
+    const int keptRow = rowAfterReread(ids, customerId, row);
+    if (keptRow < 0)
+        return;
+    m_grid->selectRow(keptRow);
+    selectRow(keptRow);
+}
+
+void CustomerDialog::deleteCustomer() {
+    if (m_selectedId == CustomerRecord::newCustomerId)
+        return;
+    if (!runScreenWrite([&] { service().deleteCustomer(m_selectedId); }))
+        return;
+    newCustomer();
+    m_naziv->setFocus();
+}
+
+void CustomerDialog::chooseCustomer() {
+    if (m_selectedId == CustomerRecord::newCustomerId) {
+        showPopupError(kovrel::lang(348));
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Dates as the screens show and filter them.
+namespace kovrel {
+
+QString dateToText(const QDate &date);       // "dd-MM-yyyy"
+QDate textToDate(const QString &text);       // inverse of dateToText; invalid date on bad text
+QDateTime startOfDay(const QDateTime &dt);   // 00:00:00.000
+QDateTime atNineOClock(const QDateTime &dt); // 09:00:00.000
+QDateTime endOfDay(const QDateTime &dt);     // 23:59:59.000
+QDateTime startOfYear(int year);             // 1 January 00:00:00.000
+QDateTime endOfYear(int year);               // 31 December 23:59:59.000
+int yearOf(const QDateTime &dt);
+
+} // namespace kovrel

@@ -1,0 +1,386 @@
+#include "data/Database.h"
+
+#include "core/Errors.h"
+#include "core/Stamps.h"
+#include "data/Employee.h"
+#include "data/PasswordHash.h"
+#include "data/Schema.h"
+#include "lang/LanguageTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStringList>
+
+namespace {
+
+Database *g_instance = nullptr;
+
+constexpr auto connectStringFile = "connectString.vq";
+
+// connectString.vq holds "key=value" pairs separated by ';' or line breaks. Only the
+// embedded engine is served for now; any other driver is refused clearly.
+SqlDialect::Backend backendFromConnectString(const QString &text) {
+    const QStringList pairs = QString(text).replace(u'\n', u';').replace(u'\r', u';').split(u';');
+    for (const QString &pair : pairs) {
+        const QString key = pair.section(u'=', 0, 0).trimmed();
+        const QString value = pair.section(u'=', 1).trimmed();
+        if (key.compare(QStringLiteral("Driver"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (value.compare(QStringLiteral("QSQLITE"), Qt::CaseInsensitive) == 0 ||
+            value.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0)
+            return SqlDialect::Backend::SQLite;
+        throw UserError(QStringLiteral("connectString.vq: the database driver \"%1\" is not "
+                                       "supported by this version; use Driver=SQLite.")
+                            .arg(value));
+    }
+    return SqlDialect::Backend::SQLite;
+}
+
+// An empty text field is stored as empty text: the driver would bind a null QString as
+// NULL, which the text columns refuse.
+QVariant notNullText(const QVariant &value) {
+    if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
+QString sqlError(const QSqlQuery &query) {
+    const QSqlError error = query.lastError();
+    return error.text().trimmed().isEmpty() ? QStringLiteral("Database error") : error.text();
+}
+
+} // namespace
+
+ConnectionSettings Database::connectionSettingsFor(const QString &databaseFolder,
+                                                   const QString &defaultDatabaseFolder) {
+    ConnectionSettings settings;
+    QFile file(QDir(defaultDatabaseFolder).filePath(QString::fromLatin1(connectStringFile)));
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw UserError(QStringLiteral("connectString.vq: ") + file.errorString());
+        settings.backend = backendFromConnectString(QString::fromUtf8(file.readAll()));
+    }
+    settings.sqliteFile = QDir(databaseFolder).filePath(QStringLiteral("kovreldb.db"));
+    return settings;
+}
+
+Database::Database(const ConnectionSettings &settings, const QString &connectionName)
+    : m_connectionName(connectionName), m_dialect(settings.backend) {
+    const QFileInfo file(settings.sqliteFile);
+    if (!QDir().mkpath(file.absolutePath()))
+        throw UserError(
+            QStringLiteral("Cannot create the database folder %1").arg(file.absolutePath()));
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(file.absoluteFilePath());
+    if (!m_db.open()) {
+        const QString error = m_db.lastError().text();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw UserError(error);
+    }
+    try {
+        m_dialect.prepareConnection(m_db);
+        if (!schema::exists(m_db)) {
+            schema::create(m_db, m_dialect);
+            m_created = true;
+        }
+    } catch (...) {
+        closeAllQueries();
+        throw;
+    }
+    if (!g_instance)
+        g_instance = this;
+}
+
+Database::~Database() {
+    closeAllQueries();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+Database &Database::instance() {
+    if (!g_instance)
+        throw UserError(QStringLiteral("The database is not open."));
+    return *g_instance;
+}
+
+bool Database::hasInstance() {
+    return g_instance != nullptr;
+}
+
+void Database::closeAllQueries() {
+    if (!m_db.isValid())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantMap &params) {
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw UserError(sqlError(query));
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(u':' + it.key(), notNullText(it.value()));
+    if (!query.exec())
+        throw UserError(sqlError(query));
+    return query;
+}
+
+std::optional<QSqlRecord> Database::firstRow(const QString &sql, const QVariantMap &params) {
+    QSqlQuery query = run(sql, params);
+    if (!query.next())
+        return std::nullopt;
+    return query.record();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantMap &params) {
+    QSqlQuery query = run(sql, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+int Database::insertRow(const QString &table, const QVariantMap &values) {
+    QStringList columns, placeholders;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns << u'"' + it.key() + u'"';
+        placeholders << u':' + it.key();
+    }
+    const QSqlQuery query = run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, columns.join(u','), placeholders.join(u',')),
+                                values);
+    return query.lastInsertId().toInt();
+}
+
+int Database::findNewId(const QString &table, const QString &idColumn, int stamp, int creatorId) {
+    QSqlQuery query = run(QStringLiteral("SELECT MAX(%1) AS maxId FROM %2 WHERE random=:stamp AND "
+                                         "kreiraoId=:creator")
+                              .arg(idColumn, table),
+                          {{"stamp", stamp}, {"creator", creatorId}});
+    if (!query.next())
+        return 1;
+    return query.value(0).isNull() ? 0 : query.value(0).toInt();
+}
+
+void Database::stampTableChange(const QString &tableName) {
+    run(QStringLiteral("UPDATE tabele SET milisecond=:m WHERE ime=:ime"),
+        {{"m", kovrel::millisecondsSinceBoot()}, {"ime", tableName.toUpper()}});
+}
+
+bool Database::isValueUsed(const QString &table, const QString &column, const QVariant &value) {
+    return firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE \"%2\"=:value").arg(table, column),
+                    {{"value", value}})
+        .has_value();
+}
+
+bool Database::isValueTaken(const QString &table, const QString &column, const QString &value,
+                            const QString &idColumn, int exceptId) {
+    return firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE \"%2\"=:value AND \"%3\"<>:id")
+                        .arg(table, column, idColumn),
+                    {{"value", value}, {"id", exceptId}})
+        .has_value();
+}
+
+std::pair<double, double> Database::getStockValue() {
+    const auto row = firstRow(QStringLiteral(
+        "SELECT sum(buy_price*number) AS BB, sum(sell_price*number) AS SS FROM component"));
+    if (!row)
+        return {0.0, 0.0};
+    return {row->value(0).toDouble(), row->value(1).toDouble()};
+}
+
+QString Database::getEmployeeDisplayName(int employeeId) {
+    const auto row = firstRow(QStringLiteral("SELECT last_name, first_name, username FROM "
+                                             "employee WHERE employee_id=:employee_id"),
+                              {{"employee_id", employeeId}});
+    if (!row)
+        return QStringLiteral("(Unknown)");
+    return row->value(0).toString() + u' ' + row->value(1).toString() + QStringLiteral(" (") +
+           row->value(2).toString() + u')';
+}
+
+int Database::countGroups() {
+    const QVariant n = scalar(QStringLiteral("SELECT count(*) AS brojGrupa FROM grupe"));
+    return n.isValid() ? n.toInt() : -1;
+}
+
+int Database::countEmployees() {
+    return scalar(QStringLiteral("SELECT count(*) FROM employee")).toInt();
+}
+
+void Database::checkRowStamp(const QString &table, const QString &idColumn, int id,
+                             int rememberedStamp) {
+    const auto row =
+        firstRow(QStringLiteral("SELECT random FROM %1 WHERE \"%2\"=:id").arg(table, idColumn),
+                 {{"id", id}});
+    if (!row)
+        throw RowChangedError(kovrel::lang(261));
+    if (row->value(0).toInt() != rememberedStamp)
+        throw RowChangedError(kovrel::lang(260));
+}
+
+int Database::updateRowChecked(const QString &table, const QString &idColumn, int id,
+                               int rememberedStamp, const QVariantMap &values) {
+    Transaction transaction(*this);
+    checkRowStamp(table, idColumn, id, rememberedStamp);
+    const int stamp = kovrel::nextRandomStamp();
+    QVariantMap params = values;
+    params.insert(QStringLiteral("random"), stamp);
+    QStringList assignments;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        assignments << QStringLiteral("\"%1\"=:%1").arg(it.key());
+    params.insert(QStringLiteral("rowId"), id);
+    run(QStringLiteral("UPDATE %1 SET %2 WHERE \"%3\"=:rowId")
+            .arg(table, assignments.join(u','), idColumn),
+        params);
+    transaction.commit();
+    return stamp;
+}
+
+LookupList Database::loadLookup(const QString &sql, const QVariantMap &params) {
+    LookupList list;
+    QSqlQuery query = run(sql, params);
+    while (query.next())
+        list.append({query.value(1).toString(), query.value(0).toInt()});
+    return list;
+}
+
+LookupList Database::loadGroupList() {
+    return loadLookup(QStringLiteral("SELECT group_id, group_name FROM grupe ORDER BY group_name"));
+}
+
+LookupList Database::loadCompanyList() {
+    return loadLookup(
+        QStringLiteral("SELECT company_id, company_name FROM company ORDER BY company_name"));
+}
+
+LookupList Database::loadManufacturerList() {
+    return loadLookup(QStringLiteral("SELECT id, naziv FROM proizvodjaci ORDER BY naziv"));
+}
+
+LookupList Database::loadComponentList() {
+    return loadLookup(
+        QStringLiteral("SELECT comp_id, comp_name FROM component ORDER BY comp_name"));
+}
+
+LookupList Database::loadWithMaker(const QString &sql, const QVariantMap &params) {
+    LookupList list;
+    QSqlQuery query = run(sql, params);
+    while (query.next()) {
+        const QString maker = query.value(2).toString();
+        const QString name = query.value(0).toString();
+        list.append({maker.isEmpty() ? name : maker + u'-' + name, query.value(1).toInt()});
+    }
+    return list;
+}
+
+LookupList Database::loadComponentListWithMaker() {
+    return loadWithMaker(QStringLiteral("SELECT c.comp_name, c.comp_id, p.naziv FROM component c "
+                                        "LEFT JOIN proizvodjaci p ON p.id=c.f_proizvodjac_Id "
+                                        "WHERE c.aktivna=1 ORDER BY p.naziv, c.comp_name"),
+                         {});
+}
+
+LookupList Database::loadGroupComponents(int groupId) {
+    return loadLookup(QStringLiteral("SELECT comp_id, comp_name FROM component WHERE "
+                                     "f_group_id=:f_group_id AND aktivna=1 ORDER BY comp_name"),
+                      {{"f_group_id", groupId}});
+}
+
+LookupList Database::loadGroupComponentsWithMaker(int groupId) {
+    return loadWithMaker(QStringLiteral("SELECT c.comp_name, c.comp_id, p.naziv FROM component c "
+                                        "LEFT JOIN proizvodjaci p ON p.id=c.f_proizvodjac_Id "
+                                        "WHERE c.f_group_id=:f_group_id AND c.aktivna=1 "
+                                        "ORDER BY p.naziv, c.comp_name"),
+                         {{"f_group_id", groupId}});
+}
+
+LookupList Database::loadEmployeeNames() {
+    return loadLookup(QStringLiteral("SELECT employee_id, first_name || ' ' || last_name AS name "
+                                     "FROM employee ORDER BY first_name, last_name"));
+}
+
+std::optional<Employee> Database::checkLogin(const QString &username, const QString &password) {
+    QSqlQuery query = run(QStringLiteral("SELECT * FROM employee WHERE username=:username AND "
+                                         "aktivan=1 ORDER BY employee_id"),
+                          {{"username", username}});
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        if (!kovrel::verifyPassword(row.value("password").toString(), password))
+            continue;
+        return employeeFromRecord(row);
+    }
+    return std::nullopt;
+}
+
+Employee employeeFromRecord(const QSqlRecord &row) {
+    Employee employee;
+    employee.setId(row.value("employee_id").toInt());
+    employee.setUsername(row.value("username").toString());
+    employee.setFirstName(row.value("first_name").toString());
+    employee.setLastName(row.value("last_name").toString());
+    employee.setAddress(row.value("address").toString());
+    employee.setPhone(row.value("phone").toString());
+    employee.setCity(row.value("city").toString());
+    employee.setEmail(row.value("email").toString());
+    employee.setNote(row.value("note").toString());
+    employee.setSalary(row.value("plata").toDouble());
+    employee.setPercentageFlag(row.value("procenat").toInt());
+    employee.setAdmin(row.value("admin").toInt() != 0);
+    employee.setActive(row.value("aktivan").toInt() != 0);
+    employee.setStamp(row.value("random").toInt());
+    return employee;
+}
+
+int Database::insertFirstAdministrator(const Employee &employee, const QString &password) {
+    const QString hash = kovrel::hashPassword(password); // before the write lock is taken
+    Transaction transaction(*this);
+    if (countEmployees() > 0)
+        throw UserError(QStringLiteral("The database already has employees."));
+    const int id = insertRow(QStringLiteral("employee"), {{"username", employee.username()},
+                                                          {"password", hash},
+                                                          {"first_name", employee.firstName()},
+                                                          {"last_name", employee.lastName()},
+                                                          {"admin", 1},
+                                                          {"aktivan", 1},
+                                                          {"random", kovrel::nextRandomStamp()},
+                                                          {"kreiraoId", 0}});
+    stampTableChange(QStringLiteral("EMPLOYEE"));
+    transaction.commit();
+    return id;
+}
+
+Transaction::Transaction(Database &db) : m_db(db) {
+    m_outermost = m_db.m_transactionDepth == 0;
+    if (m_outermost) {
+        m_db.run(m_db.dialect().beginWriteTransaction());
+        m_db.m_rollbackOnly = false;
+    }
+    ++m_db.m_transactionDepth;
+    m_open = true;
+}
+
+Transaction::~Transaction() {
+    if (!m_open)
+        return;
+    --m_db.m_transactionDepth;
+    if (m_outermost)
+        QSqlQuery(m_db.conn()).exec(QStringLiteral("ROLLBACK"));
+    else
+        m_db.m_rollbackOnly = true;
+}
+
+void Transaction::commit() {
+    if (!m_outermost) {
+        --m_db.m_transactionDepth;
+        m_open = false;
+        return;
+    }
+    if (m_db.m_rollbackOnly)
+        throw UserError(QStringLiteral("The change was not saved: part of it failed."));
+    m_db.run(QStringLiteral("COMMIT"));
+    --m_db.m_transactionDepth;
+    m_open = false;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "data/SqlDialect.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <utility>
+
+#include "data/Employee.h"
+
+// One (name, id) entry of a lookup list.
+struct LookupEntry {
+    QString name;
+    int id = 0;
+    bool operator==(const LookupEntry &) const = default;
+};
+using LookupList = QList<LookupEntry>;
+
+// Where the database lives and which engine serves it.
+struct ConnectionSettings {
+    SqlDialect::Backend backend = SqlDialect::Backend::SQLite;
+    QString sqliteFile; // the database file for the embedded engine
+};
+
+// The data module: owns the one connection and the generic services every screen and
+// entity service uses. Entity services of the subsystems take the connection from here.
+class Database {
+public:
+    // Opens (and, when the file does not exist yet, creates) the database. Throws UserError.
+    // The first instance becomes the program's instance; a second one (another
+    // workstation's connection in tests) does not.
+    explicit Database(const ConnectionSettings &settings,
+                      const QString &connectionName = QStringLiteral("kovrel"));
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // The program's instance (set while one exists).
+    static Database &instance();
+    static bool hasInstance();
+
+    // Builds the connection settings from the database folder and the optional
+    // connectString.vq of the default database folder. Throws UserError for an unsupported one.
+    static ConnectionSettings connectionSettingsFor(const QString &databaseFolder,
+                                                    const QString &defaultDatabaseFolder);
+
+    QSqlDatabase &conn() { return m_db; }
+    const SqlDialect &dialect() const { return m_dialect; }
+    bool wasCreated() const { return m_created; }
+    void closeAllQueries();
+
+    // --- query helpers: every statement is parameterised; failures raise UserError ---
+    QSqlQuery run(const QString &sql, const QVariantMap &params = {});
+    std::optional<QSqlRecord> firstRow(const QString &sql, const QVariantMap &params = {});
+    QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    // Inserts one row from fixed column names and returns its new id.
+    int insertRow(const QString &table, const QVariantMap &values);
+
+    // --- generic services ---
+    // The newest row that creatorId wrote with this stamp; 0 when none.
+    int findNewId(const QString &table, const QString &idColumn, int stamp, int creatorId);
+    void stampTableChange(const QString &tableName);
+    bool isValueUsed(const QString &table, const QString &column, const QVariant &value);
+    // True when another row than exceptId already carries the value (letter case ignored).
+    bool isValueTaken(const QString &table, const QString &column, const QString &value,
+                      const QString &idColumn, int exceptId = -1);
+    std::pair<double, double> getStockValue();
+    QString getEmployeeDisplayName(int employeeId);
+    int countGroups();
+    int countEmployees();
+
+    // Optimistic update: re-reads the row, refuses with RowChangedError (line 261 when
+    // it vanished, 260 when its stamp differs from rememberedStamp), then writes the
+    // columns with a fresh stamp. Returns the new stamp.
+    int updateRowChecked(const QString &table, const QString &idColumn, int id, int rememberedStamp,
+                         const QVariantMap &values);
+    void checkRowStamp(const QString &table, const QString &idColumn, int id, int rememberedStamp);
+
+    // --- lookup loaders ---
+    LookupList loadGroupList();
+    LookupList loadCompanyList();
+    LookupList loadManufacturerList();
+    LookupList loadComponentList();
+    LookupList loadComponentListWithMaker();
+    LookupList loadGroupComponents(int groupId);
+    LookupList loadGroupComponentsWithMaker(int groupId);
+    LookupList loadEmployeeNames(); // "first last" of every employee, by name
+
+    // --- login ---
+    // Looks the active employee up by user name (letter case ignored) and verifies the
+    // password against its stored hash. Fills and returns the employee on success.
+    std::optional<Employee> checkLogin(const QString &username, const QString &password);
+    // Creates an employee with a hashed password; returns the new id.
+    int insertFirstAdministrator(const Employee &employee, const QString &password);
+
+private:
+    friend class Transaction;
+    int m_transactionDepth = 0;
+    bool m_rollbackOnly = false;
+
+    LookupList loadLookup(const QString &sql, const QVariantMap &params = {});
+    LookupList loadWithMaker(const QString &sql, const QVariantMap &params);
+
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    SqlDialect m_dialect;
+    bool m_created = false;
+};
+
+// An employee read from a row of table employee (every column).
+Employee employeeFromRecord(const QSqlRecord &row);
+
+// A writing transaction that rolls back unless committed. A transaction opened while
+// another is open on the same connection joins it: only the outermost one talks to the
+// database, and an inner one left uncommitted makes the whole transaction roll back.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_outermost = false;
+    bool m_open = false;
+};

@@ -1,0 +1,63 @@
+#include "ui/Dialogs.h"
+
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+// The real dialogs of the running program.
+class WidgetDialogs : public Dialogs {
+public:
+    void showError(const QString &text) override { messageBox().showError(text); }
+    void showWarning(const QString &text) override { messageBox().showWarning(text); }
+    void showPlainMessage(const QString &text) override {
+        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(),
+                                 text);
+    }
+    bool askYesNo(const QString &text) override {
+        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(),
+                                     text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    std::optional<QString> askText(const QString &title, const QString &prompt,
+                                   const QString &initial) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                                   QLineEdit::Normal, initial, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    }
+    QString openFileName(const QString &caption, const QString &dir,
+                         const QString &filter) override {
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+    }
+    QString saveFileName(const QString &caption, const QString &dir,
+                         const QString &filter) override {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+    }
+
+private:
+    MessageBox &messageBox() {
+        if (!m_box)
+            m_box = std::make_unique<MessageBox>();
+        return *m_box;
+    }
+    std::unique_ptr<MessageBox> m_box;
+};
+
+Dialogs *g_installed = nullptr;
+
+} // namespace
+
+Dialogs &Dialogs::current() {
+    if (g_installed)
+        return *g_installed;
+    static WidgetDialogs widgets;
+    return widgets;
+}
+
+void Dialogs::install(Dialogs *d) {
+    g_installed = d;
+}

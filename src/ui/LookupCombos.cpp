@@ -1,0 +1,31 @@
+#include "ui/LookupCombos.h"
+
+#include "lang/LanguageTable.h"
+
+#include <QComboBox>
+
+namespace {
+constexpr int noneId = -1234;
+
+void refill(QComboBox *combo, const LookupList &list) {
+    combo->clear();
+    combo->addItem(kovrel::noneEntryText(), noneId);
+    for (const LookupEntry &entry : list)
+        combo->addItem(entry.name, entry.id);
+}
+} // namespace
+
+void kovrel::fillEmployeeCombo(const LookupList &employees, QComboBox *combo) {
+    refill(combo, employees);
+    combo->setCurrentIndex(0);
+}
+
+void kovrel::fillLookupCombo(const LookupList &list, QComboBox *combo) {
+    const bool hadSelection = combo->currentIndex() >= 0;
+    const QVariant selectedId = combo->currentData();
+    const QSignalBlocker blocker(combo);
+    refill(combo, list);
+    combo->setEnabled(true);
+    const int keep = hadSelection ? combo->findData(selectedId) : -1;
+    combo->setCurrentIndex(keep >= 0 ? keep : 0);
+}

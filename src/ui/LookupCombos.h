@@ -1,0 +1,15 @@
+#pragma once
+
+#include "data/Database.h"
+
+class QComboBox;
+
+namespace kovrel {
+
+// Fills a lookup combo: the "none" entry (id -1234), then the list; keeps the selected
+// id when it is still there, otherwise selects the first entry.
+void fillLookupCombo(const LookupList &list, QComboBox *combo);
+// The "none" entry, then the employees' "first last" names; the first entry selected.
+void fillEmployeeCombo(const LookupList &employees, QComboBox *combo);
+
+} // namespace kovrel

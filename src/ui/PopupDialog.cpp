@@ -1,0 +1,126 @@
+#include "ui/PopupDialog.h"
+
+#include "core/Numbers.h"
+#include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
+#include "ui/LanguageLabel.h"
+#include "ui/WidgetHelpers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+constexpr int titleBarHeight = 26;
+constexpr int borderWidth = 2;
+} // namespace
+
+PopupDialog::PopupDialog(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_titleBar(new QLabel(this)),
+      m_labelInfo(new LanguageLabel(this)), m_labelError(new LanguageLabel(this)),
+      m_close(new QPushButton(QStringLiteral("X"), this)), m_timerMessage(new QTimer(this)),
+      m_body(new QWidget(this)) {
+    setObjectName(QStringLiteral("PopupDialog"));
+    setModal(true);
+    resize(650, 197);
+    m_titleBar->setObjectName(QStringLiteral("Image13"));
+    m_labelInfo->setObjectName(QStringLiteral("LabelINFO"));
+    m_labelError->setObjectName(QStringLiteral("labelError"));
+    m_close->setObjectName(QStringLiteral("btnClose"));
+    m_timerMessage->setObjectName(QStringLiteral("timerMessage"));
+    m_body->setObjectName(QStringLiteral("popupBody"));
+
+    m_titleBar->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 100);"));
+    for (LanguageLabel *label : {m_labelInfo, m_labelError}) {
+        label->setLanguageItem(0);
+        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        label->installEventFilter(this);
+    }
+    m_labelError->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
+    m_labelError->hide();
+    m_titleBar->installEventFilter(this);
+
+    m_timerMessage->setInterval(2000);
+    m_timerMessage->setSingleShot(true);
+    connect(m_timerMessage, &QTimer::timeout, this, [this] {
+        m_labelError->hide();
+        m_labelInfo->show();
+    });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PopupDialog::applyLanguage() {
+    LanguageLabel::applyLanguageTo(this);
+    m_close->setToolTip(kovrel::lang(232));
+}
+
+void PopupDialog::setPopupTitle(const QString &text) {
+    m_labelInfo->setText(text);
+}
+
+void PopupDialog::showPopupError(const QString &text) {
+    Dialogs::current().showError(text);
+}
+
+void PopupDialog::showNotice(const QString &text) {
+    m_labelError->setText(text);
+    m_labelInfo->hide();
+    m_labelError->show();
+    m_timerMessage->start();
+}
+
+bool PopupDialog::popupRequireText(QLineEdit *edit, const QString &message) {
+    edit->setText(edit->text().trimmed());
+    if (!edit->text().isEmpty())
+        return true;
+    showPopupError(message);
+    edit->setFocus();
+    return false;
+}
+
+bool PopupDialog::popupRequireNumber(QLineEdit *edit, const QString &fieldLabel) {
+    edit->setText(edit->text().trimmed());
+    if (kovrel::isNumber(edit->text()))
+        return true;
+    showPopupError(kovrel::lang(231) + u' ' + fieldLabel);
+    edit->setFocus();
+    return false;
+}
+
+void PopupDialog::clearPopupPanel(QWidget *panel) {
+    kovrel::clearPanelEdits(panel);
+    for (QComboBox *combo : panel->findChildren<QComboBox *>(Qt::FindDirectChildrenOnly))
+        if (kovrel::tagOf(combo) == -1 && combo->count() > 0)
+            combo->setCurrentIndex(0);
+}
+
+bool PopupDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && windowHandle()) {
+        windowHandle()->startSystemMove();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PopupDialog::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    m_titleBar->setGeometry(0, 0, width(), titleBarHeight);
+    m_labelInfo->setGeometry(8, 4, width() - 60, titleBarHeight - 8);
+    m_labelError->setGeometry(m_labelInfo->geometry());
+    m_close->setGeometry(width() - 10 - 20, 3, 20, 20);
+    m_body->setGeometry(borderWidth, titleBarHeight, width() - 2 * borderWidth,
+                        height() - titleBarHeight - borderWidth);
+    m_close->raise();
+}
+
+void PopupDialog::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 100));
+    painter.fillRect(rect().adjusted(borderWidth, 0, -borderWidth, -borderWidth),
+                     QColor(240, 240, 240));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QTableView;
+
+// One screen of the main window: a full-width panel shown alone. The main window
+// creates every work area at start, switches between them and dispatches the shared
+// search debounce to the visible one.
+class WorkArea : public QFrame {
+    Q_OBJECT
+public:
+    // panelName is the panel's objectName (e.g. "panelGroup"); screenCode the
+    // currentScreen value it stands for; titleLine the language line shown in the status
+    // label when it opens (-1: the area sets the status itself).
+    WorkArea(const QString &panelName, int screenCode, int titleLine, QWidget *parent = nullptr);
+
+    int screenCode() const { return m_screenCode; }
+    int titleLine() const { return m_titleLine; }
+
+    // Called each time the area is opened, after the lookup lists were refreshed.
+    virtual void openArea() {}
+    // Areas with pages (administration) open on the given page.
+    virtual void showPage(int page) { Q_UNUSED(page); }
+    // The search of this area; the main window's debounce timer runs it.
+    virtual void runSearch() {}
+    // Re-fits the area's grids to the available width.
+    virtual void fitGrids(int availableWidth);
+    // Sets captions, hints and column titles from the active language.
+    virtual void applyLanguage() {}
+
+signals:
+    // A search field changed: the main window restarts its debounce timer.
+    void searchChanged();
+
+protected:
+    // Grids fitted by fitGrids (registered by the subclass).
+    void addFittedGrid(QTableView *grid) { m_fittedGrids.append(grid); }
+
+private:
+    int m_screenCode;
+    int m_titleLine;
+    QList<QTableView *> m_fittedGrids;
+};
+
+// Spreads the available width over a grid's visible columns: the sum of all column widths
+// is subtracted, the rest is shared equally (integer division) and no column ends
+// narrower than 7 pixels.
+void fitGridColumns(QTableView *grid, int availableWidth);
+
+// Runs a write a screen asked for. A refusal (UserError) is shown in the error box; a row
+// that another workstation changed or deleted (RowChangedError) is shown too, and then
+// `reread` shows the list again so the user sees the other workstation's data and a
+// fresh stamp. Returns true when the write went through.
+bool runScreenWrite(const std::function<void()> &write, const std::function<void()> &reread = {});
+
+// The row to select after a list was read again: the row of `id` when it is still listed,
+// otherwise the previous position kept within the list; -1 for an empty list.
+int rowAfterReread(const QList<int> &listedIds, int id, int previousRow);

@@ -1,0 +1,121 @@
+#include "core/Numbers.h"
+#include "core/AmountFormat.h"
+#include "core/Dates.h"
+#include "core/Rounding.h"
+#include "core/Stamps.h"
+#include "core/TextUtil.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Helpers : public ::testing::Test {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_F(Helpers, RoundToDigitsHalvesToEven) {
+    struct Case {
+        int digits;
+        double x, expected;
+    } cases[] = {{0, 2.5, 2},      {0, 3.5, 4},       {0, -2.5, -2},       {-1, 0.25, 0.2},
+                 {-1, 0.35, 0.3},  {-2, 1.234, 1.23}, {-3, 0.0025, 0.002}, {-3, 0.0035, 0.004},
+                 {-3, 0.0005, 0},  {1, 125, 120},     {1, 135, 140},       {-2, 0.125, 0.12},
+                 {-2, 0.375, 0.38}};
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(kovrel::roundToDigits(c.digits, c.x), c.expected)
+            << c.digits << " " << c.x;
+}
+
+// 0.35 is stored just below 0.35, so it rounds down; 0.0045 likewise.
+TEST_F(Helpers, MoneyHasOneRounding) {
+    for (double x : {0.0045, 0.0005, 0.0015, 0.0025, 1.0005, 2.6745, -0.0045, 12345.6785, 0.35})
+        EXPECT_EQ(kovrel::roundToDigits(-3, x), kovrel::roundTo3(x)) << x;
+    EXPECT_EQ(kovrel::roundTo3(0.0045), 0.004);
+}
+
+TEST_F(Helpers, PadLeft16RightAlignsTrimmedText) {
+    EXPECT_EQ(kovrel::padLeft16("123456789012345").size(), 16);
+    EXPECT_EQ(kovrel::padLeft16("  12.50 "), QString(11, u' ') + "12.50");
+    EXPECT_EQ(kovrel::padLeft16("12345678901234567890"), "12345678901234567890");
+}
+
+TEST_F(Helpers, DatesRoundTripThroughText) {
+    EXPECT_EQ(kovrel::dateToText(QDate(2026, 3, 7)), "07-03-2026");
+    EXPECT_EQ(kovrel::textToDate(" 07-03-2026 "), QDate(2026, 3, 7));
+    EXPECT_FALSE(kovrel::textToDate("7.3.26").isValid());
+    const QDateTime t(QDate(2026, 5, 4), QTime(13, 14, 15, 16));
+    EXPECT_EQ(kovrel::startOfDay(t), QDateTime(QDate(2026, 5, 4), QTime(0, 0)));
+    EXPECT_EQ(kovrel::atNineOClock(t).time(), QTime(9, 0));
+    EXPECT_EQ(kovrel::endOfDay(t).time(), QTime(23, 59, 59));
+    EXPECT_EQ(kovrel::startOfYear(2026), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(kovrel::endOfYear(2026), QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(kovrel::lastCharPos("a.b.c", u'.'), 4);
+    EXPECT_EQ(kovrel::lastCharPos("abc", u'.'), -1);
+}
+
+TEST_F(Helpers, NumberChecks) {
+    struct Case {
+        const char *text;
+        bool integer, number;
+    } cases[] = {{"12", true, true},      {"-7", true, true},   {"1.5", false, true},
+                 {"abc", false, false},   {"", false, false},   {"2147483648", false, true},
+                 {"1,000", false, false}, {" 3 ", true, true},  {"1e3", false, true},
+                 {"nan", false, false},   {"inf", false, false}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(kovrel::isInteger(c.text), c.integer) << c.text;
+        EXPECT_EQ(kovrel::isNumber(c.text), c.number) << c.text;
+    }
+}
+
+TEST_F(Helpers, StampsStayInTheirRange) {
+    kovrel::seedRandomStamps(1);
+    int low = 1 << 30, high = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int stamp = kovrel::nextRandomStamp();
+        low = std::min(low, stamp);
+        high = std::max(high, stamp);
+    }
+    EXPECT_GE(low, 100);
+    EXPECT_LE(high, 32749);
+    EXPECT_LT(low, 120);
+    EXPECT_GT(high, 32700);
+}
+
+TEST_F(Helpers, AmountFormatPatterns) {
+    struct Case {
+        double value;
+        const char *pattern, *expected;
+    } cases[] = {
+        {1234.5, "###0.00", "1234.50"},
+        {1234.5, "#,##0.00", "1,234.50"},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {0.5, "###0.00", "0.50"},
+        {0.5, "#.##", ".5"},
+        {0, "#.##", "0"},
+        {-3.456, "0.00", "-3.46"},
+        {2.675, "0.00", "2.68"},
+        {-0.001, "0.00", "0.00"},
+        {7, "000", "007"},
+        {12.5, "0.00 'EUR'", "12.50 EUR"},
+        {12.5, "\"$\"0.00", "$12.50"},
+        {-12.5, "0.00;(0.00)", "(12.50)"},
+        {0, "0.00;(0.00);'zero'", "zero"},
+        {999.995, "#,##0.00", "1,000.00"},
+        {5, "0.0#", "5.0"},
+        {5.125, "0.0#", "5.13"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kovrel::formatWithPattern(c.value, c.pattern), c.expected)
+            << c.value << " " << c.pattern;
+}
+
+TEST_F(Helpers, AmountFormatFollowsTheSetting) {
+    kovrel::setAmountFormat("#,##0.00");
+    EXPECT_EQ(kovrel::formatAmount(1000), "1,000.00");
+    kovrel::setAmountFormat("###0.00");
+    EXPECT_EQ(kovrel::formatAmount(1000), "1000.00");
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+#include "print/AmountInWords.h"
+#include "core/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+struct WordsCase {
+    AmountInWords::Language language;
+    bool ignoreOne;
+    long double number;
+    const char16_t *words;
+};
+
+void PrintTo(const WordsCase &c, std::ostream *os) {
+    *os << "language " << c.language << (c.ignoreOne ? " IgnoreOne " : " ")
+        << static_cast<double>(c.number) << " -> \"" << QString::fromUtf16(c.words).toStdString()
+        << '"';
+}
+
+std::vector<WordsCase>
+casesFor(AmountInWords::Language language, bool ignoreOne,
+         std::initializer_list<std::pair<long double, const char16_t *>> rows) {
+    std::vector<WordsCase> cases;
+    for (const auto &[number, words] : rows)
+        cases.push_back({language, ignoreOne, number, words});
+    return cases;
+}
+
+// Configured as the invoice uses it: words separated by one space.
+AmountInWords converter(AmountInWords::Language language, bool ignoreOne = false) {
+    AmountInWords numToText;
+    numToText.setLanguage(language);
+    numToText.setSeparator(QStringLiteral(" "));
+    numToText.setIgnoreOne(ignoreOne);
+    return numToText;
+}
+
+QString spelled(AmountInWords &numToText, long double number) {
+    numToText.setNumber(number);
+    return numToText.text();
+}
+
+// The message of the UserError that action throws; empty when it throws nothing.
+template <typename Action> QString greskaFrom(Action action) {
+    try {
+        action();
+    } catch (const UserError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+class NumberWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(NumberWords, SpellsTheWholePart) {
+    const WordsCase &c = GetParam();
+    AmountInWords numToText = converter(c.language, c.ignoreOne);
+    EXPECT_EQ(spelled(numToText, c.number), QString::fromUtf16(c.words));
+}
+
+INSTANTIATE_TEST_SUITE_P(Serbian, NumberWords,
+                         ::testing::ValuesIn(casesFor(AmountInWords::Serbian, false,
+                                                      {
+                                                          {0, u"nula"},
+                                                          {15, u"petanest"},
+                                                          {21, u"dvadeset jedan"},
+                                                          {234, u"dvesto trideset cetiri"},
+                                                          {1000, u"jedna hiljada"},
+                                                          {2000, u"dve hiljade"},
+                                                          {5000, u"pet hiljada"},
+                                                          {12000, u"dvanaest hiljada"},
+                                                          {21000, u"dvadeset jedna hiljada"},
+                                                          {200000, u"dvesta hiljada"},
+                                                          {1234.56L,
+                                                           u"jedna hiljada dvesto trideset cetiri"},
+                                                          {2000000, u"dva miliona"},
+                                                          {-7, u"minus sedam"},
+                                                      })));
+
+INSTANTIATE_TEST_SUITE_P(SerbianEdges, NumberWords,
+                         ::testing::ValuesIn(casesFor(AmountInWords::Serbian, false,
+                                                      {
+                                                          {11000, u"jedanaest hiljada"},
+                                                          {12000, u"dvanaest hiljada"},
+                                                          {13000, u"trinaest hiljada"},
+                                                          {14000, u"cetrnaest hiljada"},
+                                                          {101000, u"sto jedna hiljada"},
+                                                          {102000, u"sto dve hiljade"},
+                                                          {1001, u"jedna hiljada jedan"},
+                                                          {-0.5L, u"nula"},
+                                                          {1000000000, u"jedna milijarda"},
+                                                          {5000000000, u"pet milijardi"},
+                                                          {300000, u"trista hiljada"},
+                                                      })));
+
+INSTANTIATE_TEST_SUITE_P(SerbianFont, NumberWords,
+                         ::testing::ValuesIn(casesFor(AmountInWords::SerbianFont, false,
+                                                      {
+                                                          {4, u"četiri"},
+                                                          {6, u"šest"},
+                                                          {14, u"četrnaest"},
+                                                          {16, u"šesnaest"},
+                                                          {40, u"četrdeset"},
+                                                          {60, u"šezdeset"},
+                                                          {400, u"četirsto"},
+                                                          {600, u"šesto"},
+                                                          {4000, u"četiri hiljade"},
+                                                          {1234.56L,
+                                                           u"jedna hiljada dvesto trideset četiri"},
+                                                      })));
+
+INSTANTIATE_TEST_SUITE_P(EnglishUS, NumberWords,
+                         ::testing::ValuesIn(casesFor(AmountInWords::EnglishUS, false,
+                                                      {
+                                                          {0, u"zero"},
+                                                          {15, u"fifteen"},
+                                                          {21, u"twenty one"},
+                                                          {100, u"one hundred"},
+                                                          {1234,
+                                                           u"one thousand two hundred thirty four"},
+                                                          {2000, u"two thousand"},
+                                                          {1000000, u"one million"},
+                                                          {1000000000, u"one billion"},
+                                                          {1000000000000, u"one trillion"},
+                                                          {1000000000000000, u"one quadrillion"},
+                                                          {-7, u"minus seven"},
+                                                      })));
+
+INSTANTIATE_TEST_SUITE_P(EnglishBritish, NumberWords,
+                         ::testing::ValuesIn(casesFor(AmountInWords::EnglishBritish, false,
+                                                      {
+                                                          {100, u"one hundred"},
+                                                          {1000, u"one thousand"},
+                                                          {1000000, u"one million"},
+                                                          {1000000000, u"one milliard"},
+                                                          {1000000000000, u"one billion"},
+                                                          {1000000000000000, u"one billiard"},
+                                                      })));
+
+INSTANTIATE_TEST_SUITE_P(SerbianIgnoreOne, NumberWords,
+                         ::testing::ValuesIn(casesFor(AmountInWords::Serbian, true,
+                                                      {
+                                                          {1000, u"hiljadu"},
+                                                          {1000000, u"milion"},
+                                                          {1000000000, u"milijardu"},
+                                                          {1001, u"hiljadu jedan"},
+                                                          {2000, u"dve hiljade"},
+                                                          {21000, u"dvadeset jedna hiljada"},
+                                                          {1001000, u"milion jedna hiljada"},
+                                                      })));
+
+INSTANTIATE_TEST_SUITE_P(EnglishIgnoreOne, NumberWords,
+                         ::testing::ValuesIn(casesFor(AmountInWords::EnglishUS, true,
+                                                      {
+                                                          {100, u"hundred"},
+                                                          {1000, u"thousand"},
+                                                          {1100, u"thousand one hundred"},
+                                                      })));
+
+TEST(NumberToText, DefaultsAfterConstruction) {
+    AmountInWords numToText;
+    EXPECT_EQ(numToText.language(), AmountInWords::EnglishUS);
+    EXPECT_EQ(numToText.separator(), QString());
+    EXPECT_FALSE(numToText.ignoreOne());
+    EXPECT_EQ(numToText.number(), 0);
+    EXPECT_EQ(numToText.minusName(), QStringLiteral("minus"));
+    EXPECT_EQ(numToText.names().size(), 28);
+    EXPECT_EQ(numToText.orders().size(), 6);
+    EXPECT_EQ(numToText.text(), QStringLiteral("zero"));
+}
+
+TEST(NumberToText, EmptySeparatorRunsWordsTogether) {
+    AmountInWords numToText;
+    numToText.setNumber(21);
+    EXPECT_EQ(numToText.text(), QStringLiteral("twentyone"));
+}
+
+TEST(NumberToText, EmptyMinusNameLeavesNoLeadingSeparator) {
+    AmountInWords numToText = converter(AmountInWords::Serbian);
+    numToText.setMinusName(QString());
+    EXPECT_EQ(spelled(numToText, -7), QStringLiteral("sedam"));
+}
+
+TEST(NumberToText, SerbianTablesHaveEveryNameAndOrder) {
+    for (AmountInWords::Language language : {AmountInWords::Serbian, AmountInWords::SerbianFont}) {
+        AmountInWords numToText = converter(language);
+        EXPECT_EQ(numToText.names().size(), 37);
+        EXPECT_EQ(numToText.orders().size(), 6);
+    }
+}
+
+TEST(NumberToText, SerbianFontWritesCAndSWithCaron) {
+    AmountInWords numToText = converter(AmountInWords::SerbianFont);
+    EXPECT_EQ(spelled(numToText, 4).at(0), QChar(0x010D));
+    EXPECT_EQ(spelled(numToText, 6).at(0), QChar(0x0161));
+
+    AmountInWords plain = converter(AmountInWords::Serbian);
+    EXPECT_EQ(spelled(plain, 4).at(0), QLatin1Char('c'));
+    EXPECT_EQ(spelled(plain, 6).at(0), QLatin1Char('s'));
+}
+
+TEST(NumberToText, LanguageResetsMinusName) {
+    AmountInWords numToText = converter(AmountInWords::Serbian);
+    numToText.setMinusName(QStringLiteral("negative"));
+    numToText.setLanguage(AmountInWords::EnglishUS);
+    EXPECT_EQ(numToText.minusName(), QStringLiteral("minus"));
+}
+
+TEST(NumberToText, CustomKeepsTheSerbianTables) {
+    AmountInWords numToText = converter(AmountInWords::Serbian);
+    numToText.setMinusName(QStringLiteral("manje"));
+    numToText.setLanguage(AmountInWords::Custom);
+    EXPECT_EQ(numToText.language(), AmountInWords::Custom);
+    EXPECT_EQ(spelled(numToText, 2000), QStringLiteral("dve hiljade"));
+    EXPECT_EQ(spelled(numToText, -7), QStringLiteral("manje sedam"));
+}
+
+TEST(NumberToText, CustomKeepsTablesSetByTheCaller) {
+    AmountInWords numToText = converter(AmountInWords::Custom);
+    numToText.setNames({{0, QStringLiteral("nil"), {}}, {1, QStringLiteral("ein"), {}}});
+    numToText.setOrders({{1, false, QStringLiteral("zehn"), {}, {}, {}}});
+    numToText.setLanguage(AmountInWords::Custom);
+    EXPECT_EQ(spelled(numToText, 0), QStringLiteral("nil"));
+    EXPECT_EQ(spelled(numToText, 11), QStringLiteral("ein zehn ein"));
+}
+
+TEST(NumberToText, WritingTextIsRefused) {
+    AmountInWords numToText;
+    EXPECT_EQ(greskaFrom([&] { numToText.setText(QStringLiteral("one")); }),
+              QStringLiteral("AmountInWords.SetText() Unsupported feature."));
+}
+
+struct OrderFormCase {
+    OrderWord order;
+    long double number;
+    QString expected; // the words, or the UserError message
+};
+
+TEST(NumberToText, OrderFormFallsBackToSingularThenOneForm) {
+    const QString notSet = QStringLiteral("NumberToText() Name of the order 3 is not set.");
+    const auto order = [](QString one, QString singular, QString few, QString many) {
+        return OrderWord{3, false, one, singular, few, many};
+    };
+    const OrderFormCase cases[] = {
+        {order({}, "S", {}, {}), 2000, "two S"},
+        {order({}, "S", {}, {}), 5000, "five S"},
+        {order("O", {}, {}, {}), 2000, "two O"},
+        {order("O", {}, {}, {}), 1000, "one O"},
+        {order({}, {}, "F", {}), 2000, "two F"},
+        {order({}, {}, "F", {}), 5000, notSet},
+        {order({}, {}, {}, {}), 1000, notSet},
+        {order({}, {}, {}, {}), 999, "nine hundred ninety nine"},
+    };
+    for (const OrderFormCase &c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.number));
+        AmountInWords numToText = converter(AmountInWords::EnglishUS);
+        OrderWords orders = numToText.orders();
+        orders[1] = c.order;
+        numToText.setOrders(orders);
+        numToText.setLanguage(AmountInWords::Custom);
+        QString words;
+        const QString error = greskaFrom([&] { words = spelled(numToText, c.number); });
+        EXPECT_EQ(error.isEmpty() ? words : error, c.expected);
+    }
+}
+
+TEST(NumberToText, MostNegativeWholeNumberIsSpelled) {
+    AmountInWords numToText = converter(AmountInWords::Serbian);
+    const QString words = spelled(numToText, -9223372036854775808.0L);
+    EXPECT_TRUE(
+        words.startsWith(QStringLiteral("minus devet triliona dvesta dvadeset tri bilijarde")))
+        << words.toStdString();
+}
+
+TEST(NumberToText, NumberBeyondWholeRangeIsRefused) {
+    const long double beyond[] = {1e19L, -1e19L, std::numeric_limits<long double>::infinity(),
+                                  std::numeric_limits<long double>::quiet_NaN()};
+    for (long double number : beyond) {
+        AmountInWords numToText = converter(AmountInWords::Serbian);
+        EXPECT_EQ(greskaFrom([&] { spelled(numToText, number); }),
+                  QStringLiteral("Invalid floating point operation"));
+    }
+}
+
+} // namespace
