@@ -347,8 +347,8 @@ void ComponentsArea::selectRow(int row) {
     m_name->setText(item.name);
     m_count->setText(QString::number(item.quantity));
     m_barCode->setText(item.barCode);
-    m_buyPrice->setText(QString::number(item.buyPrice));
-    m_sellPrice->setText(QString::number(item.sellPrice));
+    m_buyPrice->setText(kovrel::numberToEditText(item.buyPrice));
+    m_sellPrice->setText(kovrel::numberToEditText(item.sellPrice));
     m_active->setChecked(item.active);
     Session::instance().rememberRowStamp(rowStampTable, item.stamp);
     kovrel::selectComboObject(m_group, item.groupId);

@@ -39,13 +39,6 @@ EmployeeService service() {
     return EmployeeService(Session::instance().db());
 }
 
-// In the user's locale without group separators, so the entry check reads it back.
-QString salaryText(double salary) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(salary, 'f', QLocale::FloatingPointShortest);
-}
-
 QList<QStandardItem *> gridRow(const Employee &employee) {
     const QStringList cells = {employee.username(),
                                employee.firstName(),
@@ -317,7 +310,7 @@ void EmployeesArea::showEmployee(const Employee &employee) {
     m_city->setText(employee.city());
     m_email->setText(employee.email());
     m_note->setText(employee.note());
-    m_salary->setText(salaryText(employee.salary()));
+    m_salary->setText(kovrel::numberToEditText(employee.salary()));
     (employee.percentageFlag() != 0 ? m_percentage : m_fixedSalary)->setChecked(true);
     m_active->setChecked(employee.active());
     m_admin->setChecked(employee.admin());

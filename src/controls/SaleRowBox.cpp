@@ -29,12 +29,6 @@ void styleLabel(QLabel *label, const QString &family, int pointSize, const QColo
     label->setAutoFillBackground(false);
 }
 
-QLocale numberLocale() {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
 } // namespace
 
 SaleRowBox::SaleRowBox(QWidget *parent) : QComboBox(parent) {
@@ -194,8 +188,7 @@ void SaleRowBox::askRebate() {
         Dialogs::current().showError(kovrel::lang(262));
         return;
     }
-    const QLocale locale = numberLocale();
-    const QString current = locale.toString(m_rebatePercent, 'g', 15);
+    const QString current = kovrel::numberToEditText(m_rebatePercent);
     const QString answer =
         Dialogs::current().askText(kovrel::lang(156), kovrel::lang(158), current).value_or(current);
     const std::optional<double> percent = kovrel::parseNumber(answer);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -65,10 +66,27 @@ PatternShape shapeOf(const QString &section) {
     return shape;
 }
 
-// Decimal digits of |value| rounded half away from zero to `decimals` places, taken from
-// the shortest exact-enough decimal form so that 2.675 rounds to 2.68 as a cashier expects.
+// The shortest plain decimal text that reads back as |value| ("8.075", "12345.675"), with at
+// least `decimals` digits after the point. It is the number the user typed or stored.
+QString shortestDecimal(double value, int decimals) {
+    char buffer[400];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed)
+            .ptr;
+    QString text = QString::fromLatin1(buffer, end - buffer);
+    if (!text.contains(u'.'))
+        text += u'.';
+    const int fractionDigits = text.size() - text.indexOf(u'.') - 1;
+    if (fractionDigits < decimals)
+        text += QString(decimals - fractionDigits, u'0');
+    return text;
+}
+
+// Decimal digits of |value| rounded half away from zero to `decimals` places. Rounding the
+// shortest decimal form, not the binary expansion, keeps 8.075 -> 8.08 as a cashier expects
+// at every magnitude.
 QString roundedDigits(double value, int decimals, QString *intPart) {
-    const QString exact = QString::number(std::fabs(value), 'f', 15);
+    const QString exact = shortestDecimal(value, decimals);
     const int point = exact.indexOf(u'.');
     QString digits = exact.left(point) + exact.mid(point + 1);
     const int keep = point + decimals;

@@ -1,20 +1,11 @@
 #include "core/Numbers.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
 QLocale strictLocale(QLocale locale = QLocale()) {
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     return locale;
-}
-
-// The shortest plain decimal text ("-1234.5", "0.0001") that reads back as value.
-QString shortestPlainDecimal(double value) {
-    char buffer[512];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 } // namespace
 
@@ -44,13 +35,9 @@ QString kovrel::numberToEditText(double value, const QLocale &locale) {
     if (!std::isfinite(value))
         return QString();
     if (value == 0)
-        value = 0; // no "-0"
-    QString text = shortestPlainDecimal(value);
-    const QString point = locale.decimalPoint();
-    const QString minus = locale.negativeSign();
-    if (text.startsWith(u'-'))
-        text.replace(0, 1, minus);
-    text.replace(u'.', point);
-    // Digits stay ASCII: our parser reads them in every locale we support.
-    return text;
+        value = 0; // shown as "0", never "-0"
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    // 'f' with the shortest precision: every digit the double needs, never an exponent.
+    return plain.toString(value, 'f', QLocale::FloatingPointShortest);
 }

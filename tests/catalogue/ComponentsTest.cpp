@@ -429,6 +429,38 @@ TEST_F(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
     EXPECT_THROW(service.readComponent(id), UserError);
 }
 
+// Showing a stored price for editing and saving it unchanged must store the same double,
+// also where the decimal separator is a comma.
+TEST_F(ComponentsAreaFixture, SelectAndSaveKeepsEveryPriceBitForBit) {
+    const double prices[][2] = {
+        {1234567.89, 12.3456789}, {0.1 + 0.2, 1e-7}, {98765432109.125, 2.0 / 3.0}, {-5.5, 0}};
+    for (const char *locale : {"sr_RS", "de_DE", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        for (const auto &price : prices) {
+            Component c = comp(QStringLiteral("Kućište %1").arg(price[0]), memory);
+            c.setBuyPrice(price[0]);
+            c.setSellPrice(price[1]);
+            const int id = add(c);
+            area->openArea();
+            clickRow(rowOf(c.name()));
+            ASSERT_EQ(area->selectedComponentId(), id);
+            click("btnSaveComponent");
+            ASSERT_TRUE(dialogs.errors.isEmpty()) << locale << dialogs.lastError().toStdString();
+            const Component stored = service.readComponent(id);
+            EXPECT_EQ(stored.buyPrice(), price[0]) << locale;
+            EXPECT_EQ(stored.sellPrice(), price[1]) << locale;
+            service.deleteComponent(id);
+        }
+    }
+    QLocale::setDefault(QLocale(QStringLiteral("sr_RS")));
+    Component c = comp("Napajanje", memory);
+    c.setBuyPrice(1234567.89);
+    add(c);
+    area->openArea();
+    clickRow(rowOf("Napajanje"));
+    EXPECT_EQ(edit("edCompBuyPrice")->text(), "1234567,89");
+}
+
 TEST_F(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
     struct Case {
         const char *what;

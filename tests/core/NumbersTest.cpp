@@ -35,6 +35,50 @@ TEST_F(Helpers, MoneyHasOneRounding) {
     EXPECT_EQ(kovrel::roundTo3(0.0045), 0.004);
 }
 
+TEST_F(Helpers, EditTextReadsBackAsTheSameNumberInEveryLocale) {
+    const double values[] = {
+        1234567.89,  12.3456789, 0.1 + 0.2, -0.0, 1e-9, 5e-324, 1.7976931348623157e308,
+        -98765.4321, 100,        2.0 / 3.0};
+    for (const char *name : {"C", "sr_RS", "de_DE", "en_US", "fr_FR", "sv_SE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        for (double value : values) {
+            const QString text = kovrel::numberToEditText(value);
+            const std::optional<double> back = kovrel::parseNumber(text);
+            ASSERT_TRUE(back.has_value()) << name << " " << text.toStdString();
+            EXPECT_EQ(*back, value) << name << " " << text.toStdString();
+            EXPECT_FALSE(text.contains(u'e') || text.contains(u'E')) << text.toStdString();
+        }
+    }
+    QLocale::setDefault(QLocale(QStringLiteral("sr_RS")));
+    EXPECT_EQ(kovrel::numberToEditText(1234567.89), "1234567,89");
+    EXPECT_EQ(kovrel::numberToEditText(12.3456789), "12,3456789");
+    EXPECT_EQ(kovrel::numberToEditText(-0.0), "0");
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(kovrel::numberToEditText(12.5), "12.5");
+}
+
+// Every x.xx5 rounds up in the last shown digit, whatever the magnitude, as typed.
+TEST_F(Helpers, AmountFormatRoundsTypedHalvesAwayFromZero) {
+    const long long wholes[] = {0, 1, 2, 8, 33, 99, 100, 999, 12345, 999999, 9999999};
+    for (long long whole : wholes) {
+        for (int cents = 0; cents < 100; ++cents) {
+            const QString typed =
+                QStringLiteral("%1.%2").arg(whole).arg(cents, 2, 10, QChar(u'0')) + u'5';
+            const double value = typed.toDouble();
+            const long long up = whole * 100 + cents + 1;
+            const QString expected =
+                QStringLiteral("%1.%2").arg(up / 100).arg(up % 100, 2, 10, QChar(u'0'));
+            ASSERT_EQ(kovrel::formatWithPattern(value, "0.00"), expected) << typed.toStdString();
+            ASSERT_EQ(kovrel::formatWithPattern(-value, "0.00"), u'-' + expected)
+                << typed.toStdString();
+        }
+    }
+    EXPECT_EQ(kovrel::formatWithPattern(8.075, "0.00"), "8.08");
+    EXPECT_EQ(kovrel::formatWithPattern(33.205, "0.00"), "33.21");
+    EXPECT_EQ(kovrel::formatWithPattern(12345.675, "#,##0.00"), "12,345.68");
+    EXPECT_EQ(kovrel::formatWithPattern(8.0749999, "0.00"), "8.07");
+}
+
 TEST_F(Helpers, PadLeft16RightAlignsTrimmedText) {
     EXPECT_EQ(kovrel::padLeft16("123456789012345").size(), 16);
     EXPECT_EQ(kovrel::padLeft16("  12.50 "), QString(11, u' ') + "12.50");
