@@ -6,6 +6,7 @@
 #include "catalogue/EmployeesArea.h"
 #include "controls/LcdLabel.h"
 #include "core/AmountFormat.h"
+#include "core/DebugLog.h"
 #include "core/Errors.h"
 #include "core/Stamps.h"
 #include "data/LookupCache.h"
@@ -164,6 +165,7 @@ const Destination kDestinations[] = {
 
 MainWindow::MainWindow(const QString &installationFolder, QWidget *parent)
     : QMainWindow(parent, Qt::FramelessWindowHint), m_installationFolder(installationFolder) {
+    kovrel::setDebugLogFolder(installationFolder);
     g_form = this;
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Kovrel"));
@@ -700,9 +702,5 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void MainWindow::writeDebugLog(const QString &text) const {
-    QFile file(QDir(m_installationFolder).filePath(QStringLiteral("debuglog.txt")));
-    if (!file.exists() || !file.open(QIODevice::Append | QIODevice::Text))
-        return;
-    QTextStream(&file) << QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)
-                       << " - " << text << "\n";
+    kovrel::writeDebugTrace(text);
 }

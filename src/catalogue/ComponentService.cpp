@@ -128,8 +128,17 @@ QVariantMap ComponentService::columnValues(const Component &comp) const {
             {"aktivna", comp.active() ? 1 : 0},     {"barkod", storedText(comp.barCode())}};
 }
 
+// Another workstation may have deleted the group or manufacturer since the form was filled.
+void ComponentService::requireReferencesExist(const Component &comp) {
+    m_db.requireRowExists(QStringLiteral("grupe"), QStringLiteral("group_id"), comp.groupId(), 364);
+    if (comp.manufacturerId() > 0)
+        m_db.requireRowExists(QStringLiteral("proizvodjaci"), QStringLiteral("id"),
+                              comp.manufacturerId(), 365);
+}
+
 int ComponentService::insertComponent(const Component &comp) {
     Transaction transaction(m_db);
+    requireReferencesExist(comp);
     checkUnique(comp, -1);
     QVariantMap values = columnValues(comp);
     values.insert("random", comp.stamp());
@@ -142,6 +151,7 @@ int ComponentService::insertComponent(const Component &comp) {
 
 int ComponentService::updateComponent(const Component &comp) {
     Transaction transaction(m_db);
+    requireReferencesExist(comp);
     checkUnique(comp, comp.id());
     m_db.updateRowChecked(componentTable, idColumn, comp.id(), comp.stamp(), columnValues(comp));
     m_db.stampTableChange(stampName);

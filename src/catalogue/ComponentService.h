@@ -63,6 +63,7 @@ public:
 
 private:
     void checkUnique(const Component &comp, int exceptId);
+    void requireReferencesExist(const Component &comp);
     QVariantMap columnValues(const Component &comp) const;
 
     Database &m_db;

@@ -17,8 +17,8 @@ const QString employeeTable = QStringLiteral("employee");
 const QString idColumn = QStringLiteral("employee_id");
 const QString stampedName = QStringLiteral("EMPLOYEE");
 
-constexpr auto otherAdministratorsSql =
-    "SELECT count(*) AS broj FROM employee WHERE admin=1 AND employee_id<>:employee_id";
+constexpr auto otherAdministratorsSql = "SELECT count(*) AS broj FROM employee WHERE admin=1 "
+                                        "AND aktivan=1 AND employee_id<>:employee_id";
 constexpr auto deleteSql = "DELETE FROM employee WHERE employee_id=:employee_id";
 constexpr auto isAdministratorSql =
     "SELECT admin FROM employee WHERE employee_id=:employee_id AND admin=1";
@@ -106,7 +106,8 @@ int EmployeeService::insertEmployee(const Employee &employee) {
 }
 
 // Counted by id rather than by user name, so an administrator who renames himself while
-// dropping the flag cannot count his own stored row as the remaining administrator.
+// dropping the flag cannot count his own stored row as the remaining administrator. Only
+// active administrators count: an inactive one cannot log in to administer.
 void EmployeeService::requireAnotherAdministrator(int employeeId) {
     const int others =
         m_db.scalar(QLatin1String(otherAdministratorsSql), {{"employee_id", employeeId}}).toInt();
@@ -121,10 +122,12 @@ int EmployeeService::updateEmployee(const Employee &employee) {
         values.insert(QStringLiteral("password"), kovrel::hashPassword(employee.password()));
     Transaction transaction(m_db);
     requireFreeUsername(employee, employee.id());
-    if (!employee.admin())
-        requireAnotherAdministrator(employee.id());
-    if (employee.id() != Session::currentUserId())
+    const bool changesOwnActiveFlag = employee.id() == Session::currentUserId();
+    if (!changesOwnActiveFlag)
         values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
+    const bool staysActive = changesOwnActiveFlag || employee.active();
+    if (!employee.admin() || !staysActive)
+        requireAnotherAdministrator(employee.id());
     const int stamp =
         m_db.updateRowChecked(employeeTable, idColumn, employee.id(), employee.stamp(), values);
     m_db.stampTableChange(stampedName);

@@ -332,8 +332,9 @@ bool EmployeesArea::checkEntries() {
         return false;
     }
     const double salary = kovrel::toNumber(m_salary->text());
-    if (!kovrel::isNumber(m_salary->text()) || salary <= 0) {
-        kovrel::showError(kovrel::lang(143));
+    // An owner may draw no salary: 0 is accepted, a negative amount is not.
+    if (!kovrel::isNumber(m_salary->text()) || salary < 0) {
+        kovrel::showError(kovrel::lang(363));
         return false;
     }
     if (m_percentage->isChecked() && salary > 100) {

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "core/DebugLog.h"
 #include "core/Errors.h"
 #include "core/Stamps.h"
 #include "data/Employee.h"
@@ -38,17 +39,45 @@ SqlDialect::Backend backendFromConnectString(const QString &text) {
     return SqlDialect::Backend::SQLite;
 }
 
-// An empty text field is stored as empty text: the driver would bind a null QString as
-// NULL, which the text columns refuse.
-QVariant notNullText(const QVariant &value) {
-    if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
-        return QStringLiteral("");
-    return value;
+// Every value is bound in the stored form. An empty text field is stored as empty text: the
+// driver would bind a null QString as NULL, which the text columns refuse. Dates and times
+// are stored as "yyyy-MM-dd HH:mm:ss.zzz" whatever the caller passed, so range comparisons
+// meet every row.
+QVariant storedForm(const QVariant &value) {
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
+    case QMetaType::QDateTime:
+        return SqlDialect::toDbDate(value.toDateTime());
+    case QMetaType::QDate:
+        return SqlDialect::toDbDate(value.toDate().startOfDay());
+    default:
+        return value;
+    }
 }
 
-QString sqlError(const QSqlQuery &query) {
+// SQLite's result codes for a lock held by another connection and for a file or folder
+// the program may not write.
+bool isBusy(const QSqlError &error) {
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6");
+}
+bool isReadOnly(const QSqlError &error) {
+    return error.nativeErrorCode() == QLatin1String("8");
+}
+
+// What the user is told: plain words for the failures a shop meets (another workstation is
+// saving, a read-only database); the driver's text goes to debuglog.txt.
+UserError failureOf(const QSqlQuery &query) {
     const QSqlError error = query.lastError();
-    return error.text().trimmed().isEmpty() ? QStringLiteral("Database error") : error.text();
+    kovrel::writeDebugFailure(QStringLiteral("SQL error %1: %2 | %3")
+                                  .arg(error.nativeErrorCode(), error.text(), query.lastQuery()));
+    if (isBusy(error))
+        return UserError(kovrel::lang(366) /* another workstation is saving */);
+    if (isReadOnly(error))
+        return UserError(kovrel::lang(367) /* read-only database */);
+    return UserError(error.text().trimmed().isEmpty() ? QStringLiteral("Database error")
+                                                      : error.text());
 }
 
 } // namespace
@@ -122,11 +151,11 @@ QSqlQuery Database::run(const QString &sql, const QVariantMap &params) {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw UserError(sqlError(query));
+        throw failureOf(query);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.bindValue(u':' + it.key(), notNullText(it.value()));
+        query.bindValue(u':' + it.key(), storedForm(it.value()));
     if (!query.exec())
-        throw UserError(sqlError(query));
+        throw failureOf(query);
     return query;
 }
 
@@ -173,6 +202,12 @@ bool Database::isValueUsed(const QString &table, const QString &column, const QV
     return firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE \"%2\"=:value").arg(table, column),
                     {{"value", value}})
         .has_value();
+}
+
+void Database::requireRowExists(const QString &table, const QString &idColumn, int id,
+                                int missingLine) {
+    if (!isValueUsed(table, idColumn, id))
+        throw UserError(kovrel::lang(missingLine));
 }
 
 bool Database::isValueTaken(const QString &table, const QString &column, const QString &value,
@@ -225,18 +260,18 @@ int Database::updateRowChecked(const QString &table, const QString &idColumn, in
                                int rememberedStamp, const QVariantMap &values) {
     Transaction transaction(*this);
     checkRowStamp(table, idColumn, id, rememberedStamp);
-    const int stamp = kovrel::nextRandomStamp();
     QVariantMap params = values;
-    params.insert(QStringLiteral("random"), stamp);
+    params.remove(QStringLiteral("random"));
     QStringList assignments;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         assignments << QStringLiteral("\"%1\"=:%1").arg(it.key());
+    assignments << QStringLiteral("random=random+1");
     params.insert(QStringLiteral("rowId"), id);
     run(QStringLiteral("UPDATE %1 SET %2 WHERE \"%3\"=:rowId")
             .arg(table, assignments.join(u','), idColumn),
         params);
     transaction.commit();
-    return stamp;
+    return rememberedStamp + 1;
 }
 
 LookupList Database::loadLookup(const QString &sql, const QVariantMap &params) {

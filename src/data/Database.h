@@ -66,6 +66,9 @@ public:
     int findNewId(const QString &table, const QString &idColumn, int stamp, int creatorId);
     void stampTableChange(const QString &tableName);
     bool isValueUsed(const QString &table, const QString &column, const QVariant &value);
+    // Inside a write transaction: refuses with the language line when the row a new or
+    // changed row refers to was deleted by another workstation.
+    void requireRowExists(const QString &table, const QString &idColumn, int id, int missingLine);
     // True when another row than exceptId already carries the value (letter case ignored).
     bool isValueTaken(const QString &table, const QString &column, const QString &value,
                       const QString &idColumn, int exceptId = -1);
@@ -76,7 +79,8 @@ public:
 
     // Optimistic update: re-reads the row, refuses with RowChangedError (line 261 when
     // it vanished, 260 when its stamp differs from rememberedStamp), then writes the
-    // columns with a fresh stamp. Returns the new stamp.
+    // columns and raises the row's version stamp by one, so a stamp remembered before any
+    // other write never matches again. Returns the new stamp.
     int updateRowChecked(const QString &table, const QString &idColumn, int id, int rememberedStamp,
                          const QVariantMap &values);
     void checkRowStamp(const QString &table, const QString &idColumn, int id, int rememberedStamp);

@@ -1,4 +1,5 @@
 #include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include "catalogue/ComponentService.h"
@@ -193,6 +194,25 @@ TEST_F(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     }
 }
 
+TEST_F(ComponentsFixture, AGroupOrMakerDeletedElsewhereIsRefusedInsideTheSave) {
+    Component c = comp("SSD 1TB", disks);
+    c.setManufacturerId(seagate);
+    const int id = add(c);
+    c = service.readComponent(id);
+
+    auto other = inst.openSecondConnection();
+    other->run("DELETE FROM proizvodjaci WHERE id=:id", {{"id", seagate}});
+    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), lang(365));
+    other->run("DELETE FROM grupe WHERE group_id=:id", {{"id", disks}});
+    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), lang(364));
+    EXPECT_EQ(failureOf([&] { add(comp("HDD 2TB", disks)); }), lang(364));
+    EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM component").toInt(), 1);
+
+    c.setGroupId(memory);
+    c.setManufacturerId(-1234); // "none" refers to nothing
+    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), QString());
+}
+
 TEST_F(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
     struct Case {
         const char *table;
@@ -250,7 +270,12 @@ protected:
         Component old = comp("Old disk", disks, {}, -2);
         old.setActive(false);
         add(old);
-        add(comp("Orphan", 9999, "444", 1)); // its group is gone: never listed
+        // Its group is gone (written before references were checked): never listed.
+        inst.db().insertRow("component", {{"comp_name", "Orphan"},
+                                          {"f_group_id", 9999},
+                                          {"barkod", "444"},
+                                          {"number", 1},
+                                          {"aktivna", 1}});
     }
 };
 

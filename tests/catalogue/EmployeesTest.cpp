@@ -130,9 +130,19 @@ TEST_F(EmployeeServiceTest, TheLastAdministratorCannotLoseTheFlag) {
     EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
     EXPECT_TRUE(service.readEmployee(inst.adminId()).admin());
 
-    add(person("second", true));
+    // An inactive administrator cannot log in: he does not count.
+    const int inactiveAdmin = add(person("retired", true, false));
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
+
+    // Nor may the only other active administrator be deactivated while keeping the flag.
+    const int second = add(person("second", true));
+    Employee secondOnScreen = service.readEmployee(second);
     EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), QString());
     EXPECT_FALSE(service.readEmployee(inst.adminId()).admin());
+    secondOnScreen.setActive(false);
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(secondOnScreen); }), lang(338) + "!");
+    EXPECT_TRUE(service.readEmployee(second).active());
+    EXPECT_FALSE(service.readEmployee(inactiveAdmin).active());
 }
 
 TEST_F(EmployeeServiceTest, AUserCannotDeactivateHimselfButOthers) {
@@ -272,9 +282,8 @@ TEST_F(EmployeesAreaTest, SaveChecksRunInOrder) {
         {"edFirstName", " ", false, lang(259)},
         {"edLastName", "", false, lang(259)},
         {"edRePassword", "other", false, lang(57)},
-        {"edPlata", "0", false, lang(143)},
-        {"edPlata", "-5", false, lang(143)},
-        {"edPlata", "abc", false, lang(143)},
+        {"edPlata", "-5", false, lang(363)},
+        {"edPlata", "abc", false, lang(363)},
         {"edPlata", "100.5", true, lang(244)},
     };
     for (const auto &c : cases) {
@@ -295,6 +304,16 @@ TEST_F(EmployeesAreaTest, SaveChecksRunInOrder) {
     click("btnSnimiRadnika");
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
     EXPECT_EQ(status, lang(58));
+
+    // An owner may draw no salary.
+    area->openArea();
+    fillNew("vlasnik");
+    ed("edPlata")->setText("0");
+    w<QRadioButton>("rbPlata")->setChecked(true);
+    dialogs.clear();
+    click("btnSnimiRadnika");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_GE(rowOf("vlasnik"), 0);
 }
 
 TEST_F(EmployeesAreaTest, CreateSelectChangeDeleteRound) {

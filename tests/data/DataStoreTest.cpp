@@ -1,3 +1,4 @@
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 #include "ui/LookupCombos.h"
 
@@ -6,6 +7,8 @@
 #include "lang/LanguageTable.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QSqlRecord>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -97,6 +100,56 @@ TEST_F(DataStore, InnerTransactionsJoinTheOuterOne) {
     insertGroup("Fresh", 805);
     next.commit();
     EXPECT_EQ(db.scalar("SELECT count(*) FROM grupe").toInt(), 3);
+}
+
+// A remembered stamp matches only while nobody wrote the row: every write raises it by one,
+// past the range random stamps were once drawn from, so an old stamp is never met again.
+TEST_F(DataStore, RowStampsOnlyGrow) {
+    const int id = insertGroup("Cables", 32749);
+    const int remembered = 32749;
+    int stamp = remembered;
+    for (int i = 0; i < 200; ++i)
+        stamp = db.updateRowChecked("grupe", "group_id", id, stamp, {{"group_name", "Cables"}});
+    EXPECT_EQ(stamp, remembered + 200);
+    EXPECT_EQ(db.scalar("SELECT random FROM grupe WHERE group_id=:id", {{"id", id}}).toInt(),
+              stamp);
+    EXPECT_THROW(db.updateRowChecked("grupe", "group_id", id, remembered, {{"group_name", "X"}}),
+                 RowChangedError);
+}
+
+// Dates are stored in one text form whatever the caller binds, so a range with the program's
+// bounds meets rows written with a QDateTime, a QDate or the stored text.
+TEST_F(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
+    const QDateTime morning(QDate(2026, 3, 7), QTime(10, 0));
+    db.run("INSERT INTO dugovanja (opis, datum) VALUES ('datetime', :d)", {{"d", morning}});
+    db.run("INSERT INTO dugovanja (opis, datum) VALUES ('date', :d)", {{"d", QDate(2026, 3, 7)}});
+    db.run("INSERT INTO dugovanja (opis, datum) VALUES ('text', :d)",
+           {{"d", SqlDialect::toDbDate(morning.addSecs(3600))}});
+    db.run("INSERT INTO dugovanja (opis, datum) VALUES ('next day', :d)",
+           {{"d", morning.addDays(1)}});
+    EXPECT_EQ(db.scalar("SELECT datum FROM dugovanja WHERE opis='datetime'").toString(),
+              "2026-03-07 10:00:00.000");
+    const QVariantMap day = {{"from", QDateTime(QDate(2026, 3, 7), QTime(0, 0))},
+                             {"to", QDateTime(QDate(2026, 3, 7), QTime(23, 59, 59))}};
+    EXPECT_EQ(
+        db.scalar("SELECT count(*) FROM dugovanja WHERE datum BETWEEN :from AND :to", day).toInt(),
+        3);
+}
+
+// The failures a shop meets are told in plain words; the driver's text goes to the log.
+TEST_F(DataStore, LockAndReadOnlyFailuresSpeakPlainly) {
+    auto other = inst.openSecondConnection();
+    other->run("PRAGMA busy_timeout=0");
+    {
+        Transaction saving(db);
+        insertGroup("Held", 900);
+        EXPECT_EQ(failureOf([&] { Transaction t(*other); }), kovrel::lang(366));
+    }
+    other->run("PRAGMA query_only=1");
+    EXPECT_EQ(failureOf([&] { other->run("DELETE FROM grupe"); }), kovrel::lang(367));
+    QFile log(QDir(inst.home()).filePath("debuglog.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("readonly")) << "the driver's words are logged";
 }
 
 TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {

@@ -1,4 +1,5 @@
 #include "TestInstallation.h"
+#include "core/DebugLog.h"
 
 #include "core/Stamps.h"
 #include "data/Employee.h"
@@ -23,6 +24,7 @@ TestInstallation::TestInstallation(bool open) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home() + "/settings");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home() + "/settings");
     loadEnglish();
+    kovrel::setDebugLogFolder(home());
     kovrel::seedRandomStamps(12345);
     if (open)
         openDatabase();
