@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// A list screen's rows, read a page at a time as the view scrolls (canFetchMore/fetchMore),
+// so opening a list of 100 000 rows reads one page. Columns have a title and an alignment;
+// the subclass holds the rows.
+class PagedListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString title;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    };
+
+    explicit PagedListModel(QObject *parent = nullptr);
+
+    void setColumns(QList<Column> columns);
+    void setPageSize(int rows) { m_pageSize = rows; }
+    int pageSize() const { return m_pageSize; }
+
+    // Forgets every row and reads the first page again.
+    void reload();
+    // The id of a loaded row; -1 outside.
+    virtual qint64 idAt(int row) const = 0;
+    // The row showing the id, reading further pages until it is found; -1 when absent.
+    int rowOfId(qint64 id);
+    // Reads every remaining page (export, print).
+    void fetchAll();
+
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    // Reading a page failed (the database went away, a lock): the list ends at the rows read.
+    void readFailed(const QString &message);
+
+protected:
+    // Reads the page after the loaded rows and appends it; returns how many rows came.
+    virtual int appendNextPage(int limit) = 0;
+    virtual void clearRows() = 0;
+    // Subclasses call these around appending rows.
+    void beginAppend(int count);
+    void endAppend() { endInsertRows(); }
+    const Column &column(int index) const { return m_columns.at(index); }
+
+private:
+    QList<Column> m_columns;
+    int m_pageSize = 200;
+    bool m_exhausted = false;
+};
+
+// A paged list of plain row records. The page reader returns the rows after the given one
+// (nullptr: from the start), at most `limit` of them, in list order; `cell` gives what a
+// column shows of a row for a role.
+template <typename Row> class RowListModel : public PagedListModel {
+public:
+    using PageReader = std::function<QList<Row>(const Row *after, int limit)>;
+    using CellData = std::function<QVariant(const Row &row, int column, int role)>;
+    using IdOf = std::function<qint64(const Row &row)>;
+
+    RowListModel(IdOf idOf, CellData cell, QObject *parent = nullptr)
+        : PagedListModel(parent), m_idOf(std::move(idOf)), m_cell(std::move(cell)) {}
+
+    // A new reader (new filter or order): the list is read again from its start.
+    void setPageReader(PageReader reader) {
+        m_reader = std::move(reader);
+        reload();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(column(index.column()).alignment);
+        return m_cell(m_rows.at(index.row()), index.column(), role);
+    }
+    qint64 idAt(int row) const override {
+        return row >= 0 && row < rowCount() ? m_idOf(m_rows.at(row)) : -1;
+    }
+    const Row &rowAt(int row) const { return m_rows.at(row); }
+    const std::vector<Row> &rows() const { return m_rows; }
+
+protected:
+    int appendNextPage(int limit) override {
+        if (!m_reader)
+            return 0;
+        QList<Row> page = m_reader(m_rows.empty() ? nullptr : &m_rows.back(), limit);
+        if (page.isEmpty())
+            return 0;
+        beginAppend(static_cast<int>(page.size()));
+        m_rows.insert(m_rows.end(), std::make_move_iterator(page.begin()),
+                      std::make_move_iterator(page.end()));
+        endAppend();
+        return static_cast<int>(page.size());
+    }
+    void clearRows() override { m_rows.clear(); }
+
+private:
+    IdOf m_idOf;
+    CellData m_cell;
+    PageReader m_reader;
+    std::vector<Row> m_rows;
+};
