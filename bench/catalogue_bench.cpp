@@ -25,6 +25,7 @@ struct Catalogue {
         LanguageTable::instance().setLines(lines);
         ConnectionSettings settings;
         settings.sqliteFile = dir.filePath(QStringLiteral("kovreldb.db"));
+        settings.creation = DatabaseCreation::InExistingFolder;
         db = std::make_unique<Database>(settings, QStringLiteral("bench"));
         session = std::make_unique<Session>(ProgramFolders::under(dir.path()));
         session->setDatabase(db.get());
