@@ -188,11 +188,13 @@ std::optional<Component> ComponentService::findComponentByBarcode(const QString 
 
 QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &filter) {
     QVariantMap params;
-    const QString sql = QStringLiteral("SELECT component.*, grupe.group_name AS group_name "
-                                       "FROM component, grupe WHERE f_group_id=group_id") +
-                        listConditions(m_db.dialect(), filter, params) +
-                        QStringLiteral(" ORDER BY ") + sortOrder(m_db.dialect(), filter.sortIndex) +
-                        QStringLiteral(" ASC, comp_id");
+    // CROSS JOIN keeps component the outer table on SQLite, so that the name order comes
+    // straight from its index even when statistics make the few groups look cheaper.
+    const QString sql =
+        QStringLiteral("SELECT component.*, grupe.group_name AS group_name "
+                       "FROM component CROSS JOIN grupe WHERE f_group_id=group_id") +
+        listConditions(m_db.dialect(), filter, params) + QStringLiteral(" ORDER BY ") +
+        sortOrder(m_db.dialect(), filter.sortIndex) + QStringLiteral(" ASC, comp_id");
     QList<ComponentListRow> rows;
     QSqlQuery query = m_db.run(sql, params);
     while (query.next())

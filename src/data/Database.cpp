@@ -168,11 +168,11 @@ QSqlQuery Database::run(const QString &sql, const QVariantMap &params) {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw UserError(sqlError(query));
+        throw sqlError(query);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(u':' + it.key(), notNullText(it.value()));
     if (!query.exec())
-        throw UserError(sqlError(query));
+        throw sqlError(query);
     return query;
 }
 
