@@ -121,9 +121,11 @@ void Database::openSchema(const QString &file) {
 }
 
 // Under the write lock the version is read again: another workstation may have brought the
-// database up to date meanwhile.
+// database up to date meanwhile. Waiting for that takes longer than for an ordinary write.
 void Database::upgradeSchema(const QString &file) {
+    constexpr int upgradeLockTimeout = 120000;
     m_dialect.registerVersion0Collation(m_db, true);
+    m_dialect.setLockTimeout(m_db, upgradeLockTimeout);
     try {
         Transaction transaction(*this);
         const schema::FileContent content = schema::inspect(*this);
@@ -137,6 +139,7 @@ void Database::upgradeSchema(const QString &file) {
         throw;
     }
     m_dialect.registerVersion0Collation(m_db, false);
+    m_dialect.setLockTimeout(m_db, SqlDialect::ordinaryLockTimeout);
 }
 
 Database::~Database() {

@@ -59,6 +59,8 @@ void writeNewSchema(const QString &path, const SqlDialect &dialect) {
         for (const QString &statement : schema::createStatements(dialect))
             exec(db, statement);
         exec(db, QStringLiteral("COMMIT"));
+        // Born shared: workstations opening it together need not switch it.
+        dialect.enableSharedAccess(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

@@ -3,9 +3,11 @@
 #include "core/Errors.h"
 #include "core/TextKeys.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -218,13 +220,36 @@ void SqlDialect::prepareConnection(QSqlDatabase &db) const {
     if (m_backend != Backend::SQLite)
         return;
     registerSqliteFunctions(sqliteHandle(db));
-    runPragma(db, QStringLiteral("PRAGMA busy_timeout=5000"));
+    setLockTimeout(db, ordinaryLockTimeout);
     runPragma(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
 }
 
-void SqlDialect::enableSharedAccess(QSqlDatabase &db) const {
+void SqlDialect::setLockTimeout(QSqlDatabase &db, int milliseconds) const {
     if (m_backend == Backend::SQLite)
-        runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        runPragma(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+}
+
+// Switching needs the file to itself, and the engine does not wait for other workstations'
+// readers here: it is retried for as long as an ordinary write would wait.
+void SqlDialect::enableSharedAccess(QSqlDatabase &db) const {
+    if (m_backend != Backend::SQLite)
+        return;
+    QSqlQuery mode(db);
+    if (mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next() &&
+        mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
+        return;
+    mode.finish();
+    const QDeadlineTimer deadline(ordinaryLockTimeout);
+    for (;;) {
+        try {
+            runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            return;
+        } catch (const SqlError &e) {
+            if ((e.engineCode() & 0xFF) != SQLITE_BUSY || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(20);
+    }
 }
 
 bool SqlDialect::isReadOnly(const QSqlDatabase &db) const {

@@ -28,6 +28,8 @@ class SqlDialect {
 public:
     enum class Backend { SQLite, PostgreSQL };
     enum class Failure { ReadOnly, NotADatabase, Other };
+    // Milliseconds a statement waits for another workstation's lock before it fails.
+    static constexpr int ordinaryLockTimeout = 5000;
 
     explicit SqlDialect(Backend backend = Backend::SQLite) : m_backend(backend) {}
     Backend backend() const { return m_backend; }
@@ -52,6 +54,8 @@ public:
     // for every letter, month/year/datevalue, the alphabetical collation of
     // alphabeticalOrder() and the busy timeout.
     void prepareConnection(QSqlDatabase &db) const;
+    // How long statements wait for another workstation's lock before they fail.
+    void setLockTimeout(QSqlDatabase &db, int milliseconds) const;
     // Lets several workstations read while one writes (WAL). Writes to the file.
     void enableSharedAccess(QSqlDatabase &db) const;
     // True when the connection could open the database for reading only.

@@ -101,6 +101,38 @@ protected:
         return kovrel::lang(line).arg(QDir::toNativeSeparators(file));
     }
 
+    struct Opening {
+        QStringList failures;
+        int created = 0;
+    };
+    // Four workstations open the database at the same moment.
+    Opening openTogether(DatabaseCreation creation) {
+        constexpr int workstations = 4;
+        std::atomic<int> ready = 0;
+        std::atomic<int> created = 0;
+        QStringList failures[workstations];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < workstations; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready < workstations)
+                    std::this_thread::yield();
+                try {
+                    auto db = open(creation, QStringLiteral("workstation%1").arg(i));
+                    created += db->wasCreated() ? 1 : 0;
+                } catch (const UserError &e) {
+                    failures[i] << e.message();
+                }
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        Opening opening;
+        for (const QStringList &failure : failures)
+            opening.failures << failure;
+        opening.created = created;
+        return opening;
+    }
+
     // A database of schema version 0 with the given rows.
     void makeVersion0Database(const QString &rows) {
         PlainSqlite old(file);
@@ -231,33 +263,25 @@ TEST_F(DatabaseFiles, RefusesWhatIsNotItsDatabaseAndLeavesItUnchanged) {
 }
 
 TEST_F(DatabaseFiles, WorkstationsStartingANewDatabaseTogetherShareOne) {
-    constexpr int workstations = 4;
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        std::atomic<int> ready = 0;
-        std::atomic<int> created = 0;
-        QStringList failures[workstations];
-        std::vector<std::thread> threads;
-        for (int i = 0; i < workstations; ++i)
-            threads.emplace_back([&, i] {
-                ++ready;
-                while (ready < workstations)
-                    std::this_thread::yield();
-                try {
-                    auto db = open(DatabaseCreation::WithFolder, QStringLiteral("ws%1").arg(i));
-                    created += db->wasCreated() ? 1 : 0;
-                } catch (const UserError &e) {
-                    failures[i] << e.message();
-                }
-            });
-        for (std::thread &thread : threads)
-            thread.join();
-        for (const QStringList &failure : failures)
-            EXPECT_EQ(failure, QStringList());
-        EXPECT_EQ(created, 1);
+        const Opening opening = openTogether(DatabaseCreation::WithFolder);
+        EXPECT_EQ(opening.failures, QStringList());
+        EXPECT_EQ(opening.created, 1);
         EXPECT_EQ(PlainSqlite(file).rows("SELECT count(*) FROM tabele"), Rows{{"13"}});
         QFile::remove(file);
     }
+}
+
+TEST_F(DatabaseFiles, WorkstationsStartingTogetherUpgradeAnOldDatabaseOnce) {
+    makeVersion0Database(QString::fromUtf8(version0Rows));
+    const Opening opening = openTogether(DatabaseCreation::Never);
+    EXPECT_EQ(opening.failures, QStringList());
+    EXPECT_EQ(opening.created, 0);
+    PlainSqlite plain(file);
+    EXPECT_EQ(plain.rows("PRAGMA user_version"), Rows{{"1"}});
+    EXPECT_EQ(plain.rows("SELECT group_name_key FROM grupe ORDER BY group_name_sort"),
+              (Rows{{"cd uređaji"}, {"čitači"}, {"diskovi"}, {"monitori"}}));
 }
 
 TEST_F(DatabaseFiles, ReadOnlyDatabaseIsReportedInTheUsersLanguage) {
