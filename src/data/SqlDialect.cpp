@@ -210,7 +210,10 @@ QStringList SqlDialect::markSchemaStatements(int version, int applicationId) con
     if (m_backend == Backend::SQLite)
         return {QStringLiteral("PRAGMA user_version=%1").arg(version),
                 QStringLiteral("PRAGMA application_id=%1").arg(applicationId)};
-    return {QStringLiteral("DELETE FROM kovrel_schema"),
+    // PostgreSQL has no header fields for them: a one-row table holds them.
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS kovrel_schema (version INTEGER NOT NULL, "
+                           "application_id INTEGER NOT NULL)"),
+            QStringLiteral("DELETE FROM kovrel_schema"),
             QStringLiteral("INSERT INTO kovrel_schema (version, application_id) VALUES (%1, %2)")
                 .arg(version)
                 .arg(applicationId)};
@@ -283,7 +286,7 @@ void SqlDialect::registerVersion0Collation(QSqlDatabase &db, bool registered) co
 QString SqlDialect::alphabeticalOrder(const QString &expression) const {
     return m_backend == Backend::SQLite
                ? expression + QStringLiteral(" COLLATE ") + QLatin1String(alphabeticalCollationName)
-               : expression + QStringLiteral(" COLLATE \"sr-Latn-x-icu\"");
+               : expression + QStringLiteral(" COLLATE \"sr-Latn-x-icu\""); // the server's ICU
 }
 
 QString SqlDialect::containsText(const QString &column, const QString &param) const {
