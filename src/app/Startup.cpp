@@ -24,6 +24,25 @@ QString kovrel::databaseFolderFor(const InitSettings &settings, const ProgramFol
     return QDir(folders.program).absoluteFilePath(settings.databaseFolder);
 }
 
+namespace {
+QString cleanAbsolute(const QString &folder) {
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+} // namespace
+
+ConnectionSettings kovrel::shopDatabaseConnection(const InitSettings &settings,
+                                                  const ProgramFolders &folders, DatabaseUse use) {
+    const QString folder = databaseFolderFor(settings, folders);
+    ConnectionSettings connection = Database::connectionSettingsFor(folder, folders.database);
+    if (cleanAbsolute(folder) == cleanAbsolute(folders.database))
+        connection.creation = DatabaseCreation::WithFolder;
+    else if (use == DatabaseUse::Setup)
+        connection.creation = DatabaseCreation::InExistingFolder;
+    else
+        connection.creation = DatabaseCreation::Never;
+    return connection;
+}
+
 int kovrel::initDatabase(const QString &installationFolder, const QString &adminName,
                          QTextStream &input, QTextStream &output, QTextStream &errors) {
     if (adminName.trimmed().isEmpty()) {
@@ -34,8 +53,7 @@ int kovrel::initDatabase(const QString &installationFolder, const QString &admin
     const InitFileResult settings =
         readInitFile(QDir(installationFolder).filePath(QStringLiteral("initFile.vq")));
     try {
-        Database db(Database::connectionSettingsFor(databaseFolderFor(settings.settings, folders),
-                                                    folders.database),
+        Database db(shopDatabaseConnection(settings.settings, folders, DatabaseUse::Setup),
                     QStringLiteral("init-db"));
         if (db.countEmployees() > 0) {
             errors << "kovrel: the database already has employees; nothing was changed.\n";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QString>
 
 class QTextStream;
@@ -18,9 +20,21 @@ QString resolveInstallationFolder(const QString &homeOption, const QString &envi
 // installation folder), otherwise the default database folder.
 QString databaseFolderFor(const InitSettings &settings, const ProgramFolders &folders);
 
-// `kovrel --init-db --admin NAME`: creates the database when needed and its first
-// administrator with the password read from the first line of `input`. Returns the exit
-// code; messages go to `output` / `errors`.
+// Why the program opens the shop's database.
+enum class DatabaseUse {
+    Start, // a normal start: creates the database only in the default folder (first start)
+    Setup, // --init-db: may also create it in a configured folder, when that folder exists
+};
+
+// Where the shop's database is and what opening it may create. A configured folder that is
+// missing (an unmounted share) or holds no database is never given a new one at a normal
+// start: that workstation would work alone in a shop of its own.
+ConnectionSettings shopDatabaseConnection(const InitSettings &settings,
+                                          const ProgramFolders &folders, DatabaseUse use);
+
+// `kovrel --init-db --admin NAME`: creates the database when needed (in the default folder,
+// or in a configured folder that exists) and its first administrator with the password read from
+// the first line of `input`. Returns the exit code; messages go to `output` / `errors`.
 int initDatabase(const QString &installationFolder, const QString &adminName, QTextStream &input,
                  QTextStream &output, QTextStream &errors);
 

@@ -34,9 +34,8 @@ int runProgram(const QString &home) {
     }
     std::unique_ptr<Database> db;
     try {
-        db = std::make_unique<Database>(Database::connectionSettingsFor(
-            kovrel::databaseFolderFor(initSettings(), form.session().folders()),
-            form.session().folders().database));
+        db = std::make_unique<Database>(kovrel::shopDatabaseConnection(
+            initSettings(), form.session().folders(), kovrel::DatabaseUse::Start));
         if (db->countEmployees() == 0) {
             FirstRunDialog firstRun;
             if (firstRun.exec() != QDialog::Accepted)

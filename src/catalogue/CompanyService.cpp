@@ -5,6 +5,7 @@
 #include "core/Stamps.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "data/TextSql.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -110,16 +111,16 @@ QList<Company> CompanyService::searchCompanies(const QString &text, int searchFi
                                                int sortField) {
     // Only the fixed column texts of the choice list are pasted; the user's text is bound.
     const auto &choices = companySearchChoices();
-    const QString searchColumn = choiceColumn(choices, searchField);
-    const QString sortColumn = choiceColumn(choices, sortField);
+    const TextColumn searchColumn{companyTable, choiceColumn(choices, searchField).trimmed()};
+    const TextColumn sortColumn{companyTable, choiceColumn(choices, sortField).trimmed()};
+    const SqlDialect &dialect = m_db.dialect();
     QString sql = QStringLiteral("SELECT * FROM company ");
     QVariantMap params;
-    if (!text.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + searchColumn + QStringLiteral(" LIKE :field_name") +
-               QString::fromLatin1(SqlDialect::likeEscapeClause);
-        params.insert(QStringLiteral("field_name"), u'%' + SqlDialect::escapeLike(text) + u'%');
-    }
-    sql += QStringLiteral(" ORDER BY ") + sortColumn + QStringLiteral(" ASC, company_name ASC");
+    if (!text.isEmpty())
+        sql += QStringLiteral(" WHERE ") +
+               textsql::contains(dialect, searchColumn, QStringLiteral("field_name"), text, params);
+    sql += QStringLiteral(" ORDER BY ") + textsql::orderBy(dialect, sortColumn) +
+           QStringLiteral(" ASC, company_name_sort ASC, company_id");
     QSqlQuery query = m_db.run(sql, params);
     QList<Company> companies;
     while (query.next())

@@ -2,9 +2,11 @@
 
 #include "catalogue/SearchChoices.h"
 #include "core/Errors.h"
+#include "core/TextKeys.h"
 #include "data/Database.h"
 #include "data/Session.h"
 #include "data/SqlDialect.h"
+#include "data/TextSql.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -17,12 +19,14 @@ const QString componentTable = QStringLiteral("component");
 const QString idColumn = QStringLiteral("comp_id");
 const QString stampName = QStringLiteral("COMPONENT");
 
+// Bar codes compare like names (letter case ignored); an empty one is never compared, which
+// also lets the partial index of the non-empty ones serve the lookup.
 const QString otherWithBarCodeSql =
-    QStringLiteral("SELECT comp_name FROM component WHERE barkod=:barkod AND comp_id<>:comp_id "
-                   "ORDER BY comp_id");
+    QStringLiteral("SELECT comp_name FROM component WHERE barkod_key=:barkod AND barkod_key<>'' "
+                   "AND comp_id<>:comp_id ORDER BY comp_id");
 const QString componentByIdSql = QStringLiteral("SELECT * FROM component WHERE comp_id=:comp_id");
-const QString componentByBarCodeSql =
-    QStringLiteral("SELECT * FROM component WHERE barkod=:barkod ORDER BY comp_id");
+const QString componentByBarCodeSql = QStringLiteral(
+    "SELECT * FROM component WHERE barkod_key=:barkod AND barkod_key<>'' ORDER BY comp_id");
 const QString deleteSql = QStringLiteral("DELETE FROM component WHERE comp_id=:comp_id");
 
 // A reference that keeps a component from being deleted, with the refusal's language line.
@@ -74,17 +78,17 @@ ComponentListRow listRowFromRecord(const QSqlRecord &row) {
 }
 
 // The conditions of the list query in their fixed order; only parameters carry user text.
-QString listConditions(const ComponentFilter &filter, QVariantMap &params) {
+QString listConditions(const SqlDialect &dialect, const ComponentFilter &filter,
+                       QVariantMap &params) {
     QString conditions;
     const QString text = filter.searchText.trimmed();
     const QString textColumn = filter.searchField == ComponentFilter::ByName      ? "comp_name"
                                : filter.searchField == ComponentFilter::ByBarCode ? "barkod"
                                                                                   : QString();
-    if (!text.isEmpty() && !textColumn.isEmpty()) {
-        conditions += QStringLiteral(" AND %1 LIKE :searchString").arg(textColumn) +
-                      QLatin1String(SqlDialect::likeEscapeClause);
-        params.insert("searchString", u'%' + SqlDialect::escapeLike(text) + u'%');
-    }
+    if (!text.isEmpty() && !textColumn.isEmpty())
+        conditions +=
+            QStringLiteral(" AND ") +
+            textsql::contains(dialect, {componentTable, textColumn}, "searchString", text, params);
     if (filter.groupId != ComponentFilter::all) {
         conditions += QStringLiteral(" AND f_group_id=:f_group_id");
         params.insert("f_group_id", filter.groupId);
@@ -102,8 +106,12 @@ QString listConditions(const ComponentFilter &filter, QVariantMap &params) {
     return conditions;
 }
 
-QString sortColumn(int sortIndex) {
-    return choiceColumn(componentSortChoices(), sortIndex);
+// The sort choice's column; the group name is the joined group's.
+QString sortOrder(const SqlDialect &dialect, int sortIndex) {
+    const QString column = choiceColumn(componentSortChoices(), sortIndex).trimmed();
+    const QString table =
+        column == QLatin1String("group_name") ? QStringLiteral("grupe") : componentTable;
+    return textsql::orderBy(dialect, {table, column, table + u'.'});
 }
 
 } // namespace
@@ -116,7 +124,8 @@ void ComponentService::checkUnique(const Component &comp, int exceptId) {
     if (comp.barCode().isEmpty())
         return;
     const auto other =
-        m_db.firstRow(otherWithBarCodeSql, {{"barkod", comp.barCode()}, {"comp_id", exceptId}});
+        m_db.firstRow(otherWithBarCodeSql,
+                      {{"barkod", kovrel::foldedKey(comp.barCode())}, {"comp_id", exceptId}});
     if (other)
         throw UserError(kovrel::lang(329) + other->value(0).toString());
 }
@@ -130,10 +139,10 @@ QVariantMap ComponentService::columnValues(const Component &comp) const {
 
 // Another workstation may have deleted the group or manufacturer since the form was filled.
 void ComponentService::requireReferencesExist(const Component &comp) {
-    m_db.requireRowExists(QStringLiteral("grupe"), QStringLiteral("group_id"), comp.groupId(), 364);
+    m_db.requireRowExists(QStringLiteral("grupe"), QStringLiteral("group_id"), comp.groupId(), 371);
     if (comp.manufacturerId() > 0)
         m_db.requireRowExists(QStringLiteral("proizvodjaci"), QStringLiteral("id"),
-                              comp.manufacturerId(), 365);
+                              comp.manufacturerId(), 372);
 }
 
 int ComponentService::insertComponent(const Component &comp) {
@@ -181,7 +190,7 @@ std::optional<Component> ComponentService::findComponentByBarcode(const QString 
     // Components without a bar code store an empty one; an empty scan must not find them.
     if (barCode.isEmpty())
         return std::nullopt;
-    const auto row = m_db.firstRow(componentByBarCodeSql, {{"barkod", barCode}});
+    const auto row = m_db.firstRow(componentByBarCodeSql, {{"barkod", kovrel::foldedKey(barCode)}});
     if (!row)
         return std::nullopt;
     return compFromRecord(*row);
@@ -189,10 +198,13 @@ std::optional<Component> ComponentService::findComponentByBarcode(const QString 
 
 QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &filter) {
     QVariantMap params;
-    const QString sql = QStringLiteral("SELECT component.*, grupe.group_name AS group_name "
-                                       "FROM component, grupe WHERE f_group_id=group_id") +
-                        listConditions(filter, params) + QStringLiteral(" ORDER BY ") +
-                        sortColumn(filter.sortIndex) + QStringLiteral(" ASC, comp_id");
+    // CROSS JOIN keeps component the outer table on SQLite, so that the name order comes
+    // straight from its index even when statistics make the few groups look cheaper.
+    const QString sql =
+        QStringLiteral("SELECT component.*, grupe.group_name AS group_name "
+                       "FROM component CROSS JOIN grupe WHERE f_group_id=group_id") +
+        listConditions(m_db.dialect(), filter, params) + QStringLiteral(" ORDER BY ") +
+        sortOrder(m_db.dialect(), filter.sortIndex) + QStringLiteral(" ASC, comp_id");
     QList<ComponentListRow> rows;
     QSqlQuery query = m_db.run(sql, params);
     while (query.next())

@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Session.h"
 #include "data/SqlDialect.h"
+#include "data/TextSql.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -21,13 +22,13 @@ constexpr auto listSql = "SELECT p.*, "
 QString searchColumn(CustomerSearchField field) {
     switch (field) {
     case CustomerSearchField::Name:
-        return QStringLiteral("p.naziv");
+        return QStringLiteral("naziv");
     case CustomerSearchField::VatNumber:
-        return QStringLiteral("p.vatnumber");
+        return QStringLiteral("vatnumber");
     case CustomerSearchField::City:
-        return QStringLiteral("p.grad");
+        return QStringLiteral("grad");
     case CustomerSearchField::Contact:
-        return QStringLiteral("p.kontakt");
+        return QStringLiteral("kontakt");
     case CustomerSearchField::None:
         break;
     }
@@ -88,14 +89,15 @@ QList<CustomerRecord> CustomerService::searchCustomers(const QString &text,
     QString sql = QLatin1String(listSql);
     QVariantMap params;
     const QString column = searchColumn(field);
-    if (!text.isEmpty() && !column.isEmpty()) {
-        sql += QStringLiteral("AND ") + column + QStringLiteral(" LIKE :ss") +
-               QLatin1String(SqlDialect::likeEscapeClause) + u' ';
-        params.insert(QStringLiteral("ss"), SqlDialect::escapeLike(text) + u'%');
-    }
+    // The text is matched at the start of the field.
+    if (!text.isEmpty() && !column.isEmpty())
+        sql += QStringLiteral("AND ") +
+               textsql::startsWith({customerTable, column, QStringLiteral("p.")},
+                                   QStringLiteral("ss"), text, params) +
+               u' ';
     if (activeOnly)
         sql += QStringLiteral("AND p.aktivan=1 ");
-    sql += QStringLiteral("ORDER BY p.naziv, p.id");
+    sql += QStringLiteral("ORDER BY p.naziv_sort, p.id");
 
     QList<CustomerRecord> rows;
     QSqlQuery query = m_db.run(sql, params);

@@ -5,6 +5,7 @@
 #include "data/PasswordHash.h"
 #include "data/Session.h"
 #include "data/SqlDialect.h"
+#include "data/TextSql.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -56,17 +57,17 @@ QList<Employee> EmployeeService::searchEmployees(const EmployeeSearch &search) {
     QStringList conditions;
     QVariantMap params;
     const QString text = search.text.trimmed();
-    if (!text.isEmpty()) {
-        // LIKE ignores letter case here, so the text needs no upper-casing.
-        conditions << searchableColumn(search.searchColumn) + QStringLiteral(" LIKE :field_name") +
-                          QLatin1String(SqlDialect::likeEscapeClause);
-        params.insert(QStringLiteral("field_name"), u'%' + SqlDialect::escapeLike(text) + u'%');
-    }
+    const SqlDialect &dialect = m_db.dialect();
+    if (!text.isEmpty())
+        conditions << textsql::contains(dialect,
+                                        {employeeTable, searchableColumn(search.searchColumn)},
+                                        QStringLiteral("field_name"), text, params);
     if (search.activeOnly)
         conditions << QStringLiteral("aktivan=1");
     if (!conditions.isEmpty())
         sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + u' ';
-    sql += QStringLiteral("ORDER BY ") + searchableColumn(search.sortColumn) +
+    sql += QStringLiteral("ORDER BY ") +
+           textsql::orderBy(dialect, {employeeTable, searchableColumn(search.sortColumn)}) +
            QStringLiteral(" ASC, employee_id");
 
     QList<Employee> rows;

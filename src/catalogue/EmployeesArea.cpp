@@ -334,7 +334,7 @@ bool EmployeesArea::checkEntries() {
     const double salary = kovrel::toNumber(m_salary->text());
     // An owner may draw no salary: 0 is accepted, a negative amount is not.
     if (!kovrel::isNumber(m_salary->text()) || salary < 0) {
-        kovrel::showError(kovrel::lang(363));
+        kovrel::showError(kovrel::lang(370));
         return false;
     }
     if (m_percentage->isChecked() && salary > 100) {

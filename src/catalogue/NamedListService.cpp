@@ -4,6 +4,7 @@
 #include "core/Stamps.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "data/TextSql.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -87,9 +88,10 @@ std::optional<NamedListRow> NamedListService::readName(int id) {
 }
 
 QList<NamedListRow> NamedListService::listNames() {
+    const QString order = textsql::orderBy(m_db.dialect(), {m_kind.table, m_kind.nameColumn});
     QSqlQuery query =
-        m_db.run(QStringLiteral("SELECT \"%1\", \"%2\", random FROM %3 ORDER BY \"%2\"")
-                     .arg(m_kind.idColumn, m_kind.nameColumn, m_kind.table));
+        m_db.run(QStringLiteral("SELECT \"%1\", \"%2\", random FROM %3 ORDER BY %4, \"%1\"")
+                     .arg(m_kind.idColumn, m_kind.nameColumn, m_kind.table, order));
     QList<NamedListRow> rows;
     while (query.next())
         rows.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt()});

@@ -3,9 +3,12 @@
 #include "core/DebugLog.h"
 #include "core/Errors.h"
 #include "core/Stamps.h"
+#include "core/TextKeys.h"
 #include "data/Employee.h"
 #include "data/PasswordHash.h"
 #include "data/Schema.h"
+#include "data/SchemaVersion.h"
+#include "data/TextSql.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -13,10 +16,12 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStringList>
+#include <atomic>
 
 namespace {
 
-Database *g_instance = nullptr;
+// Workstations in tests open their connections from several threads at once.
+std::atomic<Database *> g_instance = nullptr;
 
 constexpr auto connectStringFile = "connectString.vq";
 
@@ -56,28 +61,14 @@ QVariant storedForm(const QVariant &value) {
     }
 }
 
-// SQLite's result codes for a lock held by another connection and for a file or folder
-// the program may not write.
-bool isBusy(const QSqlError &error) {
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6");
-}
-bool isReadOnly(const QSqlError &error) {
-    return error.nativeErrorCode() == QLatin1String("8");
-}
-
-// What the user is told: plain words for the failures a shop meets (another workstation is
-// saving, a read-only database); the driver's text goes to debuglog.txt.
-UserError failureOf(const QSqlQuery &query) {
+// The engine's failure as the program raises it; the driver's words go to debuglog.txt.
+SqlError sqlError(const QSqlQuery &query) {
     const QSqlError error = query.lastError();
     kovrel::writeDebugFailure(QStringLiteral("SQL error %1: %2 | %3")
                                   .arg(error.nativeErrorCode(), error.text(), query.lastQuery()));
-    if (isBusy(error))
-        return UserError(kovrel::lang(366) /* another workstation is saving */);
-    if (isReadOnly(error))
-        return UserError(kovrel::lang(367) /* read-only database */);
-    return UserError(error.text().trimmed().isEmpty() ? QStringLiteral("Database error")
-                                                      : error.text());
+    return SqlError(error.text().trimmed().isEmpty() ? QStringLiteral("Database error")
+                                                     : error.text(),
+                    error.nativeErrorCode().toInt());
 }
 
 } // namespace
@@ -97,12 +88,10 @@ ConnectionSettings Database::connectionSettingsFor(const QString &databaseFolder
 
 Database::Database(const ConnectionSettings &settings, const QString &connectionName)
     : m_connectionName(connectionName), m_dialect(settings.backend) {
-    const QFileInfo file(settings.sqliteFile);
-    if (!QDir().mkpath(file.absolutePath()))
-        throw UserError(
-            QStringLiteral("Cannot create the database folder %1").arg(file.absolutePath()));
+    const QString file = QFileInfo(settings.sqliteFile).absoluteFilePath();
+    m_created = databasefile::prepare(file, settings.creation, m_dialect);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(file.absoluteFilePath());
+    m_db.setDatabaseName(file);
     if (!m_db.open()) {
         const QString error = m_db.lastError().text();
         m_db = QSqlDatabase();
@@ -110,29 +99,73 @@ Database::Database(const ConnectionSettings &settings, const QString &connection
         throw UserError(error);
     }
     try {
-        m_dialect.prepareConnection(m_db);
-        if (!schema::exists(m_db)) {
-            schema::create(m_db, m_dialect);
-            m_created = true;
+        openSchema(file);
+    } catch (const SqlError &e) {
+        closeAllQueries();
+        switch (m_dialect.failureOf(e)) {
+        case SqlDialect::Failure::ReadOnly:
+            throw UserError(databasefile::readOnlyMessage(file));
+        case SqlDialect::Failure::NotADatabase:
+            throw UserError(databasefile::notOurDatabaseMessage(file));
+        case SqlDialect::Failure::Other:
+            throw;
         }
     } catch (...) {
         closeAllQueries();
         throw;
     }
-    if (!g_instance)
-        g_instance = this;
+    Database *none = nullptr;
+    g_instance.compare_exchange_strong(none, this);
+}
+
+// Nothing is written before the file is known to be this program's and writable.
+void Database::openSchema(const QString &file) {
+    m_dialect.prepareConnection(m_db);
+    const schema::FileContent content = schema::inspect(*this);
+    if (content.content != schema::Content::Ours)
+        throw UserError(databasefile::notOurDatabaseMessage(file));
+    if (content.version > schema::currentVersion)
+        throw UserError(databasefile::newerVersionMessage(file));
+    if (m_dialect.isReadOnly(m_db))
+        throw UserError(databasefile::readOnlyMessage(file));
+    m_dialect.enableSharedAccess(m_db);
+    if (content.version < schema::currentVersion)
+        upgradeSchema(file);
+}
+
+// Under the write lock the version is read again: another workstation may have brought the
+// database up to date meanwhile. Waiting for that takes longer than for an ordinary write.
+void Database::upgradeSchema(const QString &file) {
+    constexpr int upgradeLockTimeout = 120000;
+    m_dialect.registerVersion0Collation(m_db, true);
+    m_dialect.setLockTimeout(m_db, upgradeLockTimeout);
+    try {
+        Transaction transaction(*this);
+        const schema::FileContent content = schema::inspect(*this);
+        if (content.version > schema::currentVersion)
+            throw UserError(databasefile::newerVersionMessage(file));
+        if (content.version < schema::currentVersion)
+            schema::upgrade(*this, content.version);
+        transaction.commit();
+    } catch (...) {
+        m_dialect.registerVersion0Collation(m_db, false);
+        throw;
+    }
+    m_dialect.registerVersion0Collation(m_db, false);
+    m_dialect.setLockTimeout(m_db, SqlDialect::ordinaryLockTimeout);
 }
 
 Database::~Database() {
     closeAllQueries();
-    if (g_instance == this)
-        g_instance = nullptr;
+    Database *self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
 }
 
 Database &Database::instance() {
-    if (!g_instance)
+    Database *instance = g_instance;
+    if (!instance)
         throw UserError(QStringLiteral("The database is not open."));
-    return *g_instance;
+    return *instance;
 }
 
 bool Database::hasInstance() {
@@ -147,15 +180,33 @@ void Database::closeAllQueries() {
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+// The failures a shop meets are told in plain words: another workstation is saving, or the
+// database may not be written here.
+SqlError Database::inPlainWords(const SqlError &error) const {
+    switch (m_dialect.failureOf(error)) {
+    case SqlDialect::Failure::Busy:
+        return SqlError(kovrel::lang(373, "Another workstation is saving right now. Please try "
+                                           "again in a moment."),
+                        error.engineCode());
+    case SqlDialect::Failure::ReadOnly:
+        return SqlError(kovrel::lang(374, "The database is read-only, so nothing can be saved. "
+                                           "Please ask the administrator to check the "
+                                           "permissions of the database folder and file."),
+                        error.engineCode());
+    default:
+        return error;
+    }
+}
+
 QSqlQuery Database::run(const QString &sql, const QVariantMap &params) {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw failureOf(query);
+        throw inPlainWords(sqlError(query));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(u':' + it.key(), storedForm(it.value()));
     if (!query.exec())
-        throw failureOf(query);
+        throw inPlainWords(sqlError(query));
     return query;
 }
 
@@ -172,15 +223,30 @@ QVariant Database::scalar(const QString &sql, const QVariantMap &params) {
 }
 
 int Database::insertRow(const QString &table, const QVariantMap &values) {
+    QVariantMap row = values;
+    schema::addKeyColumns(table, row);
     QStringList columns, placeholders;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
         columns << u'"' + it.key() + u'"';
         placeholders << u':' + it.key();
     }
     const QSqlQuery query = run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(table, columns.join(u','), placeholders.join(u',')),
-                                values);
+                                row);
     return query.lastInsertId().toInt();
+}
+
+void Database::updateRow(const QString &table, const QString &idColumn, int id,
+                         const QVariantMap &values) {
+    QVariantMap params = values;
+    schema::addKeyColumns(table, params);
+    QStringList assignments;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        assignments << QStringLiteral("\"%1\"=:%1").arg(it.key());
+    params.insert(QStringLiteral("rowId"), id);
+    run(QStringLiteral("UPDATE %1 SET %2 WHERE \"%3\"=:rowId")
+            .arg(table, assignments.join(u','), idColumn),
+        params);
 }
 
 int Database::findNewId(const QString &table, const QString &idColumn, int stamp, int creatorId) {
@@ -212,9 +278,12 @@ void Database::requireRowExists(const QString &table, const QString &idColumn, i
 
 bool Database::isValueTaken(const QString &table, const QString &column, const QString &value,
                             const QString &idColumn, int exceptId) {
-    return firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE \"%2\"=:value AND \"%3\"<>:id")
-                        .arg(table, column, idColumn),
-                    {{"value", value}, {"id", exceptId}})
+    QVariantMap params{{"id", exceptId}};
+    const QString sameName =
+        textsql::equals({table, column}, QStringLiteral("value"), value, params);
+    return firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND \"%3\"<>:id")
+                        .arg(table, sameName, idColumn),
+                    params)
         .has_value();
 }
 
@@ -260,16 +329,10 @@ int Database::updateRowChecked(const QString &table, const QString &idColumn, in
                                int rememberedStamp, const QVariantMap &values) {
     Transaction transaction(*this);
     checkRowStamp(table, idColumn, id, rememberedStamp);
-    QVariantMap params = values;
-    params.remove(QStringLiteral("random"));
-    QStringList assignments;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        assignments << QStringLiteral("\"%1\"=:%1").arg(it.key());
-    assignments << QStringLiteral("random=random+1");
-    params.insert(QStringLiteral("rowId"), id);
-    run(QStringLiteral("UPDATE %1 SET %2 WHERE \"%3\"=:rowId")
-            .arg(table, assignments.join(u','), idColumn),
-        params);
+    // The stamp only grows, so a stamp remembered before another write never matches again.
+    QVariantMap stamped = values;
+    stamped.insert(QStringLiteral("random"), rememberedStamp + 1);
+    updateRow(table, idColumn, id, stamped);
     transaction.commit();
     return rememberedStamp + 1;
 }
@@ -283,21 +346,23 @@ LookupList Database::loadLookup(const QString &sql, const QVariantMap &params) {
 }
 
 LookupList Database::loadGroupList() {
-    return loadLookup(QStringLiteral("SELECT group_id, group_name FROM grupe ORDER BY group_name"));
+    return loadLookup(QStringLiteral(
+        "SELECT group_id, group_name FROM grupe ORDER BY group_name_sort, group_id"));
 }
 
 LookupList Database::loadCompanyList() {
     return loadLookup(
-        QStringLiteral("SELECT company_id, company_name FROM company ORDER BY company_name"));
+        QStringLiteral("SELECT company_id, company_name FROM company ORDER BY company_name_sort, "
+                       "company_id"));
 }
 
 LookupList Database::loadManufacturerList() {
-    return loadLookup(QStringLiteral("SELECT id, naziv FROM proizvodjaci ORDER BY naziv"));
+    return loadLookup(QStringLiteral("SELECT id, naziv FROM proizvodjaci ORDER BY naziv_sort, id"));
 }
 
 LookupList Database::loadComponentList() {
-    return loadLookup(
-        QStringLiteral("SELECT comp_id, comp_name FROM component ORDER BY comp_name"));
+    return loadLookup(QStringLiteral(
+        "SELECT comp_id, comp_name FROM component ORDER BY comp_name_sort, comp_id"));
 }
 
 LookupList Database::loadWithMaker(const QString &sql, const QVariantMap &params) {
@@ -314,33 +379,38 @@ LookupList Database::loadWithMaker(const QString &sql, const QVariantMap &params
 LookupList Database::loadComponentListWithMaker() {
     return loadWithMaker(QStringLiteral("SELECT c.comp_name, c.comp_id, p.naziv FROM component c "
                                         "LEFT JOIN proizvodjaci p ON p.id=c.f_proizvodjac_Id "
-                                        "WHERE c.aktivna=1 ORDER BY p.naziv, c.comp_name"),
+                                        "WHERE c.aktivna=1 ORDER BY COALESCE(p.naziv_sort, ''), "
+                                        "c.comp_name_sort, c.comp_id"),
                          {});
 }
 
 LookupList Database::loadGroupComponents(int groupId) {
-    return loadLookup(QStringLiteral("SELECT comp_id, comp_name FROM component WHERE "
-                                     "f_group_id=:f_group_id AND aktivna=1 ORDER BY comp_name"),
-                      {{"f_group_id", groupId}});
+    return loadLookup(
+        QStringLiteral("SELECT comp_id, comp_name FROM component WHERE "
+                       "f_group_id=:f_group_id AND aktivna=1 ORDER BY comp_name_sort, "
+                       "comp_id"),
+        {{"f_group_id", groupId}});
 }
 
 LookupList Database::loadGroupComponentsWithMaker(int groupId) {
     return loadWithMaker(QStringLiteral("SELECT c.comp_name, c.comp_id, p.naziv FROM component c "
                                         "LEFT JOIN proizvodjaci p ON p.id=c.f_proizvodjac_Id "
                                         "WHERE c.f_group_id=:f_group_id AND c.aktivna=1 "
-                                        "ORDER BY p.naziv, c.comp_name"),
+                                        "ORDER BY COALESCE(p.naziv_sort, ''), "
+                                        "c.comp_name_sort, c.comp_id"),
                          {{"f_group_id", groupId}});
 }
 
 LookupList Database::loadEmployeeNames() {
     return loadLookup(QStringLiteral("SELECT employee_id, first_name || ' ' || last_name AS name "
-                                     "FROM employee ORDER BY first_name, last_name"));
+                                     "FROM employee ORDER BY first_name_sort, last_name_sort, "
+                                     "employee_id"));
 }
 
 std::optional<Employee> Database::checkLogin(const QString &username, const QString &password) {
-    QSqlQuery query = run(QStringLiteral("SELECT * FROM employee WHERE username=:username AND "
+    QSqlQuery query = run(QStringLiteral("SELECT * FROM employee WHERE username_key=:username AND "
                                          "aktivan=1 ORDER BY employee_id"),
-                          {{"username", username}});
+                          {{"username", kovrel::foldedKey(username)}});
     while (query.next()) {
         const QSqlRecord row = query.record();
         if (!kovrel::verifyPassword(row.value("password").toString(), password))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DatabaseFile.h"
 #include "data/SqlDialect.h"
 
 #include <QList>
@@ -25,15 +26,18 @@ using LookupList = QList<LookupEntry>;
 struct ConnectionSettings {
     SqlDialect::Backend backend = SqlDialect::Backend::SQLite;
     QString sqliteFile; // the database file for the embedded engine
+    DatabaseCreation creation = DatabaseCreation::Never;
 };
 
 // The data module: owns the one connection and the generic services every screen and
 // entity service uses. Entity services of the subsystems take the connection from here.
 class Database {
 public:
-    // Opens (and, when the file does not exist yet, creates) the database. Throws UserError.
-    // The first instance becomes the program's instance; a second one (another
-    // workstation's connection in tests) does not.
+    // Opens the database, creating it only as settings.creation allows, and brings an older
+    // schema up to date. Refuses with a UserError naming the folder or file, and writes
+    // nothing, when the database is missing, empty, another program's, newer than this
+    // program, or read-only. The first instance becomes the program's instance; a second one
+    // (another workstation's connection in tests) does not.
     explicit Database(const ConnectionSettings &settings,
                       const QString &connectionName = QStringLiteral("kovrel"));
     ~Database();
@@ -58,8 +62,12 @@ public:
     QSqlQuery run(const QString &sql, const QVariantMap &params = {});
     std::optional<QSqlRecord> firstRow(const QString &sql, const QVariantMap &params = {});
     QVariant scalar(const QString &sql, const QVariantMap &params = {});
-    // Inserts one row from fixed column names and returns its new id.
+    // Inserts one row from fixed column names and returns its new id. Every write of a name
+    // goes through insertRow or updateRow: they fill its stored keys.
     int insertRow(const QString &table, const QVariantMap &values);
+    // Writes the columns of one row, without the stamp check of updateRowChecked.
+    void updateRow(const QString &table, const QString &idColumn, int id,
+                   const QVariantMap &values);
 
     // --- generic services ---
     // The newest row that creatorId wrote with this stamp; 0 when none.
@@ -69,7 +77,8 @@ public:
     // Inside a write transaction: refuses with the language line when the row a new or
     // changed row refers to was deleted by another workstation.
     void requireRowExists(const QString &table, const QString &idColumn, int id, int missingLine);
-    // True when another row than exceptId already carries the value (letter case ignored).
+    // True when another row than exceptId already carries the name (letter case ignored);
+    // column must be a name with a stored folded key.
     bool isValueTaken(const QString &table, const QString &column, const QString &value,
                       const QString &idColumn, int exceptId = -1);
     std::pair<double, double> getStockValue();
@@ -107,6 +116,9 @@ private:
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
 
+    SqlError inPlainWords(const SqlError &error) const;
+    void openSchema(const QString &file);
+    void upgradeSchema(const QString &file);
     LookupList loadLookup(const QString &sql, const QVariantMap &params = {});
     LookupList loadWithMaker(const QString &sql, const QVariantMap &params);
 

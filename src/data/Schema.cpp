@@ -1,9 +1,8 @@
 #include "data/Schema.h"
 
-#include "core/Errors.h"
+#include "core/TextKeys.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QHash>
 
 namespace schema {
 namespace {
@@ -27,7 +26,13 @@ const QList<Table> allTables = {
       {"admin", T::YesNo},
       {"aktivan", T::YesNo},
       {"random", T::Integer},
-      {"kreiraoId", T::Integer}}},
+      {"kreiraoId", T::Integer},
+      {"username_key", T::FoldedKey},
+      {"username_sort", T::SortKey},
+      {"first_name_key", T::FoldedKey},
+      {"first_name_sort", T::SortKey},
+      {"last_name_key", T::FoldedKey},
+      {"last_name_sort", T::SortKey}}},
     {"company",
      {{"company_id", T::AutoId},
       {"company_name", T::Text},
@@ -42,15 +47,24 @@ const QList<Table> allTables = {
       {"note", T::Text},
       {"webcity", T::Text},
       {"random", T::Integer},
-      {"kreiraoId", T::Integer}}},
+      {"kreiraoId", T::Integer},
+      {"company_name_key", T::FoldedKey},
+      {"company_name_sort", T::SortKey}}},
     {"grupe",
      {{"group_id", T::AutoId},
       {"group_name", T::Text},
       {"default", T::YesNo},
       {"random", T::Integer},
-      {"kreiraoId", T::Integer}}},
+      {"kreiraoId", T::Integer},
+      {"group_name_key", T::FoldedKey},
+      {"group_name_sort", T::SortKey}}},
     {"proizvodjaci",
-     {{"id", T::AutoId}, {"naziv", T::Text}, {"random", T::Integer}, {"kreiraoId", T::Integer}}},
+     {{"id", T::AutoId},
+      {"naziv", T::Text},
+      {"random", T::Integer},
+      {"kreiraoId", T::Integer},
+      {"naziv_key", T::FoldedKey},
+      {"naziv_sort", T::SortKey}}},
     {"component",
      {{"comp_id", T::AutoId},
       {"comp_name", T::Text},
@@ -62,7 +76,10 @@ const QList<Table> allTables = {
       {"aktivna", T::YesNo},
       {"barkod", T::Text},
       {"random", T::Integer},
-      {"kreiraoId", T::Integer}}},
+      {"kreiraoId", T::Integer},
+      {"comp_name_key", T::FoldedKey},
+      {"comp_name_sort", T::SortKey},
+      {"barkod_key", T::FoldedKey}}},
     {"comp_in",
      {{"in_id", T::AutoId},
       {"date_enter", T::DateTime},
@@ -110,7 +127,10 @@ const QList<Table> allTables = {
       {"payed_date", T::DateTime},
       {"comment", T::Text},
       {"komentar", T::Text},
-      {"random", T::Integer}}},
+      {"random", T::Integer},
+      {"customer_name_key", T::FoldedKey},
+      {"f_config_name_key", T::FoldedKey},
+      {"out_sifra_key", T::FoldedKey}}},
     {"comp_out_data",
      {{"f_out_id", T::Integer},
       {"f_comp_id", T::Integer},
@@ -130,7 +150,9 @@ const QList<Table> allTables = {
       {"f_component_id", T::Integer},
       {"col", T::Integer},
       {"rabatKonfig", T::Float},
-      {"konfActive", T::YesNo}}},
+      {"konfActive", T::YesNo},
+      {"config_name_key", T::FoldedKey},
+      {"config_name_sort", T::SortKey}}},
     {"customers",
      {{"id", T::AutoId},
       {"naziv", T::Text},
@@ -148,7 +170,9 @@ const QList<Table> allTables = {
       {"komentar", T::Text},
       {"aktivan", T::YesNo},
       {"random", T::Integer},
-      {"kreiraoId", T::Integer}}},
+      {"kreiraoId", T::Integer},
+      {"naziv_key", T::FoldedKey},
+      {"naziv_sort", T::SortKey}}},
     {"poverioci",
      {{"id", T::AutoId},
       {"naziv", T::Text},
@@ -159,7 +183,9 @@ const QList<Table> allTables = {
       {"email", T::Text},
       {"aktivan", T::YesNo},
       {"random", T::Integer},
-      {"f_kreirao_id", T::Integer}}},
+      {"f_kreirao_id", T::Integer},
+      {"naziv_key", T::FoldedKey},
+      {"naziv_sort", T::SortKey}}},
     {"dugovanja",
      {{"id", T::AutoId},
       {"f_duznik_id", T::Integer},
@@ -180,22 +206,49 @@ const QList<Table> allTables = {
     {"tabele", {{"ime", T::Text}, {"milisecond", T::Integer}}},
 };
 
-// Columns that lists join, filter and sort on.
-const char *const indexes[][2] = {
-    {"employee", "username"},         {"company", "company_name"},
-    {"grupe", "group_name"},          {"proizvodjaci", "naziv"},
-    {"component", "comp_name"},       {"component", "barkod"},
-    {"component", "f_group_id"},      {"component", "f_proizvodjac_Id"},
-    {"comp_in", "date_enter"},        {"comp_in", "f_company_id"},
-    {"comp_in_data", "f_in_id"},      {"comp_in_data", "f_comp_id"},
-    {"comp_out", "date_enter"},       {"comp_out", "customerId"},
-    {"comp_out", "kreiraoId"},        {"comp_out", "f_config_name"},
-    {"comp_out", "out_sifra"},        {"comp_out_data", "f_out_id"},
-    {"comp_out_data", "f_comp_id"},   {"rate", "f_comp_out_id"},
-    {"konfiguracije", "config_name"}, {"konfiguracije", "f_component_id"},
-    {"customers", "naziv"},           {"poverioci", "naziv"},
-    {"dugovanja", "f_duznik_id"},     {"dugovanja", "datum"},
-    {"payments", "f_employee_id"},    {"tabele", "ime"},
+// Equality and prefix searches by name use the folded keys, lists the sort keys, also after
+// the filters they apply (active, group). Keys searched only for contained text get no
+// index: none serves such a search.
+const QList<Index> allIndexes = {
+    {"ix_employee_username_key", "employee", "username_key", true},
+    {"ix_employee_username_sort", "employee", "username_sort"},
+    {"ix_employee_first_name_sort", "employee", "first_name_sort, last_name_sort"},
+    {"ix_employee_last_name_sort", "employee", "last_name_sort"},
+    {"ix_company_company_name_key", "company", "company_name_key", true},
+    {"ix_company_company_name_sort", "company", "company_name_sort"},
+    {"ix_grupe_group_name_key", "grupe", "group_name_key", true},
+    {"ix_grupe_group_name_sort", "grupe", "group_name_sort"},
+    {"ix_proizvodjaci_naziv_key", "proizvodjaci", "naziv_key", true},
+    {"ix_proizvodjaci_naziv_sort", "proizvodjaci", "naziv_sort"},
+    {"ix_component_comp_name_key", "component", "comp_name_key", true},
+    {"ix_component_comp_name_sort", "component", "comp_name_sort"},
+    {"ix_component_active_name", "component", "aktivna, comp_name_sort"},
+    {"ix_component_group_active_name", "component", "f_group_id, aktivna, comp_name_sort"},
+    {"ix_component_f_proizvodjac_id", "component", "f_proizvodjac_Id"},
+    {"ix_component_barkod_key", "component", "barkod_key", true, "barkod_key <> ''"},
+    {"ix_comp_in_date_enter", "comp_in", "date_enter"},
+    {"ix_comp_in_f_company_id", "comp_in", "f_company_id"},
+    {"ix_comp_in_data_f_in_id", "comp_in_data", "f_in_id"},
+    {"ix_comp_in_data_f_comp_id", "comp_in_data", "f_comp_id"},
+    {"ix_comp_out_date_enter", "comp_out", "date_enter"},
+    {"ix_comp_out_customerid", "comp_out", "customerId"},
+    {"ix_comp_out_kreiraoid", "comp_out", "kreiraoId"},
+    {"ix_comp_out_f_config_name_key", "comp_out", "f_config_name_key"},
+    {"ix_comp_out_out_sifra_key", "comp_out", "out_sifra_key"},
+    {"ix_comp_out_data_f_out_id", "comp_out_data", "f_out_id"},
+    {"ix_comp_out_data_f_comp_id", "comp_out_data", "f_comp_id"},
+    {"ix_rate_f_comp_out_id", "rate", "f_comp_out_id"},
+    {"ix_konfiguracije_config_name_key", "konfiguracije", "config_name_key"},
+    {"ix_konfiguracije_config_name_sort", "konfiguracije", "config_name_sort"},
+    {"ix_konfiguracije_f_component_id", "konfiguracije", "f_component_id"},
+    {"ix_customers_naziv_key", "customers", "naziv_key"},
+    {"ix_customers_naziv_sort", "customers", "naziv_sort"},
+    {"ix_poverioci_naziv_key", "poverioci", "naziv_key", true},
+    {"ix_poverioci_naziv_sort", "poverioci", "naziv_sort"},
+    {"ix_dugovanja_f_duznik_id", "dugovanja", "f_duznik_id"},
+    {"ix_dugovanja_datum", "dugovanja", "datum"},
+    {"ix_payments_f_employee_id", "payments", "f_employee_id"},
+    {"ix_tabele_ime", "tabele", "ime"},
 };
 
 QString typeSql(ColumnType type, const SqlDialect &dialect) {
@@ -212,43 +265,58 @@ QString typeSql(ColumnType type, const SqlDialect &dialect) {
         return QStringLiteral("TEXT");
     case T::Text:
         return dialect.textType() + QStringLiteral(" NOT NULL DEFAULT ''");
+    case T::FoldedKey:
+    case T::SortKey:
+        return dialect.keyTextType() + QStringLiteral(" NOT NULL DEFAULT ''");
     }
     return {};
 }
 
-QString quoted(const char *name) {
-    return QStringLiteral("\"%1\"").arg(QLatin1String(name));
+QString quoted(const QString &name) {
+    return u'"' + name + u'"';
 }
 
-QStringList createStatements(const SqlDialect &dialect) {
-    QStringList statements;
-    for (const Table &table : allTables) {
-        QStringList columns;
-        for (const Column &column : table.columns)
-            columns << quoted(column.name) + u' ' + typeSql(column.type, dialect);
-        statements << QStringLiteral("CREATE TABLE %1 (%2)")
-                          .arg(quoted(table.name), columns.join(QStringLiteral(", ")));
-    }
-    for (const auto &index : indexes)
-        statements << QStringLiteral("CREATE INDEX ix_%1_%2 ON %3 (%4)")
-                          .arg(QLatin1String(index[0]), QString::fromLatin1(index[1]).toLower(),
-                               quoted(index[0]), quoted(index[1]));
-    for (const QString &name : stampedTableNames())
-        statements
-            << QStringLiteral("INSERT INTO tabele (ime, milisecond) VALUES ('%1', 0)").arg(name);
-    return statements;
+// A key column and the text column it is computed from.
+struct KeyColumn {
+    QString source;
+    QString key;
+    ColumnType type;
+};
+
+QString sourceOfKey(const Column &column) {
+    const QString name = QString::fromLatin1(column.name);
+    return name.left(name.lastIndexOf(u'_'));
 }
 
-void exec(QSqlDatabase &db, const QString &sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        throw UserError(query.lastError().text() + QStringLiteral("\n") + sql);
+// The key columns of every table, by lower-case table name (SQL names ignore case).
+const QHash<QString, QList<KeyColumn>> &keyColumnsByTable() {
+    static const QHash<QString, QList<KeyColumn>> keys = [] {
+        QHash<QString, QList<KeyColumn>> byTable;
+        for (const Table &table : allTables)
+            for (const Column &column : table.columns)
+                if (column.type == T::FoldedKey || column.type == T::SortKey)
+                    byTable[QString::fromLatin1(table.name).toLower()].append(
+                        {sourceOfKey(column), QString::fromLatin1(column.name), column.type});
+        return byTable;
+    }();
+    return keys;
+}
+
+QString keyColumnOfType(const QString &table, const QString &column, ColumnType type) {
+    for (const KeyColumn &key : keyColumnsByTable().value(table.toLower()))
+        if (key.type == type && key.source.compare(column, Qt::CaseInsensitive) == 0)
+            return key.key;
+    return {};
 }
 
 } // namespace
 
 const QList<Table> &tables() {
     return allTables;
+}
+
+const QList<Index> &indexes() {
+    return allIndexes;
 }
 
 const QStringList &stampedTableNames() {
@@ -259,20 +327,65 @@ const QStringList &stampedTableNames() {
     return names;
 }
 
-void create(QSqlDatabase &db, const SqlDialect &dialect) {
-    exec(db, dialect.beginWriteTransaction());
-    try {
-        for (const QString &statement : createStatements(dialect))
-            exec(db, statement);
-        exec(db, QStringLiteral("COMMIT"));
-    } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        throw;
+std::optional<ColumnType> columnType(const QString &table, const QString &column) {
+    for (const Table &t : allTables) {
+        if (table.compare(QLatin1String(t.name), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const Column &c : t.columns)
+            if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+                return c.type;
+    }
+    return std::nullopt;
+}
+
+QString keyColumnOf(const QString &table, const QString &column) {
+    return keyColumnOfType(table, column, T::FoldedKey);
+}
+
+QString sortColumnOf(const QString &table, const QString &column) {
+    return keyColumnOfType(table, column, T::SortKey);
+}
+
+void addKeyColumns(const QString &table, QVariantMap &values) {
+    for (const KeyColumn &key : keyColumnsByTable().value(table.toLower())) {
+        const auto source = values.constFind(key.source);
+        if (source == values.cend())
+            continue;
+        const QString text = source->toString();
+        values.insert(key.key, key.type == T::FoldedKey ? kovrel::foldedKey(text)
+                                                        : kovrel::ShopAlphabet::sortKey(text));
     }
 }
 
-bool exists(const QSqlDatabase &db) {
-    return db.tables().contains(QStringLiteral("tabele"), Qt::CaseInsensitive);
+QString createTableStatement(const Table &table, const QString &name, const SqlDialect &dialect) {
+    QStringList columns;
+    for (const Column &column : table.columns)
+        columns << quoted(QString::fromLatin1(column.name)) + u' ' + typeSql(column.type, dialect);
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(quoted(name), columns.join(QStringLiteral(", ")));
+}
+
+QString createIndexStatement(const Index &index) {
+    QString sql =
+        QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+            .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(index.name),
+                 quoted(QString::fromLatin1(index.table)), QLatin1String(index.columns));
+    if (index.where)
+        sql += QStringLiteral(" WHERE ") + QLatin1String(index.where);
+    return sql;
+}
+
+QStringList createStatements(const SqlDialect &dialect) {
+    QStringList statements;
+    for (const Table &table : allTables)
+        statements << createTableStatement(table, QString::fromLatin1(table.name), dialect);
+    for (const Index &index : allIndexes)
+        statements << createIndexStatement(index);
+    for (const QString &name : stampedTableNames())
+        statements
+            << QStringLiteral("INSERT INTO tabele (ime, milisecond) VALUES ('%1', 0)").arg(name);
+    statements << dialect.markSchemaStatements(currentVersion, applicationId);
+    return statements;
 }
 
 } // namespace schema

@@ -5,11 +5,31 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+#include <optional>
 
 // The tables of the shop's database. The program checks references itself (no foreign keys).
+// The schema uses nothing but the engine's own features, so that any tool of the engine
+// opens the file: names are compared and sorted through key columns beside them, which the
+// program fills on every write (Database::insertRow and the update helpers).
 namespace schema {
 
-enum class ColumnType { AutoId, Integer, Float, YesNo, DateTime, Text };
+// Kept in the database (PRAGMA user_version on SQLite). Version 0 declared a comparison of
+// the program on its text columns; version 1 compares and sorts names by stored keys.
+constexpr int currentVersion = 1;
+// Marks the file as this program's database (PRAGMA application_id on SQLite): "KOVR".
+constexpr int applicationId = 0x4B4F5652;
+
+enum class ColumnType {
+    AutoId,
+    Integer,
+    Float,
+    YesNo,
+    DateTime,
+    Text,
+    FoldedKey, // <name>_key: kovrel::foldedKey of the text column <name> (equality, search)
+    SortKey,   // <name>_sort: ShopAlphabet::sortKey of the text column <name> (ORDER BY)
+};
 
 struct Column {
     const char *name;
@@ -21,13 +41,30 @@ struct Table {
     QList<Column> columns;
 };
 
+struct Index {
+    const char *name;
+    const char *table;
+    const char *columns; // as written in CREATE INDEX
+    bool unique = false;
+    const char *where = nullptr; // the condition of a partial index
+};
+
 const QList<Table> &tables();
+const QList<Index> &indexes();
 // The thirteen names of the change-stamp rows in table tabele.
 const QStringList &stampedTableNames();
 
-// Creates every table, index and change-stamp row in one transaction.
-void create(QSqlDatabase &db, const SqlDialect &dialect);
-// True when the database already holds the tables.
-bool exists(const QSqlDatabase &db);
+// The type of table.column; none when the table has no such column.
+std::optional<ColumnType> columnType(const QString &table, const QString &column);
+// The stored folded key and sort key of a text column; empty when it has none.
+QString keyColumnOf(const QString &table, const QString &column);
+QString sortColumnOf(const QString &table, const QString &column);
+// Adds to the values written to table the keys of every text column among them.
+void addKeyColumns(const QString &table, QVariantMap &values);
+
+QString createTableStatement(const Table &table, const QString &name, const SqlDialect &dialect);
+QString createIndexStatement(const Index &index);
+// Every table, index and change-stamp row of the current version, and its version marks.
+QStringList createStatements(const SqlDialect &dialect);
 
 } // namespace schema

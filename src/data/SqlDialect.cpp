@@ -1,10 +1,13 @@
 #include "data/SqlDialect.h"
 
 #include "core/Errors.h"
+#include "core/TextKeys.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -16,10 +19,18 @@ QString textArg(sqlite3_value *value) {
     return text ? QString::fromUtf8(text, sqlite3_value_bytes(value)) : QString();
 }
 
-int foldedCompare(void *, int lenA, const void *a, int lenB, const void *b) {
+constexpr auto version0CollationName = "KOVREL_NOCASE";
+constexpr auto alphabeticalCollationName = "KOVREL_ALPHABET";
+
+int version0Compare(void *, int lenA, const void *a, int lenB, const void *b) {
     const QString left = QString::fromUtf8(static_cast<const char *>(a), lenA);
     const QString right = QString::fromUtf8(static_cast<const char *>(b), lenB);
     return left.compare(right, Qt::CaseInsensitive);
+}
+
+int alphabeticalCompare(void *, int lenA, const void *a, int lenB, const void *b) {
+    return kovrel::ShopAlphabet::compare(QString::fromUtf8(static_cast<const char *>(a), lenA),
+                                         QString::fromUtf8(static_cast<const char *>(b), lenB));
 }
 
 // SQL LIKE on case-folded text: % any run, _ one character, `escape` makes the next literal.
@@ -115,7 +126,8 @@ void check(int rc, sqlite3 *handle) {
 
 void registerSqliteFunctions(sqlite3 *handle) {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    check(sqlite3_create_collation(handle, "KOVREL_NOCASE", SQLITE_UTF8, nullptr, foldedCompare),
+    check(sqlite3_create_collation(handle, alphabeticalCollationName, SQLITE_UTF8, nullptr,
+                                   alphabeticalCompare),
           handle);
     check(
         sqlite3_create_function(handle, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr),
@@ -143,7 +155,15 @@ void registerSqliteFunctions(sqlite3 *handle) {
 void runPragma(QSqlDatabase &db, const QString &sql) {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        throw UserError(query.lastError().text());
+        throw SqlError(query.lastError().text(), query.lastError().nativeErrorCode().toInt());
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db) {
+    const QVariant handle = db.driver()->handle();
+    auto *sqlite = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
+    if (!sqlite)
+        throw UserError(QStringLiteral("The SQLite driver gave no database handle."));
+    return sqlite;
 }
 
 } // namespace
@@ -159,21 +179,122 @@ QString SqlDialect::autoIdType() const {
 }
 
 QString SqlDialect::textType() const {
-    return m_backend == Backend::SQLite ? QStringLiteral("TEXT COLLATE KOVREL_NOCASE")
-                                        : QStringLiteral("TEXT COLLATE kovrel_nocase");
+    return QStringLiteral("TEXT");
+}
+
+QString SqlDialect::keyTextType() const {
+    // PostgreSQL would otherwise order text by the server's locale.
+    return m_backend == Backend::SQLite ? QStringLiteral("TEXT")
+                                        : QStringLiteral("TEXT COLLATE \"C\"");
+}
+
+QString SqlDialect::tableNamesQuery() const {
+    return m_backend == Backend::SQLite
+               ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")
+               : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                "table_schema=current_schema()");
+}
+
+QString SqlDialect::schemaVersionQuery() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("PRAGMA user_version")
+                                        : QStringLiteral("SELECT version FROM kovrel_schema");
+}
+
+QString SqlDialect::applicationIdQuery() const {
+    return m_backend == Backend::SQLite
+               ? QStringLiteral("PRAGMA application_id")
+               : QStringLiteral("SELECT application_id FROM kovrel_schema");
+}
+
+QStringList SqlDialect::markSchemaStatements(int version, int applicationId) const {
+    if (m_backend == Backend::SQLite)
+        return {QStringLiteral("PRAGMA user_version=%1").arg(version),
+                QStringLiteral("PRAGMA application_id=%1").arg(applicationId)};
+    // PostgreSQL has no header fields for them: a one-row table holds them.
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS kovrel_schema (version INTEGER NOT NULL, "
+                           "application_id INTEGER NOT NULL)"),
+            QStringLiteral("DELETE FROM kovrel_schema"),
+            QStringLiteral("INSERT INTO kovrel_schema (version, application_id) VALUES (%1, %2)")
+                .arg(version)
+                .arg(applicationId)};
 }
 
 void SqlDialect::prepareConnection(QSqlDatabase &db) const {
     if (m_backend != Backend::SQLite)
         return;
-    const QVariant handle = db.driver()->handle();
-    auto *sqlite = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
-    if (!sqlite)
-        throw UserError(QStringLiteral("The SQLite driver gave no database handle."));
-    registerSqliteFunctions(sqlite);
-    runPragma(db, QStringLiteral("PRAGMA busy_timeout=5000"));
-    runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    registerSqliteFunctions(sqliteHandle(db));
+    setLockTimeout(db, ordinaryLockTimeout);
     runPragma(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+void SqlDialect::setLockTimeout(QSqlDatabase &db, int milliseconds) const {
+    if (m_backend == Backend::SQLite)
+        runPragma(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+}
+
+// Switching needs the file to itself, and the engine does not wait for other workstations'
+// readers here: it is retried for as long as an ordinary write would wait.
+void SqlDialect::enableSharedAccess(QSqlDatabase &db) const {
+    if (m_backend != Backend::SQLite)
+        return;
+    QSqlQuery mode(db);
+    if (mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next() &&
+        mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
+        return;
+    mode.finish();
+    const QDeadlineTimer deadline(ordinaryLockTimeout);
+    for (;;) {
+        try {
+            runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            return;
+        } catch (const SqlError &e) {
+            if ((e.engineCode() & 0xFF) != SQLITE_BUSY || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(20);
+    }
+}
+
+bool SqlDialect::isReadOnly(const QSqlDatabase &db) const {
+    return m_backend == Backend::SQLite && sqlite3_db_readonly(sqliteHandle(db), "main") == 1;
+}
+
+SqlDialect::Failure SqlDialect::failureOf(const SqlError &error) const {
+    if (m_backend != Backend::SQLite)
+        return Failure::Other;
+    switch (error.engineCode() & 0xFF) { // the primary code of an extended one
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN: // the journal beside the file cannot be made
+    case SQLITE_PERM:
+        return Failure::ReadOnly;
+    case SQLITE_NOTADB:
+        return Failure::NotADatabase;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Failure::Busy;
+    default:
+        return Failure::Other;
+    }
+}
+
+void SqlDialect::registerVersion0Collation(QSqlDatabase &db, bool registered) const {
+    if (m_backend != Backend::SQLite)
+        return;
+    sqlite3 *handle = sqliteHandle(db);
+    check(sqlite3_create_collation(handle, version0CollationName, SQLITE_UTF8, nullptr,
+                                   registered ? version0Compare : nullptr),
+          handle);
+}
+
+QString SqlDialect::alphabeticalOrder(const QString &expression) const {
+    return m_backend == Backend::SQLite
+               ? expression + QStringLiteral(" COLLATE ") + QLatin1String(alphabeticalCollationName)
+               : expression + QStringLiteral(" COLLATE \"sr-Latn-x-icu\""); // the server's ICU
+}
+
+QString SqlDialect::containsText(const QString &column, const QString &param) const {
+    return m_backend == Backend::SQLite ? QStringLiteral("instr(%1, :%2) > 0").arg(column, param)
+                                        : QStringLiteral("strpos(%1, :%2) > 0").arg(column, param);
 }
 
 QVariant SqlDialect::toDbDate(const QDateTime &dt) {

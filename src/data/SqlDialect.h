@@ -1,15 +1,35 @@
 #pragma once
 
+#include "core/Errors.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
+// A statement the database refused. The engine's error code tells a file that may not be
+// written, or that is no database at all, from other failures.
+class SqlError : public UserError {
+public:
+    SqlError(QString message, int engineCode)
+        : UserError(std::move(message)), m_engineCode(engineCode) {}
+    int engineCode() const { return m_engineCode; }
+
+private:
+    int m_engineCode;
+};
+
 // The few places where the supported database engines differ. Statements elsewhere are
 // written in portable SQL (|| for concatenation, bound parameters, 0/1 flags).
+//
+// Nothing registered on a connection may appear in the schema, so that every tool of the
+// engine opens the database: the registered functions and collation serve queries only.
 class SqlDialect {
 public:
     enum class Backend { SQLite, PostgreSQL };
+    enum class Failure { ReadOnly, NotADatabase, Busy, Other };
+    // Milliseconds a statement waits for another workstation's lock before it fails.
+    static constexpr int ordinaryLockTimeout = 5000;
 
     explicit SqlDialect(Backend backend = Backend::SQLite) : m_backend(backend) {}
     Backend backend() const { return m_backend; }
@@ -18,13 +38,39 @@ public:
     // once, so a transaction never fails half-way on a lock held by another workstation.
     QString beginWriteTransaction() const;
 
-    // Column types of the schema script.
+    // Column types of the schema.
     QString autoIdType() const;
     QString textType() const;
+    // The stored folded and sort keys of names: compared by code point (byte) order.
+    QString keyTextType() const;
 
-    // Prepares a fresh connection: case-insensitive text comparison for every letter,
-    // LIKE with the same folding, month/year/datevalue, WAL and the busy timeout.
+    // The names of the database's tables, and its schema version and owner marks.
+    QString tableNamesQuery() const;
+    QString schemaVersionQuery() const;
+    QString applicationIdQuery() const;
+    QStringList markSchemaStatements(int version, int applicationId) const;
+
+    // Prepares a fresh connection without writing anything: LIKE that ignores letter case
+    // for every letter, month/year/datevalue, the alphabetical collation of
+    // alphabeticalOrder() and the busy timeout.
     void prepareConnection(QSqlDatabase &db) const;
+    // How long statements wait for another workstation's lock before they fail.
+    void setLockTimeout(QSqlDatabase &db, int milliseconds) const;
+    // Lets several workstations read while one writes (WAL). Writes to the file.
+    void enableSharedAccess(QSqlDatabase &db) const;
+    // True when the connection could open the database for reading only.
+    bool isReadOnly(const QSqlDatabase &db) const;
+    Failure failureOf(const SqlError &error) const;
+
+    // The comparison the first schema declared on its text columns. Registered only while
+    // a database of that version is brought up to date, so that its tables can be read.
+    void registerVersion0Collation(QSqlDatabase &db, bool registered) const;
+
+    // `expression` for ORDER BY of a text column without a stored sort key: the shop's
+    // alphabet, letter case ignored.
+    QString alphabeticalOrder(const QString &expression) const;
+    // True when the text column contains the text of parameter `param` (compared exactly).
+    QString containsText(const QString &column, const QString &param) const;
 
     // Dates are stored as "yyyy-MM-dd HH:mm:ss.zzz" so that range comparisons, month() and
     // datevalue() work on every engine.

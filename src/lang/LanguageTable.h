@@ -28,6 +28,12 @@ namespace kovrel {
 inline QString lang(int n) {
     return LanguageTable::instance().line(n);
 }
+// Language line n, or `builtIn` (the line of the base English file) when the active
+// language file is older than the line, or no language is loaded (a window-less run).
+inline QString lang(int n, const char *builtIn) {
+    const LanguageTable &table = LanguageTable::instance();
+    return n < table.count() ? table.line(n) : QString::fromUtf8(builtIn);
+}
 // "-- " + line 88 + " --": the "none / all" first entry of lookup combo boxes.
 QString noneEntryText();
 } // namespace kovrel

@@ -7,11 +7,13 @@
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -49,6 +51,87 @@ TEST(InitDb, CreatesTheSchemaAndAHashedAdministratorOnce) {
     EXPECT_NE(runInitDb(inst.home(), "second", "pw\n", &errors), 0);
     EXPECT_TRUE(errors.contains("already has employees"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM employee").toInt(), 1);
+}
+
+// Settings lines 4 and 5 naming folder as the database folder.
+void writeSettingsNaming(const QString &home, const QString &folder) {
+    QFile file(home + "/initFile.vq");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("w=170\r\nr=6\r\nm=NO\r\nf=###0.00\r\nd=ENABLED\r\nf=" + folder.toUtf8() + "\r\n");
+}
+
+TEST(InitDb, CreatesTheDatabaseInAConfiguredFolderOnlyWhenTheFolderExists) {
+    TestInstallation inst(false);
+    QTemporaryDir share;
+    const QString missing = share.filePath("unmounted");
+    writeSettingsNaming(inst.home(), missing);
+    QString errors;
+    EXPECT_EQ(runInitDb(inst.home(), "boss", "pw\n", &errors), 1);
+    EXPECT_EQ(errors, "kovrel: " + kovrel::lang(363).arg(missing) + "\n");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    writeSettingsNaming(inst.home(), share.path());
+    errors.clear();
+    EXPECT_EQ(runInitDb(inst.home(), "boss", "pw\n", &errors), 0) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(share.filePath("kovreldb.db")));
+    EXPECT_FALSE(QFileInfo::exists(inst.folders().database + "/kovreldb.db"));
+}
+
+// A normal start makes a new database only in the default folder: a configured one that is
+// missing (an unmounted share) or empty would give that workstation a shop of its own.
+TEST(Startup, CreatesTheDatabaseOnlyWhereTheShopKeepsIt) {
+    TestInstallation inst(false);
+    const QString defaultFile = inst.folders().database + "/kovreldb.db";
+    enum Folder { Default, DefaultMissing, Configured, ConfiguredMissing };
+    const struct {
+        const char *what;
+        Folder folder;
+        bool databaseThere;
+        kovrel::DatabaseUse use;
+        int refusalLine; // 0: opens
+    } cases[] = {
+        {"first start", Default, false, kovrel::DatabaseUse::Start, 0},
+        {"first start without the default folder", DefaultMissing, false,
+         kovrel::DatabaseUse::Start, 0},
+        {"shared folder with the database", Configured, true, kovrel::DatabaseUse::Start, 0},
+        {"unmounted shared folder", ConfiguredMissing, false, kovrel::DatabaseUse::Start, 363},
+        {"shared folder without a database", Configured, false, kovrel::DatabaseUse::Start, 364},
+        {"set-up in the shared folder", Configured, false, kovrel::DatabaseUse::Setup, 0},
+        {"set-up in an unmounted shared folder", ConfiguredMissing, false,
+         kovrel::DatabaseUse::Setup, 363},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir share;
+        InitSettings settings;
+        QString folder = inst.folders().database;
+        if (c.folder == Configured || c.folder == ConfiguredMissing)
+            folder = share.filePath("shop");
+        if (c.folder == DefaultMissing)
+            QDir(folder).removeRecursively();
+        if (c.folder == Configured)
+            QDir().mkpath(folder);
+        settings.databaseFolder = folder;
+        const QString file = folder + "/kovreldb.db";
+        if (c.databaseThere) {
+            ConnectionSettings make;
+            make.sqliteFile = file;
+            make.creation = DatabaseCreation::InExistingFolder;
+            Database made(make, "made");
+        }
+        const QString refusal = failureOf([&] {
+            Database db(kovrel::shopDatabaseConnection(settings, inst.folders(), c.use), "shop");
+        });
+        if (c.refusalLine == 0) {
+            EXPECT_EQ(refusal, "");
+            EXPECT_TRUE(QFileInfo::exists(file));
+        } else {
+            EXPECT_EQ(refusal, kovrel::lang(c.refusalLine).arg(folder));
+            EXPECT_FALSE(QFileInfo::exists(file));
+            EXPECT_EQ(QFileInfo::exists(folder), c.folder == Configured);
+        }
+        QFile::remove(defaultFile);
+    }
 }
 
 TEST(InitDb, RefusesAnEmptyPasswordOrName) {

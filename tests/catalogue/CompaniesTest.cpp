@@ -136,7 +136,7 @@ TEST_F(Companies, SearchMatchesInsideTheChosenColumnAndSortsByTheChosenOne) {
         QStringList expected;
     } cases[] = {
         {"", Name, Name, {"Alfa", "Beta", "Gama"}},
-        {"", Name, City, {"Beta", "Gama", "Alfa"}}, // Č sorts after the Latin letters
+        {"", Name, City, {"Beta", "Alfa", "Gama"}}, // Čačak between C and D
         {"", Name, Contact, {"Alfa", "Gama", "Beta"}},
         {"ET", Name, Name, {"Beta"}},
         {"ČAČ", City, Name, {"Alfa"}},

@@ -202,10 +202,10 @@ TEST_F(ComponentsFixture, AGroupOrMakerDeletedElsewhereIsRefusedInsideTheSave) {
 
     auto other = inst.openSecondConnection();
     other->run("DELETE FROM proizvodjaci WHERE id=:id", {{"id", seagate}});
-    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), lang(365));
+    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), lang(372));
     other->run("DELETE FROM grupe WHERE group_id=:id", {{"id", disks}});
-    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), lang(364));
-    EXPECT_EQ(failureOf([&] { add(comp("HDD 2TB", disks)); }), lang(364));
+    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), lang(371));
+    EXPECT_EQ(failureOf([&] { add(comp("HDD 2TB", disks)); }), lang(371));
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM component").toInt(), 1);
 
     c.setGroupId(memory);
@@ -292,10 +292,11 @@ TEST_F(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
         F filter;
         QStringList expected;
     } cases[] = {
-        {"active only, by name", F{}, {"Corsair 16GB", "Kingston 8GB", "Seagate 1TB", citac}},
+        // Č follows C in the shop's alphabet.
+        {"active only, by name", F{}, {"Corsair 16GB", citac, "Kingston 8GB", "Seagate 1TB"}},
         {"inactive too",
          filter([](F &f) { f.activeOnly = false; }),
-         {"Corsair 16GB", "Kingston 8GB", "Old disk", "Seagate 1TB", citac}},
+         {"Corsair 16GB", citac, "Kingston 8GB", "Old disk", "Seagate 1TB"}},
         {"name part, any case",
          filter([](F &f) {
              f.searchField = F::ByName;
@@ -322,15 +323,15 @@ TEST_F(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
          {}},
         {"text without a field",
          filter([](F &f) { f.searchText = "Kingston"; }),
-         {"Corsair 16GB", "Kingston 8GB", "Seagate 1TB", citac}},
-        {"group", filter([this](F &f) { f.groupId = disks; }), {"Seagate 1TB", citac}},
+         {"Corsair 16GB", citac, "Kingston 8GB", "Seagate 1TB"}},
+        {"group", filter([this](F &f) { f.groupId = disks; }), {citac, "Seagate 1TB"}},
         {"manufacturer", filter([this](F &f) { f.manufacturerId = kingston; }), {"Kingston 8GB"}},
         {"quantity up to the limit",
          filter([](F &f) {
              f.quantityLimit = 5;
              f.activeOnly = false;
          }),
-         {"Corsair 16GB", "Kingston 8GB", "Old disk", citac}},
+         {"Corsair 16GB", citac, "Kingston 8GB", "Old disk"}},
         {"sorted by quantity",
          filter([](F &f) {
              f.sortIndex = 2;

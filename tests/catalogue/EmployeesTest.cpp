@@ -282,8 +282,8 @@ TEST_F(EmployeesAreaTest, SaveChecksRunInOrder) {
         {"edFirstName", " ", false, lang(259)},
         {"edLastName", "", false, lang(259)},
         {"edRePassword", "other", false, lang(57)},
-        {"edPlata", "-5", false, lang(363)},
-        {"edPlata", "abc", false, lang(363)},
+        {"edPlata", "-5", false, lang(370)},
+        {"edPlata", "abc", false, lang(370)},
         {"edPlata", "100.5", true, lang(244)},
     };
     for (const auto &c : cases) {

@@ -48,7 +48,7 @@ protected:
 
     // A component that refers to the row through the kind's reference column.
     void addComponentUsing(int id, bool active) {
-        inst.db().insertRow("component", {{"comp_name", "Disk"},
+        inst.db().insertRow("component", {{"comp_name", QStringLiteral("Disk %1").arg(id)},
                                           {kind.usedByColumn, id},
                                           {"aktivna", active ? 1 : 0},
                                           {"random", 500},

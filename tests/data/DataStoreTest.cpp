@@ -143,10 +143,10 @@ TEST_F(DataStore, LockAndReadOnlyFailuresSpeakPlainly) {
     {
         Transaction saving(db);
         insertGroup("Held", 900);
-        EXPECT_EQ(failureOf([&] { Transaction t(*other); }), kovrel::lang(366));
+        EXPECT_EQ(failureOf([&] { Transaction t(*other); }), kovrel::lang(373));
     }
     other->run("PRAGMA query_only=1");
-    EXPECT_EQ(failureOf([&] { other->run("DELETE FROM grupe"); }), kovrel::lang(367));
+    EXPECT_EQ(failureOf([&] { other->run("DELETE FROM grupe"); }), kovrel::lang(374));
     QFile log(QDir(inst.home()).filePath("debuglog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("readonly")) << "the driver's words are logged";

@@ -39,8 +39,10 @@ void TestInstallation::loadEnglish() {
 }
 
 void TestInstallation::openDatabase(bool withConstants) {
-    m_db = std::make_unique<Database>(
-        Database::connectionSettingsFor(folders().database, folders().database));
+    ConnectionSettings settings =
+        Database::connectionSettingsFor(folders().database, folders().database);
+    settings.creation = DatabaseCreation::WithFolder;
+    m_db = std::make_unique<Database>(settings);
     Employee admin;
     admin.setUsername(QStringLiteral("admin"));
     admin.setFirstName(QStringLiteral("Ana"));

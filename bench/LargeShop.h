@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <QString>
+#include <memory>
+
+// A synthetic large shop for the benchmarks, built through the program's own schema from a
+// fixed seed: 100 000 components in 40 groups from 200 makers, 50 000 customers, 500
+// suppliers, 20 000 goods receipts with 100 000 rows and 272 000 sale documents with
+// 1 000 000 lines over three years. The file is built once and reused while it exists.
+struct LargeShopSize {
+    int components = 100000;
+    int customers = 50000;
+    int suppliers = 500;
+    int receipts = 20000;
+    int receiptRows = 100000;
+    int sales = 272000;
+    int saleLines = 1000000;
+};
+
+class LargeShop {
+public:
+    // Opens the shop in folder, building it first when the folder holds none.
+    static std::unique_ptr<Database> open(const QString &folder, const LargeShopSize &size = {});
+    static void build(Database &db, const LargeShopSize &size);
+};

@@ -1,0 +1,160 @@
+#include "data/DatabaseFile.h"
+
+#include "data/Schema.h"
+#include "lang/LanguageTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString shown(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString missingFolderMessage(const QString &folder) {
+    return kovrel::lang(363, "The database folder %1 does not exist or cannot be reached. Check "
+                             "that the shared folder is connected, or ask the administrator. No "
+                             "database was created.")
+        .arg(shown(folder));
+}
+
+QString noDatabaseMessage(const QString &folder) {
+    return kovrel::lang(364, "The database folder %1 holds no database. Check the database folder "
+                             "in the settings, or ask the administrator. No database was created.")
+        .arg(shown(folder));
+}
+
+QString emptyFileMessage(const QString &file) {
+    return kovrel::lang(366, "The database file %1 is empty (0 bytes), perhaps from a failed "
+                             "copy. It was left unchanged. Restore the database from a backup, "
+                             "or ask the administrator.")
+        .arg(shown(file));
+}
+
+void exec(QSqlDatabase &db, const QString &sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw UserError(query.lastError().text() + u'\n' + sql);
+}
+
+// Writes the whole current schema into the empty file at path, in one transaction.
+void writeNewSchema(const QString &path, const SqlDialect &dialect) {
+    const QString connection = QStringLiteral("kovrel-new-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (!db.open())
+            throw UserError(db.lastError().text());
+        exec(db, dialect.beginWriteTransaction());
+        for (const QString &statement : schema::createStatements(dialect))
+            exec(db, statement);
+        exec(db, QStringLiteral("COMMIT"));
+        // Born shared: workstations opening it together need not switch it.
+        dialect.enableSharedAccess(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+enum class Placed { Moved, AlreadyThere };
+
+// Moves the new database to its name unless a file is there already; never overwrites.
+Placed moveIntoPlace(const QString &from, const QString &to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return Placed::Moved;
+    if (errno == EEXIST)
+        return Placed::AlreadyThere;
+#endif
+    // File systems that cannot rename without replacing still refuse an existing link name.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return Placed::Moved;
+    }
+    if (errno == EEXIST)
+        return Placed::AlreadyThere;
+    throw UserError(QStringLiteral("Cannot create the database %1: %2")
+                        .arg(shown(to), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+bool makeDatabase(const QString &file, const SqlDialect &dialect) {
+    QTemporaryFile temporary(file + QStringLiteral(".XXXXXX.new"));
+    if (!temporary.open())
+        throw UserError(QStringLiteral("Cannot create the database %1: %2")
+                            .arg(shown(file), temporary.errorString()));
+    temporary.close();
+    // What the engine gives a database it makes: the temporary file would keep only its owner.
+    temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                             QFile::ReadOther);
+    writeNewSchema(temporary.fileName(), dialect);
+    return moveIntoPlace(temporary.fileName(), file) == Placed::Moved;
+}
+
+void requireFolder(const QString &folder, DatabaseCreation creation) {
+    if (QFileInfo(folder).isDir())
+        return;
+    if (creation != DatabaseCreation::WithFolder)
+        throw UserError(missingFolderMessage(folder));
+    if (!QDir().mkpath(folder))
+        throw UserError(QStringLiteral("Cannot create the database folder %1").arg(shown(folder)));
+}
+
+} // namespace
+
+bool databasefile::prepare(const QString &file, DatabaseCreation creation,
+                           const SqlDialect &dialect) {
+    const QFileInfo info(file);
+    requireFolder(info.absolutePath(), creation);
+    if (info.exists()) {
+        if (!info.isFile())
+            throw UserError(notOurDatabaseMessage(file));
+        if (info.size() == 0)
+            throw UserError(emptyFileMessage(file));
+        return false;
+    }
+    if (creation == DatabaseCreation::Never)
+        throw UserError(noDatabaseMessage(info.absolutePath()));
+    return makeDatabase(info.absoluteFilePath(), dialect);
+}
+
+QString databasefile::notOurDatabaseMessage(const QString &file) {
+    return kovrel::lang(365, "The file %1 is not a database of this program. It was left "
+                             "unchanged. Check the database folder in the settings, or ask the "
+                             "administrator.")
+        .arg(shown(file));
+}
+
+QString databasefile::newerVersionMessage(const QString &file) {
+    return kovrel::lang(367, "The database %1 was made by a newer version of this program. "
+                             "Install that version on this workstation, or ask the "
+                             "administrator.")
+        .arg(shown(file));
+}
+
+QString databasefile::readOnlyMessage(const QString &file) {
+    return kovrel::lang(368, "The database %1 can be read but not changed: this workstation may "
+                             "not write to the file or its folder. Ask the administrator to give "
+                             "it write access.")
+        .arg(shown(file));
+}
+
+QString databasefile::duplicateNameMessage(const QString &name, const QString &table) {
+    return kovrel::lang(369, "The database could not be brought up to date: the name \"%1\" "
+                             "appears more than once in table %2 (letter case ignored). Nothing "
+                             "was changed. Rename one of them with the previous version of the "
+                             "program, then start again.")
+        .arg(name, table);
+}

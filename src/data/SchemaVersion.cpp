@@ -1,0 +1,174 @@
+#include "data/SchemaVersion.h"
+
+#include "data/Database.h"
+#include "data/DatabaseFile.h"
+#include "data/Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace schema {
+namespace {
+
+QString quoted(const QString &name) {
+    return u'"' + name + u'"';
+}
+
+QStringList tableNames(Database &db) {
+    QStringList names;
+    QSqlQuery query = db.run(db.dialect().tableNamesQuery());
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+bool holdsEveryTable(const QStringList &names) {
+    for (const Table &table : tables())
+        if (!names.contains(QLatin1String(table.name), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+bool isKey(const Column &column) {
+    return column.type == ColumnType::FoldedKey || column.type == ColumnType::SortKey;
+}
+
+// The columns a table held before its keys were added.
+QStringList storedColumns(const Table &table) {
+    QStringList columns;
+    for (const Column &column : table.columns)
+        if (!isKey(column))
+            columns << quoted(QString::fromLatin1(column.name));
+    return columns;
+}
+
+// The text columns of a table that have keys.
+QStringList keyedColumns(const Table &table) {
+    QStringList columns;
+    for (const Column &column : table.columns) {
+        const QString name = QString::fromLatin1(column.name);
+        const bool keyed = !keyColumnOf(QLatin1String(table.name), name).isEmpty() ||
+                           !sortColumnOf(QLatin1String(table.name), name).isEmpty();
+        if (column.type == ColumnType::Text && keyed)
+            columns << name;
+    }
+    return columns;
+}
+
+void exec(QSqlQuery &query) {
+    if (!query.exec())
+        throw SqlError(query.lastError().text(), query.lastError().nativeErrorCode().toInt());
+}
+
+// Computes the keys of every row from its names.
+void fillKeys(Database &db, const Table &table) {
+    const QStringList sources = keyedColumns(table);
+    if (sources.isEmpty())
+        return;
+    const QString name = QString::fromLatin1(table.name);
+    QList<std::pair<qint64, QVariantMap>> rows;
+    QSqlQuery select = db.run(
+        QStringLiteral("SELECT rowid, \"%1\" FROM %2").arg(sources.join("\", \""), quoted(name)));
+    while (select.next()) {
+        QVariantMap values;
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            values.insert(sources.at(i), select.value(static_cast<int>(i + 1)));
+        schema::addKeyColumns(name, values);
+        for (const QString &source : sources)
+            values.remove(source);
+        rows.append({select.value(0).toLongLong(), values});
+    }
+    if (rows.isEmpty())
+        return;
+    QStringList assignments;
+    for (const QString &key : rows.first().second.keys())
+        assignments << QStringLiteral("\"%1\"=:%1").arg(key);
+    QSqlQuery update(db.conn());
+    update.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=:rowid")
+                       .arg(quoted(name), assignments.join(u',')));
+    for (const auto &[rowid, keys] : rows) {
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            update.bindValue(u':' + it.key(), it.value());
+        update.bindValue(QStringLiteral(":rowid"), rowid);
+        exec(update);
+    }
+}
+
+// A rebuilt table keeps its highest id ever given, so deleted ids are not given again.
+void keepSequence(Database &db, const QString &table, const QVariant &sequence) {
+    if (!sequence.isValid())
+        return;
+    db.run(QStringLiteral("DELETE FROM sqlite_sequence WHERE name=:name AND seq<:seq"),
+           {{"name", table}, {"seq", sequence}});
+    db.run(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT :name, :seq WHERE NOT "
+                          "EXISTS (SELECT 1 FROM sqlite_sequence WHERE name=:other)"),
+           {{"name", table}, {"seq", sequence}, {"other", table}});
+}
+
+// The engine cannot change a column's declared comparison: create new, copy, drop, rename.
+void rebuildTable(Database &db, const Table &table) {
+    const QString name = QString::fromLatin1(table.name);
+    const QString rebuilt = name + QStringLiteral("_rebuilt");
+    const QVariant sequence = db.scalar(
+        QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=:name"), {{"name", name}});
+    db.run(createTableStatement(table, rebuilt, db.dialect()));
+    db.run(
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+            .arg(quoted(rebuilt), storedColumns(table).join(QStringLiteral(", ")), quoted(name)));
+    db.run(QStringLiteral("DROP TABLE %1").arg(quoted(name)));
+    db.run(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(rebuilt), quoted(name)));
+    fillKeys(db, table);
+    keepSequence(db, name, sequence);
+}
+
+// Names that were taken twice (possible before the database refused it) are reported, not
+// silently renamed: the shop decides which one to keep.
+void requireUniqueNames(Database &db, const Index &index) {
+    const QString key = QString::fromLatin1(index.columns);
+    const QString table = QString::fromLatin1(index.table);
+    const QString source = key.left(key.lastIndexOf(u'_'));
+    const QString condition =
+        index.where ? QStringLiteral(" WHERE ") + QLatin1String(index.where) : QString();
+    const auto row = db.firstRow(
+        QStringLiteral("SELECT \"%1\" FROM %2 WHERE %3 IN (SELECT %3 FROM %2%4 GROUP BY %3 "
+                       "HAVING count(*) > 1) LIMIT 1")
+            .arg(source, quoted(table), key, condition));
+    if (row)
+        throw UserError(databasefile::duplicateNameMessage(row->value(0).toString(), table));
+}
+
+void createIndexes(Database &db) {
+    for (const Index &index : indexes()) {
+        if (index.unique)
+            requireUniqueNames(db, index);
+        db.run(createIndexStatement(index));
+    }
+}
+
+void upgradeFromVersion0(Database &db) {
+    for (const Table &table : tables())
+        rebuildTable(db, table);
+    createIndexes(db);
+}
+
+} // namespace
+
+FileContent inspect(Database &db) {
+    const QStringList names = tableNames(db);
+    const int owner = db.scalar(db.dialect().applicationIdQuery()).toInt();
+    FileContent content;
+    content.version = db.scalar(db.dialect().schemaVersionQuery()).toInt();
+    const bool markedOurs = owner == 0 || owner == applicationId;
+    content.content = markedOurs && holdsEveryTable(names) ? Content::Ours : Content::Foreign;
+    return content;
+}
+
+void upgrade(Database &db, int fromVersion) {
+    if (fromVersion == 0)
+        upgradeFromVersion0(db);
+    for (const QString &statement :
+         db.dialect().markSchemaStatements(currentVersion, applicationId))
+        db.run(statement);
+}
+
+} // namespace schema
