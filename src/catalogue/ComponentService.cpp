@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/TextKeys.h"
 #include "data/Database.h"
+#include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
@@ -61,19 +62,21 @@ Component compFromRecord(const QSqlRecord &row) {
     return comp;
 }
 
-ComponentListRow listRowFromRecord(const QSqlRecord &row) {
+// The columns of the list query, read by position.
+ComponentListRow listRowFromQuery(const QSqlQuery &query) {
     ComponentListRow item;
-    item.id = row.value("comp_id").toInt();
-    item.name = row.value("comp_name").toString();
-    item.quantity = row.value("number").toInt();
-    item.buyPrice = row.value("buy_price").toDouble();
-    item.sellPrice = row.value("sell_price").toDouble();
-    item.groupId = row.value("f_group_id").toInt();
-    item.groupName = row.value("group_name").toString();
-    item.manufacturerId = row.value("f_proizvodjac_Id").toInt();
-    item.active = row.value("aktivna").toInt() != 0;
-    item.barCode = row.value("barkod").toString();
-    item.stamp = row.value("random").toInt();
+    item.id = query.value(0).toInt();
+    item.name = query.value(1).toString();
+    item.quantity = query.value(2).toInt();
+    item.buyPrice = query.value(3).toDouble();
+    item.sellPrice = query.value(4).toDouble();
+    item.groupId = query.value(5).toInt();
+    item.groupName = query.value(6).toString();
+    item.manufacturerId = query.value(7).toInt();
+    item.active = query.value(8).toInt() != 0;
+    item.barCode = query.value(9).toString();
+    item.stamp = query.value(10).toInt();
+    item.sortValue = query.value(11);
     return item;
 }
 
@@ -196,20 +199,42 @@ std::optional<Component> ComponentService::findComponentByBarcode(const QString 
     return compFromRecord(*row);
 }
 
-QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &filter) {
+QList<ComponentListRow> ComponentService::listComponentsPage(const ComponentFilter &filter,
+                                                             const ComponentListRow *after,
+                                                             int limit) {
     QVariantMap params;
-    // CROSS JOIN keeps component the outer table on SQLite, so that the name order comes
+    const KeysetOrder order({sortOrder(m_db.dialect(), filter.sortIndex)},
+                            QStringLiteral("component.comp_id"));
+    const PageCursor cursor =
+        after ? PageCursor::after({after->sortValue}, after->id) : PageCursor{};
+    // CROSS JOIN keeps component the outer table on SQLite, so that the list order comes
     // straight from its index even when statistics make the few groups look cheaper.
     const QString sql =
-        QStringLiteral("SELECT component.*, grupe.group_name AS group_name "
-                       "FROM component CROSS JOIN grupe WHERE f_group_id=group_id") +
-        listConditions(m_db.dialect(), filter, params) + QStringLiteral(" ORDER BY ") +
-        sortOrder(m_db.dialect(), filter.sortIndex) + QStringLiteral(" ASC, comp_id");
+        QStringLiteral("SELECT component.comp_id, component.comp_name, component.number, "
+                       "component.buy_price, component.sell_price, component.f_group_id, "
+                       "grupe.group_name, component.f_proizvodjac_Id, component.aktivna, "
+                       "component.barkod, component.random, %1 "
+                       "FROM component CROSS JOIN grupe WHERE f_group_id=group_id")
+            .arg(order.sortColumns().first()) +
+        listConditions(m_db.dialect(), filter, params) + QStringLiteral(" AND ") +
+        order.condition(cursor, params) + order.orderBy(limit);
     QList<ComponentListRow> rows;
     QSqlQuery query = m_db.run(sql, params);
     while (query.next())
-        rows.append(listRowFromRecord(query.record()));
+        rows.append(listRowFromQuery(query));
     return rows;
+}
+
+QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &filter) {
+    QList<ComponentListRow> rows;
+    constexpr int pageSize = 1000;
+    for (;;) {
+        const QList<ComponentListRow> page =
+            listComponentsPage(filter, rows.isEmpty() ? nullptr : &rows.last(), pageSize);
+        rows += page;
+        if (page.size() < pageSize)
+            return rows;
+    }
 }
 
 std::pair<double, double> ComponentService::stockValue() {

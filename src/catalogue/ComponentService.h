@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <utility>
 
@@ -36,6 +37,7 @@ struct ComponentListRow {
     bool active = false;
     QString barCode;
     int stamp = 0;
+    QVariant sortValue; // the row's value of the list order, where the next page starts
 };
 
 // The catalogue of components: every read and write of table component made on behalf of
@@ -57,6 +59,10 @@ public:
     // The component carrying that bar code; none for an empty or unknown code.
     std::optional<Component> findComponentByBarcode(const QString &barCode);
 
+    // The page of the list after `after` (nullptr: the first page), at most limit rows.
+    QList<ComponentListRow> listComponentsPage(const ComponentFilter &filter,
+                                               const ComponentListRow *after, int limit);
+    // Every row of the list (tests, exports).
     QList<ComponentListRow> listComponents(const ComponentFilter &filter);
     // Stock value at buy prices and at sell prices.
     std::pair<double, double> stockValue();

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -33,6 +32,8 @@ namespace {
 
 constexpr int noneId = -1234;
 const QString rowStampTable = QStringLiteral("COMPONENT");
+// Rows read at a time: a screenful and more, so scrolling rarely waits.
+constexpr int pageSize = 200;
 
 // The list's columns: width, bold, right-aligned, caption line.
 struct GridColumn {
@@ -73,24 +74,30 @@ ComponentService service() {
     return ComponentService(Session::instance().db());
 }
 
-QStandardItem *cell(const QString &text, const GridColumn &column) {
-    auto *item = new QStandardItem(text);
-    item->setEditable(false);
-    if (column.bold) {
-        QFont font = item->font();
-        font.setBold(true);
-        item->setFont(font);
+QString cellText(const ComponentListRow &row, int column) {
+    switch (column) {
+    case 0:
+        return row.name;
+    case 1:
+        return QString::number(row.quantity);
+    case 2:
+        return kovrel::formatAmount(row.buyPrice);
+    case 3:
+        return kovrel::formatAmount(row.sellPrice);
+    default:
+        return row.groupName;
     }
-    if (column.rightAligned)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
 }
 
-QList<QStandardItem *> gridRow(const ComponentListRow &row) {
-    return {cell(row.name, gridColumns[0]), cell(QString::number(row.quantity), gridColumns[1]),
-            cell(kovrel::formatAmount(row.buyPrice), gridColumns[2]),
-            cell(kovrel::formatAmount(row.sellPrice), gridColumns[3]),
-            cell(row.groupName, gridColumns[4])};
+QVariant cellData(const ComponentListRow &row, int column, int role) {
+    if (role == Qt::DisplayRole)
+        return cellText(row, column);
+    if (role == Qt::FontRole && gridColumns[column].bold) {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    return {};
 }
 
 } // namespace
@@ -210,8 +217,11 @@ void ComponentsArea::buildSearchBar() {
 
 void ComponentsArea::buildGrid() {
     m_grid = named<QTableView>(this, "gridComponentList");
-    m_model = new QStandardItemModel(0, std::size(gridColumns), m_grid);
+    m_model = new ComponentListModel([](const ComponentListRow &row) { return row.id; }, cellData,
+                                     m_grid);
+    m_model->setPageSize(pageSize);
     m_grid->setModel(m_model);
+    connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -282,10 +292,12 @@ void ComponentsArea::applyLanguage() {
         m_searchField->addItems({kovrel::noneEntryText(), kovrel::lang(172), kovrel::lang(328)});
         m_searchField->setCurrentIndex(0);
     }
-    QStringList titles;
+    QList<PagedListModel::Column> columns;
     for (const GridColumn &column : gridColumns)
-        titles << kovrel::lang(column.captionLine);
-    m_model->setHorizontalHeaderLabels(titles);
+        columns.append({kovrel::lang(column.captionLine), column.rightAligned
+                                                              ? Qt::AlignRight | Qt::AlignVCenter
+                                                              : Qt::AlignLeft | Qt::AlignVCenter});
+    m_model->setColumns(columns);
 }
 
 void ComponentsArea::resetForm() {
@@ -323,24 +335,15 @@ ComponentFilter ComponentsArea::currentFilter() const {
 }
 
 void ComponentsArea::runSearch() {
-    try {
-        showRows(service().listComponents(currentFilter()));
-    } catch (const UserError &e) {
-        kovrel::showError(e.message());
-    }
-}
-
-void ComponentsArea::showRows(const QList<ComponentListRow> &rows) {
-    m_rows = rows;
-    m_model->removeRows(0, m_model->rowCount());
-    for (const ComponentListRow &row : rows)
-        m_model->appendRow(gridRow(row));
+    m_model->setPageReader([filter = currentFilter()](const ComponentListRow *after, int limit) {
+        return service().listComponentsPage(filter, after, limit);
+    });
 }
 
 void ComponentsArea::selectRow(int row) {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_model->rowCount())
         return;
-    const ComponentListRow &item = m_rows.at(row);
+    const ComponentListRow item = m_model->rowAt(row);
     m_grid->selectRow(row);
     kovrel::showNotice(kovrel::lang(85));
     m_selectedId = item.id;
@@ -364,10 +367,7 @@ void ComponentsArea::selectRow(int row) {
 void ComponentsArea::rereadKeepingPosition() {
     const int position = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
     runSearch();
-    QList<int> ids;
-    for (const ComponentListRow &listed : m_rows)
-        ids.append(listed.id);
-    const int row = rowAfterReread(ids, m_selectedId, position);
+    const int row = m_model->rowAfterReload(m_selectedId, position);
     if (row < 0) {
         resetForm();
         return;

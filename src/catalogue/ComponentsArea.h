@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ComponentService.h"
+#include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
 #include <QList>
@@ -12,12 +13,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QStandardItemModel;
 class QTableView;
 class LanguageLabel;
 
 // The components work area: the entry form on top, the search bar, the list below.
 // Selecting a row fills the form; saving without a selection inserts a new component.
+using ComponentListModel = RowListModel<ComponentListRow>;
+
 class ComponentsArea : public WorkArea {
     Q_OBJECT
 public:
@@ -42,7 +44,6 @@ private:
 
     void resetForm();
     ComponentFilter currentFilter() const;
-    void showRows(const QList<ComponentListRow> &rows);
     void selectRow(int row);
     void rereadKeepingPosition();
 
@@ -76,11 +77,10 @@ private:
     QPushButton *m_export = nullptr;
 
     QTableView *m_grid = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    ComponentListModel *m_model = nullptr;
 
     // Captions set from language lines when a language is applied.
     QList<std::pair<QWidget *, int>> m_captions;
 
-    QList<ComponentListRow> m_rows;
     int m_selectedId = -1;
 };

@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 
+#include <algorithm>
+
 PagedListModel::PagedListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void PagedListModel::setColumns(QList<Column> columns) {
@@ -30,6 +32,15 @@ int PagedListModel::rowOfId(qint64 id) {
         if (idAt(row) == id)
             return row;
     }
+}
+
+int PagedListModel::rowAfterReload(qint64 id, int previousRow) {
+    const int row = rowOfId(id);
+    if (row >= 0)
+        return row;
+    while (rowCount() <= previousRow && canFetchMore({}))
+        fetchMore({});
+    return rowCount() == 0 ? -1 : std::clamp(previousRow, 0, rowCount() - 1);
 }
 
 void PagedListModel::fetchAll() {

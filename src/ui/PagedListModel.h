@@ -29,6 +29,9 @@ public:
     virtual qint64 idAt(int row) const = 0;
     // The row showing the id, reading further pages until it is found; -1 when absent.
     int rowOfId(qint64 id);
+    // The row to select after the list was read again: the row of id when it is still
+    // listed, otherwise the previous position kept within the list; -1 for an empty list.
+    int rowAfterReload(qint64 id, int previousRow);
     // Reads every remaining page (export, print).
     void fetchAll();
 
