@@ -5,6 +5,7 @@
 #include "core/TextKeys.h"
 #include "data/Database.h"
 #include "data/KeysetPage.h"
+#include "data/Schema.h"
 #include "data/Session.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
@@ -80,6 +81,19 @@ ComponentListRow listRowFromQuery(const QSqlQuery &query) {
     return item;
 }
 
+// A name or bar code containing the text: through the search index when it can serve the
+// text, otherwise by a scan of the folded keys.
+QString containsCondition(const SqlDialect &dialect, const QString &column, const QString &text,
+                          QVariantMap &params) {
+    const QString indexed = dialect.searchIndexCondition(
+        QStringLiteral("component.comp_id"), schema::keyColumnOf(componentTable, column),
+        kovrel::foldedKey(text), QStringLiteral("searchString"), params);
+    if (!indexed.isEmpty())
+        return indexed;
+    return textsql::contains(dialect, {componentTable, column, QStringLiteral("component.")},
+                             QStringLiteral("searchString"), text, params);
+}
+
 // The conditions of the list query in their fixed order; only parameters carry user text.
 QString listConditions(const SqlDialect &dialect, const ComponentFilter &filter,
                        QVariantMap &params) {
@@ -90,8 +104,7 @@ QString listConditions(const SqlDialect &dialect, const ComponentFilter &filter,
                                                                                   : QString();
     if (!text.isEmpty() && !textColumn.isEmpty())
         conditions +=
-            QStringLiteral(" AND ") +
-            textsql::contains(dialect, {componentTable, textColumn}, "searchString", text, params);
+            QStringLiteral(" AND ") + containsCondition(dialect, textColumn, text, params);
     if (filter.groupId != ComponentFilter::all) {
         conditions += QStringLiteral(" AND f_group_id=:f_group_id");
         params.insert("f_group_id", filter.groupId);

@@ -172,7 +172,10 @@ const QList<Table> allTables = {
       {"random", T::Integer},
       {"kreiraoId", T::Integer},
       {"naziv_key", T::FoldedKey},
-      {"naziv_sort", T::SortKey}}},
+      {"naziv_sort", T::SortKey},
+      {"grad_key", T::FoldedKey},
+      {"kontakt_key", T::FoldedKey},
+      {"vatnumber_key", T::FoldedKey}}},
     {"poverioci",
      {{"id", T::AutoId},
       {"naziv", T::Text},
@@ -225,13 +228,15 @@ const QList<Index> allIndexes = {
     {"ix_component_active_name", "component", "aktivna, comp_name_sort"},
     {"ix_component_group_active_name", "component", "f_group_id, aktivna, comp_name_sort"},
     {"ix_component_f_proizvodjac_id", "component", "f_proizvodjac_Id"},
+    {"ix_component_active_number", "component", "aktivna, number"},
     {"ix_component_barkod_key", "component", "barkod_key", true, "barkod_key <> ''"},
     {"ix_comp_in_date_enter", "comp_in", "date_enter"},
     {"ix_comp_in_f_company_id", "comp_in", "f_company_id"},
     {"ix_comp_in_data_f_in_id", "comp_in_data", "f_in_id"},
     {"ix_comp_in_data_f_comp_id", "comp_in_data", "f_comp_id"},
     {"ix_comp_out_date_enter", "comp_out", "date_enter"},
-    {"ix_comp_out_customerid", "comp_out", "customerId"},
+    // Covers the turnover of a customer: sum(suma) read from the index alone.
+    {"ix_comp_out_customer_suma", "comp_out", "customerId, suma"},
     {"ix_comp_out_kreiraoid", "comp_out", "kreiraoId"},
     {"ix_comp_out_f_config_name_key", "comp_out", "f_config_name_key"},
     {"ix_comp_out_out_sifra_key", "comp_out", "out_sifra_key"},
@@ -243,6 +248,9 @@ const QList<Index> allIndexes = {
     {"ix_konfiguracije_f_component_id", "konfiguracije", "f_component_id"},
     {"ix_customers_naziv_key", "customers", "naziv_key"},
     {"ix_customers_naziv_sort", "customers", "naziv_sort"},
+    {"ix_customers_grad_key", "customers", "grad_key"},
+    {"ix_customers_kontakt_key", "customers", "kontakt_key"},
+    {"ix_customers_vatnumber_key", "customers", "vatnumber_key"},
     {"ix_poverioci_naziv_key", "poverioci", "naziv_key", true},
     {"ix_poverioci_naziv_sort", "poverioci", "naziv_sort"},
     {"ix_dugovanja_f_duznik_id", "dugovanja", "f_duznik_id"},
@@ -381,6 +389,7 @@ QStringList createStatements(const SqlDialect &dialect) {
         statements << createTableStatement(table, QString::fromLatin1(table.name), dialect);
     for (const Index &index : allIndexes)
         statements << createIndexStatement(index);
+    statements << dialect.searchIndexStatements();
     for (const QString &name : stampedTableNames())
         statements
             << QStringLiteral("INSERT INTO tabele (ime, milisecond) VALUES ('%1', 0)").arg(name);

@@ -149,6 +149,10 @@ void upgradeFromVersion0(Database &db) {
     for (const Table &table : tables())
         rebuildTable(db, table);
     createIndexes(db);
+    for (const QString &statement : db.dialect().searchIndexStatements())
+        db.run(statement);
+    for (const QString &statement : db.dialect().searchIndexFillStatements())
+        db.run(statement);
 }
 
 } // namespace

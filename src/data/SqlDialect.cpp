@@ -225,6 +225,8 @@ void SqlDialect::prepareConnection(QSqlDatabase &db) const {
     registerSqliteFunctions(sqliteHandle(db));
     setLockTimeout(db, ordinaryLockTimeout);
     runPragma(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // 32 MiB of page cache (the default is 2 MB): a large shop's list indexes stay in memory.
+    runPragma(db, QStringLiteral("PRAGMA cache_size=-32768"));
 }
 
 void SqlDialect::setLockTimeout(QSqlDatabase &db, int milliseconds) const {
@@ -295,6 +297,50 @@ QString SqlDialect::alphabeticalOrder(const QString &expression) const {
 QString SqlDialect::containsText(const QString &column, const QString &param) const {
     return m_backend == Backend::SQLite ? QStringLiteral("instr(%1, :%2) > 0").arg(column, param)
                                         : QStringLiteral("strpos(%1, :%2) > 0").arg(column, param);
+}
+
+QStringList SqlDialect::searchIndexStatements() const {
+    if (m_backend != Backend::SQLite)
+        return {};
+    const QString insertNew =
+        QStringLiteral("INSERT INTO component_search (rowid, comp_name_key, barkod_key) "
+                       "VALUES (new.comp_id, new.comp_name_key, new.barkod_key);");
+    const QString deleteOld = QStringLiteral(
+        "INSERT INTO component_search (component_search, rowid, comp_name_key, barkod_key) "
+        "VALUES ('delete', old.comp_id, old.comp_name_key, old.barkod_key);");
+    return {QStringLiteral("CREATE VIRTUAL TABLE component_search USING fts5(comp_name_key, "
+                           "barkod_key, content='component', content_rowid='comp_id', "
+                           "tokenize='trigram case_sensitive 1')"),
+            QStringLiteral("CREATE TRIGGER component_search_insert AFTER INSERT ON component "
+                           "BEGIN %1 END")
+                .arg(insertNew),
+            QStringLiteral("CREATE TRIGGER component_search_delete AFTER DELETE ON component "
+                           "BEGIN %1 END")
+                .arg(deleteOld),
+            QStringLiteral("CREATE TRIGGER component_search_update AFTER UPDATE OF comp_name_key, "
+                           "barkod_key ON component BEGIN %1 %2 END")
+                .arg(deleteOld, insertNew)};
+}
+
+QStringList SqlDialect::searchIndexFillStatements() const {
+    if (m_backend != Backend::SQLite)
+        return {};
+    return {QStringLiteral("INSERT INTO component_search (component_search) VALUES ('rebuild')")};
+}
+
+QString SqlDialect::searchIndexCondition(const QString &idColumn, const QString &keyColumn,
+                                         const QString &foldedText, const QString &param,
+                                         QVariantMap &params) const {
+    // Trigrams need three characters; shorter texts are found by a scan of the keys.
+    if (m_backend != Backend::SQLite || foldedText.size() < 3)
+        return {};
+    // The text as one FTS5 string, so none of its characters acts as query syntax.
+    QString phrase = foldedText;
+    phrase.replace(u'"', QStringLiteral("\"\""));
+    params.insert(param, QStringLiteral("%1 : \"%2\"").arg(keyColumn, phrase));
+    return QStringLiteral("%1 IN (SELECT rowid FROM component_search WHERE component_search "
+                          "MATCH :%2)")
+        .arg(idColumn, param);
 }
 
 QVariant SqlDialect::toDbDate(const QDateTime &dt) {

@@ -72,6 +72,18 @@ public:
     // True when the text column contains the text of parameter `param` (compared exactly).
     QString containsText(const QString &column, const QString &param) const;
 
+    // The search index of component names and bar codes (SQLite's own FTS5 trigram index
+    // over their folded keys, kept by triggers); none on other engines.
+    QStringList searchIndexStatements() const;
+    // Fills the search index from the component table (after an upgrade).
+    QStringList searchIndexFillStatements() const;
+    // The condition "idColumn is a component whose folded name (or bar code) contains the
+    // folded text of param", through the search index where the engine has one and the text
+    // is long enough for it (three characters); empty when the index cannot serve it.
+    QString searchIndexCondition(const QString &idColumn, const QString &keyColumn,
+                                 const QString &foldedText, const QString &param,
+                                 QVariantMap &params) const;
+
     // Dates are stored as "yyyy-MM-dd HH:mm:ss.zzz" so that range comparisons, month() and
     // datevalue() work on every engine.
     static QVariant toDbDate(const QDateTime &dt);

@@ -6,6 +6,7 @@
 #include "catalogue/ComponentsArea.h"
 #include "core/Errors.h"
 #include "core/Stamps.h"
+#include "core/TextKeys.h"
 #include "lang/LanguageTable.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
@@ -346,6 +347,53 @@ TEST_F(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(namesOf(service.listComponents(c.filter)), c.expected);
     }
+}
+
+// Searching inside names and bar codes (through the search index from three characters,
+// by a scan below) finds exactly the rows a plain case-folded comparison finds.
+TEST_F(ComponentsFixture, ContainsSearchMatchesAFullScanWithCaseFolding) {
+    const QStringList names = {"ČITAČ kartica",  "čitač USB",         "Đak torba",
+                               "đubrovnik DŽEP", "Citac bez kvačica", "Kabl \"SATA\" 50%_",
+                               "Miš Đorđe",      "ĆEVAP ć",           "Žica žuta"};
+    for (int i = 0; i < names.size(); ++i)
+        add(comp(names.at(i), memory, QStringLiteral("86-ĐČ-%1").arg(i)));
+    const QStringList searches = {"čitač", "ČITAČ", "itač",      "tač k",    "đ",
+                                  "ĐAK",   "dž",    "ć",         "\"SATA\"", "50%_",
+                                  "a",     "zzz",   "Žica žuta", "đč-3",     "86-"};
+    for (const QString &text : searches) {
+        for (int field : {ComponentFilter::ByName, ComponentFilter::ByBarCode}) {
+            ComponentFilter filter;
+            filter.searchField = field;
+            filter.searchText = text;
+            QStringList expected;
+            for (int i = 0; i < names.size(); ++i) {
+                const QString searched = field == ComponentFilter::ByName
+                                             ? names.at(i)
+                                             : QStringLiteral("86-ĐČ-%1").arg(i);
+                if (kovrel::foldedKey(searched).contains(kovrel::foldedKey(text)))
+                    expected << names.at(i);
+            }
+            QStringList found = namesOf(service.listComponents(filter));
+            found.sort();
+            expected.sort();
+            EXPECT_EQ(found, expected) << text.toStdString() << " in field " << field;
+        }
+    }
+    // The index follows renames and deletes.
+    ComponentFilter byName;
+    byName.searchField = ComponentFilter::ByName;
+    const auto searchName = [&](const QString &text) {
+        byName.searchText = text;
+        return namesOf(service.listComponents(byName));
+    };
+    Component wire = service.readComponent(service.listComponents(byName).last().id);
+    ASSERT_EQ(wire.name(), "Žica žuta");
+    wire.setName("Žica plava");
+    service.updateComponent(wire);
+    EXPECT_EQ(searchName("plava"), QStringList{"Žica plava"});
+    EXPECT_EQ(searchName("žuta"), QStringList{});
+    service.deleteComponent(wire.id());
+    EXPECT_EQ(searchName("plava"), QStringList{});
 }
 
 TEST_F(ComponentListFixture, StockValueSumsBuyAndSellPricesTimesQuantity) {

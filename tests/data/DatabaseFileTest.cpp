@@ -155,7 +155,14 @@ TEST_F(DatabaseFiles, AnyToolReadsTheDatabaseWithoutTheProgram) {
     PlainSqlite plain(file);
     EXPECT_EQ(plain.rows("PRAGMA integrity_check"), Rows{{"ok"}});
     const Rows tables = plain.rows("SELECT name FROM sqlite_master WHERE type='table'");
-    EXPECT_EQ(tables.size(), schema::tables().size() + 1); // and the engine's sqlite_sequence
+    // Beside ours: the engine's sqlite_sequence, and the search index with its own tables.
+    const Rows searchTables =
+        plain.rows("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE "
+                   "'component_search%'");
+    EXPECT_EQ(tables.size(), schema::tables().size() + 1 + searchTables.size());
+    EXPECT_EQ(plain.rows("SELECT c.comp_name FROM component_search s JOIN component c ON "
+                         "c.comp_id=s.rowid WHERE component_search MATCH '\"tač s\"'"),
+              Rows{{"Čitač SD"}});
     for (const QStringList &table : tables)
         EXPECT_EQ(plain.errorOf("SELECT * FROM \"" + table.first() + "\""), "")
             << table.first().toStdString();
