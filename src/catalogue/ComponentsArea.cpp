@@ -89,6 +89,15 @@ QString cellText(const ComponentListRow &row, int column) {
     }
 }
 
+QList<PagedListModel::Column> listColumns() {
+    QList<PagedListModel::Column> columns;
+    for (const GridColumn &column : gridColumns)
+        columns.append({kovrel::lang(column.captionLine), column.rightAligned
+                                                              ? Qt::AlignRight | Qt::AlignVCenter
+                                                              : Qt::AlignLeft | Qt::AlignVCenter});
+    return columns;
+}
+
 QVariant cellData(const ComponentListRow &row, int column, int role) {
     if (role == Qt::DisplayRole)
         return cellText(row, column);
@@ -220,6 +229,7 @@ void ComponentsArea::buildGrid() {
     m_model = new ComponentListModel([](const ComponentListRow &row) { return row.id; }, cellData,
                                      m_grid);
     m_model->setPageSize(pageSize);
+    m_model->setColumns(listColumns());
     m_grid->setModel(m_model);
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -292,12 +302,7 @@ void ComponentsArea::applyLanguage() {
         m_searchField->addItems({kovrel::noneEntryText(), kovrel::lang(172), kovrel::lang(328)});
         m_searchField->setCurrentIndex(0);
     }
-    QList<PagedListModel::Column> columns;
-    for (const GridColumn &column : gridColumns)
-        columns.append({kovrel::lang(column.captionLine), column.rightAligned
-                                                              ? Qt::AlignRight | Qt::AlignVCenter
-                                                              : Qt::AlignLeft | Qt::AlignVCenter});
-    m_model->setColumns(columns);
+    m_model->setColumns(listColumns());
 }
 
 void ComponentsArea::resetForm() {

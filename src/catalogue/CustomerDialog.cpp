@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,17 +33,27 @@ CustomerService service() {
     return CustomerService(Session::instance().db());
 }
 
-QList<QStandardItem *> gridRow(const CustomerRecord &customer) {
-    QList<QStandardItem *> items;
-    for (const QString &cell :
-         {customer.naziv, customer.telefon, customer.grad,
-          customer.promet ? kovrel::formatAmount(*customer.promet) : QString()}) {
-        auto *item = new QStandardItem(cell);
-        item->setEditable(false);
-        items << item;
+QList<PagedListModel::Column> listColumns() {
+    QList<PagedListModel::Column> columns;
+    for (const auto &column : gridColumns)
+        columns.append({kovrel::lang(column.titleLine)});
+    columns.last().alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return columns;
+}
+
+QVariant cellData(const CustomerRecord &customer, int column, int role) {
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case 0:
+        return customer.naziv;
+    case 1:
+        return customer.telefon;
+    case 2:
+        return customer.grad;
+    default:
+        return customer.promet ? kovrel::formatAmount(*customer.promet) : QString();
     }
-    items.last()->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return items;
 }
 
 QPushButton *button(const char *name, QWidget *parent) {
@@ -199,8 +208,10 @@ QWidget *CustomerDialog::buildSearchBar() {
 void CustomerDialog::buildGrid() {
     m_grid = new QTableView(body());
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_model = new QStandardItemModel(0, int(std::size(gridColumns)), m_grid);
+    m_model = new CustomerListModel([](const CustomerRecord &c) { return c.id; }, cellData, m_grid);
+    m_model->setColumns(listColumns());
     m_grid->setModel(m_model);
+    connect(m_model, &PagedListModel::readFailed, this, &CustomerDialog::showPopupError);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -217,8 +228,7 @@ void CustomerDialog::applyLanguage() {
     PopupDialog::applyLanguage();
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
-    for (int column = 0; column < int(std::size(gridColumns)); ++column)
-        m_model->setHeaderData(column, Qt::Horizontal, kovrel::lang(gridColumns[column].titleLine));
+    m_model->setColumns(listColumns());
     const QSignalBlocker blocker(m_searchField);
     m_searchField->clear();
     m_searchField->addItem(kovrel::noneEntryText());
@@ -247,26 +257,21 @@ void CustomerDialog::done(int result) {
 void CustomerDialog::runSearch() {
     m_searchTimer->stop();
     m_searchText->setText(m_searchText->text().trimmed());
-    try {
-        m_rows = service().searchCustomers(
-            m_searchText->text(), CustomerSearchField(std::max(0, m_searchField->currentIndex())),
-            m_activeOnly->isChecked());
-    } catch (const UserError &e) {
-        m_rows.clear();
-        showPopupError(e.message());
-    }
+    const CustomerSearch search{m_searchText->text(),
+                                CustomerSearchField(std::max(0, m_searchField->currentIndex())),
+                                m_activeOnly->isChecked()};
     m_refilling = true;
-    m_model->setRowCount(0);
-    for (const CustomerRecord &customer : m_rows)
-        m_model->appendRow(gridRow(customer));
+    m_model->setPageReader([search](const CustomerRecord *after, int limit) {
+        return service().searchCustomersPage(search, after, limit);
+    });
     m_refilling = false;
 }
 
 void CustomerDialog::selectRow(int row) {
-    if (m_refilling || row < 0 || row >= m_rows.size())
+    if (m_refilling || row < 0 || row >= m_model->rowCount())
         return;
     setPopupTitle(kovrel::lang(346));
-    showCustomer(m_rows.at(row));
+    showCustomer(m_model->rowAt(row));
     setStoredCustomerButtons(true);
 }
 
@@ -348,10 +353,7 @@ void CustomerDialog::saveCustomer() {
 // cursor where it was.
 void CustomerDialog::rereadAfterChange(int customerId, int row) {
     runSearch();
-    QList<int> ids;
-    for (const CustomerRecord &listed : m_rows)
-        ids.append(listed.id);
-    const int keptRow = rowAfterReread(ids, customerId, row);
+    const int keptRow = m_model->rowAfterReload(customerId, row);
     if (keptRow < 0)
         return;
     m_grid->selectRow(keptRow);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CustomerService.h"
+#include "ui/PagedListModel.h"
 #include "ui/PopupDialog.h"
 
 #include <QList>
@@ -11,12 +12,13 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 class QTimer;
 
 // The customer register as a pop-up: find, add, change, delete and choose the customer of
 // a sale or of the sales overview's search. After OK the caller reads chosenCustomer().
+using CustomerListModel = RowListModel<CustomerRecord>;
+
 class CustomerDialog : public PopupDialog {
     Q_OBJECT
 public:
@@ -76,7 +78,7 @@ private:
     QComboBox *m_searchField = nullptr;
     QCheckBox *m_activeOnly = nullptr;
     QTableView *m_grid = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    CustomerListModel *m_model = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_new = nullptr;
@@ -86,7 +88,6 @@ private:
     QTimer *m_searchTimer = nullptr;
     // Controls whose text is a language line.
     QList<std::pair<QWidget *, int>> m_captions;
-    QList<CustomerRecord> m_rows;
     int m_selectedId = CustomerRecord::newCustomerId;
     bool m_refilling = false;
 };

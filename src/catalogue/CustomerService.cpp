@@ -2,22 +2,21 @@
 
 #include "core/Errors.h"
 #include "core/Stamps.h"
+#include "core/TextKeys.h"
 #include "data/Database.h"
+#include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
 #include "lang/LanguageTable.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
 const QString customerTable = QStringLiteral("customers");
-
-constexpr auto listSql = "SELECT p.*, "
-                         "(SELECT sum(d.suma) FROM comp_out d WHERE d.customerId=p.id) AS promet "
-                         "FROM customers p WHERE 1=1 ";
 
 QString searchColumn(CustomerSearchField field) {
     switch (field) {
@@ -35,27 +34,22 @@ QString searchColumn(CustomerSearchField field) {
     return {};
 }
 
-CustomerRecord customerFromRow(const QSqlRecord &row) {
+// Every column of a customer, read by position.
+constexpr auto customerColumns =
+    "p.id, p.naziv, p.adresa, p.postBroj, p.grad, p.zemlja, p.telefon, p.mobilni, p.fax, "
+    "p.email, p.kontakt, p.vatnumber, p.pdvnumber, p.komentar, p.aktivan, p.random";
+
+CustomerRecord customerFromQuery(const QSqlQuery &query) {
     CustomerRecord c;
-    c.id = row.value("id").toInt();
-    c.naziv = row.value("naziv").toString();
-    c.adresa = row.value("adresa").toString();
-    c.postBroj = row.value("postBroj").toString();
-    c.grad = row.value("grad").toString();
-    c.zemlja = row.value("zemlja").toString();
-    c.telefon = row.value("telefon").toString();
-    c.mobilni = row.value("mobilni").toString();
-    c.fax = row.value("fax").toString();
-    c.email = row.value("email").toString();
-    c.kontakt = row.value("kontakt").toString();
-    c.vatnumber = row.value("vatnumber").toString();
-    c.pdvnumber = row.value("pdvnumber").toString();
-    c.komentar = row.value("komentar").toString();
-    c.aktivan = row.value("aktivan").toInt() != 0;
-    c.stamp = row.value("random").toInt();
-    const int turnover = row.indexOf(QStringLiteral("promet"));
-    if (turnover >= 0 && !row.value(turnover).isNull())
-        c.promet = row.value(turnover).toDouble();
+    c.id = query.value(0).toInt();
+    QString *texts[] = {&c.naziv,     &c.adresa,    &c.postBroj, &c.grad,  &c.zemlja,
+                        &c.telefon,   &c.mobilni,   &c.fax,      &c.email, &c.kontakt,
+                        &c.vatnumber, &c.pdvnumber, &c.komentar};
+    int column = 1;
+    for (QString *text : texts)
+        *text = query.value(column++).toString();
+    c.aktivan = query.value(column++).toInt() != 0;
+    c.stamp = query.value(column).toInt();
     return c;
 }
 
@@ -84,32 +78,74 @@ QVariantMap columnsOf(const CustomerRecord &c) {
 
 } // namespace
 
-QList<CustomerRecord> CustomerService::searchCustomers(const QString &text,
-                                                       CustomerSearchField field, bool activeOnly) {
-    QString sql = QLatin1String(listSql);
+QList<CustomerRecord> CustomerService::searchCustomersPage(const CustomerSearch &search,
+                                                           const CustomerRecord *after, int limit) {
     QVariantMap params;
-    const QString column = searchColumn(field);
+    const KeysetOrder order({QStringLiteral("p.naziv_sort")}, QStringLiteral("p.id"));
+    const PageCursor cursor =
+        after ? PageCursor::after({kovrel::ShopAlphabet::sortKey(after->naziv)}, after->id)
+              : PageCursor{};
+    QString sql =
+        QStringLiteral("SELECT %1 FROM customers p WHERE 1=1 ").arg(QLatin1String(customerColumns));
+    const QString column = searchColumn(search.field);
     // The text is matched at the start of the field.
-    if (!text.isEmpty() && !column.isEmpty())
+    if (!search.text.isEmpty() && !column.isEmpty())
         sql += QStringLiteral("AND ") +
                textsql::startsWith({customerTable, column, QStringLiteral("p.")},
-                                   QStringLiteral("ss"), text, params) +
+                                   QStringLiteral("ss"), search.text, params) +
                u' ';
-    if (activeOnly)
+    if (search.activeOnly)
         sql += QStringLiteral("AND p.aktivan=1 ");
-    sql += QStringLiteral("ORDER BY p.naziv_sort, p.id");
+    sql += QStringLiteral("AND ") + order.condition(cursor, params) + order.orderBy(limit);
 
     QList<CustomerRecord> rows;
     QSqlQuery query = m_db.run(sql, params);
     while (query.next())
-        rows.append(customerFromRow(query.record()));
+        rows.append(customerFromQuery(query));
+    addTurnover(rows);
     return rows;
 }
 
+// One grouped query for the page's customers, served by the index on (customerId, suma).
+void CustomerService::addTurnover(QList<CustomerRecord> &rows) {
+    if (rows.isEmpty())
+        return;
+    QHash<int, qsizetype> rowOfCustomer;
+    QStringList placeholders;
+    QVariantMap params;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rowOfCustomer.insert(rows.at(i).id, i);
+        const QString name = QStringLiteral("c%1").arg(i);
+        placeholders << u':' + name;
+        params.insert(name, rows.at(i).id);
+    }
+    QSqlQuery query = m_db.run(QStringLiteral("SELECT customerId, sum(suma) FROM comp_out WHERE "
+                                              "customerId IN (%1) GROUP BY customerId")
+                                   .arg(placeholders.join(u',')),
+                               params);
+    while (query.next())
+        rows[rowOfCustomer.value(query.value(0).toInt())].promet = query.value(1).toDouble();
+}
+
+QList<CustomerRecord> CustomerService::searchCustomers(const QString &text,
+                                                       CustomerSearchField field, bool activeOnly) {
+    const CustomerSearch search{text, field, activeOnly};
+    QList<CustomerRecord> rows;
+    constexpr int pageSize = 1000;
+    for (;;) {
+        const QList<CustomerRecord> page =
+            searchCustomersPage(search, rows.isEmpty() ? nullptr : &rows.last(), pageSize);
+        rows += page;
+        if (page.size() < pageSize)
+            return rows;
+    }
+}
+
 CustomerRecord CustomerService::readCustomer(int id) {
-    const auto row =
-        m_db.firstRow(QStringLiteral("SELECT * FROM customers WHERE id=:id"), {{"id", id}});
-    return row ? customerFromRow(*row) : CustomerRecord();
+    QSqlQuery query = m_db.run(QStringLiteral("SELECT %1 FROM customers p WHERE p.id=:id")
+                                   .arg(QLatin1String(customerColumns)),
+                               {{"id", id}});
+    return query.next() ? customerFromQuery(query) : CustomerRecord();
 }
 
 int CustomerService::insertCustomer(const CustomerRecord &customer) {

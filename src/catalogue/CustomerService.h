@@ -22,13 +22,25 @@ struct CustomerRecord {
 // The fields the customer list can search at the start of: entry 0 searches nothing.
 enum class CustomerSearchField { None = 0, Name = 1, VatNumber = 2, City = 3, Contact = 4 };
 
+// What the customer list shows: customers whose chosen field starts with text.
+struct CustomerSearch {
+    QString text;
+    CustomerSearchField field = CustomerSearchField::None;
+    bool activeOnly = false;
+};
+
 // Reads and writes the customer register. Customers are not cached by other workstations,
 // so their writes leave the change table alone.
 class CustomerService {
 public:
     explicit CustomerService(Database &db) : m_db(db) {}
 
-    // Customers whose chosen field starts with text (letter case ignored), sorted by name.
+    // The page of the list after `after` (nullptr: the first page), at most limit rows:
+    // customers whose chosen field starts with the text (letter case ignored), by name, with
+    // their turnover.
+    QList<CustomerRecord> searchCustomersPage(const CustomerSearch &search,
+                                              const CustomerRecord *after, int limit);
+    // Every row of that list.
     QList<CustomerRecord> searchCustomers(const QString &text, CustomerSearchField field,
                                           bool activeOnly);
     // The stored customer, or a record with newCustomerId when there is none.
@@ -42,5 +54,7 @@ public:
     void deleteCustomer(int id);
 
 private:
+    void addTurnover(QList<CustomerRecord> &rows);
+
     Database &m_db;
 };

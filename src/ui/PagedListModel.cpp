@@ -7,6 +7,13 @@
 PagedListModel::PagedListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void PagedListModel::setColumns(QList<Column> columns) {
+    // New titles of the same columns (a language switch) keep the view's column widths.
+    if (columns.size() == m_columns.size()) {
+        m_columns = std::move(columns);
+        if (!m_columns.isEmpty())
+            emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_columns.size()) - 1);
+        return;
+    }
     beginResetModel();
     m_columns = std::move(columns);
     endResetModel();
