@@ -1,8 +1,6 @@
 #include "catalogue/CompanyArea.h"
 
-#include "catalogue/CompanyService.h"
 #include "catalogue/SearchChoices.h"
-#include "core/Errors.h"
 #include "data/Database.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
@@ -18,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -34,6 +31,24 @@ struct GridColumn {
     int width;
 };
 constexpr GridColumn gridColumns[] = {{165, 220}, {37, 200}, {12, 180}, {14, 170}};
+// Rows read at a time: a screenful and more, so scrolling rarely waits.
+constexpr int pageSize = 200;
+
+QVariant companyCell(const CompanyListRow &row, int column, int role) {
+    if (role != Qt::DisplayRole)
+        return {};
+    const Company &c = row.company;
+    switch (column) {
+    case 0:
+        return c.name();
+    case 1:
+        return c.contactPerson();
+    case 2:
+        return c.address();
+    default:
+        return c.phone();
+    }
+}
 
 CompanyService companyService() {
     return CompanyService(Session::instance().db());
@@ -145,10 +160,13 @@ void CompanyArea::buildSearchBar() {
 }
 
 void CompanyArea::buildGrid() {
-    m_model = new QStandardItemModel(0, std::size(gridColumns), this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("gridCompanyList"));
+    m_model = new CompanyListModel([](const CompanyListRow &row) { return row.company.id(); },
+                                   companyCell, m_grid);
+    m_model->setPageSize(pageSize);
     m_grid->setModel(m_model);
+    connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -170,10 +188,10 @@ void CompanyArea::applyLanguage() {
     m_searchLabel->setText(kovrel::lang(23));
     m_searchFieldLabel->setText(kovrel::lang(42));
     m_sortLabel->setText(kovrel::lang(41));
-    QStringList titles;
+    QList<PagedListModel::Column> columns;
     for (const GridColumn &column : gridColumns)
-        titles << kovrel::lang(column.titleLine);
-    m_model->setHorizontalHeaderLabels(titles);
+        columns.append({kovrel::lang(column.titleLine)});
+    m_model->setColumns(columns);
 }
 
 void CompanyArea::fillSearchCombos() {
@@ -202,7 +220,7 @@ void CompanyArea::resetArea() {
     }
     m_selectedId = -1;
     fillSearchCombos();
-    showCompanies(companyService().searchCompanies(QString(), 0, 0));
+    showCompanies(CompanySearch{});
     m_name->setFocus();
 }
 
@@ -212,31 +230,19 @@ void CompanyArea::runSearch() {
         const QSignalBlocker block(m_searchText);
         m_searchText->setText(text);
     }
-    try {
-        showCompanies(companyService().searchCompanies(text, m_searchField->currentIndex(),
-                                                       m_searchSort->currentIndex()));
-    } catch (const UserError &e) {
-        kovrel::showError(e.message());
-    }
+    showCompanies({text, m_searchField->currentIndex(), m_searchSort->currentIndex()});
 }
 
-void CompanyArea::showCompanies(const QList<Company> &companies) {
-    m_rows = companies;
-    m_model->removeRows(0, m_model->rowCount());
-    for (const Company &c : companies) {
-        QList<QStandardItem *> items;
-        for (const QString &text : {c.name(), c.contactPerson(), c.address(), c.phone()}) {
-            auto *item = new QStandardItem(text);
-            item->setEditable(false);
-            items << item;
-        }
-        m_model->appendRow(items);
-    }
+// A page failing to read is shown through the model's readFailed; the list ends there.
+void CompanyArea::showCompanies(const CompanySearch &search) {
+    m_model->setPageReader([search](const CompanyListRow *after, int limit) {
+        return companyService().listCompaniesPage(search, after, limit);
+    });
 }
 
 void CompanyArea::selectRow(int row) {
-    if (row >= 0 && row < m_rows.size()) {
-        const Company &company = m_rows.at(row);
+    if (row >= 0 && row < m_model->rowCount()) {
+        const Company company = m_model->rowAt(row).company;
         kovrel::showNotice(kovrel::lang(98));
         m_selectedId = company.id();
         fillForm(company);
@@ -279,12 +285,9 @@ Company CompanyArea::companyFromForm() const {
 void CompanyArea::reselectAfterChange(int keptRow) {
     const int id = m_selectedId;
     runSearch();
-    QList<int> ids;
-    for (const Company &company : m_rows)
-        ids.append(company.id());
-    const int row = rowAfterReread(ids, id, keptRow);
+    const int row = m_model->rowAfterReload(id, keptRow);
     // Without a kept row only the edited company itself is selected again.
-    if (row >= 0 && (keptRow >= 0 || ids.at(row) == id))
+    if (row >= 0 && (keptRow >= 0 || m_model->idAt(row) == id))
         selectRow(row);
 }
 

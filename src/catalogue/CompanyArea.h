@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/Company.h"
+#include "catalogue/CompanyService.h"
+#include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
 #include <QList>
@@ -9,8 +10,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
+
+using CompanyListModel = RowListModel<CompanyListRow>;
 
 // The supplier companies work area: the entry form, the search bar and the list.
 class CompanyArea : public WorkArea {
@@ -36,7 +38,7 @@ private:
     QLineEdit *addField(const char *editName, const char *labelName, int labelLine, int maxLength);
     void fillSearchCombos();
     void resetArea();
-    void showCompanies(const QList<Company> &companies);
+    void showCompanies(const CompanySearch &search);
     void selectRow(int row);
     void reselectAfterChange(int keptRow);
     Company companyFromForm() const;
@@ -45,7 +47,6 @@ private:
     void deleteSelected();
 
     int m_selectedId = -1;
-    QList<Company> m_rows;
     QWidget *m_entryForm = nullptr;
     QWidget *m_searchBar = nullptr;
     QList<Field> m_fields;
@@ -58,5 +59,5 @@ private:
     QComboBox *m_searchField = nullptr, *m_searchSort = nullptr;
     QLabel *m_searchLabel = nullptr, *m_searchFieldLabel = nullptr, *m_sortLabel = nullptr;
     QTableView *m_grid = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    CompanyListModel *m_model = nullptr;
 };

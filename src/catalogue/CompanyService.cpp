@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Stamps.h"
 #include "data/Database.h"
+#include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "data/TextSql.h"
 #include "lang/LanguageTable.h"
@@ -54,6 +55,43 @@ Company companyFromRecord(const QSqlRecord &row) {
     c.setWebAddress(row.value("webcity").toString());
     c.setStamp(row.value("random").toInt());
     return c;
+}
+
+// The columns of the list query, read by position; the list order's values follow them.
+const QString listColumns = QStringLiteral(
+    "company_id, company_name, address, city, email, phone, fax, mobile, ziro, contact_person, "
+    "note, webcity, random");
+constexpr int listColumnCount = 13;
+
+CompanyListRow listRowFromQuery(const QSqlQuery &query, qsizetype sortColumnCount) {
+    Company c;
+    c.setId(query.value(0).toInt());
+    c.setName(query.value(1).toString());
+    c.setAddress(query.value(2).toString());
+    c.setCity(query.value(3).toString());
+    c.setEmail(query.value(4).toString());
+    c.setPhone(query.value(5).toString());
+    c.setFax(query.value(6).toString());
+    c.setMobile(query.value(7).toString());
+    c.setBankAccount(query.value(8).toString());
+    c.setContactPerson(query.value(9).toString());
+    c.setNote(query.value(10).toString());
+    c.setWebAddress(query.value(11).toString());
+    c.setStamp(query.value(12).toInt());
+    QVariantList sortValues;
+    for (qsizetype i = 0; i < sortColumnCount; ++i)
+        sortValues.append(query.value(listColumnCount + int(i)));
+    return {c, sortValues};
+}
+
+// The chosen sort column; companies that sort alike there (a city) follow in name order.
+// Only the fixed column texts of the choice list are pasted into the query.
+KeysetOrder listOrder(const SqlDialect &dialect, int sortField) {
+    const QString column = choiceColumn(companySearchChoices(), sortField).trimmed();
+    QStringList sortColumns = {textsql::orderBy(dialect, {companyTable, column})};
+    if (column != nameColumn)
+        sortColumns.append(textsql::orderBy(dialect, {companyTable, nameColumn}));
+    return KeysetOrder(sortColumns, idColumn);
 }
 
 QString nameTakenMessage(const QString &name) {
@@ -107,23 +145,38 @@ std::optional<Company> CompanyService::readCompany(int id) {
     return companyFromRecord(*row);
 }
 
+QList<CompanyListRow> CompanyService::listCompaniesPage(const CompanySearch &search,
+                                                        const CompanyListRow *after, int limit) {
+    const SqlDialect &dialect = m_db.dialect();
+    const KeysetOrder order = listOrder(dialect, search.sortField);
+    const PageCursor cursor =
+        after ? PageCursor::after(after->sortValues, after->company.id()) : PageCursor{};
+    QVariantMap params;
+    QString sql = QStringLiteral("SELECT %1, %2 FROM company WHERE ")
+                      .arg(listColumns, order.sortColumns().join(QStringLiteral(", ")));
+    if (!search.text.isEmpty()) {
+        const TextColumn searchColumn{
+            companyTable, choiceColumn(companySearchChoices(), search.searchField).trimmed()};
+        sql += textsql::contains(dialect, searchColumn, QStringLiteral("field_name"), search.text,
+                                 params) +
+               QStringLiteral(" AND ");
+    }
+    sql += order.condition(cursor, params) + order.orderBy(limit);
+    QSqlQuery query = m_db.run(sql, params);
+    QList<CompanyListRow> rows;
+    while (query.next())
+        rows.append(listRowFromQuery(query, order.sortColumns().size()));
+    return rows;
+}
+
 QList<Company> CompanyService::searchCompanies(const QString &text, int searchField,
                                                int sortField) {
-    // Only the fixed column texts of the choice list are pasted; the user's text is bound.
-    const auto &choices = companySearchChoices();
-    const TextColumn searchColumn{companyTable, choiceColumn(choices, searchField).trimmed()};
-    const TextColumn sortColumn{companyTable, choiceColumn(choices, sortField).trimmed()};
-    const SqlDialect &dialect = m_db.dialect();
-    QString sql = QStringLiteral("SELECT * FROM company ");
-    QVariantMap params;
-    if (!text.isEmpty())
-        sql += QStringLiteral(" WHERE ") +
-               textsql::contains(dialect, searchColumn, QStringLiteral("field_name"), text, params);
-    sql += QStringLiteral(" ORDER BY ") + textsql::orderBy(dialect, sortColumn) +
-           QStringLiteral(" ASC, company_name_sort ASC, company_id");
-    QSqlQuery query = m_db.run(sql, params);
+    const CompanySearch search{text, searchField, sortField};
     QList<Company> companies;
-    while (query.next())
-        companies.append(companyFromRecord(query.record()));
+    const auto rows = readEveryPage<CompanyListRow>([&](const CompanyListRow *after, int limit) {
+        return listCompaniesPage(search, after, limit);
+    });
+    for (const CompanyListRow &row : rows)
+        companies.append(row.company);
     return companies;
 }

@@ -4,9 +4,25 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 class Database;
+
+// What the companies list shows: the search bar's choices as plain values. The fields are
+// numbers of the company search-field choices.
+struct CompanySearch {
+    QString text; // found anywhere inside the search field; empty lists every company
+    int searchField = 0;
+    int sortField = 0;
+};
+
+// One row of the companies list: the company and its values of the list order, where the
+// next page starts.
+struct CompanyListRow {
+    Company company;
+    QVariantList sortValues;
+};
 
 // The supplier companies: insert, update, delete, read and the searched list.
 // Refusals are UserError with the ready message; a row changed or deleted meanwhile is
@@ -22,9 +38,12 @@ public:
     bool deleteCompany(int id);
     std::optional<Company> readCompany(int id);
 
-    // Companies whose search column contains text anywhere (letter case ignored; every
-    // company when text is empty), ordered by the sort column. Both columns are chosen by
-    // their number in the company search-field choices.
+    // The page of the list after `after` (nullptr: the first page), at most limit rows:
+    // companies whose search column contains the text anywhere (letter case ignored),
+    // ordered by the sort column, then by name.
+    QList<CompanyListRow> listCompaniesPage(const CompanySearch &search,
+                                            const CompanyListRow *after, int limit);
+    // Every company of the list in list order (exports, tests).
     QList<Company> searchCompanies(const QString &text, int searchField, int sortField);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "data/Database.h"
+#include "data/KeysetPage.h"
 #include "data/PasswordHash.h"
 #include "data/Session.h"
 #include "data/SqlDialect.h"
@@ -23,6 +24,32 @@ constexpr auto otherAdministratorsSql = "SELECT count(*) AS broj FROM employee W
 constexpr auto deleteSql = "DELETE FROM employee WHERE employee_id=:employee_id";
 constexpr auto isAdministratorSql =
     "SELECT admin FROM employee WHERE employee_id=:employee_id AND admin=1";
+
+// The columns of the list query, read by position; the list order's value follows them.
+// The password hash never leaves the table through the list.
+const QString listColumns = QStringLiteral(
+    "employee_id, username, first_name, last_name, address, phone, city, email, note, plata, "
+    "procenat, admin, aktivan, random");
+constexpr int sortValueColumn = 14;
+
+EmployeeListRow listRowFromQuery(const QSqlQuery &query) {
+    Employee e;
+    e.setId(query.value(0).toInt());
+    e.setUsername(query.value(1).toString());
+    e.setFirstName(query.value(2).toString());
+    e.setLastName(query.value(3).toString());
+    e.setAddress(query.value(4).toString());
+    e.setPhone(query.value(5).toString());
+    e.setCity(query.value(6).toString());
+    e.setEmail(query.value(7).toString());
+    e.setNote(query.value(8).toString());
+    e.setSalary(query.value(9).toDouble());
+    e.setPercentageFlag(query.value(10).toInt());
+    e.setAdmin(query.value(11).toInt() != 0);
+    e.setActive(query.value(12).toInt() != 0);
+    e.setStamp(query.value(13).toInt());
+    return {e, query.value(sortValueColumn)};
+}
 
 // Text columns are NOT NULL: an empty field is stored as an empty text.
 QString notNull(const QString &text) {
@@ -52,29 +79,42 @@ QString EmployeeService::searchableColumn(const QString &column) {
     return allowed.contains(name) ? name : allowed.first();
 }
 
-QList<Employee> EmployeeService::searchEmployees(const EmployeeSearch &search) {
-    QString sql = QStringLiteral("SELECT * FROM employee ");
+QList<EmployeeListRow> EmployeeService::listEmployeesPage(const EmployeeSearch &search,
+                                                          const EmployeeListRow *after, int limit) {
+    const SqlDialect &dialect = m_db.dialect();
+    const KeysetOrder order(
+        {textsql::orderBy(dialect, {employeeTable, searchableColumn(search.sortColumn)})},
+        idColumn);
+    const PageCursor cursor =
+        after ? PageCursor::after({after->sortValue}, after->employee.id()) : PageCursor{};
     QStringList conditions;
     QVariantMap params;
     const QString text = search.text.trimmed();
-    const SqlDialect &dialect = m_db.dialect();
     if (!text.isEmpty())
         conditions << textsql::contains(dialect,
                                         {employeeTable, searchableColumn(search.searchColumn)},
                                         QStringLiteral("field_name"), text, params);
     if (search.activeOnly)
         conditions << QStringLiteral("aktivan=1");
-    if (!conditions.isEmpty())
-        sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + u' ';
-    sql += QStringLiteral("ORDER BY ") +
-           textsql::orderBy(dialect, {employeeTable, searchableColumn(search.sortColumn)}) +
-           QStringLiteral(" ASC, employee_id");
-
-    QList<Employee> rows;
+    conditions << order.condition(cursor, params);
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM employee WHERE ")
+                            .arg(listColumns, order.sortColumns().first()) +
+                        conditions.join(QStringLiteral(" AND ")) + order.orderBy(limit);
+    QList<EmployeeListRow> rows;
     QSqlQuery query = m_db.run(sql, params);
     while (query.next())
-        rows.append(employeeFromRecord(query.record()));
+        rows.append(listRowFromQuery(query));
     return rows;
+}
+
+QList<Employee> EmployeeService::searchEmployees(const EmployeeSearch &search) {
+    QList<Employee> employees;
+    const auto rows = readEveryPage<EmployeeListRow>([&](const EmployeeListRow *after, int limit) {
+        return listEmployeesPage(search, after, limit);
+    });
+    for (const EmployeeListRow &row : rows)
+        employees.append(row.employee);
+    return employees;
 }
 
 Employee EmployeeService::readEmployee(int employeeId) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class Database;
 
@@ -17,13 +18,25 @@ struct EmployeeSearch {
     bool activeOnly = false;
 };
 
+// One row of the employee list: the employee (without password) and its value of the list
+// order, where the next page starts.
+struct EmployeeListRow {
+    Employee employee;
+    QVariant sortValue;
+};
+
 // Reads and writes table employee. Passwords are kept only as hashes: a stored employee
 // never gives its password back, and an empty password on update keeps the stored one.
 class EmployeeService {
 public:
     explicit EmployeeService(Database &db) : m_db(db) {}
 
-    // The list rows; password() is always empty, stamp() is the row's version stamp.
+    // The page of the list after `after` (nullptr: the first page), at most limit rows,
+    // ordered by the sort column and then the id. password() is always empty, stamp() is
+    // the row's version stamp.
+    QList<EmployeeListRow> listEmployeesPage(const EmployeeSearch &search,
+                                             const EmployeeListRow *after, int limit);
+    // Every employee of the list in list order (exports, tests).
     QList<Employee> searchEmployees(const EmployeeSearch &search);
     // The stored employee (empty password), or an id of 0 when there is none.
     Employee readEmployee(int employeeId);

@@ -1,8 +1,6 @@
 #include "catalogue/EmployeesArea.h"
 
-#include "catalogue/EmployeeService.h"
 #include "catalogue/SearchChoices.h"
-#include "core/Errors.h"
 #include "core/Numbers.h"
 #include "core/Stamps.h"
 #include "data/Database.h"
@@ -13,6 +11,7 @@
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,7 +22,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -39,23 +37,35 @@ EmployeeService service() {
     return EmployeeService(Session::instance().db());
 }
 
-QList<QStandardItem *> gridRow(const Employee &employee) {
-    const QStringList cells = {employee.username(),
-                               employee.firstName(),
-                               employee.lastName(),
-                               employee.phone(),
-                               employee.email(),
-                               employee.note(),
-                               employee.active() ? QString() : QStringLiteral("X")};
-    QList<QStandardItem *> items;
-    for (const QString &cell : cells) {
-        auto *item = new QStandardItem(cell);
-        item->setEditable(false);
-        if (!employee.active())
-            item->setForeground(inactiveRowColour);
-        items << item;
+// Rows read at a time: a screenful and more, so scrolling rarely waits.
+constexpr int pageSize = 200;
+
+QString cellText(const Employee &employee, int column) {
+    switch (column) {
+    case 0:
+        return employee.username();
+    case 1:
+        return employee.firstName();
+    case 2:
+        return employee.lastName();
+    case 3:
+        return employee.phone();
+    case 4:
+        return employee.email();
+    case noteColumn:
+        return employee.note();
+    default:
+        return employee.active() ? QString() : QStringLiteral("X");
     }
-    return items;
+}
+
+// Inactive employees are drawn in maroon across the whole row.
+QVariant employeeCell(const EmployeeListRow &row, int column, int role) {
+    if (role == Qt::DisplayRole)
+        return cellText(row.employee, column);
+    if (role == Qt::ForegroundRole && !row.employee.active())
+        return QBrush(inactiveRowColour);
+    return {};
 }
 
 } // namespace
@@ -203,8 +213,11 @@ void EmployeesArea::buildSearchBar() {
 void EmployeesArea::buildGrid() {
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("gridEmployeeList"));
-    m_model = new QStandardItemModel(0, 7, m_grid);
+    m_model = new EmployeeListModel([](const EmployeeListRow &row) { return row.employee.id(); },
+                                    employeeCell, m_grid);
+    m_model->setPageSize(pageSize);
     m_grid->setModel(m_model);
+    connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -221,9 +234,11 @@ void EmployeesArea::buildGrid() {
 void EmployeesArea::applyLanguage() {
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
-    for (int column = 0; column < int(std::size(columnTitleLines)); ++column)
-        m_model->setHeaderData(column, Qt::Horizontal, kovrel::lang(columnTitleLines[column]));
-    m_model->setHeaderData(activeMarkColumn, Qt::Horizontal, QString());
+    QList<PagedListModel::Column> columns;
+    for (const int line : columnTitleLines)
+        columns.append({kovrel::lang(line)});
+    columns.append({QString()}); // the mark of an inactive employee has no title
+    m_model->setColumns(columns);
     const int field = m_searchField->currentIndex();
     const int sort = m_searchSort->currentIndex();
     fillSearchChoices();
@@ -267,7 +282,7 @@ void EmployeesArea::openArea() {
         m_userName->setFocus();
 }
 
-void EmployeesArea::runSearch() {
+EmployeeSearch EmployeesArea::currentSearch() {
     m_searchText->setText(m_searchText->text().trimmed());
     const auto &choices = employeeSearchChoices();
     EmployeeSearch search;
@@ -275,25 +290,26 @@ void EmployeesArea::runSearch() {
     search.searchColumn = choiceColumn(choices, m_searchField->currentIndex());
     search.sortColumn = choiceColumn(choices, m_searchSort->currentIndex());
     search.activeOnly = m_activeOnly->isChecked();
-    try {
-        m_rows = service().searchEmployees(search);
-    } catch (const UserError &e) {
-        m_rows.clear();
-        kovrel::showError(e.message());
-    }
+    return search;
+}
+
+// A page failing to read is shown through the model's readFailed; the list ends there.
+void EmployeesArea::runSearch() {
+    const EmployeeSearch search = currentSearch();
     m_refilling = true;
-    m_model->setRowCount(0);
-    for (const Employee &employee : m_rows)
-        m_model->appendRow(gridRow(employee));
+    m_model->setPageReader([search](const EmployeeListRow *after, int limit) {
+        return service().listEmployeesPage(search, after, limit);
+    });
     m_refilling = false;
+    m_grid->setColumnHidden(noteColumn, true);
     m_grid->setColumnHidden(activeMarkColumn, search.activeOnly);
 }
 
 void EmployeesArea::selectRow(int row) {
-    if (m_refilling || row < 0 || row >= m_rows.size())
+    if (m_refilling || row < 0 || row >= m_model->rowCount())
         return;
     kovrel::showNotice(kovrel::lang(80));
-    showEmployee(m_rows.at(row));
+    showEmployee(m_model->rowAt(row).employee);
 }
 
 // The stored password is only a hash: both password fields stay empty, and leaving them
@@ -389,10 +405,7 @@ void EmployeesArea::saveEmployee() {
 // cursor where it was.
 void EmployeesArea::rereadAfterChange(int employeeId, int row) {
     runSearch();
-    QList<int> ids;
-    for (const Employee &listed : m_rows)
-        ids.append(listed.id());
-    const int keptRow = rowAfterReread(ids, employeeId, row);
+    const int keptRow = m_model->rowAfterReload(employeeId, row);
     if (keptRow < 0)
         return;
     m_grid->selectRow(keptRow);

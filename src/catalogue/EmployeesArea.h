@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/Employee.h"
+#include "catalogue/EmployeeService.h"
+#include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
 #include <QList>
@@ -11,8 +12,9 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QStandardItemModel;
 class QTableView;
+
+using EmployeeListModel = RowListModel<EmployeeListRow>;
 
 // The employees work area: the user accounts of the program with their salary kind,
 // administrator and active flags, a searchable list and save and delete.
@@ -40,6 +42,7 @@ private:
     void buildSearchBar();
     void buildGrid();
     void fillSearchChoices();
+    EmployeeSearch currentSearch();
     void resetForm();
     void selectRow(int row);
     void showEmployee(const Employee &employee);
@@ -77,9 +80,8 @@ private:
     QComboBox *m_searchSort = nullptr;
     QCheckBox *m_activeOnly = nullptr;
     QTableView *m_grid = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    EmployeeListModel *m_model = nullptr;
     // Controls whose text is a language line.
     QList<std::pair<QWidget *, int>> m_captions;
-    QList<Employee> m_rows;
     int m_employeeOnScreen = -1;
 };

@@ -13,13 +13,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int nameMaxLength = 30;
 constexpr int nameColumnWidth = 770;
+// Rows read at a time: a screenful and more, so scrolling rarely waits.
+constexpr int pageSize = 200;
+
+QVariant nameCell(const NamedListRow &row, int /*column*/, int role) {
+    return role == Qt::DisplayRole ? QVariant(row.name) : QVariant();
+}
 } // namespace
 
 const NamedListScreen &NamedListScreen::groups() {
@@ -114,10 +119,12 @@ void NamedListArea::buildEntryForm() {
 }
 
 void NamedListArea::buildGrid() {
-    m_model = new QStandardItemModel(0, 1, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QString::fromLatin1(m_screen.gridName));
+    m_model = new NamedListModel([](const NamedListRow &row) { return row.id; }, nameCell, m_grid);
+    m_model->setPageSize(pageSize);
     m_grid->setModel(m_model);
+    connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -133,7 +140,7 @@ void NamedListArea::applyLanguage() {
     m_saveButton->setText(kovrel::lang(19));
     m_deleteButton->setText(kovrel::lang(21));
     m_exportButton->setText(kovrel::lang(247));
-    m_model->setHorizontalHeaderLabels({kovrel::lang(m_screen.columnTitleLine)});
+    m_model->setColumns({{kovrel::lang(m_screen.columnTitleLine)}});
 }
 
 NamedListService NamedListArea::service() const {
@@ -154,20 +161,16 @@ void NamedListArea::resetArea() {
 }
 
 void NamedListArea::runList() {
-    m_rows = service().listNames();
-    m_model->removeRows(0, m_model->rowCount());
-    for (const NamedListRow &row : m_rows) {
-        auto *item = new QStandardItem(row.name);
-        item->setEditable(false);
-        m_model->appendRow(item);
-    }
+    m_model->setPageReader([this](const NamedListRow *after, int limit) {
+        return service().listNamesPage(after, limit);
+    });
     m_grid->setColumnWidth(0, nameColumnWidth);
 }
 
 void NamedListArea::selectRow(int row) {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_model->rowCount())
         return;
-    const NamedListRow &selected = m_rows.at(row);
+    const NamedListRow selected = m_model->rowAt(row);
     kovrel::showNotice(kovrel::lang(m_screen.selectedTitleLine));
     m_selectedId = selected.id;
     m_nameEdit->setText(selected.name);
@@ -180,12 +183,9 @@ void NamedListArea::selectRow(int row) {
 void NamedListArea::reselectAfterChange(int keptRow) {
     const int id = m_selectedId;
     runList();
-    QList<int> ids;
-    for (const NamedListRow &listed : m_rows)
-        ids.append(listed.id);
-    const int row = rowAfterReread(ids, id, keptRow);
+    const int row = m_model->rowAfterReload(id, keptRow);
     // Without a kept row only the edited name itself is selected again.
-    if (row >= 0 && (keptRow >= 0 || ids.at(row) == id))
+    if (row >= 0 && (keptRow >= 0 || m_model->idAt(row) == id))
         selectRow(row);
 }
 

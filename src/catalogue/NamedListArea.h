@@ -1,13 +1,15 @@
 #pragma once
 
 #include "catalogue/NamedListService.h"
+#include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
+
+using NamedListModel = RowListModel<NamedListRow>;
 
 // What tells the two twin work areas apart: control names and language lines.
 struct NamedListScreen {
@@ -61,7 +63,6 @@ private:
 
     const NamedListScreen &m_screen;
     int m_selectedId = -1;
-    QList<NamedListRow> m_rows;
     QWidget *m_entryForm = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLineEdit *m_nameEdit = nullptr;
@@ -69,5 +70,5 @@ private:
     QPushButton *m_deleteButton = nullptr;
     QPushButton *m_exportButton = nullptr;
     QTableView *m_grid = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    NamedListModel *m_model = nullptr;
 };

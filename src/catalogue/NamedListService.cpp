@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Stamps.h"
 #include "data/Database.h"
+#include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "data/TextSql.h"
 #include "lang/LanguageTable.h"
@@ -87,13 +88,25 @@ std::optional<NamedListRow> NamedListService::readName(int id) {
     return NamedListRow{row->value(0).toInt(), row->value(1).toString(), row->value(2).toInt()};
 }
 
-QList<NamedListRow> NamedListService::listNames() {
-    const QString order = textsql::orderBy(m_db.dialect(), {m_kind.table, m_kind.nameColumn});
-    QSqlQuery query =
-        m_db.run(QStringLiteral("SELECT \"%1\", \"%2\", random FROM %3 ORDER BY %4, \"%1\"")
-                     .arg(m_kind.idColumn, m_kind.nameColumn, m_kind.table, order));
+QList<NamedListRow> NamedListService::listNamesPage(const NamedListRow *after, int limit) {
+    const KeysetOrder order({textsql::orderBy(m_db.dialect(), {m_kind.table, m_kind.nameColumn})},
+                            u'"' + m_kind.idColumn + u'"');
+    const PageCursor cursor =
+        after ? PageCursor::after({after->sortValue}, after->id) : PageCursor{};
+    QVariantMap params;
+    const QString sql =
+        QStringLiteral("SELECT \"%1\", \"%2\", random, %3 FROM %4 WHERE ")
+            .arg(m_kind.idColumn, m_kind.nameColumn, order.sortColumns().first(), m_kind.table) +
+        order.condition(cursor, params) + order.orderBy(limit);
+    QSqlQuery query = m_db.run(sql, params);
     QList<NamedListRow> rows;
     while (query.next())
-        rows.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt()});
+        rows.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(),
+                     query.value(3)});
     return rows;
+}
+
+QList<NamedListRow> NamedListService::listNames() {
+    return readEveryPage<NamedListRow>(
+        [this](const NamedListRow *after, int limit) { return listNamesPage(after, limit); });
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 class Database;
@@ -28,6 +29,7 @@ struct NamedListRow {
     int id = 0;
     QString name;
     int stamp = 0;
+    QVariant sortValue; // the name's sort key, where the next page starts
 };
 
 // Insert, update, delete and list of a named list. Refusals are UserError with the
@@ -42,7 +44,10 @@ public:
     int updateName(int id, const QString &name, int rememberedStamp);
     bool deleteName(int id);
     std::optional<NamedListRow> readName(int id);
-    // Every row ordered by name.
+    // The page of the list after `after` (nullptr: the first page), at most limit rows,
+    // in the order of the name's sort key and then the id.
+    QList<NamedListRow> listNamesPage(const NamedListRow *after, int limit);
+    // Every row in list order (lookup lists, tests).
     QList<NamedListRow> listNames();
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -34,3 +35,17 @@ private:
     QString m_idColumn;
     bool m_descending;
 };
+
+// Every row of a paged list, read page after page with `readPage(const Row *after, int
+// limit)` (exports, lookup lists, tests). Each page is one short query, so no statement
+// holds the table for the whole read.
+template <typename Row, typename PageReader>
+QList<Row> readEveryPage(const PageReader &readPage, int pageSize = 1000) {
+    QList<Row> rows;
+    for (;;) {
+        const QList<Row> page = readPage(rows.isEmpty() ? nullptr : &rows.last(), pageSize);
+        rows += page;
+        if (page.size() < pageSize)
+            return rows;
+    }
+}

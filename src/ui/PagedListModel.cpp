@@ -7,16 +7,21 @@
 PagedListModel::PagedListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void PagedListModel::setColumns(QList<Column> columns) {
-    // New titles of the same columns (a language switch) keep the view's column widths.
-    if (columns.size() == m_columns.size()) {
+    if (columns.size() != m_columns.size()) {
+        beginResetModel();
         m_columns = std::move(columns);
-        if (!m_columns.isEmpty())
-            emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_columns.size()) - 1);
+        endResetModel();
         return;
     }
-    beginResetModel();
+    // New titles for the same columns (a language switch): the rows, the selection and the
+    // view's hidden columns stay as they are.
     m_columns = std::move(columns);
-    endResetModel();
+    if (m_columns.isEmpty())
+        return;
+    const int lastColumn = static_cast<int>(m_columns.size()) - 1;
+    emit headerDataChanged(Qt::Horizontal, 0, lastColumn);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, lastColumn), {Qt::TextAlignmentRole});
 }
 
 void PagedListModel::reload() {

@@ -19,6 +19,7 @@ public:
 
     explicit PagedListModel(QObject *parent = nullptr);
 
+    // Changing only titles or alignments keeps the loaded rows without a model reset.
     void setColumns(QList<Column> columns);
     void setPageSize(int rows) { m_pageSize = rows; }
     int pageSize() const { return m_pageSize; }

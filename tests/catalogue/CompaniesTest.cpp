@@ -276,4 +276,21 @@ TEST_F(CompanyScreen, ChangedElsewhereShowsTheOtherWorkstationsDataAndSavesAfter
     EXPECT_EQ(stored.city() + "/" + stored.phone(), "Leskovac/99");
 }
 
+// Companies alike in city and in the name's sort key: the next page starts after every part
+// of the order.
+TEST_F(CompanyScreen, ListIsReadAPageAtATimeEveryRowOnceInOrder) {
+    CompanyService companies(inst.db());
+    const std::pair<const char *, const char *> stored[] = {
+        {"Delta", "Bor"}, {"Café", "Bor"}, {"Omega", "Apatin"}, {"Cafe", "Bor"}, {"Beta", "Niš"}};
+    for (const auto &[name, city] : stored)
+        companies.insertCompany(company(QString::fromUtf8(name), QString::fromUtf8(city)));
+    PagedListModel *model = pagedModelOf(grid());
+    ASSERT_NE(model, nullptr);
+    model->setPageSize(2);
+    control<QComboBox>("cbCompSearchSort")->setCurrentIndex(2); // city
+    EXPECT_EQ(model->rowCount(), 2) << "only the first page is read";
+    EXPECT_EQ(rowCountsPageByPage(*model), (QList<int>{4, 5}));
+    EXPECT_EQ(gridColumn(0), QString::fromUtf8("Omega Café Cafe Delta Beta").split(' '));
+}
+
 } // namespace

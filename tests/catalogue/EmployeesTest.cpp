@@ -346,6 +346,7 @@ TEST_F(EmployeesAreaTest, CreateSelectChangeDeleteRound) {
     w<QCheckBox>("checkRadnikPrikaziAktivne")->setChecked(true);
     EXPECT_EQ(rowOf("pera"), -1);
     EXPECT_TRUE(grid()->isColumnHidden(6));
+    EXPECT_TRUE(grid()->isColumnHidden(5)) << "the note stays hidden over every reading";
     w<QCheckBox>("checkRadnikPrikaziAktivne")->setChecked(false);
 
     select("pera");
@@ -418,6 +419,31 @@ TEST_F(EmployeesAreaTest, DeletingTheLoggedInEmployeeEndsTheProgram) {
     click("btnDeleteEmployee");
     EXPECT_EQ(ending.count(), 1);
     EXPECT_EQ(service.readEmployee(otherId).id(), 0);
+}
+
+// Addresses that differ only in letter case sort alike: the list pages through them by id.
+TEST_F(EmployeesAreaTest, ListIsReadAPageAtATimeEveryRowOnceInOrder) {
+    const std::pair<const char *, const char *> stored[] = {{"p1", "Čika Ljubina 2"},
+                                                            {"p2", "Bulevar 1"},
+                                                            {"p3", "Cara Dušana 5"},
+                                                            {"p4", "bulevar 1"},
+                                                            {"p5", "Abadžijska"}};
+    for (const auto &[username, address] : stored) {
+        Employee e = person(QString::fromUtf8(username));
+        e.setAddress(QString::fromUtf8(address));
+        add(e);
+    }
+    PagedListModel *model = pagedModelOf(grid());
+    ASSERT_NE(model, nullptr);
+    model->setPageSize(2);
+    ed("edEmployeeSearchString")->setText("p");               // leaves the administrator out
+    w<QComboBox>("cbEmployeeSearchSort")->setCurrentIndex(3); // address
+    EXPECT_EQ(model->rowCount(), 2) << "only the first page is read";
+    EXPECT_EQ(rowCountsPageByPage(*model), (QList<int>{4, 5}));
+    QStringList usernames;
+    for (int row = 0; row < model->rowCount(); ++row)
+        usernames << model->index(row, 0).data().toString();
+    EXPECT_EQ(usernames, (QStringList{"p5", "p2", "p4", "p3", "p1"}));
 }
 
 } // namespace

@@ -216,6 +216,7 @@ protected:
         nameEdit()->setText(name);
         saveButton()->click();
     }
+    NamedListService service() { return NamedListService(inst.db(), kind); }
 
     TestInstallation inst;
     ScriptedDialogs dialogs;
@@ -298,6 +299,19 @@ TEST_P(NamedListScreens, ChangedElsewhereShowsTheOtherWorkstationsRowAndSavesAft
     saveName("Mine");
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(gridNames(), (QStringList{"Cables", "Mine"}));
+}
+
+// Names that differ only by an accent share a sort key: the list pages through them by id.
+TEST_P(NamedListScreens, ListIsReadAPageAtATimeEveryRowOnceInOrder) {
+    for (const char *name : {"Zed", "Cafe", "Café", "Abc", "Cafè", "Cafê"})
+        service().insertName(QString::fromUtf8(name));
+    PagedListModel *model = pagedModelOf(grid());
+    ASSERT_NE(model, nullptr);
+    model->setPageSize(2);
+    area->openArea();
+    EXPECT_EQ(model->rowCount(), 2) << "only the first page is read on opening";
+    EXPECT_EQ(rowCountsPageByPage(*model), (QList<int>{4, 6, 6})) << "the last read finds none";
+    EXPECT_EQ(gridNames(), QString::fromUtf8("Abc Cafe Café Cafè Cafê Zed").split(' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, NamedListScreens, ::testing::ValuesIn(twins),

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/Errors.h"
+#include "ui/PagedListModel.h"
 
+#include <QAbstractItemView>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -25,4 +28,22 @@ template <typename T> T *childNamed(const QWidget *root, const char *name) {
     T *widget = root->findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
+}
+
+// The paged list model a grid shows; a test failure (and nullptr) when it shows another.
+inline PagedListModel *pagedModelOf(const QAbstractItemView *grid) {
+    auto *model = qobject_cast<PagedListModel *>(grid->model());
+    EXPECT_NE(model, nullptr) << grid->objectName().toStdString();
+    return model;
+}
+
+// Reads a paged list to its end one page at a time, as scrolling does: the row count after
+// each further page. A list read whole at once gives an empty list.
+inline QList<int> rowCountsPageByPage(PagedListModel &model) {
+    QList<int> counts;
+    while (model.canFetchMore({})) {
+        model.fetchMore({});
+        counts.append(model.rowCount());
+    }
+    return counts;
 }

@@ -111,4 +111,21 @@ TEST_F(PagedList, AFailedPageEndsTheListAndIsReported) {
     EXPECT_FALSE(model.canFetchMore({}));
 }
 
+// A language switch renames the columns: the rows read so far and the view's state stay.
+TEST_F(PagedList, NewTitlesKeepTheRowsAndANewColumnSetStartsOver) {
+    addItems({"a", "b", "c", "d"});
+    startReading();
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+    model.setColumns({{"Ključ", Qt::AlignRight}});
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(headers.count(), 1);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Ključ");
+    EXPECT_EQ(model.index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight);
+    EXPECT_EQ(model.rowCount(), 3);
+    model.setColumns({{"Key"}, {"Id"}});
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.columnCount(), 2);
+}
+
 } // namespace
