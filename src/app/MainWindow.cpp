@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/LoginArea.h"
+#include "app/Startup.h"
 #include "app/WorkAreaFactory.h"
 #include "catalogue/CustomerDialog.h"
 #include "catalogue/EmployeesArea.h"
@@ -174,8 +175,8 @@ MainWindow::MainWindow(const QString &installationFolder, QWidget *parent)
     // Nothing escapes the construction: a failure becomes the reason the program cannot start.
     try {
         build();
-    } catch (const std::exception &e) {
-        m_startupError = QString::fromUtf8(e.what());
+    } catch (...) {
+        m_startupError = kovrel::currentExceptionMessage();
     }
 }
 
