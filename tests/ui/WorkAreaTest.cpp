@@ -47,9 +47,14 @@ TEST(WorkAreaInput, OnlyWhatTheUserTypedSinceTheProgramLastSetTheFieldIsUnsaved)
     QTest::keyClicks(area.count->findChild<QLineEdit *>(), "7"); // a choice, not a field
     EXPECT_FALSE(area.hasUnsavedInput());
 
+    area.note->setPlainText("from the row");
+    EXPECT_FALSE(area.hasUnsavedInput());
     QTest::keyClicks(area.note, "fragile");
     EXPECT_TRUE(area.hasUnsavedInput());
     area.forgetUserInput();
+    EXPECT_FALSE(area.hasUnsavedInput());
+    QTest::keyClicks(area.note, "x");
+    area.note->setPlainText(""); // a reset
     EXPECT_FALSE(area.hasUnsavedInput());
 }
 
