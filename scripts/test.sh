@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Installs the packages, builds everything and runs every test (offscreen, no display).
+# Installs the packages, builds the program as scripts/run.sh does (build/), then builds
+# everything with AddressSanitizer and UndefinedBehaviorSanitizer (build type Asan, in
+# build-asan/) and runs every test there, offscreen. Any sanitizer report fails its test.
+# Arguments go to ctest, e.g. `scripts/test.sh -R LanguageFile`.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" -DKOVREL_BUILD_TESTS=ON
+"$root/scripts/build.sh" -DKOVREL_BUILD_TESTS=OFF
+asan="${KOVREL_ASAN_BUILD_DIR:-$root/build-asan}"
+KOVREL_BUILD_DIR="$asan" KOVREL_BUILD_TYPE=Asan "$root/scripts/build.sh" -DKOVREL_BUILD_TESTS=ON
+
 export QT_QPA_PLATFORM=offscreen
-cd "${KOVREL_BUILD_DIR:-$root/build}"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+# A memory error ends the test program at once; a leak fails it at exit (leaks inside Qt and
+# the system libraries only are listed in the suppression file); undefined behaviour aborts
+# (the build already makes it unrecoverable).
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+cd "$asan"
+ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"

@@ -1,5 +1,6 @@
 #include "app/FirstRunDialog.h"
 
+#include "data/Employee.h"
 #include "lang/LanguageTable.h"
 
 #include <QDialogButtonBox>
@@ -14,7 +15,7 @@ std::optional<QString> checkFirstAdministrator(const FirstAdministrator &e,
         return kovrel::lang(51) + u' ' + kovrel::lang(59);
     if (e.firstName.trimmed().isEmpty() || e.lastName.trimmed().isEmpty())
         return kovrel::lang(259);
-    if (e.password.isEmpty())
+    if (e.password.trimmed().isEmpty())
         return kovrel::lang(52) + u' ' + kovrel::lang(59);
     if (e.password != repeatedPassword)
         return kovrel::lang(57);
@@ -29,7 +30,7 @@ FirstRunDialog::FirstRunDialog(QWidget *parent) : QDialog(parent), m_error(new Q
         QStringLiteral("A new database was created. Enter the first administrator."), this);
     intro->setWordWrap(true);
     form->addRow(intro);
-    m_userName = addField("edFirstUserName", 20);
+    m_userName = addField("edFirstUserName", kovrel::maxUserNameLength);
     m_firstName = addField("edFirstFirstName", 20);
     m_lastName = addField("edFirstLastName", 20);
     m_password = addField("edFirstPassword", 128);

@@ -1,5 +1,6 @@
 #include "app/LoginArea.h"
 
+#include "data/Employee.h"
 #include "lang/LanguageTable.h"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@ LoginArea::LoginArea(QWidget *parent)
     m_passwordLabel->setObjectName(QStringLiteral("labelLoginPassword"));
     m_languageLabel->setObjectName(QStringLiteral("Label4"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_userName->setMaxLength(20);
+    m_userName->setMaxLength(kovrel::maxUserNameLength);
     m_password->setMaxLength(128);
 
     auto *form = new QFormLayout(m_box);

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/LoginArea.h"
+#include "app/Startup.h"
 #include "app/WorkAreaFactory.h"
 #include "catalogue/CustomerDialog.h"
 #include "catalogue/EmployeesArea.h"
@@ -20,6 +21,7 @@
 #include "ui/WorkArea.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -110,6 +112,8 @@ QToolButton *titleButton(QWidget *parent, const char *name, const QString &text)
     button->setText(text);
     button->setAutoRaise(true);
     button->setFixedSize(20, 20);
+    // A title-bar button never holds the keyboard: a Space meant for a field must not quit.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     return button;
 }
@@ -121,6 +125,9 @@ QLabel *barImage(QWidget *parent, const char *name) {
     image->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 100);"));
     return image;
 }
+
+const QString unsavedInputQuestion =
+    QStringLiteral("This screen has input that was not saved. Quit anyway?");
 
 int centred(int outer, int inner) {
     return static_cast<int>(std::lround(outer / 2.0)) - static_cast<int>(std::lround(inner / 2.0));
@@ -167,13 +174,26 @@ MainWindow::MainWindow(const QString &installationFolder, QWidget *parent)
     : QMainWindow(parent, Qt::FramelessWindowHint), m_installationFolder(installationFolder) {
     kovrel::setDebugLogFolder(installationFolder);
     g_form = this;
+    // Nothing escapes the construction: a failure becomes the reason the program cannot start.
+    try {
+        build();
+    } catch (...) {
+        m_startupError = kovrel::currentExceptionMessage();
+    }
+}
+
+void MainWindow::build() {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Kovrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kovrel"));
     kovrel::seedRandomStamps(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
     openRegistry();
-    m_session = std::make_unique<Session>(ProgramFolders::under(installationFolder));
+    m_session = std::make_unique<Session>(ProgramFolders::under(m_installationFolder));
     m_lookups = std::make_unique<LookupCache>();
+    // The sale screen rebuilds its rows after groups or components changed.
+    for (const auto changed :
+         {&LookupCache::groupsListChanged, &LookupCache::componentsListChanged})
+        connect(m_lookups.get(), changed, this, [this] { m_componentsChanged = true; });
     writeDebugLog(QStringLiteral("create step1"));
 
     // Settings and language come before the widgets: every screen may read its captions
@@ -254,8 +274,8 @@ bool MainWindow::loadLanguage() {
                 QStringLiteral("File english.dat must exists on hard as basic language");
             return false;
         }
-        if (!result.notice.isEmpty())
-            Dialogs::current().showPlainMessage(result.notice);
+        for (const QString &notice : result.notices)
+            Dialogs::current().showPlainMessage(notice);
         return result.hideLoginChoice;
     } catch (const UserError &e) {
         m_startupError = e.message();
@@ -331,6 +351,8 @@ void MainWindow::buildSpeedButtons() {
         button->setObjectName(QString::fromLatin1(d.button));
         button->setText(QString::fromLatin1(d.glyph));
         button->setFixedSize(33, 33);
+        // Like the title-bar buttons, a speed button is worked by the mouse only.
+        button->setFocusPolicy(Qt::NoFocus);
         button->hide();
         m_speedButtons.append(button);
         if (QLatin1String(d.button) == QLatin1String("btnMenuLogOff"))
@@ -380,12 +402,17 @@ void MainWindow::buildWorkAreas() {
     m_areas.append(m_login);
     for (WorkArea *area : m_areas)
         connect(area, &WorkArea::searchChanged, this, &MainWindow::restartSearchTimer);
+    // The login fields hold no work: leaving them unsent loses nothing.
+    for (WorkArea *area : m_areas)
+        if (area != m_login)
+            area->trackUserInput();
     connect(m_login, &LoginArea::loginRequested, this, [this] { logIn(); });
     // Deleting the logged-in employee ends the program.
     for (WorkArea *area : m_areas)
         if (auto *employees = qobject_cast<EmployeesArea *>(area))
             connect(employees, &EmployeesArea::programMustEnd, this, [this](const QString &text) {
                 Dialogs::current().showPlainMessage(text);
+                m_endWithoutQuestion = true;
                 close();
                 QApplication::exit(0);
             });
@@ -458,6 +485,10 @@ void MainWindow::layoutSpeedButtons() {
 
 void MainWindow::layoutWindow() {
     WorkArea *visible = visibleWorkArea();
+    // Hiding the areas takes the focus away; the field that had it gets it back.
+    QWidget *focused = QApplication::focusWidget();
+    if (!visible || !visible->isAncestorOf(focused))
+        focused = nullptr;
     if (m_btnMaximize->isChecked()) {
         if (const QScreen *screen = QApplication::primaryScreen())
             setGeometry(screen->availableGeometry());
@@ -477,6 +508,10 @@ void MainWindow::layoutWindow() {
     placeTitleButtons();
     m_componentsChanged = true;
     showWorkArea(visible ? visible : m_login);
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    else
+        (visible ? visible : m_login)->focusFirstEntryField();
 }
 
 void MainWindow::fitClientArea() {
@@ -499,7 +534,9 @@ bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titl
         m_lookups->refreshAllLists();
         m_currentScreen = screenCode;
         area->openArea();
+        area->forgetUserInput();
         showWorkArea(area);
+        area->focusFirstEntryField();
         if (titleLine >= 0)
             m_labelInfo->setText(kovrel::lang(titleLine));
     } catch (const UserError &e) {
@@ -552,9 +589,11 @@ void MainWindow::logIn() {
         findChild<QToolButton *>(QString::fromLatin1(name))->show();
     layoutSpeedButtons();
     m_login->clearFields();
-    openWorkArea(QStringLiteral("panelPregledOut"), 9, 1);
-    if (!visibleWorkArea())
-        showWorkArea(workArea(QStringLiteral("panelPregledOut")));
+    if (!openWorkArea(QStringLiteral("panelPregledOut"), 9, 1)) {
+        WorkArea *overview = workArea(QStringLiteral("panelPregledOut"));
+        showWorkArea(overview);
+        overview->focusFirstEntryField();
+    }
 }
 
 void MainWindow::logOff() {
@@ -628,10 +667,12 @@ void MainWindow::switchLanguageAtLogin(int index) {
     const QString name = m_login->languageCombo()->itemText(index);
     try {
         const QString file = name + QStringLiteral(".dat");
-        kovrel::loadLanguage(m_session->folders().language, file,
-                             kovrel::storedCharSet(*m_registry));
+        const QString notice = kovrel::loadLanguage(m_session->folders().language, file,
+                                                    kovrel::storedCharSet(*m_registry));
         m_registry->setValue(QStringLiteral("language"), file);
         applyLanguage();
+        if (!notice.isEmpty())
+            showWarning(notice);
     } catch (const UserError &e) {
         showError(e.message());
     }
@@ -653,6 +694,16 @@ void MainWindow::activateFirstTime() {
     } catch (const UserError &e) {
         showError(e.message());
     }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    const WorkArea *area = visibleWorkArea();
+    if (!m_endWithoutQuestion && area && area->hasUnsavedInput() &&
+        !Dialogs::current().askYesNo(unsavedInputQuestion)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent *event) {

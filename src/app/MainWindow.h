@@ -91,8 +91,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Asks first when the visible work area has input that was not saved.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void build();
     void readSettings();
     void writeMissingPrintOptions();
     void openRegistry();
@@ -116,6 +119,7 @@ private:
     QStringList m_startupNotices;
     bool m_firstActivation = true;
     bool m_componentsChanged = true;
+    bool m_endWithoutQuestion = false; // the program must end (own account deleted)
     int m_currentScreen = 19;
     int m_charSetIndex = -1;
     QString m_backupFolder;

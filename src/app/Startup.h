@@ -3,14 +3,32 @@
 #include "data/Database.h"
 
 #include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
 
 class QTextStream;
 struct InitSettings;
 struct ProgramFolders;
 
-// Program start outside the main window: where the installation lives, where the
-// database is, and the window-less creation of a first administrator.
+// Program start outside the main window: the command line, where the installation lives,
+// where the database is, the window-less creation of a first administrator and the last
+// line of defence against an exception nobody caught.
 namespace kovrel {
+
+// What the command line asks for.
+struct CommandLine {
+    enum class Mode { Run, InitDatabase, Help, Version };
+    Mode mode = Mode::Run;
+    QString home;      // --home DIR; empty when not given
+    QString adminName; // --admin NAME
+    QString error;     // why the command line is refused; empty when it is not
+    QString helpText;
+};
+
+// Parses the program's arguments (the first is the program itself). Refuses unknown and
+// repeated options, stray arguments, an empty --home and --admin without --init-db.
+CommandLine parseCommandLine(const QStringList &arguments);
 
 // --home DIR, else $KOVREL_HOME, else the executable's folder.
 QString resolveInstallationFolder(const QString &homeOption, const QString &environment,
@@ -37,5 +55,21 @@ ConnectionSettings shopDatabaseConnection(const InitSettings &settings,
 // the first line of `input`. Returns the exit code; messages go to `output` / `errors`.
 int initDatabase(const QString &installationFolder, const QString &adminName, QTextStream &input,
                  QTextStream &output, QTextStream &errors);
+
+// The message of the exception being handled (inside a catch block).
+QString currentExceptionMessage();
+
+// Runs `body` and returns its result. An exception that escapes it goes to `report` with its
+// message, and `failed` is returned instead: nothing gets past main or the event loop.
+template <typename Result>
+Result runGuarded(const std::function<Result()> &body,
+                  const std::function<void(const QString &)> &report, Result failed) {
+    try {
+        return body();
+    } catch (...) {
+        report(currentExceptionMessage());
+        return failed;
+    }
+}
 
 } // namespace kovrel

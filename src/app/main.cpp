@@ -1,3 +1,4 @@
+#include "app/Application.h"
 #include "app/FirstRunDialog.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -8,19 +9,19 @@
 #include "data/Session.h"
 #include "ui/Dialogs.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
+using kovrel::CommandLine;
+
 bool wantsWindowlessRun(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--init-db" || arg == "--help" || arg == "-h" || arg == "--version" ||
-            arg == "-v")
+        if (arg == "--init-db" || arg == "--help" || arg == "--help-all" || arg == "-h" ||
+            arg == "-?" || arg == "--version" || arg == "-v")
             return true;
     }
     return false;
@@ -57,6 +58,42 @@ int runProgram(const QString &home) {
     return code;
 }
 
+int runCommandLine() {
+    const CommandLine command = kovrel::parseCommandLine(QCoreApplication::arguments());
+    QTextStream out(stdout), err(stderr);
+    if (!command.error.isEmpty()) {
+        err << "kovrel: " << command.error << "\nTry \"kovrel --help\".\n";
+        return 2;
+    }
+    if (command.mode == CommandLine::Mode::Help) {
+        out << command.helpText;
+        return 0;
+    }
+    if (command.mode == CommandLine::Mode::Version) {
+        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
+            << '\n';
+        return 0;
+    }
+    const QString installation = kovrel::resolveInstallationFolder(
+        command.home, qEnvironmentVariable("KOVREL_HOME"), QCoreApplication::applicationDirPath());
+    if (command.mode == CommandLine::Mode::InitDatabase) {
+        QTextStream in(stdin);
+        return kovrel::initDatabase(installation, command.adminName, in, out, err);
+    }
+    return runProgram(installation);
+}
+
+// The last resort: an exception nobody caught is shown, and the program ends cleanly.
+void reportFatalError(const QString &message) {
+    QTextStream(stderr) << "kovrel: " << message << '\n';
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    try {
+        Dialogs::current().showPlainMessage(message);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -64,36 +101,9 @@ int main(int argc, char **argv) {
     if (wantsWindowlessRun(argc, argv))
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<Application>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kovrel"));
     QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVREL_VERSION));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Kovrel: stock, sales and invoicing for a computer shop."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption home(QStringLiteral("home"),
-                                  QStringLiteral("The installation folder (default: the "
-                                                 "program's folder, or $KOVREL_HOME)."),
-                                  QStringLiteral("DIR"));
-    const QCommandLineOption initDb(
-        QStringLiteral("init-db"),
-        QStringLiteral("Create the database and its first administrator without a window; the "
-                       "password is the first line of standard input."));
-    const QCommandLineOption admin(QStringLiteral("admin"),
-                                   QStringLiteral("User name of the first administrator."),
-                                   QStringLiteral("NAME"));
-    parser.addOptions({home, initDb, admin});
-    parser.process(*app);
-
-    const QString installation =
-        kovrel::resolveInstallationFolder(parser.value(home), qEnvironmentVariable("KOVREL_HOME"),
-                                          QCoreApplication::applicationDirPath());
-    if (parser.isSet(initDb)) {
-        QTextStream in(stdin), out(stdout), err(stderr);
-        return kovrel::initDatabase(installation, parser.value(admin), in, out, err);
-    }
-    return runProgram(installation);
+    return kovrel::runGuarded<int>(runCommandLine, reportFatalError, 1);
 }

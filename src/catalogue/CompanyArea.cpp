@@ -207,6 +207,10 @@ void CompanyArea::fillSearchCombos() {
     m_searchSort->setCurrentIndex(0);
 }
 
+QWidget *CompanyArea::firstEntryField() const {
+    return m_name;
+}
+
 void CompanyArea::openArea() {
     resetArea();
     kovrel::showNotice(kovrel::lang(companyTitleLine));

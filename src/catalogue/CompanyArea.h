@@ -26,6 +26,9 @@ public:
 
     int selectedId() const { return m_selectedId; }
 
+protected:
+    QWidget *firstEntryField() const override;
+
 private:
     struct Field {
         QLineEdit *edit;

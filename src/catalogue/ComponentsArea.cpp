@@ -313,6 +313,10 @@ void ComponentsArea::resetForm() {
     m_delete->setVisible(false);
 }
 
+QWidget *ComponentsArea::firstEntryField() const {
+    return m_name;
+}
+
 void ComponentsArea::openArea() {
     resetForm();
     kovrel::showNotice(kovrel::lang(6));

@@ -32,6 +32,9 @@ public:
     // -1 while the form holds a new component.
     int selectedComponentId() const { return m_selectedId; }
 
+protected:
+    QWidget *firstEntryField() const override;
+
 private:
     void buildForm();
     void buildSearchBar();

@@ -272,6 +272,10 @@ void EmployeesArea::resetForm() {
     m_active->setChecked(true);
 }
 
+QWidget *EmployeesArea::firstEntryField() const {
+    return m_userName;
+}
+
 void EmployeesArea::openArea() {
     resetForm();
     kovrel::showNotice(kovrel::lang(4));

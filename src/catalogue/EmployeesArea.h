@@ -37,6 +37,9 @@ signals:
     // The logged-in employee no longer exists: the main window ends the program.
     void programMustEnd(const QString &message);
 
+protected:
+    QWidget *firstEntryField() const override;
+
 private:
     void buildForm();
     void buildSearchBar();

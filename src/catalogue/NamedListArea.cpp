@@ -147,6 +147,10 @@ NamedListService NamedListArea::service() const {
     return NamedListService(Session::instance().db(), m_screen.kind());
 }
 
+QWidget *NamedListArea::firstEntryField() const {
+    return m_nameEdit;
+}
+
 void NamedListArea::openArea() {
     resetArea();
     kovrel::showNotice(kovrel::lang(m_screen.titleLine));

@@ -48,6 +48,9 @@ public:
 
     int selectedId() const { return m_selectedId; }
 
+protected:
+    QWidget *firstEntryField() const override;
+
 private:
     void buildEntryForm();
     void buildGrid();

@@ -1,8 +1,10 @@
 #include "core/InitFile.h"
 
+#include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Numbers.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <functional>
 
@@ -133,15 +135,15 @@ InitFileResult parseInitFile(const QByteArray &content) {
 }
 
 InitFileResult readInitFile(const QString &path) {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
+    try {
+        return parseInitFile(kovrel::readRegularFile(path));
+    } catch (const UserError &e) {
         InitFileResult result;
-        result.error = file.errorString();
+        result.error = e.message();
         return result;
     }
-    return parseInitFile(file.readAll());
 }
 
 InitSettings &initSettings() {

@@ -35,7 +35,8 @@ struct InitFileResult {
 
 // Parses the file's bytes; on an error the values read so far are kept.
 InitFileResult parseInitFile(const QByteArray &content);
-// Reads the file when it exists; defaults otherwise.
+// Reads the file when it exists; defaults otherwise. A path that is not a regular file (a
+// FIFO, a device) is an error, never read.
 InitFileResult readInitFile(const QString &path);
 
 // The settings of this run.

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+namespace kovrel {
+// The longest user name (table employee, the login and employee fields).
+inline constexpr int maxUserNameLength = 20;
+} // namespace kovrel
+
 // One row of table employee, carried between a screen and the data services.
 class Employee {
 public:

@@ -1,9 +1,9 @@
 #include "lang/LanguageFile.h"
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "lang/CodePage.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 QStringList kovrel::splitLanguageLines(const QString &text) {
@@ -25,12 +25,21 @@ QStringList kovrel::splitLanguageLines(const QString &text) {
     return lines;
 }
 
+bool kovrel::looksLikeUtf16(const QByteArray &bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    // A stray NUL in a damaged file is tolerated; one byte in eight is not text any more.
+    const qsizetype nulBytes = bytes.count('\0');
+    return nulBytes > 0 && nulBytes * 8 >= bytes.size();
+}
+
 QStringList kovrel::readLanguageFile(const QString &path, int charSet) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    return splitLanguageLines(decodeCodePage(file.readAll(), charSet));
+    const QByteArray bytes = readRegularFile(path);
+    if (looksLikeUtf16(bytes))
+        throw UserError(QStringLiteral("Language file \"%1\" is UTF-16 text. Save it as 8-bit "
+                                       "text in the code page of its character set.")
+                            .arg(path));
+    return splitLanguageLines(decodeCodePage(bytes, charSet));
 }
 
 void kovrel::writeLanguageFile(const QString &path, const QStringList &lines, int charSet) {

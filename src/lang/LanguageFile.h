@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +10,12 @@ namespace kovrel {
 // place, and a final line ending does not add an empty line.
 QStringList splitLanguageLines(const QString &text);
 
-// Reads a language file in the code page of the character set; UserError when unreadable.
+// True for bytes that are UTF-16 text rather than 8-bit text: a UTF-16 byte-order mark, or
+// NUL bytes, which 8-bit text never holds but UTF-16 has in nearly every other byte.
+bool looksLikeUtf16(const QByteArray &bytes);
+
+// Reads a language file in the code page of the character set. Throws UserError when the
+// file is unreadable, not a regular file or UTF-16 text.
 QStringList readLanguageFile(const QString &path, int charSet);
 // Writes every line followed by CR LF; the old file stays intact if writing fails.
 void writeLanguageFile(const QString &path, const QStringList &lines, int charSet);

@@ -1,10 +1,12 @@
 #include "lang/LanguageSetup.h"
 
+#include "core/Errors.h"
 #include "lang/LanguageFile.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -19,9 +21,35 @@ int kovrel::storedCharSet(QSettings &registry) {
     return ok ? value : 238;
 }
 
-void kovrel::loadLanguage(const QString &languageFolder, const QString &fileName, int charSet) {
-    LanguageTable::instance().setLines(
-        readLanguageFile(QDir(languageFolder).filePath(fileName), charSet));
+namespace {
+
+// The notice about a short language file, once per file and run: one message tells the
+// user, a message on every load would not tell more.
+QString shortFileNotice(const QString &path, const QString &fileName, int lineCount) {
+    static QSet<QString> reported;
+    if (lineCount >= kovrel::requiredLanguageLines || reported.contains(path))
+        return {};
+    reported.insert(path);
+    return QStringLiteral("Language file \"%1\" has only %2 of its %3 lines; the missing "
+                          "lines are shown in English.")
+        .arg(fileName)
+        .arg(lineCount)
+        .arg(kovrel::requiredLanguageLines);
+}
+
+void addNotice(QStringList &notices, const QString &notice) {
+    if (!notice.isEmpty())
+        notices << notice;
+}
+
+} // namespace
+
+QString kovrel::loadLanguage(const QString &languageFolder, const QString &fileName, int charSet) {
+    const QString path = QDir(languageFolder).filePath(fileName);
+    const QStringList lines = readLanguageFile(path, charSet);
+    LanguageTable::instance().setLines(lines);
+    return shortFileNotice(QFileInfo(path).absoluteFilePath(), fileName,
+                           static_cast<int>(lines.size()));
 }
 
 kovrel::LanguageStartResult kovrel::loadLanguageAtStart(QSettings &registry,
@@ -39,13 +67,19 @@ kovrel::LanguageStartResult kovrel::loadLanguageAtStart(QSettings &registry,
     }
     const int charSet = storedCharSet(registry);
     const QString stored = registry.value(QStringLiteral("language")).toString();
-    if (!stored.isEmpty() && QFileInfo::exists(QDir(languageFolder).filePath(stored))) {
-        loadLanguage(languageFolder, stored, charSet);
-        return result;
+    const QString defaultLoaded = QStringLiteral(" Default language will be loaded.");
+    if (stored.isEmpty() || !QFileInfo::exists(QDir(languageFolder).filePath(stored))) {
+        result.notices << QStringLiteral("File ") + stored + QStringLiteral(" does not exist.") +
+                              defaultLoaded;
+    } else {
+        try {
+            addNotice(result.notices, loadLanguage(languageFolder, stored, charSet));
+            return result;
+        } catch (const UserError &e) {
+            result.notices << e.message() + defaultLoaded;
+        }
     }
-    result.notice = QStringLiteral("File ") + stored +
-                    QStringLiteral(" does not exist. Default language will be loaded.");
-    loadLanguage(languageFolder, base, charSet);
+    addNotice(result.notices, loadLanguage(languageFolder, base, charSet));
     registry.setValue(QStringLiteral("language"), base);
     return result;
 }

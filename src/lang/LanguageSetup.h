@@ -13,15 +13,19 @@ inline constexpr auto baseLanguageFile = "english.dat";
 struct LanguageStartResult {
     bool baseMissing = false;     // the program cannot run without english.dat
     bool hideLoginChoice = false; // the language choice was offered on an earlier start
-    QString notice;               // shown when the stored language had to be replaced
+    // To show the user: the stored language had to be replaced, a language file is short.
+    QStringList notices;
 };
 
-// Loads the stored language into the language table at start (falling back to English,
-// which must exist), writing the registry values that are missing.
+// Loads the stored language into the language table at start, writing the registry values
+// that are missing. A stored language that is missing or unreadable is replaced by English,
+// which must exist; UserError when English cannot be read either.
 LanguageStartResult loadLanguageAtStart(QSettings &registry, const QString &languageFolder);
 
-// Loads "<name>.dat" from the language folder into the language table.
-void loadLanguage(const QString &languageFolder, const QString &fileName, int charSet);
+// Loads the file (e.g. "english.dat") from the language folder into the language table;
+// UserError when it cannot be read. Returns a notice naming the file when it has fewer lines
+// than the program reads (their English lines stand in), the first time only; else empty.
+QString loadLanguage(const QString &languageFolder, const QString &fileName, int charSet);
 
 // The language names ("english" for english.dat) in the folder; empty when there are none.
 QStringList listLanguages(const QString &languageFolder);

@@ -1,6 +1,10 @@
 #include "lang/LanguageTable.h"
 
 #include "core/Errors.h"
+#include "lang/CodePage.h"
+#include "lang/LanguageFile.h"
+
+#include <QFile>
 
 namespace {
 constexpr int emptyTableLines = 30;
@@ -21,9 +25,20 @@ void LanguageTable::setLines(const QStringList &lines) {
 }
 
 QString LanguageTable::line(int n) const {
-    if (n < 0 || n >= m_lines.size())
-        throw UserError(QStringLiteral("List index out of bounds (%1)").arg(n));
-    return m_lines.at(n);
+    if (n >= 0 && n < m_lines.size())
+        return m_lines.at(n);
+    return builtInEnglish().value(n);
+}
+
+const QStringList &LanguageTable::builtInEnglish() {
+    // english.dat is plain ASCII, the same bytes in every code page.
+    static const QStringList lines = [] {
+        QFile file(QStringLiteral(":/language/english.dat"));
+        return file.open(QIODevice::ReadOnly)
+                   ? kovrel::splitLanguageLines(kovrel::decodeCodePage(file.readAll(), 238))
+                   : QStringList();
+    }();
+    return lines;
 }
 
 void LanguageTable::setLine(int n, const QString &text) {

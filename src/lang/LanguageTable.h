@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+namespace kovrel {
+// The program reads language lines 0 to 362: a complete language file has this many lines.
+inline constexpr int requiredLanguageLines = 363;
+} // namespace kovrel
+
 // The table of language lines of the active language: item N is language line N.
 // Every text the program shows is read from here at the moment it is needed.
 class LanguageTable {
@@ -13,10 +18,16 @@ public:
     const QStringList &lines() const { return m_lines; }
     int count() const { return m_lines.size(); }
 
-    // Throws UserError when the table has no line n (a language file that is too short).
+    // Line n of the active language. A line the active file lacks (an older or truncated
+    // translation) is the English line built into the program, so a short file never stops
+    // a screen; a number no language has gives an empty text.
     QString line(int n) const;
+    // Throws UserError when the table has no line n.
     void setLine(int n, const QString &text);
     void appendLine(const QString &text);
+
+    // The English lines built into the program.
+    static const QStringList &builtInEnglish();
 
 private:
     LanguageTable();

@@ -17,7 +17,6 @@ public:
     void setCharSet(int charSet) { m_charSet = charSet; }
 
     // Sets the caption of root and of every LanguageLabel below it that names a language line.
-    // A line missing from the language table stops the pass with UserError.
     static void applyLanguageTo(QWidget *root);
 
 private:

@@ -35,8 +35,9 @@ PopupDialog::PopupDialog(QWidget *parent)
     m_body->setObjectName(QStringLiteral("popupBody"));
 
     m_titleBar->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 100);"));
+    // The title and the notice line show the texts each window gives them: no language line.
     for (LanguageLabel *label : {m_labelInfo, m_labelError}) {
-        label->setLanguageItem(0);
+        label->setLanguageItem(-1);
         label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         label->installEventFilter(this);
     }

@@ -3,14 +3,95 @@
 #include "core/Errors.h"
 #include "ui/Messages.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextDocument>
+#include <QTextEdit>
 
 WorkArea::WorkArea(const QString &panelName, int screenCode, int titleLine, QWidget *parent)
     : QFrame(parent), m_screenCode(screenCode), m_titleLine(titleLine) {
     setObjectName(panelName);
     setProperty("tag", -1);
     setFrameShape(QFrame::NoFrame);
+}
+
+namespace {
+
+bool takesTypedText(const QWidget *w) {
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const QTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+// The edit line inside a spin box, date field or combo box is part of a choice, not a field.
+bool isEditField(const QLineEdit *edit) {
+    return !qobject_cast<const QAbstractSpinBox *>(edit->parent()) &&
+           !qobject_cast<const QComboBox *>(edit->parent());
+}
+
+QList<QTextDocument *> textDocumentsOf(const QWidget *area) {
+    QList<QTextDocument *> documents;
+    for (const QPlainTextEdit *edit : area->findChildren<QPlainTextEdit *>())
+        documents << edit->document();
+    for (const QTextEdit *edit : area->findChildren<QTextEdit *>())
+        documents << edit->document();
+    return documents;
+}
+
+} // namespace
+
+QWidget *WorkArea::firstEntryField() const {
+    QWidget *firstFocusable = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (takesTypedText(w))
+            return w;
+        if (!firstFocusable)
+            firstFocusable = w;
+    }
+    return firstFocusable;
+}
+
+void WorkArea::focusFirstEntryField() {
+    QWidget *field = firstEntryField();
+    if (field && (!field->isVisibleTo(this) || !field->isEnabled()))
+        field = WorkArea::firstEntryField();
+    (field ? field : this)->setFocus(Qt::OtherFocusReason);
+}
+
+void WorkArea::trackUserInput() {
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        if (!isEditField(edit))
+            continue;
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, edit](const QString &text) { m_userTexts.insert(edit, text); });
+        // A text the program sets (a reset, a row shown, a save) replaces the user's input.
+        // Both orders of the two signals end the same way.
+        connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString &text) {
+            if (m_userTexts.contains(edit) && m_userTexts.value(edit) != text)
+                m_userTexts.remove(edit);
+        });
+    }
+}
+
+bool WorkArea::hasUnsavedInput() const {
+    if (!m_userTexts.isEmpty())
+        return true;
+    for (const QTextDocument *document : textDocumentsOf(this))
+        if (document->isModified())
+            return true;
+    return false;
+}
+
+void WorkArea::forgetUserInput() {
+    m_userTexts.clear();
+    for (QTextDocument *document : textDocumentsOf(this))
+        document->setModified(false);
 }
 
 void WorkArea::fitGrids(int availableWidth) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -32,6 +33,18 @@ public:
     // Sets captions, hints and column titles from the active language.
     virtual void applyLanguage() {}
 
+    // Puts the keyboard focus on the first entry field, or on the area itself when it has
+    // none, so a key typed next lands in the area and never on the window's buttons.
+    void focusFirstEntryField();
+
+    // Follows what the user types into the area's edit fields (called once it is built).
+    void trackUserInput();
+    // True when the user changed an edit field since the area was opened, and the program
+    // has not set that field since (a save or reset refills the fields).
+    bool hasUnsavedInput() const;
+    // The area was just opened: what the user typed before no longer counts.
+    void forgetUserInput();
+
 signals:
     // A search field changed: the main window restarts its debounce timer.
     void searchChanged();
@@ -39,11 +52,15 @@ signals:
 protected:
     // Grids fitted by fitGrids (registered by the subclass).
     void addFittedGrid(QTableView *grid) { m_fittedGrids.append(grid); }
+    // The field that takes the focus when the area opens; by default the first edit field
+    // of the tab order, else its first field that takes the focus at all.
+    virtual QWidget *firstEntryField() const;
 
 private:
     int m_screenCode;
     int m_titleLine;
     QList<QTableView *> m_fittedGrids;
+    QHash<const QObject *, QString> m_userTexts; // edit field -> the text the user typed
 };
 
 // Spreads the available width over a grid's visible columns: the sum of all column widths

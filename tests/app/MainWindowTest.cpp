@@ -1,5 +1,8 @@
 #include "app/MainWindow.h"
 #include "catalogue/EmployeesArea.h"
+#include "catalogue/NamedListService.h"
+#include "core/Stamps.h"
+#include "data/LookupCache.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
@@ -7,6 +10,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WorkArea.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -320,5 +324,160 @@ TEST(MainWindowStart, CannotStartWithoutTheBaseLanguage) {
     QFile::remove(inst.folders().language + "english.dat");
     MainWindow form(inst.home());
     EXPECT_EQ(form.startupError(), "File english.dat must exists on hard as basic language");
+}
+} // namespace
+
+namespace {
+class ShownMainWindow : public MainWindowScreen {
+protected:
+    void SetUp() override {
+        MainWindowScreen::SetUp();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    // The key goes where a real one would: to the widget with the keyboard focus.
+    void pressSpace() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }
+};
+
+TEST_F(ShownMainWindow, TheFocusIsInTheOpenAreaAndSpaceThereNeverEndsTheProgram) {
+    for (const char *name : {"btnQuit", "btnMaximize", "btnMinimize", "btnHelp"})
+        EXPECT_EQ(form->findChild<QToolButton *>(name)->focusPolicy(), Qt::NoFocus) << name;
+    const auto expectFocusInTheAreaAndSpace = [&](const QString &step) {
+        const WorkArea *area = form->visibleWorkArea();
+        const QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << step.toStdString();
+        EXPECT_TRUE(focused == area || area->isAncestorOf(focused))
+            << step.toStdString() << ": " << focused->objectName().toStdString();
+        pressSpace();
+        EXPECT_TRUE(form->isVisible()) << step.toStdString();
+    };
+
+    logIn("admin", "secret");
+    expectFocusInTheAreaAndSpace("login");
+    for (const QString &button : allSpeedButtons) {
+        if (button == "btnMenuLogOff")
+            continue;
+        form->findChild<QToolButton *>(button)->click();
+        expectFocusInTheAreaAndSpace(button);
+    }
+    form->findChild<QAction *>("Employees1")->trigger();
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "edUserName");
+    form->findChild<QAction *>("Aboutprogram1")->trigger();
+    expectFocusInTheAreaAndSpace("about page");
+    form->findChild<QToolButton *>("btnMenuGroup")->click();
+    auto *maximize = form->findChild<QToolButton *>("btnMaximize");
+    for (const char *step : {"maximised", "restored"}) {
+        maximize->click();
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "edGroupName") << step;
+        expectFocusInTheAreaAndSpace(step);
+    }
+}
+
+TEST_F(ShownMainWindow, QuittingWithUnsavedInputAsksFirst) {
+    logIn("admin", "secret");
+    form->findChild<QToolButton *>("btnMenuGroup")->click();
+    auto *name = form->findChild<QLineEdit *>("edGroupName");
+    QTest::keyClicks(name, "Cables");
+    auto *quit = form->findChild<QToolButton *>("btnQuit");
+
+    dialogs.yesNoAnswers.enqueue(false);
+    quit->click();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions.last(), "This screen has input that was not saved. Quit anyway?");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(name->text(), "Cables");
+
+    dialogs.yesNoAnswers.enqueue(false);
+    form->findChild<QAction *>("Exit1")->trigger();
+    EXPECT_EQ(dialogs.questions.size(), 2);
+    EXPECT_TRUE(form->isVisible());
+
+    // Saved: the form is empty again and quitting asks nothing.
+    form->findChild<QPushButton *>("btnSaveGroup")->click();
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    quit->click();
+    EXPECT_EQ(dialogs.questions.size(), 2);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(ShownMainWindow, QuittingAfterAnsweringYesOrWithoutInputEndsAtOnce) {
+    logIn("admin", "secret");
+    form->findChild<QToolButton *>("btnMenuKompanije")->click();
+    QTest::keyClicks(form->findChild<QLineEdit *>("edCompanyName"), "Acme");
+    dialogs.yesNoAnswers.enqueue(true);
+    form->findChild<QToolButton *>("btnQuit")->click();
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_FALSE(form->isVisible());
+
+    form->show();
+    form->findChild<QToolButton *>("btnMenuKompanije")->click(); // opening forgets the input
+    form->findChild<QToolButton *>("btnQuit")->click();
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindowScreen, ChangedGroupsOrComponentsOfAnotherWorkstationMarkTheComponentsChanged) {
+    auto other = inst.openSecondConnection();
+    struct Case {
+        const char *table;
+        bool componentsChanged;
+    } cases[] = {{"GRUPE", true}, {"COMPANY", false}, {"COMPONENT", true}, {"FIRMDATA", false}};
+    form->lookups().refreshAllLists();
+    for (const Case &c : cases) {
+        form->setComponentsChanged(false);
+        // Change stamps are milliseconds: the other workstation writes in a later one.
+        const qint64 before = form->lookups().readTableStamp(c.table);
+        QTest::qWaitFor([&] { return kovrel::millisecondsSinceBoot() > before; });
+        if (QLatin1String(c.table) == QLatin1String("GRUPE"))
+            GroupService(*other).insertGroup("Cables");
+        else
+            other->stampTableChange(c.table);
+        form->lookups().refreshAllLists();
+        EXPECT_EQ(form->componentsChanged(), c.componentsChanged) << c.table;
+    }
+    form->setComponentsChanged(false);
+    form->lookups().refreshAllLists(); // nothing changed since
+    EXPECT_FALSE(form->componentsChanged());
+}
+
+QByteArray shortLanguage(int lines) {
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += "short " + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+TEST(MainWindowStart, AShortLanguageFileStartsWithEnglishForTheMissingLinesAndOneNotice) {
+    struct Case {
+        const char *file; // the stored language, shortened to 100 lines
+    } cases[] = {{"old.dat"}, {"english.dat"}};
+    for (const Case &c : cases) {
+        TestInstallation inst(false);
+        ScriptedDialogs dialogs;
+        writeFile(inst.folders().language + c.file, shortLanguage(100));
+        QSettings("Halvorn", "Kovrel").setValue("language", c.file);
+        std::unique_ptr<MainWindow> form;
+        ASSERT_NO_THROW(form = std::make_unique<MainWindow>(inst.home())) << c.file;
+        EXPECT_TRUE(form->startupError().isEmpty()) << form->startupError().toStdString();
+        ASSERT_EQ(dialogs.plainMessages.size(), 1) << c.file;
+        EXPECT_TRUE(dialogs.plainMessages.first().startsWith(
+            QString("Language file \"%1\" has only 100 of its 363 lines").arg(c.file)));
+        form->applyLanguage();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+        EXPECT_EQ(form->findChild<QLabel *>("LabelLoginUserName")->text(), "short 51");
+        EXPECT_EQ(form->findChild<QMenu *>("labMenuAbout")->title(),
+                  "   " + LanguageTable::builtInEnglish().at(179));
+        EXPECT_EQ(dialogs.plainMessages.size(), 1);
+    }
+}
+
+TEST(MainWindowStart, AnUnreadableBaseLanguageStopsTheStartWithItsReason) {
+    TestInstallation inst(false);
+    ScriptedDialogs dialogs;
+    writeFile(inst.folders().language + "english.dat", QByteArray("\xFF\xFES\0a\0l\0e\0", 10));
+    MainWindow form(inst.home());
+    EXPECT_TRUE(form.startupError().contains("is UTF-16 text"))
+        << form.startupError().toStdString();
 }
 } // namespace

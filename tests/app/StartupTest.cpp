@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "data/Database.h"
+#include "data/Employee.h"
 #include "data/PasswordHash.h"
 #include "data/Schema.h"
 #include "data/Session.h"
@@ -12,15 +13,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
 int runInitDb(const QString &home, const QString &admin, QString input, QString *errors) {
-    QTextStream in(&input), out(new QString), err(errors);
+    QString output;
+    QTextStream in(&input), out(&output), err(errors);
     return kovrel::initDatabase(home, admin, in, out, err);
 }
 
@@ -67,7 +72,9 @@ TEST(InitDb, CreatesTheDatabaseInAConfiguredFolderOnlyWhenTheFolderExists) {
     writeSettingsNaming(inst.home(), missing);
     QString errors;
     EXPECT_EQ(runInitDb(inst.home(), "boss", "pw\n", &errors), 1);
-    EXPECT_EQ(errors, "kovrel: " + kovrel::lang(363).arg(missing) + "\n");
+    // (The short settings file is reported first, as at a normal start.)
+    EXPECT_TRUE(errors.endsWith("kovrel: " + kovrel::lang(363).arg(missing) + "\n"))
+        << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
 
     writeSettingsNaming(inst.home(), share.path());
@@ -134,11 +141,158 @@ TEST(Startup, CreatesTheDatabaseOnlyWhereTheShopKeepsIt) {
     }
 }
 
-TEST(InitDb, RefusesAnEmptyPasswordOrName) {
+TEST(InitDb, RefusesABadNameOrPasswordBeforeCreatingAnything) {
     TestInstallation inst(false);
+    const QString longName(kovrel::maxUserNameLength + 1, u'n');
+    struct Case {
+        QString name, input;
+        int exitCode;
+        QString error;
+    } cases[] = {
+        {"boss", "\n", 1, "the password (first line of standard input) is empty."},
+        {"boss", "", 1, "the password (first line of standard input) is empty."},
+        {"boss", "   \t\nsecond line\n", 1, "is empty."},
+        {"", "pw\n", 2, "--init-db needs --admin NAME"},
+        {"   ", "pw\n", 2, "--init-db needs --admin NAME"},
+        {longName, "pw\n", 2, "the user name is longer than 20 characters."},
+    };
+    const QString databaseFile = inst.folders().database + "/kovreldb.db";
+    for (const Case &c : cases) {
+        QString errors;
+        EXPECT_EQ(runInitDb(inst.home(), c.name, c.input, &errors), c.exitCode)
+            << c.name.toStdString();
+        EXPECT_TRUE(errors.contains(c.error)) << errors.toStdString();
+        EXPECT_FALSE(QFile::exists(databaseFile)) << c.name.toStdString();
+    }
+
     QString errors;
-    EXPECT_NE(runInitDb(inst.home(), "boss", "\n", &errors), 0);
-    EXPECT_NE(runInitDb(inst.home(), "", "pw\n", &errors), 0);
+    const QString longestName(kovrel::maxUserNameLength, u'n');
+    EXPECT_EQ(runInitDb(inst.home(), " " + longestName + " ", " pass word \n", &errors), 0)
+        << errors.toStdString();
+    Database db(Database::connectionSettingsFor(inst.folders().database, inst.folders().database),
+                "verify");
+    EXPECT_EQ(db.scalar("SELECT username FROM employee").toString(), longestName);
+    EXPECT_TRUE(kovrel::verifyPassword(db.scalar("SELECT password FROM employee").toString(),
+                                       " pass word "));
+}
+
+TEST(CommandLine, RefusesWhatItCannotMeanAndSaysWhy) {
+    using Mode = kovrel::CommandLine::Mode;
+    struct Case {
+        QStringList arguments; // after the program
+        QString error;         // empty: accepted
+        Mode mode = Mode::Run;
+        QString home = {}, admin = {};
+    } cases[] = {
+        {{}, "", Mode::Run},
+        {{"--home", "/opt/shop"}, "", Mode::Run, "/opt/shop"},
+        {{"--home=/opt/shop"}, "", Mode::Run, "/opt/shop"},
+        {{"--home", "/opt/shop", "--init-db", "--admin", "boss"},
+         "",
+         Mode::InitDatabase,
+         "/opt/shop",
+         "boss"},
+        {{"--help"}, "", Mode::Help},
+        {{"-v"}, "", Mode::Version},
+        {{"--home", ""}, "--home needs a folder."},
+        {{"--home="}, "--home needs a folder."},
+        {{"--home", "  "}, "--home needs a folder."},
+        {{"--home"}, "Missing value after '--home'."},
+        {{"--admin", "boss"}, "--admin goes only with --init-db."},
+        {{"--home", "/a", "--home", "/b"}, "--home is given more than once."},
+        {{"--init-db", "--admin", "a", "--admin", "b"}, "--admin is given more than once."},
+        {{"--init-db", "--init-db", "--admin", "a"}, "--init-db is given more than once."},
+        {{"-h", "--help"}, "--help is given more than once."},
+        {{"/opt/shop"}, "unexpected argument \"/opt/shop\"."},
+        {{"--home", "/opt/shop", "extra"}, "unexpected argument \"extra\"."},
+        {{"--homes", "/opt/shop"}, "Unknown option 'homes'."},
+    };
+    for (const Case &c : cases) {
+        const kovrel::CommandLine command =
+            kovrel::parseCommandLine(QStringList("kovrel") + c.arguments);
+        const std::string label = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(command.error, c.error) << label;
+        if (!c.error.isEmpty())
+            continue;
+        EXPECT_EQ(command.mode, c.mode) << label;
+        EXPECT_EQ(command.home, c.home) << label;
+        EXPECT_EQ(command.adminName, c.admin) << label;
+    }
+    EXPECT_TRUE(kovrel::parseCommandLine({"kovrel"}).helpText.contains("--init-db"));
+}
+
+// The program itself, as a shop's administrator starts it.
+struct ProgramRun {
+    int exitCode = -1;
+    QString output, errors;
+};
+
+ProgramRun runProgram(const QStringList &arguments, const QByteArray &input = {}) {
+    QProcess program;
+    program.start(QStringLiteral(KOVREL_PROGRAM), arguments);
+    EXPECT_TRUE(program.waitForStarted());
+    program.write(input);
+    program.closeWriteChannel();
+    EXPECT_TRUE(program.waitForFinished(120000)) << arguments.join(' ').toStdString();
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
+TEST(CommandLine, TheProgramRefusesABadCommandLineWithAMessageAndAnExitCode) {
+    TestInstallation inst(false);
+    const QString databaseFile = inst.folders().database + "/kovreldb.db";
+    struct Case {
+        QStringList arguments;
+        QByteArray input;
+        int exitCode;
+        QString error;
+    } cases[] = {
+        {{"--home", inst.home(), "stray"}, {}, 2, "kovrel: unexpected argument \"stray\"."},
+        {{"--home", "", "--init-db", "--admin", "boss"}, {}, 2, "kovrel: --home needs a folder."},
+        {{"--home", inst.home(), "--init-db", "--admin", "boss"},
+         "    \n",
+         1,
+         "kovrel: the password (first line of standard input) is empty."},
+    };
+    for (const Case &c : cases) {
+        const ProgramRun run = runProgram(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.errors.contains(c.error)) << run.errors.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(databaseFile));
+
+    const ProgramRun created =
+        runProgram({"--home", inst.home(), "--init-db", "--admin", "boss"}, "secret\n");
+    EXPECT_EQ(created.exitCode, 0) << created.errors.toStdString();
+    EXPECT_TRUE(created.output.startsWith("kovrel: created administrator \"boss\""));
+    EXPECT_TRUE(QFile::exists(databaseFile));
+}
+
+TEST(LastResort, AnExceptionNobodyCaughtIsReportedAndGivesTheFailedResult) {
+    struct Case {
+        const char *name;
+        std::function<int()> body;
+        int result;
+        QStringList reports;
+    } cases[] = {
+        {"returns", [] { return 7; }, 7, {}},
+        {"user error",
+         []() -> int { throw UserError("List index out of bounds (362)"); },
+         1,
+         {"List index out of bounds (362)"}},
+        {"changed row", []() -> int { throw RowChangedError("changed"); }, 1, {"changed"}},
+        {"standard", []() -> int { throw std::runtime_error("disk full"); }, 1, {"disk full"}},
+        {"anything", []() -> int { throw 42; }, 1, {"An unexpected error occurred."}},
+    };
+    for (const Case &c : cases) {
+        QStringList reports;
+        EXPECT_EQ(kovrel::runGuarded<int>(
+                      c.body, [&](const QString &message) { reports << message; }, 1),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(reports, c.reports) << c.name;
+    }
 }
 
 TEST(Startup, InstallationAndDatabaseFolders) {
@@ -185,6 +339,7 @@ TEST(FirstRun, ChecksTheEntriesInOrder) {
         {{" ", "A", "B", "pw"}, "pw", lang(51) + " " + lang(59)},
         {{"boss", "", "B", "pw"}, "pw", lang(259)},
         {{"boss", "A", "B", ""}, "", lang(52) + " " + lang(59)},
+        {{"boss", "A", "B", "   "}, "   ", lang(52) + " " + lang(59)},
         {{"boss", "A", "B", "pw"}, "pW", lang(57)},
         {{"boss", "A", "B", "pw"}, "pw", std::nullopt},
     };

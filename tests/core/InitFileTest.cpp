@@ -1,8 +1,12 @@
 #include "core/InitFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,6 +110,22 @@ TEST(InitFile, ReadingStopsAtTheBadLineSoLaterLinesKeepTheirDefaults) {
     const InitFileResult r = parseInitFile(settingsFile({{1, "x"}, {11, "2"}}));
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(r.settings.taxMode, 0);
+}
+
+TEST(InitFile, APathThatIsNotARegularFileIsRefusedWithoutReadingIt) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo/initFile.vq");
+    const QString folder = dir.filePath("folder/initFile.vq");
+    QDir().mkpath(dir.filePath("fifo"));
+    QDir().mkpath(folder);
+    // A FIFO would block the start for ever: opening it waits for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, folder}) {
+        const InitFileResult r = readInitFile(path);
+        EXPECT_EQ(r.error, "\"" + path + "\" is not a regular file.");
+        EXPECT_EQ(r.settings.comboWidth, 170);
+        EXPECT_TRUE(r.settings.hideClock);
+    }
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 #include "lang/CodePage.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,13 +72,22 @@ TEST(LanguageFile, CodePagesFollowTheCharacterSet) {
     EXPECT_EQ(kovrel::charSetIndexOf(99), -1);
 }
 
-TEST(LanguageTableLines, ReadingPastTheEndFails) {
+TEST(LanguageTableLines, LinesPastTheEndOfAShortFileAreTheBuiltInEnglishOnes) {
+    const QStringList english = kovrel::readLanguageFile(
+        QStringLiteral(KOVREL_SOURCE_DIR "/resources/language/english.dat"), 238);
+    EXPECT_EQ(LanguageTable::builtInEnglish(), english);
+    ASSERT_GE(english.size(), kovrel::requiredLanguageLines);
+
     LanguageTable::instance().setLines({"a", "b"});
     EXPECT_EQ(kovrel::lang(1), "b");
-    EXPECT_THROW(kovrel::lang(2), UserError);
+    EXPECT_EQ(kovrel::lang(2), english.at(2));
+    EXPECT_EQ(kovrel::lang(362), english.at(362));
+    EXPECT_EQ(LanguageTable::instance().count(), 2); // the table itself stays the file's
+    EXPECT_EQ(kovrel::lang(-1), "");
+    EXPECT_EQ(kovrel::lang(100000), "");
+
     TestInstallation::loadEnglish();
-    EXPECT_GE(LanguageTable::instance().count(), 363);
-    for (int n = 0; n < 363; ++n)
+    for (int n = 0; n < kovrel::requiredLanguageLines; ++n)
         EXPECT_FALSE(kovrel::lang(n).trimmed().isEmpty()) << "line " << n;
 }
 
@@ -86,7 +98,8 @@ TEST(LanguageStart, AMissingStoredLanguageFallsBackToEnglish) {
     const kovrel::LanguageStartResult result =
         kovrel::loadLanguageAtStart(registry, inst.folders().language);
     EXPECT_FALSE(result.baseMissing);
-    EXPECT_EQ(result.notice, "File klingon.dat does not exist. Default language will be loaded.");
+    EXPECT_EQ(result.notices,
+              QStringList({"File klingon.dat does not exist. Default language will be loaded."}));
     EXPECT_EQ(registry.value("language").toString(), "english.dat");
     EXPECT_FALSE(result.hideLoginChoice);
     EXPECT_TRUE(registry.contains("loginLanguage"));
@@ -94,6 +107,102 @@ TEST(LanguageStart, AMissingStoredLanguageFallsBackToEnglish) {
     EXPECT_GE(LanguageTable::instance().count(), 363);
 
     EXPECT_TRUE(kovrel::loadLanguageAtStart(registry, inst.folders().language).hideLoginChoice);
+}
+
+// "old 0", "old 1", ...: a translation with fewer lines than the program reads.
+QByteArray shortLanguageFile(int lines) {
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += "old " + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+TEST(LanguageStart, AShortLanguageIsLoadedItsMissingLinesAreEnglishAndTheUserIsToldOnce) {
+    TestInstallation inst(false);
+    writeBytes(inst.folders().language + "old.dat", shortLanguageFile(100));
+    QSettings registry("Halvorn", "Kovrel");
+    registry.setValue("language", "old.dat");
+
+    const kovrel::LanguageStartResult result =
+        kovrel::loadLanguageAtStart(registry, inst.folders().language);
+    ASSERT_EQ(result.notices.size(), 1);
+    EXPECT_EQ(result.notices.first(), "Language file \"old.dat\" has only 100 of its 363 lines; "
+                                      "the missing lines are shown in English.");
+    EXPECT_EQ(registry.value("language").toString(), "old.dat");
+    EXPECT_EQ(kovrel::lang(99), "old 99");
+    EXPECT_EQ(kovrel::lang(100), LanguageTable::builtInEnglish().at(100));
+
+    EXPECT_TRUE(kovrel::loadLanguageAtStart(registry, inst.folders().language).notices.isEmpty());
+    EXPECT_TRUE(kovrel::loadLanguage(inst.folders().language, "old.dat", 238).isEmpty());
+    EXPECT_TRUE(kovrel::loadLanguage(inst.folders().language, "english.dat", 238).isEmpty());
+}
+
+// A FIFO named like a language or settings file: opening it for reading would wait for a
+// writer for ever.
+QString makeFifo(const QString &path) {
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
+QByteArray utf16(const QString &text, bool bigEndian) {
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1}
+                           : QByteArray{&low, 1} + QByteArray{&high, 1};
+    }
+    return bytes;
+}
+
+TEST(LanguageFile, FilesThatAreNotEightBitTextAreRefusedWithAClearMessage) {
+    TestInstallation inst(false);
+    const QString folder = inst.folders().language;
+    const QString lines = QStringLiteral("Sale\r\nSales overview\r\n");
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> make;
+        QString message;
+    } cases[] = {
+        {"fifo.dat", [](const QString &path) { makeFifo(path); }, "is not a regular file."},
+        {"folder.dat", [](const QString &path) { QDir().mkpath(path); }, "is not a regular file."},
+        {"utf16le-bom.dat",
+         [&](const QString &path) { writeBytes(path, "\xFF\xFE" + utf16(lines, false)); },
+         "is UTF-16 text. Save it as 8-bit text in the code page of its character set."},
+        {"utf16be-bom.dat",
+         [&](const QString &path) { writeBytes(path, "\xFE\xFF" + utf16(lines, true)); },
+         "is UTF-16 text."},
+        {"utf16le.dat", [&](const QString &path) { writeBytes(path, utf16(lines, false)); },
+         "is UTF-16 text."},
+    };
+    for (const Case &c : cases) {
+        const QString path = folder + c.name;
+        c.make(path);
+        const QString failure = failureOf([&] { kovrel::readLanguageFile(path, 238); });
+        EXPECT_TRUE(failure.contains(path) && failure.contains(c.message))
+            << c.name << ": " << failure.toStdString();
+    }
+
+    // A single stray NUL in a damaged file does not make it UTF-16.
+    writeBytes(folder + "stray.dat", "Sale\r\nSa" + QByteArray(1, '\0') + "les overview\r\n");
+    EXPECT_EQ(kovrel::readLanguageFile(folder + "stray.dat", 238).size(), 2);
+}
+
+TEST(LanguageStart, AStoredLanguageThatCannotBeReadIsReplacedByEnglish) {
+    TestInstallation inst(false);
+    writeBytes(inst.folders().language + "wide.dat", "\xFF\xFE" + utf16("Sale\r\n", false));
+    makeFifo(inst.folders().language + "pipe.dat");
+    for (const char *stored : {"wide.dat", "pipe.dat"}) {
+        QSettings registry("Halvorn", "Kovrel");
+        registry.setValue("language", stored);
+        const kovrel::LanguageStartResult result =
+            kovrel::loadLanguageAtStart(registry, inst.folders().language);
+        ASSERT_EQ(result.notices.size(), 1) << stored;
+        EXPECT_TRUE(result.notices.first().contains(stored)) << stored;
+        EXPECT_TRUE(result.notices.first().endsWith(" Default language will be loaded."));
+        EXPECT_EQ(registry.value("language").toString(), "english.dat");
+        EXPECT_EQ(LanguageTable::instance().lines(), LanguageTable::builtInEnglish());
+    }
 }
 
 TEST(LanguageStart, TheBaseLanguageMustExist) {
