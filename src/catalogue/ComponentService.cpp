@@ -196,7 +196,7 @@ bool ComponentService::deleteComponent(int id) {
 }
 
 Component ComponentService::readComponent(int id) {
-    const auto row = m_db.firstRow(componentByIdSql, {{"comp_id", id}});
+    const auto row = m_db.lookupRow(componentByIdSql, {{"comp_id", id}});
     if (!row)
         throw UserError(kovrel::lang(191));
     return compFromRecord(*row);
@@ -206,7 +206,8 @@ std::optional<Component> ComponentService::findComponentByBarcode(const QString 
     // Components without a bar code store an empty one; an empty scan must not find them.
     if (barCode.isEmpty())
         return std::nullopt;
-    const auto row = m_db.firstRow(componentByBarCodeSql, {{"barkod", kovrel::foldedKey(barCode)}});
+    const auto row =
+        m_db.lookupRow(componentByBarCodeSql, {{"barkod", kovrel::foldedKey(barCode)}});
     if (!row)
         return std::nullopt;
     return compFromRecord(*row);

@@ -173,6 +173,7 @@ bool Database::hasInstance() {
 }
 
 void Database::closeAllQueries() {
+    m_prepared.clear();
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -186,12 +187,12 @@ SqlError Database::inPlainWords(const SqlError &error) const {
     switch (m_dialect.failureOf(error)) {
     case SqlDialect::Failure::Busy:
         return SqlError(kovrel::lang(373, "Another workstation is saving right now. Please try "
-                                           "again in a moment."),
+                                          "again in a moment."),
                         error.engineCode());
     case SqlDialect::Failure::ReadOnly:
         return SqlError(kovrel::lang(374, "The database is read-only, so nothing can be saved. "
-                                           "Please ask the administrator to check the "
-                                           "permissions of the database folder and file."),
+                                          "Please ask the administrator to check the "
+                                          "permissions of the database folder and file."),
                         error.engineCode());
     default:
         return error;
@@ -208,6 +209,30 @@ QSqlQuery Database::run(const QString &sql, const QVariantMap &params) {
     if (!query.exec())
         throw inPlainWords(sqlError(query));
     return query;
+}
+
+QSqlQuery &Database::preparedStatement(const QString &sql) {
+    auto found = m_prepared.find(sql);
+    if (found != m_prepared.end())
+        return *found;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw inPlainWords(sqlError(query));
+    return *m_prepared.insert(sql, query);
+}
+
+std::optional<QSqlRecord> Database::lookupRow(const QString &sql, const QVariantMap &params) {
+    QSqlQuery &query = preparedStatement(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(u':' + it.key(), storedForm(it.value()));
+    if (!query.exec())
+        throw inPlainWords(sqlError(query));
+    std::optional<QSqlRecord> row;
+    if (query.next())
+        row = query.record();
+    query.finish(); // the statement is free for the next look-up
+    return row;
 }
 
 std::optional<QSqlRecord> Database::firstRow(const QString &sql, const QVariantMap &params) {
@@ -281,9 +306,9 @@ bool Database::isValueTaken(const QString &table, const QString &column, const Q
     QVariantMap params{{"id", exceptId}};
     const QString sameName =
         textsql::equals({table, column}, QStringLiteral("value"), value, params);
-    return firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND \"%3\"<>:id")
-                        .arg(table, sameName, idColumn),
-                    params)
+    return lookupRow(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND \"%3\"<>:id")
+                         .arg(table, sameName, idColumn),
+                     params)
         .has_value();
 }
 
@@ -408,16 +433,13 @@ LookupList Database::loadEmployeeNames() {
 }
 
 std::optional<Employee> Database::checkLogin(const QString &username, const QString &password) {
-    QSqlQuery query = run(QStringLiteral("SELECT * FROM employee WHERE username_key=:username AND "
-                                         "aktivan=1 ORDER BY employee_id"),
-                          {{"username", kovrel::foldedKey(username)}});
-    while (query.next()) {
-        const QSqlRecord row = query.record();
-        if (!kovrel::verifyPassword(row.value("password").toString(), password))
-            continue;
-        return employeeFromRecord(row);
-    }
-    return std::nullopt;
+    // User names are unique (letter case ignored), so one row at most.
+    const auto row = lookupRow(QStringLiteral("SELECT * FROM employee WHERE "
+                                              "username_key=:username AND aktivan=1"),
+                               {{"username", kovrel::foldedKey(username)}});
+    if (!row || !kovrel::verifyPassword(row->value("password").toString(), password))
+        return std::nullopt;
+    return employeeFromRecord(*row);
 }
 
 Employee employeeFromRecord(const QSqlRecord &row) {

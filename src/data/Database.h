@@ -3,6 +3,7 @@
 #include "data/DatabaseFile.h"
 #include "data/SqlDialect.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -62,6 +63,9 @@ public:
     QSqlQuery run(const QString &sql, const QVariantMap &params = {});
     std::optional<QSqlRecord> firstRow(const QString &sql, const QVariantMap &params = {});
     QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    // The first row of a look-up the program repeats all day (bar code, id, name): the
+    // statement is prepared once per connection and kept.
+    std::optional<QSqlRecord> lookupRow(const QString &sql, const QVariantMap &params = {});
     // Inserts one row from fixed column names and returns its new id. Every write of a name
     // goes through insertRow or updateRow: they fill its stored keys.
     int insertRow(const QString &table, const QVariantMap &values);
@@ -117,6 +121,8 @@ private:
     bool m_rollbackOnly = false;
 
     SqlError inPlainWords(const SqlError &error) const;
+    QSqlQuery &preparedStatement(const QString &sql);
+    QHash<QString, QSqlQuery> m_prepared;
     void openSchema(const QString &file);
     void upgradeSchema(const QString &file);
     LookupList loadLookup(const QString &sql, const QVariantMap &params = {});

@@ -152,6 +152,27 @@ TEST_F(DataStore, LockAndReadOnlyFailuresSpeakPlainly) {
     EXPECT_TRUE(log.readAll().contains("readonly")) << "the driver's words are logged";
 }
 
+// A kept statement answers every look-up with its own parameters, sees rows written since
+// (also by another workstation) and never holds a lock between look-ups.
+TEST_F(DataStore, KeptLookupStatementsAnswerEachCallAfresh) {
+    const QString sql = "SELECT group_name FROM grupe WHERE group_id=:id";
+    const int first = insertGroup("Monitors", 1);
+    const int second = insertGroup("Printers", 2);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(db.lookupRow(sql, {{"id", first}})->value(0).toString(), "Monitors");
+        EXPECT_EQ(db.lookupRow(sql, {{"id", second}})->value(0).toString(), "Printers");
+        EXPECT_FALSE(db.lookupRow(sql, {{"id", 999}}).has_value());
+    }
+    auto other = inst.openSecondConnection();
+    other->run("PRAGMA busy_timeout=0");
+    {
+        Transaction write(*other); // no statement of ours keeps a read open against it
+        other->run("UPDATE grupe SET group_name='Screens' WHERE group_id=:id", {{"id", first}});
+        write.commit();
+    }
+    EXPECT_EQ(db.lookupRow(sql, {{"id", first}})->value(0).toString(), "Screens");
+}
+
 TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
     const int id = insertGroup("Cases", 600);
     EXPECT_THROW(
