@@ -179,6 +179,7 @@ std::unique_ptr<Database> LargeShop::open(const QString &folder, const LargeShop
     QDir().mkpath(folder);
     ConnectionSettings settings;
     settings.sqliteFile = QDir(folder).filePath(QStringLiteral("kovreldb.db"));
+    settings.creation = DatabaseCreation::WithFolder;
     const bool exists = QFileInfo(settings.sqliteFile).size() > 0;
     auto db = std::make_unique<Database>(settings, QStringLiteral("large-shop"));
     if (!exists)

@@ -1,0 +1,339 @@
+// The operations a large shop runs all day, each through the program's own path (service,
+// list model, screen) beside the bare SQL a skilled engineer would write on the same file,
+// in the same run. Prints a table with the ratio of each pair.
+//
+//   bench/bench_large_shop [--shop-folder DIR]   (default: large-shop/ in the current folder;
+//                                                 built there on the first run, then reused)
+#include "LargeShop.h"
+
+#include "catalogue/ComponentService.h"
+#include "catalogue/ComponentsArea.h"
+#include "catalogue/CustomerService.h"
+#include "data/LookupCache.h"
+#include "data/Session.h"
+#include "lang/LanguageTable.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTableView>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString g_shopFolder = QStringLiteral("large-shop");
+Database *g_db = nullptr;
+
+struct Pair {
+    std::string name;
+    double programMicros = 0, bareMicros = 0;
+};
+std::vector<Pair> g_pairs;
+
+// Median of repeated runs, in microseconds.
+double medianMicros(const std::function<void()> &operation, int repetitions) {
+    std::vector<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        operation();
+        times.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+int countRows(const QString &sql, const QVariantMap &params = {}) {
+    QSqlQuery query = g_db->run(sql, params);
+    int rows = 0;
+    while (query.next()) {
+        for (int c = 0; c < query.record().count(); ++c)
+            benchmark::DoNotOptimize(query.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
+// One benchmark case: the program's operation beside the bare SQL.
+void comparePair(benchmark::State &state, const std::string &name,
+                 const std::function<void()> &program, const std::function<void()> &bare,
+                 int repetitions = 15) {
+    for (auto _ : state) {
+        Pair pair{name, medianMicros(program, repetitions), medianMicros(bare, repetitions)};
+        state.counters["program_us"] = pair.programMicros;
+        state.counters["bare_us"] = pair.bareMicros;
+        state.counters["ratio"] = pair.programMicros / pair.bareMicros;
+        g_pairs.push_back(pair);
+    }
+}
+
+ComponentFilter activeByName() {
+    return ComponentFilter{};
+}
+
+constexpr auto bareComponentColumns =
+    "SELECT c.comp_id, c.comp_name, c.number, c.buy_price, c.sell_price, c.f_group_id, "
+    "g.group_name, c.f_proizvodjac_Id, c.aktivna, c.barkod, c.random, c.comp_name_sort "
+    "FROM component c CROSS JOIN grupe g WHERE c.f_group_id=g.group_id ";
+
+void componentsFirstPage(benchmark::State &state) {
+    ComponentService service(*g_db);
+    comparePair(
+        state, "components list, active, by name: first page (200)",
+        [&] { benchmark::DoNotOptimize(service.listComponentsPage(activeByName(), nullptr, 200)); },
+        [&] {
+            countRows(QString::fromLatin1(bareComponentColumns) +
+                      "AND c.aktivna=1 ORDER BY c.comp_name_sort, c.comp_id LIMIT 200");
+        });
+}
+
+void componentsAllRows(benchmark::State &state) {
+    ComponentService service(*g_db);
+    comparePair(
+        state, "components list, active, by name: all rows",
+        [&] { benchmark::DoNotOptimize(service.listComponents(activeByName())); },
+        [&] {
+            countRows(QString::fromLatin1(bareComponentColumns) +
+                      "AND c.aktivna=1 ORDER BY c.comp_name_sort, c.comp_id");
+        },
+        5);
+}
+
+void componentsLowStock(benchmark::State &state) {
+    ComponentService service(*g_db);
+    ComponentFilter filter;
+    filter.quantityLimit = 1;
+    comparePair(
+        state, "components with quantity <= 1: all rows",
+        [&] { benchmark::DoNotOptimize(service.listComponents(filter)); },
+        [&] {
+            countRows(QString::fromLatin1(bareComponentColumns) +
+                      "AND c.aktivna=1 AND c.number<=1 ORDER BY c.comp_name_sort, c.comp_id");
+        },
+        5);
+}
+
+void barCodeContains(benchmark::State &state) {
+    ComponentService service(*g_db);
+    ComponentFilter filter;
+    filter.searchField = ComponentFilter::ByBarCode;
+    filter.searchText = QStringLiteral("12345");
+    comparePair(
+        state, "bar code contains \"12345\"",
+        [&] { benchmark::DoNotOptimize(service.listComponents(filter)); },
+        [&] {
+            countRows(QString::fromLatin1(bareComponentColumns) +
+                          "AND c.aktivna=1 AND c.comp_id IN (SELECT rowid FROM component_search "
+                          "WHERE component_search MATCH :m) ORDER BY c.comp_name_sort, c.comp_id",
+                      {{"m", "barkod_key : \"12345\""}});
+        });
+}
+
+void nameContains(benchmark::State &state) {
+    ComponentService service(*g_db);
+    ComponentFilter filter;
+    filter.searchField = ComponentFilter::ByName;
+    filter.searchText = QStringLiteral("model 4711");
+    comparePair(
+        state, "name contains \"model 4711\"",
+        [&] { benchmark::DoNotOptimize(service.listComponents(filter)); },
+        [&] {
+            countRows(QString::fromLatin1(bareComponentColumns) +
+                          "AND c.aktivna=1 AND c.comp_id IN (SELECT rowid FROM component_search "
+                          "WHERE component_search MATCH :m) ORDER BY c.comp_name_sort, c.comp_id",
+                      {{"m", "comp_name_key : \"model 4711\""}});
+        });
+}
+
+void barCodeLookup(benchmark::State &state) {
+    ComponentService service(*g_db);
+    const QString code = g_db->scalar("SELECT barkod FROM component WHERE comp_id=54321").toString();
+    QSqlQuery bare(g_db->conn());
+    bare.prepare("SELECT * FROM component WHERE barkod_key=?");
+    comparePair(
+        state, "bar-code lookup",
+        [&] { benchmark::DoNotOptimize(service.findComponentByBarcode(code)); },
+        [&] {
+            bare.addBindValue(code);
+            bare.exec();
+            bare.next();
+            benchmark::DoNotOptimize(bare.record());
+            bare.finish();
+        },
+        2001);
+}
+
+void nameUniqueness(benchmark::State &state) {
+    QSqlQuery bare(g_db->conn());
+    bare.prepare("SELECT 1 FROM component WHERE comp_name_key=? AND comp_id<>?");
+    comparePair(
+        state, "name uniqueness check",
+        [&] {
+            benchmark::DoNotOptimize(g_db->isValueTaken("component", "comp_name",
+                                                        "Procesor MODEL 4711", "comp_id", 1));
+        },
+        [&] {
+            bare.addBindValue(QStringLiteral("procesor model 4711"));
+            bare.addBindValue(1);
+            bare.exec();
+            benchmark::DoNotOptimize(bare.next());
+            bare.finish();
+        },
+        2001);
+}
+
+constexpr auto bareCustomers =
+    "SELECT p.id, p.naziv, p.adresa, p.postBroj, p.grad, p.zemlja, p.telefon, p.mobilni, p.fax, "
+    "p.email, p.kontakt, p.vatnumber, p.pdvnumber, p.komentar, p.aktivan, p.random, "
+    "(SELECT sum(d.suma) FROM comp_out d WHERE d.customerId=p.id) FROM customers p ";
+
+void customerFirstPage(benchmark::State &state) {
+    CustomerService service(*g_db);
+    comparePair(
+        state, "customer dialog: first page (200) with turnover",
+        [&] {
+            benchmark::DoNotOptimize(service.searchCustomersPage({}, nullptr, 200));
+        },
+        [&] {
+            countRows(QString::fromLatin1(bareCustomers) + "ORDER BY p.naziv_sort, p.id LIMIT 200");
+        });
+}
+
+void customerAllRows(benchmark::State &state) {
+    CustomerService service(*g_db);
+    comparePair(
+        state, "customer dialog: all rows with turnover",
+        [&] {
+            benchmark::DoNotOptimize(service.searchCustomers({}, CustomerSearchField::None, false));
+        },
+        [&] {
+            countRows("SELECT p.id, p.naziv, p.adresa, p.postBroj, p.grad, p.zemlja, p.telefon, "
+                      "p.mobilni, p.fax, p.email, p.kontakt, p.vatnumber, p.pdvnumber, p.komentar, "
+                      "p.aktivan, p.random, t.promet FROM customers p LEFT JOIN (SELECT customerId, "
+                      "sum(suma) AS promet FROM comp_out GROUP BY customerId) t ON "
+                      "t.customerId=p.id ORDER BY p.naziv_sort, p.id");
+        },
+        3);
+}
+
+void customerPrefix(benchmark::State &state, CustomerSearchField field, const char *text,
+                    const char *keyColumn, const std::string &name) {
+    CustomerService service(*g_db);
+    const QString folded = QString::fromUtf8(text).toCaseFolded();
+    QString next = folded;
+    next[next.size() - 1] = QChar(next.at(next.size() - 1).unicode() + 1);
+    comparePair(
+        state, name,
+        [&] { benchmark::DoNotOptimize(service.searchCustomers(QString::fromUtf8(text), field, false)); },
+        [&] {
+            countRows(QString::fromLatin1(bareCustomers) +
+                          QStringLiteral("WHERE p.%1>=:a AND p.%1<:b ORDER BY p.naziv_sort, p.id")
+                              .arg(QLatin1String(keyColumn)),
+                      {{"a", folded}, {"b", next}});
+        });
+}
+
+void customerNamePrefix(benchmark::State &state) {
+    customerPrefix(state, CustomerSearchField::Name, "petrović mil", "naziv_key",
+                   "customers whose name starts \"petrović mil\"");
+}
+void customerVatPrefix(benchmark::State &state) {
+    customerPrefix(state, CustomerSearchField::VatNumber, "1234", "vatnumber_key",
+                   "customers whose VAT number starts \"1234\"");
+}
+
+BENCHMARK(componentsFirstPage)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(componentsAllRows)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(componentsLowStock)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(barCodeContains)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(nameContains)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(barCodeLookup)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(nameUniqueness)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(customerFirstPage)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(customerAllRows)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(customerNamePrefix)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(customerVatPrefix)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+long peakRssKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Run in a process of its own, so the peak memory is the screen's, not the generator's:
+// opens the components screen on the shop and paints its first page.
+int openComponentsScreen() {
+    Session session(ProgramFolders::under(g_shopFolder));
+    session.setDatabase(g_db);
+    LookupCache lookups;
+    lookups.setDatabase(g_db);
+    QElapsedTimer timer;
+    timer.start();
+    lookups.loadTableStamps();
+    ComponentsArea area;
+    area.resize(1100, 700);
+    area.applyLanguage();
+    area.openArea();
+    area.show();
+    const QImage painted = area.grab().toImage();
+    const double millis = timer.nsecsElapsed() / 1e6;
+    const int rows = area.findChild<QTableView *>("gridComponentList")->model()->rowCount();
+    std::printf("%.1f %ld %d\n", millis, peakRssKiB(), rows);
+    return painted.isNull() ? 1 : 0;
+}
+
+void printTable() {
+    std::printf("\n%-52s %12s %12s %7s\n", "operation", "program", "bare SQL", "ratio");
+    for (const Pair &pair : g_pairs)
+        std::printf("%-52s %10.1f µs %10.1f µs %7.2f\n", pair.name.c_str(), pair.programMicros,
+                    pair.bareMicros, pair.programMicros / pair.bareMicros);
+}
+
+void measureScreenInItsOwnProcess(const QString &program) {
+    QProcess child;
+    child.start(program, {QStringLiteral("--shop-folder"), g_shopFolder,
+                          QStringLiteral("--open-components-screen")});
+    child.waitForFinished(-1);
+    const QStringList fields = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+    if (fields.size() < 3)
+        return;
+    std::printf("\nopen the components screen (offscreen, to the painted first page): %s ms, "
+                "peak RSS of the process %.1f MiB, %s rows read\n",
+                qPrintable(fields.at(0)), fields.at(1).toDouble() / 1024,
+                qPrintable(fields.at(2).trimmed()));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype folderAt = args.indexOf(QStringLiteral("--shop-folder"));
+    if (folderAt >= 0 && folderAt + 1 < args.size())
+        g_shopFolder = args.at(folderAt + 1);
+    LanguageTable::instance().setLines({});
+    QElapsedTimer opening;
+    opening.start();
+    std::unique_ptr<Database> db = LargeShop::open(g_shopFolder);
+    g_db = db.get();
+    if (args.contains(QStringLiteral("--open-components-screen")))
+        return openComponentsScreen();
+    std::printf("shop ready in %.1f s (%s)\n", opening.elapsed() / 1000.0, qPrintable(g_shopFolder));
+    measureScreenInItsOwnProcess(app.applicationFilePath());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
+    return 0;
+}
