@@ -51,9 +51,10 @@ double medianMicros(const std::function<void()> &operation, int repetitions) {
 
 int countRows(const QString &sql, const QVariantMap &params = {}) {
     QSqlQuery query = g_db->run(sql, params);
+    const int columns = query.record().count();
     int rows = 0;
     while (query.next()) {
-        for (int c = 0; c < query.record().count(); ++c)
+        for (int c = 0; c < columns; ++c)
             benchmark::DoNotOptimize(query.value(c));
         ++rows;
     }
@@ -155,7 +156,7 @@ void barCodeLookup(benchmark::State &state) {
     ComponentService service(*g_db);
     const QString code = g_db->scalar("SELECT barkod FROM component WHERE comp_id=54321").toString();
     QSqlQuery bare(g_db->conn());
-    bare.prepare("SELECT * FROM component WHERE barkod_key=?");
+    bare.prepare("SELECT * FROM component WHERE barkod_key=? AND barkod_key<>''");
     comparePair(
         state, "bar-code lookup",
         [&] { benchmark::DoNotOptimize(service.findComponentByBarcode(code)); },
