@@ -91,47 +91,42 @@ void LookupCache::refreshAllLists() {
     refreshManufacturers();
 }
 
-void LookupCache::refreshCompanies() {
+// Runs reload when another workstation (or this one) changed the table since the last look.
+void LookupCache::refreshWhenChanged(const QString &table, const std::function<void()> &reload) {
     qint64 stamp = 0;
-    if (!tableChanged(QStringLiteral("COMPANY"), &stamp))
+    if (!tableChanged(table, &stamp))
         return;
-    m_companies = db().loadCompanyList();
-    emit companiesListChanged();
-    setCachedStamp(stamp, QStringLiteral("COMPANY"));
+    reload();
+    setCachedStamp(stamp, table);
+}
+
+void LookupCache::refreshCompanies() {
+    refreshWhenChanged(QStringLiteral("COMPANY"), [this] {
+        m_companies = db().loadCompanyList();
+        emit companiesListChanged();
+    });
 }
 
 void LookupCache::refreshGroups() {
-    qint64 stamp = 0;
-    if (!tableChanged(QStringLiteral("GRUPE"), &stamp))
-        return;
-    m_groups = db().loadGroupList();
-    emit groupsListChanged();
-    setCachedStamp(stamp, QStringLiteral("GRUPE"));
+    refreshWhenChanged(QStringLiteral("GRUPE"), [this] {
+        m_groups = db().loadGroupList();
+        emit groupsListChanged();
+    });
 }
 
 void LookupCache::refreshComponents() {
-    qint64 stamp = 0;
-    if (!tableChanged(QStringLiteral("COMPONENT"), &stamp))
-        return;
-    emit componentsListChanged();
-    setCachedStamp(stamp, QStringLiteral("COMPONENT"));
+    refreshWhenChanged(QStringLiteral("COMPONENT"), [this] { emit componentsListChanged(); });
 }
 
 void LookupCache::refreshFirmData() {
-    qint64 stamp = 0;
-    if (!tableChanged(QStringLiteral("FIRMDATA"), &stamp))
-        return;
-    emit firmDataChanged();
-    setCachedStamp(stamp, QStringLiteral("FIRMDATA"));
+    refreshWhenChanged(QStringLiteral("FIRMDATA"), [this] { emit firmDataChanged(); });
 }
 
 void LookupCache::refreshManufacturers() {
-    qint64 stamp = 0;
-    if (!tableChanged(QStringLiteral("PROIZVODJACI"), &stamp))
-        return;
-    m_manufacturers = db().loadManufacturerList();
-    emit manufacturersListChanged();
-    setCachedStamp(stamp, QStringLiteral("PROIZVODJACI"));
+    refreshWhenChanged(QStringLiteral("PROIZVODJACI"), [this] {
+        m_manufacturers = db().loadManufacturerList();
+        emit manufacturersListChanged();
+    });
 }
 
 LookupList LookupCache::loadComponentChoice() const {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 // The lookup lists every screen's combo boxes show (groups, companies, manufacturers) and
 // the change-stamp cache that tells when another workstation changed a shared table.
@@ -55,6 +56,7 @@ signals:
 private:
     Database &db() const;
     bool tableChanged(const QString &table, qint64 *current) const;
+    void refreshWhenChanged(const QString &table, const std::function<void()> &reload);
     void loadGroupsWhenEmpty();
 
     Database *m_db = nullptr;
