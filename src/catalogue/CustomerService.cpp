@@ -39,7 +39,8 @@ constexpr auto customerColumns =
     "p.id, p.naziv, p.adresa, p.postBroj, p.grad, p.zemlja, p.telefon, p.mobilni, p.fax, "
     "p.email, p.kontakt, p.vatnumber, p.pdvnumber, p.komentar, p.aktivan, p.random";
 
-CustomerRecord customerFromQuery(const QSqlQuery &query) {
+// withTurnover: the column after them holds the turnover.
+CustomerRecord customerFromQuery(const QSqlQuery &query, bool withTurnover = false) {
     CustomerRecord c;
     c.id = query.value(0).toInt();
     QString *texts[] = {&c.naziv,     &c.adresa,    &c.postBroj, &c.grad,  &c.zemlja,
@@ -49,7 +50,9 @@ CustomerRecord customerFromQuery(const QSqlQuery &query) {
     for (QString *text : texts)
         *text = query.value(column++).toString();
     c.aktivan = query.value(column++).toInt() != 0;
-    c.stamp = query.value(column).toInt();
+    c.stamp = query.value(column++).toInt();
+    if (withTurnover && !query.value(column).isNull())
+        c.promet = query.value(column).toDouble();
     return c;
 }
 
@@ -85,8 +88,11 @@ QList<CustomerRecord> CustomerService::searchCustomersPage(const CustomerSearch 
     const PageCursor cursor =
         after ? PageCursor::after({kovrel::ShopAlphabet::sortKey(after->naziv)}, after->id)
               : PageCursor{};
-    QString sql =
-        QStringLiteral("SELECT %1 FROM customers p WHERE 1=1 ").arg(QLatin1String(customerColumns));
+    // The turnover of each listed customer is read from the covering index on (customerId,
+    // suma): for a page that is faster than grouping the sales of all the page's customers.
+    QString sql = QStringLiteral("SELECT %1, (SELECT sum(d.suma) FROM comp_out d WHERE "
+                                 "d.customerId=p.id) FROM customers p WHERE 1=1 ")
+                      .arg(QLatin1String(customerColumns));
     const QString column = searchColumn(search.field);
     // The text is matched at the start of the field.
     if (!search.text.isEmpty() && !column.isEmpty())
@@ -101,30 +107,8 @@ QList<CustomerRecord> CustomerService::searchCustomersPage(const CustomerSearch 
     QList<CustomerRecord> rows;
     QSqlQuery query = m_db.run(sql, params);
     while (query.next())
-        rows.append(customerFromQuery(query));
-    addTurnover(rows);
+        rows.append(customerFromQuery(query, true));
     return rows;
-}
-
-// One grouped query for the page's customers, served by the index on (customerId, suma).
-void CustomerService::addTurnover(QList<CustomerRecord> &rows) {
-    if (rows.isEmpty())
-        return;
-    QHash<int, qsizetype> rowOfCustomer;
-    QStringList placeholders;
-    QVariantMap params;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        rowOfCustomer.insert(rows.at(i).id, i);
-        const QString name = QStringLiteral("c%1").arg(i);
-        placeholders << u':' + name;
-        params.insert(name, rows.at(i).id);
-    }
-    QSqlQuery query = m_db.run(QStringLiteral("SELECT customerId, sum(suma) FROM comp_out WHERE "
-                                              "customerId IN (%1) GROUP BY customerId")
-                                   .arg(placeholders.join(u',')),
-                               params);
-    while (query.next())
-        rows[rowOfCustomer.value(query.value(0).toInt())].promet = query.value(1).toDouble();
 }
 
 QList<CustomerRecord> CustomerService::searchCustomers(const QString &text,

@@ -54,7 +54,5 @@ public:
     void deleteCustomer(int id);
 
 private:
-    void addTurnover(QList<CustomerRecord> &rows);
-
     Database &m_db;
 };
