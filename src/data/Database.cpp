@@ -107,9 +107,11 @@ Database::Database(const ConnectionSettings &settings, const QString &connection
             throw UserError(databasefile::readOnlyMessage(file));
         case SqlDialect::Failure::NotADatabase:
             throw UserError(databasefile::notOurDatabaseMessage(file));
+        case SqlDialect::Failure::Busy: // reported in plain words by the statement itself
         case SqlDialect::Failure::Other:
             throw;
         }
+        throw; // never reached: every kind of failure is named above
     } catch (...) {
         closeAllQueries();
         throw;
