@@ -12,14 +12,16 @@ namespace {
 
 constexpr unsigned seed = 20261212;
 
-const QStringList kinds = {"Procesor", "Matična ploča", "Memorija", "Disk SSD", "Disk HDD",
-                           "Grafička karta", "Napajanje", "Kućište", "Čitač kartica",
-                           "Monitor", "Tastatura", "Miš", "Zvučnici", "Štampač", "Skener",
-                           "Kabl", "Ventilator", "Hladnjak", "Mrežna karta", "Ruter"};
-const QStringList firstNames = {"Milan", "Jovana", "Đorđe", "Ana",   "Čedomir", "Šaban",
+const QStringList kinds = {"Procesor",      "Matična ploča",  "Memorija",     "Disk SSD",
+                           "Disk HDD",      "Grafička karta", "Napajanje",    "Kućište",
+                           "Čitač kartica", "Monitor",        "Tastatura",    "Miš",
+                           "Zvučnici",      "Štampač",        "Skener",       "Kabl",
+                           "Ventilator",    "Hladnjak",       "Mrežna karta", "Ruter"};
+const QStringList firstNames = {"Milan", "Jovana", "Đorđe",  "Ana",  "Čedomir", "Šaban",
                                 "Žarko", "Ivana",  "Nikola", "Maja", "Dušan",   "Ljiljana"};
-const QStringList lastNames = {"Petrović", "Jovanović", "Nikolić", "Marković", "Đorđević",
-                               "Stojanović", "Ilić", "Čolić", "Šarić", "Živković", "Kovačević"};
+const QStringList lastNames = {"Petrović", "Jovanović",  "Nikolić",  "Marković",
+                               "Đorđević", "Stojanović", "Ilić",     "Čolić",
+                               "Šarić",    "Živković",   "Kovačević"};
 
 class Generator {
 public:
@@ -44,47 +46,55 @@ private:
     }
 
     void addNamedLists() {
-        m_db.insertRow("employee", {{"username", "owner"}, {"first_name", "Vlasnik"},
-                                    {"last_name", "Radnje"}, {"admin", 1}, {"aktivan", 1}});
+        m_db.insertRow("employee", {{"username", "owner"},
+                                    {"first_name", "Vlasnik"},
+                                    {"last_name", "Radnje"},
+                                    {"admin", 1},
+                                    {"aktivan", 1}});
         for (int g = 0; g < 40; ++g)
-            m_db.insertRow("grupe", {{"group_name", QStringLiteral("%1 %2").arg(kinds.at(g % 20)).arg(g)},
-                                     {"random", 100}});
+            m_db.insertRow("grupe",
+                           {{"group_name", QStringLiteral("%1 %2").arg(kinds.at(g % 20)).arg(g)},
+                            {"random", 100}});
         for (int m = 0; m < 200; ++m)
             m_db.insertRow("proizvodjaci",
                            {{"naziv", QStringLiteral("Proizvođač %1").arg(m)}, {"random", 100}});
         for (int s = 0; s < m_size.suppliers; ++s)
-            m_db.insertRow("company", {{"company_name", QStringLiteral("Dobavljač %1 d.o.o.").arg(s)},
-                                       {"city", "Beograd"},
-                                       {"random", 100}});
+            m_db.insertRow("company",
+                           {{"company_name", QStringLiteral("Dobavljač %1 d.o.o.").arg(s)},
+                            {"city", "Beograd"},
+                            {"random", 100}});
     }
 
     void addComponents() {
         for (int i = 0; i < m_size.components; ++i) {
             const int group = 1 + i % 40;
-            m_db.insertRow(
-                "component",
-                {{"comp_name", QStringLiteral("%1 model %2").arg(kinds.at((group - 1) % 20)).arg(i)},
-                 {"number", below(60) - 5},
-                 {"buy_price", 5 + below(100000) / 100.0},
-                 {"sell_price", 6 + below(120000) / 100.0},
-                 {"f_group_id", group},
-                 {"f_proizvodjac_Id", 1 + below(200)},
-                 {"aktivna", below(10) == 0 ? 0 : 1},
-                 {"barkod", QStringLiteral("86%1").arg(i * 7919LL % 10000000000LL, 11, 10, QChar(u'0'))},
-                 {"random", 100},
-                 {"kreiraoId", 1}});
+            m_db.insertRow("component",
+                           {{"comp_name",
+                             QStringLiteral("%1 model %2").arg(kinds.at((group - 1) % 20)).arg(i)},
+                            {"number", below(60) - 5},
+                            {"buy_price", 5 + below(100000) / 100.0},
+                            {"sell_price", 6 + below(120000) / 100.0},
+                            {"f_group_id", group},
+                            {"f_proizvodjac_Id", 1 + below(200)},
+                            {"aktivna", below(10) == 0 ? 0 : 1},
+                            {"barkod", QStringLiteral("86%1").arg(i * 7919LL % 10000000000LL, 11,
+                                                                  10, QChar(u'0'))},
+                            {"random", 100},
+                            {"kreiraoId", 1}});
         }
     }
 
     void addCustomers() {
         for (int i = 0; i < m_size.customers; ++i)
-            m_db.insertRow("customers",
-                           {{"naziv", QStringLiteral("%1 %2 %3").arg(pick(lastNames), pick(firstNames)).arg(i)},
-                            {"grad", "Novi Sad"},
-                            {"vatnumber", QStringLiteral("%1").arg(100000000 + i * 37 % 900000000)},
-                            {"aktivan", 1},
-                            {"random", 100},
-                            {"kreiraoId", 1}});
+            m_db.insertRow(
+                "customers",
+                {{"naziv",
+                  QStringLiteral("%1 %2 %3").arg(pick(lastNames), pick(firstNames)).arg(i)},
+                 {"grad", "Novi Sad"},
+                 {"vatnumber", QStringLiteral("%1").arg(100000000 + i * 37 % 900000000)},
+                 {"aktivan", 1},
+                 {"random", 100},
+                 {"kreiraoId", 1}});
     }
 
     QSqlQuery prepared(const QString &sql) {
@@ -134,9 +144,10 @@ private:
         int linesLeft = m_size.saleLines;
         for (int s = 1; s <= m_size.sales; ++s) {
             const int salesLeft = m_size.sales - s + 1;
-            const int lines = s == m_size.sales ? linesLeft
-                                                : std::max(1, std::min(linesLeft - (salesLeft - 1),
-                                                                       1 + below(2 * linesLeft / salesLeft)));
+            const int lines = s == m_size.sales
+                                  ? linesLeft
+                                  : std::max(1, std::min(linesLeft - (salesLeft - 1),
+                                                         1 + below(2 * linesLeft / salesLeft)));
             linesLeft -= lines;
             double sum = 0;
             for (int k = 0; k < lines; ++k) {

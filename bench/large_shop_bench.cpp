@@ -154,7 +154,8 @@ void nameContains(benchmark::State &state) {
 
 void barCodeLookup(benchmark::State &state) {
     ComponentService service(*g_db);
-    const QString code = g_db->scalar("SELECT barkod FROM component WHERE comp_id=54321").toString();
+    const QString code =
+        g_db->scalar("SELECT barkod FROM component WHERE comp_id=54321").toString();
     QSqlQuery bare(g_db->conn());
     bare.prepare("SELECT * FROM component WHERE barkod_key=? AND barkod_key<>''");
     comparePair(
@@ -176,8 +177,8 @@ void nameUniqueness(benchmark::State &state) {
     comparePair(
         state, "name uniqueness check",
         [&] {
-            benchmark::DoNotOptimize(g_db->isValueTaken("component", "comp_name",
-                                                        "Procesor MODEL 4711", "comp_id", 1));
+            benchmark::DoNotOptimize(
+                g_db->isValueTaken("component", "comp_name", "Procesor MODEL 4711", "comp_id", 1));
         },
         [&] {
             bare.addBindValue(QStringLiteral("procesor model 4711"));
@@ -198,9 +199,7 @@ void customerFirstPage(benchmark::State &state) {
     CustomerService service(*g_db);
     comparePair(
         state, "customer dialog: first page (200) with turnover",
-        [&] {
-            benchmark::DoNotOptimize(service.searchCustomersPage({}, nullptr, 200));
-        },
+        [&] { benchmark::DoNotOptimize(service.searchCustomersPage({}, nullptr, 200)); },
         [&] {
             countRows(QString::fromLatin1(bareCustomers) + "ORDER BY p.naziv_sort, p.id LIMIT 200");
         });
@@ -214,11 +213,12 @@ void customerAllRows(benchmark::State &state) {
             benchmark::DoNotOptimize(service.searchCustomers({}, CustomerSearchField::None, false));
         },
         [&] {
-            countRows("SELECT p.id, p.naziv, p.adresa, p.postBroj, p.grad, p.zemlja, p.telefon, "
-                      "p.mobilni, p.fax, p.email, p.kontakt, p.vatnumber, p.pdvnumber, p.komentar, "
-                      "p.aktivan, p.random, t.promet FROM customers p LEFT JOIN (SELECT customerId, "
-                      "sum(suma) AS promet FROM comp_out GROUP BY customerId) t ON "
-                      "t.customerId=p.id ORDER BY p.naziv_sort, p.id");
+            countRows(
+                "SELECT p.id, p.naziv, p.adresa, p.postBroj, p.grad, p.zemlja, p.telefon, "
+                "p.mobilni, p.fax, p.email, p.kontakt, p.vatnumber, p.pdvnumber, p.komentar, "
+                "p.aktivan, p.random, t.promet FROM customers p LEFT JOIN (SELECT customerId, "
+                "sum(suma) AS promet FROM comp_out GROUP BY customerId) t ON "
+                "t.customerId=p.id ORDER BY p.naziv_sort, p.id");
         },
         3);
 }
@@ -231,7 +231,10 @@ void customerPrefix(benchmark::State &state, CustomerSearchField field, const ch
     next[next.size() - 1] = QChar(next.at(next.size() - 1).unicode() + 1);
     comparePair(
         state, name,
-        [&] { benchmark::DoNotOptimize(service.searchCustomers(QString::fromUtf8(text), field, false)); },
+        [&] {
+            benchmark::DoNotOptimize(
+                service.searchCustomers(QString::fromUtf8(text), field, false));
+        },
         [&] {
             countRows(QString::fromLatin1(bareCustomers) +
                           QStringLiteral("WHERE p.%1>=:a AND p.%1<:b ORDER BY p.naziv_sort, p.id")
@@ -330,7 +333,8 @@ int main(int argc, char **argv) {
     g_db = db.get();
     if (args.contains(QStringLiteral("--open-components-screen")))
         return openComponentsScreen();
-    std::printf("shop ready in %.1f s (%s)\n", opening.elapsed() / 1000.0, qPrintable(g_shopFolder));
+    std::printf("shop ready in %.1f s (%s)\n", opening.elapsed() / 1000.0,
+                qPrintable(g_shopFolder));
     measureScreenInItsOwnProcess(app.applicationFilePath());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

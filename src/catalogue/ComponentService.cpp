@@ -240,15 +240,9 @@ QList<ComponentListRow> ComponentService::listComponentsPage(const ComponentFilt
 }
 
 QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &filter) {
-    QList<ComponentListRow> rows;
-    constexpr int pageSize = 1000;
-    for (;;) {
-        const QList<ComponentListRow> page =
-            listComponentsPage(filter, rows.isEmpty() ? nullptr : &rows.last(), pageSize);
-        rows += page;
-        if (page.size() < pageSize)
-            return rows;
-    }
+    return readEveryPage<ComponentListRow>([&](const ComponentListRow *after, int limit) {
+        return listComponentsPage(filter, after, limit);
+    });
 }
 
 std::pair<double, double> ComponentService::stockValue() {

@@ -114,15 +114,9 @@ QList<CustomerRecord> CustomerService::searchCustomersPage(const CustomerSearch 
 QList<CustomerRecord> CustomerService::searchCustomers(const QString &text,
                                                        CustomerSearchField field, bool activeOnly) {
     const CustomerSearch search{text, field, activeOnly};
-    QList<CustomerRecord> rows;
-    constexpr int pageSize = 1000;
-    for (;;) {
-        const QList<CustomerRecord> page =
-            searchCustomersPage(search, rows.isEmpty() ? nullptr : &rows.last(), pageSize);
-        rows += page;
-        if (page.size() < pageSize)
-            return rows;
-    }
+    return readEveryPage<CustomerRecord>([&](const CustomerRecord *after, int limit) {
+        return searchCustomersPage(search, after, limit);
+    });
 }
 
 CustomerRecord CustomerService::readCustomer(int id) {

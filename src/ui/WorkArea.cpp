@@ -131,12 +131,3 @@ bool runScreenWrite(const std::function<void()> &write, const std::function<void
     }
     return false;
 }
-
-int rowAfterReread(const QList<int> &listedIds, int id, int previousRow) {
-    if (listedIds.isEmpty())
-        return -1;
-    const int row = listedIds.indexOf(id);
-    if (row >= 0)
-        return row;
-    return std::clamp(previousRow, 0, static_cast<int>(listedIds.size()) - 1);
-}

@@ -73,7 +73,3 @@ void fitGridColumns(QTableView *grid, int availableWidth);
 // `reread` shows the list again so the user sees the other workstation's data and a
 // fresh stamp. Returns true when the write went through.
 bool runScreenWrite(const std::function<void()> &write, const std::function<void()> &reread = {});
-
-// The row to select after a list was read again: the row of `id` when it is still listed,
-// otherwise the previous position kept within the list; -1 for an empty list.
-int rowAfterReread(const QList<int> &listedIds, int id, int previousRow);

@@ -119,7 +119,7 @@ TEST_F(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
 
 // --- the dialog, driven by its controls ---
 
-class TfCustomersTest : public CustomerServiceTest {
+class CustomerDialogTest : public CustomerServiceTest {
 protected:
     std::unique_ptr<CustomerDialog> dialog;
 
@@ -143,7 +143,7 @@ protected:
     void select(const QString &naziv) { grid()->selectRow(rowOf(naziv)); }
 };
 
-TEST_F(TfCustomersTest, CreateSelectChangeDeleteRound) {
+TEST_F(CustomerDialogTest, CreateSelectChangeDeleteRound) {
     EXPECT_EQ(title(), lang(345));
     EXPECT_FALSE(w<QPushButton>("btnDelete")->isVisibleTo(dialog.get()));
     EXPECT_FALSE(w<QPushButton>("btnExport")->isVisibleTo(dialog.get()));
@@ -189,7 +189,7 @@ TEST_F(TfCustomersTest, CreateSelectChangeDeleteRound) {
     EXPECT_EQ(dialog->selectedCustomerId(), CustomerRecord::newCustomerId);
 }
 
-TEST_F(TfCustomersTest, ChooseNeedsASelectedCustomerAndEscCancels) {
+TEST_F(CustomerDialogTest, ChooseNeedsASelectedCustomerAndEscCancels) {
     CustomerRecord c = customer("Kupac");
     c.adresa = "Glavna 1";
     c.vatnumber = "RS1";
@@ -213,7 +213,7 @@ TEST_F(TfCustomersTest, ChooseNeedsASelectedCustomerAndEscCancels) {
     EXPECT_EQ(dialog->selectedCustomerId(), CustomerRecord::newCustomerId);
 }
 
-TEST_F(TfCustomersTest, SearchRunsOnce600msAfterTheLastChange) {
+TEST_F(CustomerDialogTest, SearchRunsOnce600msAfterTheLastChange) {
     service.insertCustomer(customer("Marko"));
     service.insertCustomer(customer("Milan"));
     service.insertCustomer(customer("Neaktivan", false));
@@ -240,7 +240,7 @@ TEST_F(TfCustomersTest, SearchRunsOnce600msAfterTheLastChange) {
     EXPECT_EQ(grid()->model()->rowCount(), 3);
 }
 
-TEST_F(TfCustomersTest, ACustomerChangedElsewhereIsReadAgainAndThenSaves) {
+TEST_F(CustomerDialogTest, ACustomerChangedElsewhereIsReadAgainAndThenSaves) {
     const int id = service.insertCustomer(customer("Kupac"));
     dialog->runSearch();
     select("Kupac");
