@@ -34,7 +34,12 @@ ConnectionSettings kovrel::shopDatabaseConnection(const InitSettings &settings,
                                                   const ProgramFolders &folders, DatabaseUse use) {
     const QString folder = databaseFolderFor(settings, folders);
     ConnectionSettings connection = Database::connectionSettingsFor(folder, folders.database);
-    if (cleanAbsolute(folder) == cleanAbsolute(folders.database))
+    // A server database is given its tables by --init-db only: a normal start meeting an
+    // empty one has most likely been pointed at the wrong database.
+    if (connection.backend == SqlDialect::Backend::PostgreSQL)
+        connection.creation = use == DatabaseUse::Setup ? DatabaseCreation::InExistingFolder
+                                                        : DatabaseCreation::Never;
+    else if (cleanAbsolute(folder) == cleanAbsolute(folders.database))
         connection.creation = DatabaseCreation::WithFolder;
     else if (use == DatabaseUse::Setup)
         connection.creation = DatabaseCreation::InExistingFolder;

@@ -29,7 +29,7 @@ using kovrel::lang;
 
 namespace {
 
-class ComponentsFixture : public ::testing::Test {
+class ComponentsFixture : public ::testing::TestWithParam<TestEngine> {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
@@ -69,7 +69,7 @@ protected:
         return names;
     }
 
-    TestInstallation inst;
+    TestInstallation inst{GetParam()};
     ScriptedDialogs dialogs;
     ComponentService service{inst.db()};
     QStringList status;
@@ -78,7 +78,7 @@ protected:
 
 // --- services ---
 
-TEST_F(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTable) {
+TEST_P(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTable) {
     Component c = comp(QStringLiteral("DDR4 8GB \"pro\" 100%_"), memory, "590123", -4);
     c.setBuyPrice(10.25);
     c.setSellPrice(14.5);
@@ -109,7 +109,7 @@ TEST_F(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTa
     }
 }
 
-TEST_F(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
+TEST_P(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
     add(comp("Kingston DDR4", memory, "ABC-1"));
     add(comp(QStringLiteral("Čitač kartica"), disks));
     const int other = add(comp("Seagate 1TB", disks, "777"));
@@ -148,7 +148,7 @@ TEST_F(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
     }
 }
 
-TEST_F(ComponentsFixture, UpdateKeepsOwnNameAndBarCodeAndRenewsTheStamp) {
+TEST_P(ComponentsFixture, UpdateKeepsOwnNameAndBarCodeAndRenewsTheStamp) {
     const int id = add(comp("Kingston DDR4", memory, "ABC-1", 3));
     Component c = service.readComponent(id);
     c.setName("KINGSTON ddr4");
@@ -161,7 +161,7 @@ TEST_F(ComponentsFixture, UpdateKeepsOwnNameAndBarCodeAndRenewsTheStamp) {
 }
 
 // Another workstation's sale lowers the stock with a fresh stamp, or deletes the component.
-TEST_F(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
+TEST_P(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     struct Case {
         const char *what;
         const char *otherStatement;
@@ -194,7 +194,7 @@ TEST_F(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     }
 }
 
-TEST_F(ComponentsFixture, AGroupOrMakerDeletedElsewhereIsRefusedInsideTheSave) {
+TEST_P(ComponentsFixture, AGroupOrMakerDeletedElsewhereIsRefusedInsideTheSave) {
     Component c = comp("SSD 1TB", disks);
     c.setManufacturerId(seagate);
     const int id = add(c);
@@ -213,7 +213,7 @@ TEST_F(ComponentsFixture, AGroupOrMakerDeletedElsewhereIsRefusedInsideTheSave) {
     EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), QString());
 }
 
-TEST_F(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
+TEST_P(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
     struct Case {
         const char *table;
         const char *column;
@@ -240,7 +240,7 @@ TEST_F(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
     EXPECT_THROW(service.readComponent(unused), UserError);
 }
 
-TEST_F(ComponentsFixture, BarCodeLookupFindsOnlyARealCode) {
+TEST_P(ComponentsFixture, BarCodeLookupFindsOnlyARealCode) {
     add(comp("No code", memory));
     const int id = add(comp("Coded", memory, "590123"));
     const auto found = service.findComponentByBarcode("590123");
@@ -279,7 +279,7 @@ protected:
     }
 };
 
-TEST_F(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
+TEST_P(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
     using F = ComponentFilter;
     auto filter = [](const std::function<void(F &)> &change) {
         F f;
@@ -348,7 +348,7 @@ TEST_F(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
     }
 }
 
-TEST_F(ComponentListFixture, StockValueSumsBuyAndSellPricesTimesQuantity) {
+TEST_P(ComponentListFixture, StockValueSumsBuyAndSellPricesTimesQuantity) {
     const auto [buy, sell] = service.stockValue();
     EXPECT_DOUBLE_EQ(buy, 5 * 10 + 12 * 40);
     EXPECT_DOUBLE_EQ(sell, 5 * 12 + 12 * 50);
@@ -406,7 +406,7 @@ protected:
     std::unique_ptr<ComponentsArea> area;
 };
 
-TEST_F(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
+TEST_P(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
     fillForm(QStringLiteral("Čip 'x' 50%_ 😀"), "-3", "Memory");
     edit("edCompBuyPrice")->setText("10.5");
     edit("edCompSellPrice")->setText("15");
@@ -457,7 +457,7 @@ TEST_F(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
 
 // Showing a stored price for editing and saving it unchanged must store the same double,
 // also where the decimal separator is a comma.
-TEST_F(ComponentsAreaFixture, SelectAndSaveKeepsEveryPriceBitForBit) {
+TEST_P(ComponentsAreaFixture, SelectAndSaveKeepsEveryPriceBitForBit) {
     const double prices[][2] = {
         {1234567.89, 12.3456789}, {0.1 + 0.2, 1e-7}, {98765432109.125, 2.0 / 3.0}, {-5.5, 0}};
     for (const char *locale : {"sr_RS", "de_DE", "C"}) {
@@ -487,7 +487,7 @@ TEST_F(ComponentsAreaFixture, SelectAndSaveKeepsEveryPriceBitForBit) {
     EXPECT_EQ(edit("edCompBuyPrice")->text(), "1234567,89");
 }
 
-TEST_F(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
+TEST_P(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
     struct Case {
         const char *what;
         QString name, count, buy, group;
@@ -518,7 +518,7 @@ TEST_F(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
     EXPECT_EQ(edit("edCompCount")->text(), "-12");
 }
 
-TEST_F(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved) {
+TEST_P(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved) {
     const int first = add(comp("First", memory, {}, 10));
     const int second = add(comp("Second", memory, {}, 4));
     area->runSearch();
@@ -549,7 +549,7 @@ TEST_F(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved)
     EXPECT_NE(area->selectedComponentId(), first);
 }
 
-TEST_F(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
+TEST_P(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
     Component k = comp("Kingston 8GB", memory, "111", 5);
     k.setManufacturerId(kingston);
     add(k);
@@ -609,7 +609,7 @@ TEST_F(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
     EXPECT_EQ(debounce.count(), 2); // only the two text changes
 }
 
-TEST_F(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch) {
+TEST_P(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch) {
     selectCombo("cbCompGroup", "Disks");
     selectCombo("cbComponentSearchGroupName", "Memory");
     auto other = inst.openSecondConnection();
@@ -630,5 +630,9 @@ TEST_F(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch
     EXPECT_EQ(combo("cbComponentSearchGroupName")->currentText(), kovrel::noneEntryText());
     EXPECT_EQ(combo("cbCompGroup")->currentText(), "Hard disks");
 }
+
+KOVREL_ON_EVERY_ENGINE(ComponentsFixture);
+KOVREL_ON_EVERY_ENGINE(ComponentListFixture);
+KOVREL_ON_EVERY_ENGINE(ComponentsAreaFixture);
 
 } // namespace

@@ -15,9 +15,9 @@
 
 namespace {
 
-class DataStore : public ::testing::Test {
+class DataStore : public ::testing::TestWithParam<TestEngine> {
 protected:
-    TestInstallation inst;
+    TestInstallation inst{GetParam()};
     Database &db = inst.db();
 
     int insertGroup(const QString &name, int stamp) {
@@ -26,9 +26,9 @@ protected:
     }
 };
 
-TEST_F(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
+TEST_P(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
     for (const schema::Table &table : schema::tables()) {
-        const QSqlRecord record = db.conn().record(QString::fromLatin1(table.name));
+        const QSqlRecord record = db.conn().record(QString::fromLatin1(table.name).toLower());
         for (const schema::Column &column : table.columns)
             EXPECT_TRUE(record.contains(QString::fromLatin1(column.name)))
                 << table.name << "." << column.name;
@@ -39,7 +39,7 @@ TEST_F(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
             << name.toStdString();
 }
 
-TEST_F(DataStore, FindNewIdPicksTheNewestRowWhenStampsAreEqual) {
+TEST_P(DataStore, FindNewIdPicksTheNewestRowWhenStampsAreEqual) {
     const int first = insertGroup("Monitors", 777);
     EXPECT_EQ(db.findNewId("grupe", "group_id", 777, inst.adminId()), first);
     const int second = insertGroup("Printers", 777);
@@ -48,7 +48,7 @@ TEST_F(DataStore, FindNewIdPicksTheNewestRowWhenStampsAreEqual) {
     EXPECT_EQ(db.findNewId("grupe", "group_id", 778, inst.adminId()), 0); // a row without a value
 }
 
-TEST_F(DataStore, TextComparisonIgnoresLetterCaseForEveryLetter) {
+TEST_P(DataStore, TextComparisonIgnoresLetterCaseForEveryLetter) {
     insertGroup(QString::fromUtf8("Čipovi"), 500);
     struct Case {
         const char *probe;
@@ -58,11 +58,12 @@ TEST_F(DataStore, TextComparisonIgnoresLetterCaseForEveryLetter) {
         EXPECT_EQ(db.isValueTaken("grupe", "group_name", QString::fromUtf8(c.probe), "group_id"),
                   c.taken)
             << c.probe;
-    EXPECT_TRUE(db.firstRow("SELECT 1 FROM grupe WHERE group_name LIKE :p",
+    EXPECT_TRUE(db.firstRow("SELECT 1 FROM grupe WHERE group_name " +
+                                db.dialect().likeIgnoringCase() + " :p",
                             {{"p", QString::fromUtf8("čIP%")}}));
 }
 
-TEST_F(DataStore, LikeEscapeMatchesTheUsersTextLiterally) {
+TEST_P(DataStore, LikeEscapeMatchesTheUsersTextLiterally) {
     insertGroup("100% cotton_x", 501);
     insertGroup("100 cottonXx", 502);
     const QString sql = QString("SELECT count(*) FROM grupe WHERE group_name LIKE :p") +
@@ -72,7 +73,7 @@ TEST_F(DataStore, LikeEscapeMatchesTheUsersTextLiterally) {
     EXPECT_EQ(db.scalar(sql, {{"p", "100%cotton_%"}}).toInt(), 2);
 }
 
-TEST_F(DataStore, InnerTransactionsJoinTheOuterOne) {
+TEST_P(DataStore, InnerTransactionsJoinTheOuterOne) {
     {
         Transaction outer(db);
         insertGroup("Kept", 801);
@@ -104,7 +105,7 @@ TEST_F(DataStore, InnerTransactionsJoinTheOuterOne) {
 
 // A remembered stamp matches only while nobody wrote the row: every write raises it by one,
 // past the range random stamps were once drawn from, so an old stamp is never met again.
-TEST_F(DataStore, RowStampsOnlyGrow) {
+TEST_P(DataStore, RowStampsOnlyGrow) {
     const int id = insertGroup("Cables", 32749);
     const int remembered = 32749;
     int stamp = remembered;
@@ -119,7 +120,7 @@ TEST_F(DataStore, RowStampsOnlyGrow) {
 
 // Dates are stored in one text form whatever the caller binds, so a range with the program's
 // bounds meets rows written with a QDateTime, a QDate or the stored text.
-TEST_F(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
+TEST_P(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
     const QDateTime morning(QDate(2026, 3, 7), QTime(10, 0));
     db.run("INSERT INTO dugovanja (opis, datum) VALUES ('datetime', :d)", {{"d", morning}});
     db.run("INSERT INTO dugovanja (opis, datum) VALUES ('date', :d)", {{"d", QDate(2026, 3, 7)}});
@@ -127,8 +128,10 @@ TEST_F(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
            {{"d", SqlDialect::toDbDate(morning.addSecs(3600))}});
     db.run("INSERT INTO dugovanja (opis, datum) VALUES ('next day', :d)",
            {{"d", morning.addDays(1)}});
-    EXPECT_EQ(db.scalar("SELECT datum FROM dugovanja WHERE opis='datetime'").toString(),
-              "2026-03-07 10:00:00.000");
+    const QVariant stored = db.scalar("SELECT datum FROM dugovanja WHERE opis='datetime'");
+    if (inst.engine() == TestEngine::SQLite)
+        EXPECT_EQ(stored.toString(), "2026-03-07 10:00:00.000");
+    EXPECT_EQ(SqlDialect::fromDbDate(stored), morning);
     const QVariantMap day = {{"from", QDateTime(QDate(2026, 3, 7), QTime(0, 0))},
                              {"to", QDateTime(QDate(2026, 3, 7), QTime(23, 59, 59))}};
     EXPECT_EQ(
@@ -137,22 +140,29 @@ TEST_F(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
 }
 
 // The failures a shop meets are told in plain words; the driver's text goes to the log.
-TEST_F(DataStore, LockAndReadOnlyFailuresSpeakPlainly) {
+TEST_P(DataStore, LockAndReadOnlyFailuresSpeakPlainly) {
     auto other = inst.openSecondConnection();
-    other->run("PRAGMA busy_timeout=0");
+    const bool sqlite = inst.engine() == TestEngine::SQLite;
+    const int held = insertGroup("Held", 900);
+    other->dialect().setLockTimeout(other->conn(), sqlite ? 0 : 50);
     {
         Transaction saving(db);
-        insertGroup("Held", 900);
-        EXPECT_EQ(failureOf([&] { Transaction t(*other); }), kovrel::lang(373));
+        db.run("UPDATE grupe SET random=901 WHERE group_id=:id", {{"id", held}});
+        EXPECT_EQ(failureOf([&] {
+                      Transaction t(*other);
+                      other->run("UPDATE grupe SET random=902 WHERE group_id=:id", {{"id", held}});
+                  }),
+                  kovrel::lang(373));
     }
-    other->run("PRAGMA query_only=1");
+    other->run(sqlite ? "PRAGMA query_only=1" : "SET default_transaction_read_only TO on");
     EXPECT_EQ(failureOf([&] { other->run("DELETE FROM grupe"); }), kovrel::lang(374));
     QFile log(QDir(inst.home()).filePath("debuglog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("readonly")) << "the driver's words are logged";
+    EXPECT_TRUE(log.readAll().contains(sqlite ? "readonly" : "read-only"))
+        << "the driver's words are logged";
 }
 
-TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
+TEST_P(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
     const int id = insertGroup("Cases", 600);
     EXPECT_THROW(
         {
@@ -178,7 +188,7 @@ TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
     }
 }
 
-TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
+TEST_P(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
     LookupCache &lookups = inst.lookups();
     QComboBox combo;
     QObject::connect(&lookups, &LookupCache::groupsListChanged,
@@ -215,7 +225,7 @@ TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
     EXPECT_EQ(combo.findData(keyboards), 1);
 }
 
-TEST_F(DataStore, EmployeeComboListsEveryEmployeeAfterTheNoneEntry) {
+TEST_P(DataStore, EmployeeComboListsEveryEmployeeAfterTheNoneEntry) {
     inst.addEmployee("zika", "pw", false, false);
     QComboBox combo;
     combo.addItem("stale");
@@ -229,7 +239,7 @@ TEST_F(DataStore, EmployeeComboListsEveryEmployeeAfterTheNoneEntry) {
     EXPECT_EQ(db.getEmployeeDisplayName(999), "(Unknown)");
 }
 
-TEST_F(DataStore, StampCacheReportsUnknownTables) {
+TEST_P(DataStore, StampCacheReportsUnknownTables) {
     LookupCache &lookups = inst.lookups();
     lookups.loadTableStamps();
     EXPECT_THROW(lookups.getCachedStamp("NOPE"), UserError);
@@ -238,7 +248,7 @@ TEST_F(DataStore, StampCacheReportsUnknownTables) {
     EXPECT_THROW(lookups.refreshAllLists(), UserError);
 }
 
-TEST_F(DataStore, RememberedRowStampsDefaultToNone) {
+TEST_P(DataStore, RememberedRowStampsDefaultToNone) {
     Session &session = inst.session();
     EXPECT_EQ(session.rememberedRowStamp("component"), -1234);
     session.rememberRowStamp("component", 4321);
@@ -246,7 +256,7 @@ TEST_F(DataStore, RememberedRowStampsDefaultToNone) {
     EXPECT_EQ(session.rememberedRowStamp("Component"), 4322);
 }
 
-TEST_F(DataStore, LoginVerifiesTheHashAndIgnoresUserNameCase) {
+TEST_P(DataStore, LoginVerifiesTheHashAndIgnoresUserNameCase) {
     const QString stored = db.scalar("SELECT password FROM employee").toString();
     EXPECT_NE(stored, "secret");
     EXPECT_TRUE(stored.startsWith("$argon2id$"));
@@ -256,5 +266,7 @@ TEST_F(DataStore, LoginVerifiesTheHashAndIgnoresUserNameCase) {
     db.run("UPDATE employee SET aktivan=0");
     EXPECT_FALSE(db.checkLogin("admin", "secret").has_value());
 }
+
+KOVREL_ON_EVERY_ENGINE(DataStore);
 
 } // namespace
