@@ -267,6 +267,48 @@ TEST_P(DataStore, LoginVerifiesTheHashAndIgnoresUserNameCase) {
     EXPECT_FALSE(db.checkLogin("admin", "secret").has_value());
 }
 
+// On the server a transaction that lost to another workstation's (serialization failure,
+// deadlock) or whose new name a unique index refused is run again as a whole; the embedded
+// engine takes its write lock first, so a failure there is final.
+TEST_P(DataStore, ConflictingTransactionsAreRunAgainOnTheServerOnly) {
+    const bool server = inst.engine() == TestEngine::PostgreSQL;
+    struct Case {
+        const char *state;
+        bool retried;
+    } cases[] = {{"40001", server}, {"40P01", server}, {"23505", server}, {"42P01", false}};
+    for (const Case &c : cases) {
+        int runs = 0;
+        const auto failTwice = [&] {
+            if (++runs <= 2)
+                throw SqlError("conflict", 0, c.state);
+            insertGroup(QString("Run %1 %2").arg(c.state).arg(runs), 950);
+            return runs;
+        };
+        if (c.retried) {
+            EXPECT_EQ(db.inTransaction(failTwice), 3) << c.state;
+        } else {
+            EXPECT_THROW(db.inTransaction(failTwice), SqlError) << c.state;
+            EXPECT_EQ(runs, 1) << c.state;
+        }
+    }
+    int runs = 0;
+    EXPECT_THROW(db.inTransaction([&] {
+        ++runs;
+        throw SqlError("always", 0, "40001");
+    }),
+                 SqlError);
+    EXPECT_EQ(runs, server ? Database::transactionAttempts : 1) << "gives up after a few";
+    // Joined to an open transaction, the body is not repeated: the outermost one would be.
+    Transaction outer(db);
+    runs = 0;
+    EXPECT_THROW(db.inTransaction([&] {
+        ++runs;
+        throw SqlError("inner", 0, "40001");
+    }),
+                 SqlError);
+    EXPECT_EQ(runs, 1);
+}
+
 KOVREL_ON_EVERY_ENGINE(DataStore);
 
 } // namespace

@@ -37,6 +37,7 @@ void runOnServer(const QString &sql) {
         if (!db.open())
             throw UserError(db.lastError().text());
         QSqlQuery query(db);
+        query.exec(QStringLiteral("SET client_min_messages TO warning"));
         if (!query.exec(sql))
             throw UserError(query.lastError().text() + u'\n' + sql);
     }
