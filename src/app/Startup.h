@@ -38,4 +38,11 @@ ConnectionSettings shopDatabaseConnection(const InitSettings &settings,
 int initDatabase(const QString &installationFolder, const QString &adminName, QTextStream &input,
                  QTextStream &output, QTextStream &errors);
 
+// `kovrel --copy-db-to CONNECT-FILE`: copies the shop's database file into the empty server
+// database the connection file names (see databasecopy::copyAll), then makes that file the
+// shop's connectString.vq, keeping a former one as connectString.vq.bak. Returns the exit
+// code; nothing is switched over when the copy fails.
+int copyDatabaseTo(const QString &installationFolder, const QString &connectFile,
+                   QTextStream &output, QTextStream &errors);
+
 } // namespace kovrel

@@ -19,8 +19,8 @@ namespace {
 bool wantsWindowlessRun(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--init-db" || arg == "--help" || arg == "-h" || arg == "--version" ||
-            arg == "-v")
+        if (arg == "--init-db" || arg.startsWith("--copy-db-to") || arg == "--help" ||
+            arg == "-h" || arg == "--version" || arg == "-v")
             return true;
     }
     return false;
@@ -85,7 +85,12 @@ int main(int argc, char **argv) {
     const QCommandLineOption admin(QStringLiteral("admin"),
                                    QStringLiteral("User name of the first administrator."),
                                    QStringLiteral("NAME"));
-    parser.addOptions({home, initDb, admin});
+    const QCommandLineOption copyDbTo(
+        QStringLiteral("copy-db-to"),
+        QStringLiteral("Copy the shop's database into the empty database server database that "
+                       "CONNECT-FILE (a connectString.vq) names, then switch the shop to it."),
+        QStringLiteral("CONNECT-FILE"));
+    parser.addOptions({home, initDb, admin, copyDbTo});
     parser.process(*app);
 
     const QString installation =
@@ -94,6 +99,10 @@ int main(int argc, char **argv) {
     if (parser.isSet(initDb)) {
         QTextStream in(stdin), out(stdout), err(stderr);
         return kovrel::initDatabase(installation, parser.value(admin), in, out, err);
+    }
+    if (parser.isSet(copyDbTo)) {
+        QTextStream out(stdout), err(stderr);
+        return kovrel::copyDatabaseTo(installation, parser.value(copyDbTo), out, err);
     }
     return runProgram(installation);
 }

@@ -251,6 +251,13 @@ void Database::openServer(const ConnectionSettings &settings) {
             throw UserError(serverConnectionMessage(server, m_db.lastError().text()));
         m_dialect.prepareConnection(m_db);
         const schema::ServerContent content = schema::inspectServer(*this);
+        if (settings.creation == DatabaseCreation::LeaveEmpty) {
+            if (content != schema::ServerContent::Empty)
+                throw UserError(QStringLiteral("The %1 is not empty. A shop is copied only into "
+                                               "an empty database; nothing was written.")
+                                    .arg(shown));
+            return;
+        }
         if (content == schema::ServerContent::Empty) {
             if (settings.creation == DatabaseCreation::Never)
                 throw UserError(QStringLiteral("The %1 holds no tables of this program. Run "

@@ -9,6 +9,7 @@ enum class DatabaseCreation {
     Never,            // the database must exist
     InExistingFolder, // a missing database is created; its folder must exist
     WithFolder,       // a missing folder and database are created (the default folder)
+    LeaveEmpty,       // an empty server database is opened as it is, for a copy to fill
 };
 
 // The checks made before a connection opens the database file, and the making of a new one,
