@@ -216,3 +216,11 @@ QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &
 std::pair<double, double> ComponentService::stockValue() {
     return m_db.getStockValue();
 }
+
+void ComponentService::changeStock(int id, int delta) {
+    m_db.inTransaction([&] {
+        m_db.run(QStringLiteral("UPDATE component SET number = number + :delta WHERE comp_id=:id"),
+                 {{"delta", delta}, {"id", id}});
+        m_db.stampTableChange(stampName);
+    });
+}
