@@ -80,6 +80,17 @@ void setServerKey(ServerSettings &server, const QString &key, const QString &val
                             .arg(key));
 }
 
+bool journalIsRollback(const QString &value) {
+    if (sameKey(value, "DELETE"))
+        return true;
+    if (sameKey(value, "WAL"))
+        return false;
+    throw UserError(
+        QStringLiteral("connectString.vq: Journal=%1 is not known; use Journal=DELETE or "
+                       "Journal=WAL.")
+            .arg(value));
+}
+
 // The embedded engine ignores the keys it does not need (older files carry others).
 void readConnectString(const QString &text, ConnectionSettings &settings) {
     const auto pairs = connectStringPairs(text);
@@ -88,11 +99,13 @@ void readConnectString(const QString &text, ConnectionSettings &settings) {
             throw UserError(passwordRefusal());
         if (sameKey(key, "Driver"))
             settings.backend = backendNamed(value);
+        if (sameKey(key, "Journal"))
+            settings.rollbackJournal = journalIsRollback(value);
     }
     if (settings.backend == SqlDialect::Backend::SQLite)
         return;
     for (const auto &[key, value] : pairs)
-        if (!sameKey(key, "Driver"))
+        if (!sameKey(key, "Driver") && !sameKey(key, "Journal"))
             setServerKey(settings.server, key, value);
     if (settings.server.database.isEmpty() && settings.server.service.isEmpty())
         throw UserError(QStringLiteral("connectString.vq: Driver=PostgreSQL needs Database= "
@@ -203,6 +216,9 @@ Database::Database(const ConnectionSettings &settings, const QString &connection
 
 void Database::openFile(const ConnectionSettings &settings) {
     const QString file = QFileInfo(settings.sqliteFile).absoluteFilePath();
+    m_dialect.setRollbackJournal(settings.rollbackJournal);
+    if (!settings.rollbackJournal && databasefile::isOnNetworkShare(QFileInfo(file).absolutePath()))
+        throw UserError(databasefile::networkShareMessage(QFileInfo(file).absolutePath()));
     m_created = databasefile::prepare(file, settings.creation, m_dialect);
     m_db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
     m_db.setDatabaseName(file);

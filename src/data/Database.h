@@ -42,7 +42,8 @@ struct ServerSettings {
 // Where the database lives and which engine serves it.
 struct ConnectionSettings {
     SqlDialect::Backend backend = SqlDialect::Backend::SQLite;
-    QString sqliteFile; // the database file for the embedded engine
+    QString sqliteFile;           // the database file for the embedded engine
+    bool rollbackJournal = false; // Journal=DELETE: no WAL, for a file on a network share
     ServerSettings server;
     DatabaseCreation creation = DatabaseCreation::Never;
 };

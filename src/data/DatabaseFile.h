@@ -24,6 +24,13 @@ namespace databasefile {
 // together all open the one that landed first. Returns true when this call made it.
 bool prepare(const QString &file, DatabaseCreation creation, const SqlDialect &dialect);
 
+// True when the folder lies on a network file system (NFS, SMB/CIFS), whose locking WAL
+// cannot rely on; false also when the folder does not exist (yet).
+bool isOnNetworkShare(const QString &folder);
+// True for the file system types statfs reports for network shares.
+bool isNetworkFileSystemType(unsigned long type);
+QString networkShareMessage(const QString &folder);
+
 // The messages of the refusals made once the file is open.
 QString notOurDatabaseMessage(const QString &file);
 QString newerVersionMessage(const QString &file);

@@ -279,15 +279,16 @@ void SqlDialect::setLockTimeout(QSqlDatabase &db, int milliseconds) const {
 void SqlDialect::enableSharedAccess(QSqlDatabase &db) const {
     if (m_backend != Backend::SQLite)
         return;
+    const QString wanted = m_rollbackJournal ? QStringLiteral("delete") : QStringLiteral("wal");
     QSqlQuery mode(db);
     if (mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next() &&
-        mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
+        mode.value(0).toString().compare(wanted, Qt::CaseInsensitive) == 0)
         return;
     mode.finish();
     const QDeadlineTimer deadline(ordinaryLockTimeout);
     for (;;) {
         try {
-            runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            runPragma(db, QStringLiteral("PRAGMA journal_mode=") + wanted);
             return;
         } catch (const SqlError &e) {
             if ((e.engineCode() & 0xFF) != SQLITE_BUSY || deadline.hasExpired())

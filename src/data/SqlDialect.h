@@ -39,6 +39,10 @@ public:
 
     explicit SqlDialect(Backend backend = Backend::SQLite) : m_backend(backend) {}
     Backend backend() const { return m_backend; }
+    // Journal=DELETE: the file keeps a rollback journal instead of WAL, which a network
+    // share cannot serve safely.
+    void setRollbackJournal(bool rollback) { m_rollbackJournal = rollback; }
+    bool rollbackJournal() const { return m_rollbackJournal; }
 
     // The statement that opens a writing transaction. On SQLite it takes the write lock at
     // once, so a transaction never fails half-way on a lock held by another workstation.
@@ -80,7 +84,8 @@ public:
     void prepareConnection(QSqlDatabase &db) const;
     // How long statements wait for another workstation's lock before they fail.
     void setLockTimeout(QSqlDatabase &db, int milliseconds) const;
-    // Lets several workstations read while one writes (WAL). Writes to the file.
+    // Lets several workstations read while one writes (WAL), or switches the file to the
+    // rollback journal when rollbackJournal() is set. Writes to the file.
     void enableSharedAccess(QSqlDatabase &db) const;
     // True when the connection could open the database for reading only.
     bool isReadOnly(const QSqlDatabase &db) const;
@@ -109,4 +114,5 @@ public:
 
 private:
     Backend m_backend;
+    bool m_rollbackJournal = false;
 };
