@@ -256,7 +256,7 @@ QString typeSql(ColumnType type, const SqlDialect &dialect) {
     case T::AutoId:
         return dialect.autoIdType();
     case T::Integer:
-        return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+        return dialect.integerType() + QStringLiteral(" NOT NULL DEFAULT 0");
     case T::Float:
         return QStringLiteral("DOUBLE PRECISION NOT NULL DEFAULT 0");
     case T::YesNo:

@@ -187,6 +187,10 @@ QString SqlDialect::textType() const {
     return QStringLiteral("TEXT");
 }
 
+QString SqlDialect::integerType() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+}
+
 // The server keeps dates as timestamps; the embedded engine as text in the stored form,
 // whose order is the order of time.
 QString SqlDialect::dateTimeType() const {

@@ -55,6 +55,8 @@ public:
     QString autoIdType() const;
     QString textType() const;
     QString dateTimeType() const;
+    // Whole numbers, 64 bits: change stamps are milliseconds since a workstation started.
+    QString integerType() const;
     // The stored folded and sort keys of names: compared by code point (byte) order.
     QString keyTextType() const;
 

@@ -39,6 +39,13 @@ TEST_P(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
             << name.toStdString();
 }
 
+// Change stamps are milliseconds since a workstation started: a month of it is past 32 bits.
+TEST_P(DataStore, ChangeStampsHoldMonthsOfUptime) {
+    const qint64 month = qint64(31) * 24 * 3600 * 1000;
+    db.run("UPDATE tabele SET milisecond=:m WHERE ime='GRUPE'", {{"m", month}});
+    EXPECT_EQ(db.scalar("SELECT milisecond FROM tabele WHERE ime='GRUPE'").toLongLong(), month);
+}
+
 TEST_P(DataStore, FindNewIdPicksTheNewestRowWhenStampsAreEqual) {
     const int first = insertGroup("Monitors", 777);
     EXPECT_EQ(db.findNewId("grupe", "group_id", 777, inst.adminId()), first);

@@ -57,6 +57,10 @@ std::string engineName(const ::testing::TestParamInfo<TestEngine> &info) {
     return info.param == TestEngine::SQLite ? "SQLite" : "PostgreSQL";
 }
 
+void PrintTo(TestEngine engine, std::ostream *os) {
+    *os << (engine == TestEngine::SQLite ? "SQLite" : "PostgreSQL");
+}
+
 bool testServerConfigured() {
     return !serverConnectFile().isEmpty();
 }

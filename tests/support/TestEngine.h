@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 // The database engine a test runs on. Tests of the data layer and the services are
@@ -10,6 +11,7 @@
 enum class TestEngine { SQLite, PostgreSQL };
 
 std::string engineName(const ::testing::TestParamInfo<TestEngine> &info);
+void PrintTo(TestEngine engine, std::ostream *os);
 
 // True when a server for the tests is configured.
 bool testServerConfigured();
