@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the packages, builds the program as scripts/run.sh does (build/), then builds
 # everything with AddressSanitizer and UndefinedBehaviorSanitizer (build type Asan, in
-# build-asan/) and runs every test there, offscreen. Any sanitizer report fails its test.
-# Arguments go to ctest, e.g. `scripts/test.sh -R LanguageFile`.
+# build-asan/) and runs every test there, offscreen, on SQLite and on a throw-away
+# PostgreSQL server of its own: a cluster made in a temporary folder, run by an unprivileged
+# user, reachable only through a Unix socket in that folder, and stopped and removed at the
+# end, also when a test fails. Any sanitizer report fails its test. KOVREL_TEST_NO_SERVER=1
+# runs the tests on SQLite only. Arguments go to ctest, e.g. `scripts/test.sh -R LanguageFile`.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -17,5 +20,12 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+if [ "${KOVREL_TEST_NO_SERVER:-0}" != 1 ]; then
+    # shellcheck source=scripts/test-server.sh
+    source "$root/scripts/test-server.sh"
+    start_test_server
+    trap stop_test_server EXIT
+fi
+
 cd "$asan"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"

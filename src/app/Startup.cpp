@@ -3,11 +3,14 @@
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "data/Database.h"
+#include "data/DatabaseCopy.h"
 #include "data/Employee.h"
 #include "data/Session.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -23,7 +26,7 @@ qsizetype timesGiven(const QCommandLineParser &parser, const QCommandLineOption 
 // The reason a parsed command line is refused, or an empty text.
 QString refusalOf(const QCommandLineParser &parser, const QList<QCommandLineOption> &options,
                   const QCommandLineOption &home, const QCommandLineOption &initDb,
-                  const QCommandLineOption &admin) {
+                  const QCommandLineOption &admin, const QCommandLineOption &copyDbTo) {
     if (!parser.positionalArguments().isEmpty())
         return QStringLiteral("unexpected argument \"%1\".")
             .arg(parser.positionalArguments().constFirst());
@@ -34,6 +37,10 @@ QString refusalOf(const QCommandLineParser &parser, const QList<QCommandLineOpti
         return QStringLiteral("--home needs a folder.");
     if (parser.isSet(admin) && !parser.isSet(initDb))
         return QStringLiteral("--admin goes only with --init-db.");
+    if (parser.isSet(copyDbTo) && parser.value(copyDbTo).trimmed().isEmpty())
+        return QStringLiteral("--copy-db-to needs a connection file.");
+    if (parser.isSet(copyDbTo) && parser.isSet(initDb))
+        return QStringLiteral("--copy-db-to and --init-db cannot be given together.");
     return {};
 }
 
@@ -56,7 +63,12 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
     const QCommandLineOption admin(QStringLiteral("admin"),
                                    QStringLiteral("User name of the first administrator."),
                                    QStringLiteral("NAME"));
-    parser.addOptions({home, initDb, admin});
+    const QCommandLineOption copyDbTo(
+        QStringLiteral("copy-db-to"),
+        QStringLiteral("Copy the shop's database into the empty server database that "
+                       "CONNECT-FILE (a connectString.vq) names, then switch the shop to it."),
+        QStringLiteral("CONNECT-FILE"));
+    parser.addOptions({home, initDb, admin, copyDbTo});
 
     CommandLine result;
     result.helpText = parser.helpText();
@@ -64,15 +76,19 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
         result.error = parser.errorText();
         return result;
     }
-    result.error = refusalOf(parser, {help, version, home, initDb, admin}, home, initDb, admin);
+    result.error = refusalOf(parser, {help, version, home, initDb, admin, copyDbTo}, home, initDb,
+                             admin, copyDbTo);
     result.home = parser.value(home);
     result.adminName = parser.value(admin);
+    result.copyTarget = parser.value(copyDbTo);
     if (parser.isSet(help))
         result.mode = CommandLine::Mode::Help;
     else if (parser.isSet(version))
         result.mode = CommandLine::Mode::Version;
     else if (parser.isSet(initDb))
         result.mode = CommandLine::Mode::InitDatabase;
+    else if (parser.isSet(copyDbTo))
+        result.mode = CommandLine::Mode::CopyDatabase;
     return result;
 }
 
@@ -111,7 +127,12 @@ ConnectionSettings kovrel::shopDatabaseConnection(const InitSettings &settings,
                                                   const ProgramFolders &folders, DatabaseUse use) {
     const QString folder = databaseFolderFor(settings, folders);
     ConnectionSettings connection = Database::connectionSettingsFor(folder, folders.database);
-    if (cleanAbsolute(folder) == cleanAbsolute(folders.database))
+    // A server database is given its tables by --init-db only: a normal start meeting an
+    // empty one has most likely been pointed at the wrong database.
+    if (connection.backend == SqlDialect::Backend::PostgreSQL)
+        connection.creation = use == DatabaseUse::Setup ? DatabaseCreation::InExistingFolder
+                                                        : DatabaseCreation::Never;
+    else if (cleanAbsolute(folder) == cleanAbsolute(folders.database))
         connection.creation = DatabaseCreation::WithFolder;
     else if (use == DatabaseUse::Setup)
         connection.creation = DatabaseCreation::InExistingFolder;
@@ -155,6 +176,63 @@ int kovrel::initDatabase(const QString &installationFolder, const QString &admin
         db.insertFirstAdministrator(admin, password);
         output << "kovrel: created administrator \"" << name << "\" in " << db.conn().databaseName()
                << "\n";
+        return 0;
+    } catch (const UserError &e) {
+        errors << "kovrel: " << e.message() << "\n";
+        return 1;
+    }
+}
+
+namespace {
+
+QString readConnectFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+// The former connectString.vq is kept beside as .bak; the new one lands whole or not at all.
+void switchConnectString(const QString &databaseFolder, const QString &text) {
+    const QString path = QDir(databaseFolder).filePath(QStringLiteral("connectString.vq"));
+    const QString backup = path + QStringLiteral(".bak");
+    if (QFile::exists(path)) {
+        QFile::remove(backup);
+        if (!QFile::copy(path, backup))
+            throw UserError(QStringLiteral("Cannot keep a copy of %1 as %2.").arg(path, backup));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw UserError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+int kovrel::copyDatabaseTo(const QString &installationFolder, const QString &connectFile,
+                           QTextStream &output, QTextStream &errors) {
+    const ProgramFolders folders = ProgramFolders::under(installationFolder);
+    const InitFileResult settings =
+        readInitFile(QDir(installationFolder).filePath(QStringLiteral("initFile.vq")));
+    try {
+        const QString text = readConnectFile(connectFile);
+        ConnectionSettings target = Database::parseConnectString(text);
+        if (target.backend != SqlDialect::Backend::PostgreSQL)
+            throw UserError(connectFile + QStringLiteral(" names no database server "
+                                                         "(Driver=PostgreSQL)."));
+        const ConnectionSettings from =
+            shopDatabaseConnection(settings.settings, folders, DatabaseUse::Start);
+        if (from.backend != SqlDialect::Backend::SQLite)
+            throw UserError(QStringLiteral("The shop's database is already on a server."));
+        target.creation = DatabaseCreation::LeaveEmpty;
+        qint64 rows = 0;
+        {
+            Database source(from, QStringLiteral("copy-source"));
+            Database server(target, QStringLiteral("copy-target"));
+            rows = databasecopy::copyAll(source, server);
+        }
+        switchConnectString(folders.database, text);
+        output << "kovrel: copied " << rows << " rows to the " << target.server.shownName()
+               << "; the shop now works on the server.\n";
         return 0;
     } catch (const UserError &e) {
         errors << "kovrel: " << e.message() << "\n";

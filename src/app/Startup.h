@@ -18,16 +18,18 @@ namespace kovrel {
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Mode { Run, InitDatabase, Help, Version };
+    enum class Mode { Run, InitDatabase, CopyDatabase, Help, Version };
     Mode mode = Mode::Run;
-    QString home;      // --home DIR; empty when not given
-    QString adminName; // --admin NAME
-    QString error;     // why the command line is refused; empty when it is not
+    QString home;       // --home DIR; empty when not given
+    QString adminName;  // --admin NAME
+    QString copyTarget; // --copy-db-to CONNECT-FILE
+    QString error;      // why the command line is refused; empty when it is not
     QString helpText;
 };
 
 // Parses the program's arguments (the first is the program itself). Refuses unknown and
-// repeated options, stray arguments, an empty --home and --admin without --init-db.
+// repeated options, stray arguments, an empty --home, --admin without --init-db and
+// --copy-db-to together with --init-db or without a file.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // --home DIR, else $KOVREL_HOME, else the executable's folder.
@@ -71,5 +73,12 @@ Result runGuarded(const std::function<Result()> &body,
         return failed;
     }
 }
+
+// `kovrel --copy-db-to CONNECT-FILE`: copies the shop's database file into the empty server
+// database the connection file names (see databasecopy::copyAll), then makes that file the
+// shop's connectString.vq, keeping a former one as connectString.vq.bak. Returns the exit
+// code; nothing is switched over when the copy fails.
+int copyDatabaseTo(const QString &installationFolder, const QString &connectFile,
+                   QTextStream &output, QTextStream &errors);
 
 } // namespace kovrel

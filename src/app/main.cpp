@@ -20,8 +20,9 @@ using kovrel::CommandLine;
 bool wantsWindowlessRun(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--init-db" || arg == "--help" || arg == "--help-all" || arg == "-h" ||
-            arg == "-?" || arg == "--version" || arg == "-v")
+        if (arg == "--init-db" || arg == "--copy-db-to" || arg.startsWith("--copy-db-to=") ||
+            arg == "--help" || arg == "--help-all" || arg == "-h" || arg == "-?" ||
+            arg == "--version" || arg == "-v")
             return true;
     }
     return false;
@@ -80,6 +81,8 @@ int runCommandLine() {
         QTextStream in(stdin);
         return kovrel::initDatabase(installation, command.adminName, in, out, err);
     }
+    if (command.mode == CommandLine::Mode::CopyDatabase)
+        return kovrel::copyDatabaseTo(installation, command.copyTarget, out, err);
     return runProgram(installation);
 }
 

@@ -103,38 +103,38 @@ QString nameTakenMessage(const QString &name) {
 CompanyService::CompanyService(Database &db) : m_db(db) {}
 
 int CompanyService::insertCompany(const Company &company) {
-    Transaction transaction(m_db);
-    if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn))
-        throw UserError(nameTakenMessage(company.name()));
-    QVariantMap values = textColumns(company);
-    values.insert(QStringLiteral("kreiraoId"), Session::currentUserId());
-    values.insert(QStringLiteral("random"), kovrel::nextRandomStamp());
-    const int id = m_db.insertRow(companyTable, values);
-    m_db.stampTableChange(stampTable);
-    transaction.commit();
-    return id;
+    return m_db.inTransaction([&] {
+        if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn))
+            throw UserError(nameTakenMessage(company.name()));
+        QVariantMap values = textColumns(company);
+        values.insert(QStringLiteral("kreiraoId"), Session::currentUserId());
+        values.insert(QStringLiteral("random"), kovrel::nextRandomStamp());
+        const int id = m_db.insertRow(companyTable, values);
+        m_db.stampTableChange(stampTable);
+        return id;
+    });
 }
 
 int CompanyService::updateCompany(const Company &company) {
-    Transaction transaction(m_db);
-    if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn, company.id()))
-        throw UserError(nameTakenMessage(company.name()));
-    m_db.updateRowChecked(companyTable, idColumn, company.id(), company.stamp(),
-                          textColumns(company));
-    m_db.stampTableChange(stampTable);
-    transaction.commit();
-    return company.id();
+    return m_db.inTransaction([&] {
+        if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn, company.id()))
+            throw UserError(nameTakenMessage(company.name()));
+        m_db.updateRowChecked(companyTable, idColumn, company.id(), company.stamp(),
+                              textColumns(company));
+        m_db.stampTableChange(stampTable);
+        return company.id();
+    });
 }
 
 bool CompanyService::deleteCompany(int id) {
-    Transaction transaction(m_db);
-    if (m_db.isValueUsed(QStringLiteral("comp_in"), QStringLiteral("f_company_id"), id))
-        throw UserError(kovrel::lang(126));
-    m_db.run(QStringLiteral("DELETE FROM company WHERE company_id=:company_id"),
-             {{"company_id", id}});
-    m_db.stampTableChange(stampTable);
-    transaction.commit();
-    return true;
+    return m_db.inTransaction([&] {
+        if (m_db.isValueUsed(QStringLiteral("comp_in"), QStringLiteral("f_company_id"), id))
+            throw UserError(kovrel::lang(126));
+        m_db.run(QStringLiteral("DELETE FROM company WHERE company_id=:company_id"),
+                 {{"company_id", id}});
+        m_db.stampTableChange(stampTable);
+        return true;
+    });
 }
 
 std::optional<Company> CompanyService::readCompany(int id) {

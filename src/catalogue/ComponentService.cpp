@@ -162,37 +162,38 @@ void ComponentService::requireReferencesExist(const Component &comp) {
 }
 
 int ComponentService::insertComponent(const Component &comp) {
-    Transaction transaction(m_db);
-    requireReferencesExist(comp);
-    checkUnique(comp, -1);
-    QVariantMap values = columnValues(comp);
-    values.insert("random", comp.stamp());
-    values.insert("kreiraoId", Session::currentUserId());
-    const int id = m_db.insertRow(componentTable, values);
-    m_db.stampTableChange(stampName);
-    transaction.commit();
-    return id;
+    return m_db.inTransaction([&] {
+        requireReferencesExist(comp);
+        checkUnique(comp, -1);
+        QVariantMap values = columnValues(comp);
+        values.insert("random", comp.stamp());
+        values.insert("kreiraoId", Session::currentUserId());
+        const int id = m_db.insertRow(componentTable, values);
+        m_db.stampTableChange(stampName);
+        return id;
+    });
 }
 
 int ComponentService::updateComponent(const Component &comp) {
-    Transaction transaction(m_db);
-    requireReferencesExist(comp);
-    checkUnique(comp, comp.id());
-    m_db.updateRowChecked(componentTable, idColumn, comp.id(), comp.stamp(), columnValues(comp));
-    m_db.stampTableChange(stampName);
-    transaction.commit();
-    return comp.id();
+    return m_db.inTransaction([&] {
+        requireReferencesExist(comp);
+        checkUnique(comp, comp.id());
+        m_db.updateRowChecked(componentTable, idColumn, comp.id(), comp.stamp(),
+                              columnValues(comp));
+        m_db.stampTableChange(stampName);
+        return comp.id();
+    });
 }
 
 bool ComponentService::deleteComponent(int id) {
-    Transaction transaction(m_db);
-    for (const ComponentUse &use : componentUses)
-        if (m_db.isValueUsed(QLatin1String(use.table), QLatin1String(use.column), id))
-            throw UserError(kovrel::lang(use.line));
-    m_db.run(deleteSql, {{"comp_id", id}});
-    m_db.stampTableChange(stampName);
-    transaction.commit();
-    return true;
+    return m_db.inTransaction([&] {
+        for (const ComponentUse &use : componentUses)
+            if (m_db.isValueUsed(QLatin1String(use.table), QLatin1String(use.column), id))
+                throw UserError(kovrel::lang(use.line));
+        m_db.run(deleteSql, {{"comp_id", id}});
+        m_db.stampTableChange(stampName);
+        return true;
+    });
 }
 
 Component ComponentService::readComponent(int id) {
@@ -247,4 +248,12 @@ QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &
 
 std::pair<double, double> ComponentService::stockValue() {
     return m_db.getStockValue();
+}
+
+void ComponentService::changeStock(int id, int delta) {
+    m_db.inTransaction([&] {
+        m_db.run(QStringLiteral("UPDATE component SET number = number + :delta WHERE comp_id=:id"),
+                 {{"delta", delta}, {"id", id}});
+        m_db.stampTableChange(stampName);
+    });
 }

@@ -54,6 +54,9 @@ public:
     int updateComponent(const Component &comp);
     // Refuses a component still used by a goods receipt, a sale or a configuration.
     bool deleteComponent(int id);
+    // Adds delta (negative: takes away) to the stock relative to what is stored, so that
+    // workstations changing one component's stock at once never lose a change.
+    void changeStock(int id, int delta);
     // Raises UserError (language line 191) when there is no such component.
     Component readComponent(int id);
     // The component carrying that bar code; none for an empty or unknown code.

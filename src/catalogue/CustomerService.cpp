@@ -138,9 +138,9 @@ int CustomerService::updateCustomer(const CustomerRecord &customer, int remember
 }
 
 void CustomerService::deleteCustomer(int id) {
-    Transaction transaction(m_db);
-    if (m_db.isValueUsed(QStringLiteral("comp_out"), QStringLiteral("customerId"), id))
-        throw UserError(kovrel::lang(350));
-    m_db.run(QStringLiteral("DELETE FROM customers WHERE id=:id"), {{"id", id}});
-    transaction.commit();
+    m_db.inTransaction([&] {
+        if (m_db.isValueUsed(QStringLiteral("comp_out"), QStringLiteral("customerId"), id))
+            throw UserError(kovrel::lang(350));
+        m_db.run(QStringLiteral("DELETE FROM customers WHERE id=:id"), {{"id", id}});
+    });
 }

@@ -138,12 +138,12 @@ int EmployeeService::insertEmployee(const Employee &employee) {
     values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
     values.insert(QStringLiteral("random"), employee.stamp());
     values.insert(QStringLiteral("kreiraoId"), Session::currentUserId());
-    Transaction transaction(m_db);
-    requireFreeUsername(employee, -1);
-    const int id = m_db.insertRow(employeeTable, values);
-    m_db.stampTableChange(stampedName);
-    transaction.commit();
-    return id;
+    return m_db.inTransaction([&] {
+        requireFreeUsername(employee, -1);
+        const int id = m_db.insertRow(employeeTable, values);
+        m_db.stampTableChange(stampedName);
+        return id;
+    });
 }
 
 // Counted by id rather than by user name, so an administrator who renames himself while
@@ -161,19 +161,19 @@ int EmployeeService::updateEmployee(const Employee &employee) {
     QVariantMap values = personColumns(employee);
     if (!employee.password().isEmpty())
         values.insert(QStringLiteral("password"), kovrel::hashPassword(employee.password()));
-    Transaction transaction(m_db);
-    requireFreeUsername(employee, employee.id());
-    const bool changesOwnActiveFlag = employee.id() == Session::currentUserId();
-    if (!changesOwnActiveFlag)
-        values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
-    const bool staysActive = changesOwnActiveFlag || employee.active();
-    if (!employee.admin() || !staysActive)
-        requireAnotherAdministrator(employee.id());
-    const int stamp =
-        m_db.updateRowChecked(employeeTable, idColumn, employee.id(), employee.stamp(), values);
-    m_db.stampTableChange(stampedName);
-    transaction.commit();
-    return stamp;
+    return m_db.inTransaction([&] {
+        requireFreeUsername(employee, employee.id());
+        const bool changesOwnActiveFlag = employee.id() == Session::currentUserId();
+        if (!changesOwnActiveFlag)
+            values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
+        const bool staysActive = changesOwnActiveFlag || employee.active();
+        if (!employee.admin() || !staysActive)
+            requireAnotherAdministrator(employee.id());
+        const int stamp =
+            m_db.updateRowChecked(employeeTable, idColumn, employee.id(), employee.stamp(), values);
+        m_db.stampTableChange(stampedName);
+        return stamp;
+    });
 }
 
 void EmployeeService::requireNotReferenced(int employeeId) {
@@ -192,11 +192,11 @@ void EmployeeService::requireNotReferenced(int employeeId) {
 }
 
 void EmployeeService::deleteEmployee(int employeeId) {
-    Transaction transaction(m_db);
-    if (m_db.firstRow(QLatin1String(isAdministratorSql), {{"employee_id", employeeId}}))
-        throw UserError(kovrel::lang(208));
-    requireNotReferenced(employeeId);
-    m_db.run(QLatin1String(deleteSql), {{"employee_id", employeeId}});
-    m_db.stampTableChange(stampedName);
-    transaction.commit();
+    m_db.inTransaction([&] {
+        if (m_db.firstRow(QLatin1String(isAdministratorSql), {{"employee_id", employeeId}}))
+            throw UserError(kovrel::lang(208));
+        requireNotReferenced(employeeId);
+        m_db.run(QLatin1String(deleteSql), {{"employee_id", employeeId}});
+        m_db.stampTableChange(stampedName);
+    });
 }

@@ -45,37 +45,38 @@ QString NamedListService::takenMessage(int line, const QString &name) const {
 }
 
 int NamedListService::insertName(const QString &name) {
-    Transaction transaction(m_db);
-    if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn))
-        throw UserError(takenMessage(m_kind.takenOnInsertLine, name));
-    const int id = m_db.insertRow(m_kind.table, {{m_kind.nameColumn, name},
-                                                 {"kreiraoId", Session::currentUserId()},
-                                                 {"random", kovrel::nextRandomStamp()}});
-    m_db.stampTableChange(m_kind.stampTable);
-    transaction.commit();
-    return id;
+    return m_db.inTransaction([&] {
+        if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn))
+            throw UserError(takenMessage(m_kind.takenOnInsertLine, name));
+        const int id = m_db.insertRow(m_kind.table, {{m_kind.nameColumn, name},
+                                                     {"kreiraoId", Session::currentUserId()},
+                                                     {"random", kovrel::nextRandomStamp()}});
+        m_db.stampTableChange(m_kind.stampTable);
+        return id;
+    });
 }
 
 int NamedListService::updateName(int id, const QString &name, int rememberedStamp) {
-    Transaction transaction(m_db);
-    if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn, id))
-        throw UserError(takenMessage(m_kind.takenOnUpdateLine, name));
-    m_db.updateRowChecked(m_kind.table, m_kind.idColumn, id, rememberedStamp,
-                          {{m_kind.nameColumn, name}});
-    m_db.stampTableChange(m_kind.stampTable);
-    transaction.commit();
-    return id;
+    return m_db.inTransaction([&] {
+        if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn, id))
+            throw UserError(takenMessage(m_kind.takenOnUpdateLine, name));
+        m_db.updateRowChecked(m_kind.table, m_kind.idColumn, id, rememberedStamp,
+                              {{m_kind.nameColumn, name}});
+        m_db.stampTableChange(m_kind.stampTable);
+        return id;
+    });
 }
 
 bool NamedListService::deleteName(int id) {
-    Transaction transaction(m_db);
-    if (m_db.isValueUsed(QStringLiteral("component"), m_kind.usedByColumn, id))
-        throw UserError(kovrel::lang(m_kind.stillUsedLine));
-    m_db.run(QStringLiteral("DELETE FROM %1 WHERE \"%2\"=:id").arg(m_kind.table, m_kind.idColumn),
-             {{"id", id}});
-    m_db.stampTableChange(m_kind.stampTable);
-    transaction.commit();
-    return true;
+    return m_db.inTransaction([&] {
+        if (m_db.isValueUsed(QStringLiteral("component"), m_kind.usedByColumn, id))
+            throw UserError(kovrel::lang(m_kind.stillUsedLine));
+        m_db.run(
+            QStringLiteral("DELETE FROM %1 WHERE \"%2\"=:id").arg(m_kind.table, m_kind.idColumn),
+            {{"id", id}});
+        m_db.stampTableChange(m_kind.stampTable);
+        return true;
+    });
 }
 
 std::optional<NamedListRow> NamedListService::readName(int id) {

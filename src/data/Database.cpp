@@ -25,23 +25,91 @@ std::atomic<Database *> g_instance = nullptr;
 
 constexpr auto connectStringFile = "connectString.vq";
 
-// connectString.vq holds "key=value" pairs separated by ';' or line breaks. Only the
-// embedded engine is served for now; any other driver is refused clearly.
-SqlDialect::Backend backendFromConnectString(const QString &text) {
-    const QStringList pairs = QString(text).replace(u'\n', u';').replace(u'\r', u';').split(u';');
-    for (const QString &pair : pairs) {
-        const QString key = pair.section(u'=', 0, 0).trimmed();
-        const QString value = pair.section(u'=', 1).trimmed();
-        if (key.compare(QStringLiteral("Driver"), Qt::CaseInsensitive) != 0)
-            continue;
-        if (value.compare(QStringLiteral("QSQLITE"), Qt::CaseInsensitive) == 0 ||
-            value.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0)
-            return SqlDialect::Backend::SQLite;
-        throw UserError(QStringLiteral("connectString.vq: the database driver \"%1\" is not "
-                                       "supported by this version; use Driver=SQLite.")
-                            .arg(value));
+// connectString.vq holds "key=value" pairs separated by ';' or line breaks.
+QList<std::pair<QString, QString>> connectStringPairs(const QString &text) {
+    QList<std::pair<QString, QString>> pairs;
+    const QStringList parts = QString(text).replace(u'\n', u';').replace(u'\r', u';').split(u';');
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            pairs.append({part.section(u'=', 0, 0).trimmed(), part.section(u'=', 1).trimmed()});
+    return pairs;
+}
+
+bool sameKey(const QString &key, const char *name) {
+    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+SqlDialect::Backend backendNamed(const QString &driver) {
+    if (driver.isEmpty() || sameKey(driver, "QSQLITE") || sameKey(driver, "SQLite"))
+        return SqlDialect::Backend::SQLite;
+    if (sameKey(driver, "PostgreSQL") || sameKey(driver, "QPSQL"))
+        return SqlDialect::Backend::PostgreSQL;
+    throw UserError(QStringLiteral("connectString.vq: the database driver \"%1\" is not "
+                                   "supported; use Driver=SQLite or Driver=PostgreSQL.")
+                        .arg(driver));
+}
+
+QString passwordRefusal() {
+    return QStringLiteral(
+        "connectString.vq: a password is never kept in this file, which every workstation "
+        "can read. Remove the Password= line and put the password into the password file of "
+        "the user who runs the program (~/.pgpass, or the file PGPASSFILE names, readable by "
+        "that user only), or into the service file of a Service= name.");
+}
+
+void setServerKey(ServerSettings &server, const QString &key, const QString &value) {
+    if (sameKey(key, "Host") || sameKey(key, "Server"))
+        server.host = value;
+    else if (sameKey(key, "Database"))
+        server.database = value;
+    else if (sameKey(key, "User") || sameKey(key, "UserName"))
+        server.user = value;
+    else if (sameKey(key, "SslMode"))
+        server.sslMode = value;
+    else if (sameKey(key, "Service"))
+        server.service = value;
+    else if (sameKey(key, "Port")) {
+        bool ok = false;
+        server.port = value.toInt(&ok);
+        if (!ok || server.port <= 0 || server.port > 65535)
+            throw UserError(
+                QStringLiteral("connectString.vq: Port=%1 is not a port number.").arg(value));
+    } else
+        throw UserError(QStringLiteral("connectString.vq: the key \"%1\" is not known; use "
+                                       "Host, Port, Database, User, SslMode or Service.")
+                            .arg(key));
+}
+
+bool journalIsRollback(const QString &value) {
+    if (sameKey(value, "DELETE"))
+        return true;
+    if (sameKey(value, "WAL"))
+        return false;
+    throw UserError(
+        QStringLiteral("connectString.vq: Journal=%1 is not known; use Journal=DELETE or "
+                       "Journal=WAL.")
+            .arg(value));
+}
+
+// The embedded engine ignores the keys it does not need (older files carry others).
+void readConnectString(const QString &text, ConnectionSettings &settings) {
+    const auto pairs = connectStringPairs(text);
+    for (const auto &[key, value] : pairs) {
+        if (sameKey(key, "Password") || sameKey(key, "Pwd"))
+            throw UserError(passwordRefusal());
+        if (sameKey(key, "Driver"))
+            settings.backend = backendNamed(value);
+        if (sameKey(key, "Journal"))
+            settings.rollbackJournal = journalIsRollback(value);
     }
-    return SqlDialect::Backend::SQLite;
+    if (settings.backend == SqlDialect::Backend::SQLite)
+        return;
+    for (const auto &[key, value] : pairs)
+        if (!sameKey(key, "Driver") && !sameKey(key, "Journal"))
+            setServerKey(settings.server, key, value);
+    if (settings.server.database.isEmpty() && settings.server.service.isEmpty())
+        throw UserError(QStringLiteral("connectString.vq: Driver=PostgreSQL needs Database= "
+                                       "(or Service=)."));
 }
 
 // Every value is bound in the stored form. An empty text field is stored as empty text: the
@@ -68,7 +136,30 @@ SqlError sqlError(const QSqlQuery &query) {
                                   .arg(error.nativeErrorCode(), error.text(), query.lastQuery()));
     return SqlError(error.text().trimmed().isEmpty() ? QStringLiteral("Database error")
                                                      : error.text(),
-                    error.nativeErrorCode().toInt());
+                    error.nativeErrorCode().toInt(), error.nativeErrorCode());
+}
+
+// What failed when the server could not be reached or refused the connection. libpq tells
+// it in words only: the connection has no state code yet.
+QString serverConnectionMessage(const ServerSettings &server, const QString &detail) {
+    const QString shown = server.shownName();
+    const QString lower = detail.toLower();
+    QString what;
+    if (lower.contains(QLatin1String("database")) &&
+        lower.contains(QLatin1String("does not exist")))
+        what = QStringLiteral("The database does not exist on the server. Ask the administrator "
+                              "to create it (an empty database), then run kovrel --init-db.");
+    else if (lower.contains(QLatin1String("authentication")) ||
+             lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("role")) ||
+             lower.contains(QLatin1String("no pg_hba.conf entry")) ||
+             lower.contains(QLatin1String("permission denied")))
+        what = QStringLiteral("The server refused the login. Check User= in connectString.vq "
+                              "and the password in the user's password file (~/.pgpass or "
+                              "PGPASSFILE, readable by that user only).");
+    else
+        what = QStringLiteral("The server cannot be reached. Check Host= and Port= in "
+                              "connectString.vq, the network, and that the server runs.");
+    return QStringLiteral("Cannot open the %1: %2\n%3").arg(shown, what, detail.trimmed());
 }
 
 } // namespace
@@ -80,22 +171,60 @@ ConnectionSettings Database::connectionSettingsFor(const QString &databaseFolder
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly))
             throw UserError(QStringLiteral("connectString.vq: ") + file.errorString());
-        settings.backend = backendFromConnectString(QString::fromUtf8(file.readAll()));
+        settings = parseConnectString(QString::fromUtf8(file.readAll()));
     }
     settings.sqliteFile = QDir(databaseFolder).filePath(QStringLiteral("kovreldb.db"));
     return settings;
 }
 
+ConnectionSettings Database::parseConnectString(const QString &text) {
+    ConnectionSettings settings;
+    readConnectString(text, settings);
+    return settings;
+}
+
+QString ServerSettings::shownName() const {
+    QString where = host.isEmpty() ? QStringLiteral("localhost") : host;
+    if (port > 0)
+        where += u':' + QString::number(port);
+    QString name =
+        QStringLiteral("database %1 on server %2")
+            .arg(database.isEmpty() ? QStringLiteral("(of the service)") : database, where);
+    if (!service.isEmpty())
+        name += QStringLiteral(" (service %1)").arg(service);
+    return name;
+}
+
+QString ServerSettings::connectOptions() const {
+    QStringList options{QStringLiteral("connect_timeout=10")};
+    if (!sslMode.isEmpty())
+        options << QStringLiteral("sslmode=") + sslMode;
+    if (!service.isEmpty())
+        options << QStringLiteral("service=") + service;
+    return options.join(u';');
+}
+
 Database::Database(const ConnectionSettings &settings, const QString &connectionName)
     : m_connectionName(connectionName), m_dialect(settings.backend) {
+    if (settings.backend == SqlDialect::Backend::PostgreSQL)
+        openServer(settings);
+    else
+        openFile(settings);
+    Database *none = nullptr;
+    g_instance.compare_exchange_strong(none, this);
+}
+
+void Database::openFile(const ConnectionSettings &settings) {
     const QString file = QFileInfo(settings.sqliteFile).absoluteFilePath();
+    m_dialect.setRollbackJournal(settings.rollbackJournal);
+    if (!settings.rollbackJournal && databasefile::isOnNetworkShare(QFileInfo(file).absolutePath()))
+        throw UserError(databasefile::networkShareMessage(QFileInfo(file).absolutePath()));
     m_created = databasefile::prepare(file, settings.creation, m_dialect);
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
     m_db.setDatabaseName(file);
     if (!m_db.open()) {
         const QString error = m_db.lastError().text();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
+        closeAllQueries();
         throw UserError(error);
     }
     try {
@@ -108,6 +237,8 @@ Database::Database(const ConnectionSettings &settings, const QString &connection
         case SqlDialect::Failure::NotADatabase:
             throw UserError(databasefile::notOurDatabaseMessage(file));
         case SqlDialect::Failure::Busy: // reported in plain words by the statement itself
+        case SqlDialect::Failure::Conflict:
+        case SqlDialect::Failure::Duplicate:
         case SqlDialect::Failure::Other:
             throw;
         }
@@ -116,8 +247,61 @@ Database::Database(const ConnectionSettings &settings, const QString &connection
         closeAllQueries();
         throw;
     }
-    Database *none = nullptr;
-    g_instance.compare_exchange_strong(none, this);
+}
+
+// The connection is checked with a first statement: the program never starts on one that
+// opened only half-way. An empty database is given the tables when settings allow creating.
+void Database::openServer(const ConnectionSettings &settings) {
+    const ServerSettings &server = settings.server;
+    m_db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
+    if (!m_db.isValid()) {
+        closeAllQueries();
+        throw UserError(QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is "
+                                       "not installed on this workstation."));
+    }
+    m_db.setHostName(server.host);
+    if (server.port > 0)
+        m_db.setPort(server.port);
+    m_db.setDatabaseName(server.database);
+    m_db.setUserName(server.user);
+    m_db.setConnectOptions(server.connectOptions());
+    const QString shown = server.shownName();
+    try {
+        if (!m_db.open())
+            throw UserError(serverConnectionMessage(server, m_db.lastError().text()));
+        m_dialect.prepareConnection(m_db);
+        const schema::ServerContent content = schema::inspectServer(*this);
+        if (settings.creation == DatabaseCreation::LeaveEmpty) {
+            if (content != schema::ServerContent::Empty)
+                throw UserError(QStringLiteral("The %1 is not empty. A shop is copied only into "
+                                               "an empty database; nothing was written.")
+                                    .arg(shown));
+            return;
+        }
+        if (content == schema::ServerContent::Empty) {
+            if (settings.creation == DatabaseCreation::Never)
+                throw UserError(QStringLiteral("The %1 holds no tables of this program. Run "
+                                               "kovrel --init-db --admin NAME once to create "
+                                               "them.")
+                                    .arg(shown));
+            createServerSchema();
+            m_created = true;
+        }
+        openSchema(shown);
+    } catch (const SqlError &e) {
+        closeAllQueries();
+        throw UserError(serverConnectionMessage(server, e.message()));
+    } catch (...) {
+        closeAllQueries();
+        throw;
+    }
+}
+
+void Database::createServerSchema() {
+    inTransaction([this] {
+        for (const QString &statement : schema::createStatements(m_dialect))
+            run(statement);
+    });
 }
 
 // Nothing is written before the file is known to be this program's and writable.
@@ -188,22 +372,36 @@ void Database::closeAllQueries() {
 SqlError Database::inPlainWords(const SqlError &error) const {
     switch (m_dialect.failureOf(error)) {
     case SqlDialect::Failure::Busy:
+    case SqlDialect::Failure::Conflict:
         return SqlError(kovrel::lang(373, "Another workstation is saving right now. Please try "
                                           "again in a moment."),
-                        error.engineCode());
+                        error.engineCode(), error.state());
     case SqlDialect::Failure::ReadOnly:
         return SqlError(kovrel::lang(374, "The database is read-only, so nothing can be saved. "
                                           "Please ask the administrator to check the "
                                           "permissions of the database folder and file."),
-                        error.engineCode());
+                        error.engineCode(), error.state());
     default:
         return error;
     }
 }
 
+bool Database::isRetryable(const SqlError &error) const {
+    const SqlDialect::Failure failure = m_dialect.failureOf(error);
+    return m_dialect.backend() == SqlDialect::Backend::PostgreSQL &&
+           (failure == SqlDialect::Failure::Conflict || failure == SqlDialect::Failure::Duplicate);
+}
+
+// A statement without parameters runs as it is: the server prepares only queries, not
+// BEGIN, SET or CREATE.
 QSqlQuery Database::run(const QString &sql, const QVariantMap &params) {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
+    if (params.isEmpty()) {
+        if (!query.exec(sql))
+            throw inPlainWords(sqlError(query));
+        return query;
+    }
     if (!query.prepare(sql))
         throw inPlainWords(sqlError(query));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -254,12 +452,14 @@ int Database::insertRow(const QString &table, const QVariantMap &values) {
     schema::addKeyColumns(table, row);
     QStringList columns, placeholders;
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        columns << u'"' + it.key() + u'"';
+        columns << SqlDialect::quotedName(it.key());
         placeholders << u':' + it.key();
     }
-    const QSqlQuery query = run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(table, columns.join(u','), placeholders.join(u',')),
-                                row);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, columns.join(u','), placeholders.join(u','));
+    QSqlQuery query = run(m_dialect.insertReturningId(insert, schema::idColumnOf(table)), row);
+    if (m_dialect.insertReturnsId())
+        return query.next() ? query.value(0).toInt() : 0;
     return query.lastInsertId().toInt();
 }
 
@@ -269,10 +469,10 @@ void Database::updateRow(const QString &table, const QString &idColumn, int id,
     schema::addKeyColumns(table, params);
     QStringList assignments;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        assignments << QStringLiteral("\"%1\"=:%1").arg(it.key());
+        assignments << SqlDialect::quotedName(it.key()) + QStringLiteral("=:") + it.key();
     params.insert(QStringLiteral("rowId"), id);
-    run(QStringLiteral("UPDATE %1 SET %2 WHERE \"%3\"=:rowId")
-            .arg(table, assignments.join(u','), idColumn),
+    run(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId")
+            .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
         params);
 }
 
@@ -292,7 +492,8 @@ void Database::stampTableChange(const QString &tableName) {
 }
 
 bool Database::isValueUsed(const QString &table, const QString &column, const QVariant &value) {
-    return firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE \"%2\"=:value").arg(table, column),
+    return firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE %2=:value")
+                        .arg(table, SqlDialect::quotedName(column)),
                     {{"value", value}})
         .has_value();
 }
@@ -308,8 +509,8 @@ bool Database::isValueTaken(const QString &table, const QString &column, const Q
     QVariantMap params{{"id", exceptId}};
     const QString sameName =
         textsql::equals({table, column}, QStringLiteral("value"), value, params);
-    return lookupRow(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND \"%3\"<>:id")
-                         .arg(table, sameName, idColumn),
+    return lookupRow(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3<>:id")
+                         .arg(table, sameName, SqlDialect::quotedName(idColumn)),
                      params)
         .has_value();
 }
@@ -343,9 +544,9 @@ int Database::countEmployees() {
 
 void Database::checkRowStamp(const QString &table, const QString &idColumn, int id,
                              int rememberedStamp) {
-    const auto row =
-        firstRow(QStringLiteral("SELECT random FROM %1 WHERE \"%2\"=:id").arg(table, idColumn),
-                 {{"id", id}});
+    const auto row = firstRow(QStringLiteral("SELECT random FROM %1 WHERE %2=:id")
+                                  .arg(table, SqlDialect::quotedName(idColumn)),
+                              {{"id", id}});
     if (!row)
         throw RowChangedError(kovrel::lang(261));
     if (row->value(0).toInt() != rememberedStamp)

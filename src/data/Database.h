@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "data/Employee.h"
@@ -23,10 +24,28 @@ struct LookupEntry {
 };
 using LookupList = QList<LookupEntry>;
 
+// The database server of connectString.vq (Driver=PostgreSQL). The password never stands
+// here: libpq reads it from the user's password file or the service file.
+struct ServerSettings {
+    QString host;
+    int port = 0;
+    QString database;
+    QString user;
+    QString sslMode;
+    QString service; // a name of the libpq service file, instead of or beside the keys above
+
+    // "database kovrel on server shop-server:5432", for messages.
+    QString shownName() const;
+    // The libpq options Qt's driver passes on besides host, port, database and user.
+    QString connectOptions() const;
+};
+
 // Where the database lives and which engine serves it.
 struct ConnectionSettings {
     SqlDialect::Backend backend = SqlDialect::Backend::SQLite;
-    QString sqliteFile; // the database file for the embedded engine
+    QString sqliteFile;           // the database file for the embedded engine
+    bool rollbackJournal = false; // Journal=DELETE: no WAL, for a file on a network share
+    ServerSettings server;
     DatabaseCreation creation = DatabaseCreation::Never;
 };
 
@@ -53,6 +72,8 @@ public:
     // connectString.vq of the default database folder. Throws UserError for an unsupported one.
     static ConnectionSettings connectionSettingsFor(const QString &databaseFolder,
                                                     const QString &defaultDatabaseFolder);
+    // The settings of the text of a connectString.vq; UserError for a refused one.
+    static ConnectionSettings parseConnectString(const QString &text);
 
     QSqlDatabase &conn() { return m_db; }
     const SqlDialect &dialect() const { return m_dialect; }
@@ -77,6 +98,16 @@ public:
     // The newest row that creatorId wrote with this stamp; 0 when none.
     int findNewId(const QString &table, const QString &idColumn, int stamp, int creatorId);
     void stampTableChange(const QString &tableName);
+
+    // Runs body in one write Transaction and commits it. On the server, a transaction that
+    // another workstation's made fail as a whole (serialization failure, deadlock), or whose
+    // new name a unique index refused, is run again from the start a few times: the repeated
+    // uniqueness check then refuses the name with its own line. Inside an open transaction
+    // body just joins it, and the outermost one retries.
+    template <typename Body> auto inTransaction(Body body) -> decltype(body());
+    // True when the failure of a whole transaction may go away when it runs again.
+    bool isRetryable(const SqlError &error) const;
+    static constexpr int transactionAttempts = 5;
     bool isValueUsed(const QString &table, const QString &column, const QVariant &value);
     // Inside a write transaction: refuses with the language line when the row a new or
     // changed row refers to was deleted by another workstation.
@@ -121,6 +152,10 @@ private:
     bool m_rollbackOnly = false;
 
     SqlError inPlainWords(const SqlError &error) const;
+    void openFile(const ConnectionSettings &settings);
+    void openServer(const ConnectionSettings &settings);
+    void createServerSchema();
+
     QSqlQuery &preparedStatement(const QString &sql);
     QHash<QString, QSqlQuery> m_prepared;
     void openSchema(const QString &file);
@@ -153,3 +188,23 @@ private:
     bool m_outermost = false;
     bool m_open = false;
 };
+
+template <typename Body> auto Database::inTransaction(Body body) -> decltype(body()) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction(*this);
+            if constexpr (std::is_void_v<decltype(body())>) {
+                body();
+                transaction.commit();
+                return;
+            } else {
+                auto result = body();
+                transaction.commit();
+                return result;
+            }
+        } catch (const SqlError &e) {
+            if (m_transactionDepth > 0 || attempt >= transactionAttempts || !isRetryable(e))
+                throw;
+        }
+    }
+}

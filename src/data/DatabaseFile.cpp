@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -157,4 +158,31 @@ QString databasefile::duplicateNameMessage(const QString &name, const QString &t
                              "was changed. Rename one of them with the previous version of the "
                              "program, then start again.")
         .arg(name, table);
+}
+
+bool databasefile::isNetworkFileSystemType(unsigned long type) {
+    constexpr unsigned long nfs = 0x6969, smb = 0x517B, cifs = 0xFF534D42, smb2 = 0xFE534D42,
+                            afs = 0x5346414F, coda = 0x73757245, ncp = 0x564C, ceph = 0x00C36400;
+    for (unsigned long network : {nfs, smb, cifs, smb2, afs, coda, ncp, ceph})
+        if (type == network)
+            return true;
+    return false;
+}
+
+bool databasefile::isOnNetworkShare(const QString &folder) {
+    struct statfs info {};
+    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return isNetworkFileSystemType(static_cast<unsigned long>(info.f_type));
+}
+
+QString databasefile::networkShareMessage(const QString &folder) {
+    return QStringLiteral(
+               "The database folder %1 lies on a network share. Workstations sharing a "
+               "database file there can damage it, so it was not opened. Move the shop to a "
+               "database server (kovrel --copy-db-to; see \"Many workstations\" in the "
+               "README), or, for a small shop that accepts the risk, add the line "
+               "Journal=DELETE to connectString.vq in the default database folder of every "
+               "workstation.")
+        .arg(shown(folder));
 }

@@ -9,6 +9,7 @@ enum class DatabaseCreation {
     Never,            // the database must exist
     InExistingFolder, // a missing database is created; its folder must exist
     WithFolder,       // a missing folder and database are created (the default folder)
+    LeaveEmpty,       // an empty server database is opened as it is, for a copy to fill
 };
 
 // The checks made before a connection opens the database file, and the making of a new one,
@@ -22,6 +23,13 @@ namespace databasefile {
 // under a temporary name and moved into place only when complete, so workstations starting
 // together all open the one that landed first. Returns true when this call made it.
 bool prepare(const QString &file, DatabaseCreation creation, const SqlDialect &dialect);
+
+// True when the folder lies on a network file system (NFS, SMB/CIFS), whose locking WAL
+// cannot rely on; false also when the folder does not exist (yet).
+bool isOnNetworkShare(const QString &folder);
+// True for the file system types statfs reports for network shares.
+bool isNetworkFileSystemType(unsigned long type);
+QString networkShareMessage(const QString &folder);
 
 // The messages of the refusals made once the file is open.
 QString notOurDatabaseMessage(const QString &file);

@@ -264,13 +264,13 @@ QString typeSql(ColumnType type, const SqlDialect &dialect) {
     case T::AutoId:
         return dialect.autoIdType();
     case T::Integer:
-        return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+        return dialect.integerType() + QStringLiteral(" NOT NULL DEFAULT 0");
     case T::Float:
         return QStringLiteral("DOUBLE PRECISION NOT NULL DEFAULT 0");
     case T::YesNo:
         return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
     case T::DateTime:
-        return QStringLiteral("TEXT");
+        return dialect.dateTimeType();
     case T::Text:
         return dialect.textType() + QStringLiteral(" NOT NULL DEFAULT ''");
     case T::FoldedKey:
@@ -278,10 +278,6 @@ QString typeSql(ColumnType type, const SqlDialect &dialect) {
         return dialect.keyTextType() + QStringLiteral(" NOT NULL DEFAULT ''");
     }
     return {};
-}
-
-QString quoted(const QString &name) {
-    return u'"' + name + u'"';
 }
 
 // A key column and the text column it is computed from.
@@ -354,6 +350,15 @@ QString sortColumnOf(const QString &table, const QString &column) {
     return keyColumnOfType(table, column, T::SortKey);
 }
 
+QString idColumnOf(const QString &table) {
+    for (const Table &t : allTables)
+        if (table.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            for (const Column &c : t.columns)
+                if (c.type == T::AutoId)
+                    return QString::fromLatin1(c.name);
+    return {};
+}
+
 void addKeyColumns(const QString &table, QVariantMap &values) {
     for (const KeyColumn &key : keyColumnsByTable().value(table.toLower())) {
         const auto source = values.constFind(key.source);
@@ -368,16 +373,18 @@ void addKeyColumns(const QString &table, QVariantMap &values) {
 QString createTableStatement(const Table &table, const QString &name, const SqlDialect &dialect) {
     QStringList columns;
     for (const Column &column : table.columns)
-        columns << quoted(QString::fromLatin1(column.name)) + u' ' + typeSql(column.type, dialect);
+        columns << dialect.declaredName(QString::fromLatin1(column.name)) + u' ' +
+                       typeSql(column.type, dialect);
     return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(quoted(name), columns.join(QStringLiteral(", ")));
+        .arg(dialect.declaredName(name), columns.join(QStringLiteral(", ")));
 }
 
 QString createIndexStatement(const Index &index) {
     QString sql =
         QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), QLatin1String(index.name),
-                 quoted(QString::fromLatin1(index.table)), QLatin1String(index.columns));
+                 SqlDialect::quotedName(QString::fromLatin1(index.table)),
+                 QLatin1String(index.columns));
     if (index.where)
         sql += QStringLiteral(" WHERE ") + QLatin1String(index.where);
     return sql;

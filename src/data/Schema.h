@@ -59,6 +59,8 @@ std::optional<ColumnType> columnType(const QString &table, const QString &column
 // The stored folded key and sort key of a text column; empty when it has none.
 QString keyColumnOf(const QString &table, const QString &column);
 QString sortColumnOf(const QString &table, const QString &column);
+// The column that numbers the rows of table; empty when it has none.
+QString idColumnOf(const QString &table);
 // Adds to the values written to table the keys of every text column among them.
 void addKeyColumns(const QString &table, QVariantMap &values);
 

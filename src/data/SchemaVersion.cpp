@@ -57,7 +57,8 @@ QStringList keyedColumns(const Table &table) {
 
 void exec(QSqlQuery &query) {
     if (!query.exec())
-        throw SqlError(query.lastError().text(), query.lastError().nativeErrorCode().toInt());
+        throw SqlError(query.lastError().text(), query.lastError().nativeErrorCode().toInt(),
+                       query.lastError().nativeErrorCode());
 }
 
 // Computes the keys of every row from its names.
@@ -157,8 +158,15 @@ void upgradeFromVersion0(Database &db) {
 
 } // namespace
 
+ServerContent inspectServer(Database &db) {
+    return tableNames(db).isEmpty() ? ServerContent::Empty : ServerContent::Tables;
+}
+
 FileContent inspect(Database &db) {
     const QStringList names = tableNames(db);
+    const bool marksInTable = db.dialect().backend() == SqlDialect::Backend::PostgreSQL;
+    if (marksInTable && !names.contains(QStringLiteral("kovrel_schema")))
+        return {}; // another program's database
     const int owner = db.scalar(db.dialect().applicationIdQuery()).toInt();
     FileContent content;
     content.version = db.scalar(db.dialect().schemaVersionQuery()).toInt();

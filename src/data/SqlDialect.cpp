@@ -155,7 +155,8 @@ void registerSqliteFunctions(sqlite3 *handle) {
 void runPragma(QSqlDatabase &db, const QString &sql) {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        throw SqlError(query.lastError().text(), query.lastError().nativeErrorCode().toInt());
+        throw SqlError(query.lastError().text(), query.lastError().nativeErrorCode().toInt(),
+                       query.lastError().nativeErrorCode());
 }
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db) {
@@ -173,6 +174,10 @@ QString SqlDialect::beginWriteTransaction() const {
                                         : QStringLiteral("BEGIN");
 }
 
+QString SqlDialect::driverName() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+}
+
 QString SqlDialect::autoIdType() const {
     return m_backend == Backend::SQLite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
                                         : QStringLiteral("SERIAL PRIMARY KEY");
@@ -180,6 +185,38 @@ QString SqlDialect::autoIdType() const {
 
 QString SqlDialect::textType() const {
     return QStringLiteral("TEXT");
+}
+
+QString SqlDialect::integerType() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+}
+
+// The server keeps dates as timestamps; the embedded engine as text in the stored form,
+// whose order is the order of time.
+QString SqlDialect::dateTimeType() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMP(3)");
+}
+
+QString SqlDialect::declaredName(const QString &name) const {
+    return u'"' + (m_backend == Backend::SQLite ? name : name.toLower()) + u'"';
+}
+
+QString SqlDialect::quotedName(const QString &name) {
+    return u'"' + name.toLower() + u'"';
+}
+
+QString SqlDialect::insertReturningId(const QString &insert, const QString &idColumn) const {
+    if (m_backend == Backend::SQLite || idColumn.isEmpty())
+        return insert;
+    return insert + QStringLiteral(" RETURNING ") + quotedName(idColumn);
+}
+
+QString SqlDialect::resetIdSequence(const QString &table, const QString &idColumn) const {
+    if (m_backend == Backend::SQLite)
+        return {}; // AUTOINCREMENT follows the highest id inserted
+    return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                          "COALESCE((SELECT MAX(%3) FROM %4), 0) + 1, false)")
+        .arg(table.toLower(), idColumn.toLower(), quotedName(idColumn), quotedName(table));
 }
 
 QString SqlDialect::keyTextType() const {
@@ -220,8 +257,15 @@ QStringList SqlDialect::markSchemaStatements(int version, int applicationId) con
 }
 
 void SqlDialect::prepareConnection(QSqlDatabase &db) const {
-    if (m_backend != Backend::SQLite)
+    if (m_backend == Backend::PostgreSQL) {
+        // Every write changes stock relatively (number = number + :q), so Read Committed
+        // keeps the sums right; a conflict that remains is retried as a whole.
+        runPragma(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION "
+                                     "LEVEL READ COMMITTED"));
+        runPragma(db, QStringLiteral("SET client_encoding TO 'UTF8'"));
+        setLockTimeout(db, ordinaryLockTimeout);
         return;
+    }
     registerSqliteFunctions(sqliteHandle(db));
     setLockTimeout(db, ordinaryLockTimeout);
     runPragma(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
@@ -232,6 +276,8 @@ void SqlDialect::prepareConnection(QSqlDatabase &db) const {
 void SqlDialect::setLockTimeout(QSqlDatabase &db, int milliseconds) const {
     if (m_backend == Backend::SQLite)
         runPragma(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    else
+        runPragma(db, QStringLiteral("SET lock_timeout TO %1").arg(milliseconds));
 }
 
 // Switching needs the file to itself, and the engine does not wait for other workstations'
@@ -239,15 +285,16 @@ void SqlDialect::setLockTimeout(QSqlDatabase &db, int milliseconds) const {
 void SqlDialect::enableSharedAccess(QSqlDatabase &db) const {
     if (m_backend != Backend::SQLite)
         return;
+    const QString wanted = m_rollbackJournal ? QStringLiteral("delete") : QStringLiteral("wal");
     QSqlQuery mode(db);
     if (mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next() &&
-        mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
+        mode.value(0).toString().compare(wanted, Qt::CaseInsensitive) == 0)
         return;
     mode.finish();
     const QDeadlineTimer deadline(ordinaryLockTimeout);
     for (;;) {
         try {
-            runPragma(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            runPragma(db, QStringLiteral("PRAGMA journal_mode=") + wanted);
             return;
         } catch (const SqlError &e) {
             if ((e.engineCode() & 0xFF) != SQLITE_BUSY || deadline.hasExpired())
@@ -261,9 +308,26 @@ bool SqlDialect::isReadOnly(const QSqlDatabase &db) const {
     return m_backend == Backend::SQLite && sqlite3_db_readonly(sqliteHandle(db), "main") == 1;
 }
 
+namespace {
+
+SqlDialect::Failure serverFailureOf(const QString &state) {
+    using Failure = SqlDialect::Failure;
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
+        return Failure::Conflict; // serialization failure, deadlock
+    if (state == QLatin1String("23505"))
+        return Failure::Duplicate;
+    if (state == QLatin1String("55P03"))
+        return Failure::Busy; // lock not available within lock_timeout
+    if (state == QLatin1String("25006") || state == QLatin1String("42501"))
+        return Failure::ReadOnly; // read-only transaction, no privilege
+    return Failure::Other;
+}
+
+} // namespace
+
 SqlDialect::Failure SqlDialect::failureOf(const SqlError &error) const {
     if (m_backend != Backend::SQLite)
-        return Failure::Other;
+        return serverFailureOf(error.state());
     switch (error.engineCode() & 0xFF) { // the primary code of an extended one
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN: // the journal beside the file cannot be made
@@ -274,6 +338,8 @@ SqlDialect::Failure SqlDialect::failureOf(const SqlError &error) const {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return Failure::Busy;
+    case SQLITE_CONSTRAINT:
+        return error.engineCode() == SQLITE_CONSTRAINT_UNIQUE ? Failure::Duplicate : Failure::Other;
     default:
         return Failure::Other;
     }
@@ -292,6 +358,11 @@ QString SqlDialect::alphabeticalOrder(const QString &expression) const {
     return m_backend == Backend::SQLite
                ? expression + QStringLiteral(" COLLATE ") + QLatin1String(alphabeticalCollationName)
                : expression + QStringLiteral(" COLLATE \"sr-Latn-x-icu\""); // the server's ICU
+}
+
+QString SqlDialect::likeIgnoringCase() const {
+    // The embedded engine's LIKE is the program's own, which ignores case for every letter.
+    return m_backend == Backend::SQLite ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");
 }
 
 QString SqlDialect::containsText(const QString &column, const QString &param) const {

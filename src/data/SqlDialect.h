@@ -8,15 +8,18 @@
 #include <QVariant>
 
 // A statement the database refused. The engine's error code tells a file that may not be
-// written, or that is no database at all, from other failures.
+// written, or that is no database at all, from other failures; a server's code is a
+// five-character state ("40001"), kept as text.
 class SqlError : public UserError {
 public:
-    SqlError(QString message, int engineCode)
-        : UserError(std::move(message)), m_engineCode(engineCode) {}
+    SqlError(QString message, int engineCode, QString state = {})
+        : UserError(std::move(message)), m_engineCode(engineCode), m_state(std::move(state)) {}
     int engineCode() const { return m_engineCode; }
+    const QString &state() const { return m_state; }
 
 private:
     int m_engineCode;
+    QString m_state;
 };
 
 // The few places where the supported database engines differ. Statements elsewhere are
@@ -27,22 +30,49 @@ private:
 class SqlDialect {
 public:
     enum class Backend { SQLite, PostgreSQL };
-    enum class Failure { ReadOnly, NotADatabase, Busy, Other };
+    // Conflict: another workstation's transaction made this one fail as a whole (a
+    // serialization failure or deadlock); running it again from the start succeeds.
+    // Duplicate: a unique index refused a name another workstation saved meanwhile.
+    enum class Failure { ReadOnly, NotADatabase, Busy, Conflict, Duplicate, Other };
     // Milliseconds a statement waits for another workstation's lock before it fails.
     static constexpr int ordinaryLockTimeout = 5000;
 
     explicit SqlDialect(Backend backend = Backend::SQLite) : m_backend(backend) {}
     Backend backend() const { return m_backend; }
+    // Journal=DELETE: the file keeps a rollback journal instead of WAL, which a network
+    // share cannot serve safely.
+    void setRollbackJournal(bool rollback) { m_rollbackJournal = rollback; }
+    bool rollbackJournal() const { return m_rollbackJournal; }
 
     // The statement that opens a writing transaction. On SQLite it takes the write lock at
     // once, so a transaction never fails half-way on a lock held by another workstation.
     QString beginWriteTransaction() const;
 
+    // The name of the Qt driver of the engine.
+    QString driverName() const;
+
     // Column types of the schema.
     QString autoIdType() const;
     QString textType() const;
+    QString dateTimeType() const;
+    // Whole numbers, 64 bits: change stamps are milliseconds since a workstation started.
+    QString integerType() const;
     // The stored folded and sort keys of names: compared by code point (byte) order.
     QString keyTextType() const;
+
+    // A table or column name as CREATE declares it. The server folds unquoted names to
+    // lower case, so it declares them in lower case and every query may name them either way.
+    QString declaredName(const QString &name) const;
+    // A table or column name as a query quotes it: in lower case, which both engines match.
+    static QString quotedName(const QString &name);
+
+    // `insert` with what makes it give the new row's id as its result on the server;
+    // the embedded engine tells it without. idColumn is empty for a table without one.
+    QString insertReturningId(const QString &insert, const QString &idColumn) const;
+    bool insertReturnsId() const { return m_backend == Backend::PostgreSQL; }
+
+    // After rows were copied with their ids, the next id of a table follows the highest one.
+    QString resetIdSequence(const QString &table, const QString &idColumn) const;
 
     // The names of the database's tables, and its schema version and owner marks.
     QString tableNamesQuery() const;
@@ -56,7 +86,8 @@ public:
     void prepareConnection(QSqlDatabase &db) const;
     // How long statements wait for another workstation's lock before they fail.
     void setLockTimeout(QSqlDatabase &db, int milliseconds) const;
-    // Lets several workstations read while one writes (WAL). Writes to the file.
+    // Lets several workstations read while one writes (WAL), or switches the file to the
+    // rollback journal when rollbackJournal() is set. Writes to the file.
     void enableSharedAccess(QSqlDatabase &db) const;
     // True when the connection could open the database for reading only.
     bool isReadOnly(const QSqlDatabase &db) const;
@@ -69,6 +100,8 @@ public:
     // `expression` for ORDER BY of a text column without a stored sort key: the shop's
     // alphabet, letter case ignored.
     QString alphabeticalOrder(const QString &expression) const;
+    // The LIKE operator that ignores letter case.
+    QString likeIgnoringCase() const;
     // True when the text column contains the text of parameter `param` (compared exactly).
     QString containsText(const QString &column, const QString &param) const;
 
@@ -95,4 +128,5 @@ public:
 
 private:
     Backend m_backend;
+    bool m_rollbackJournal = false;
 };

@@ -5,7 +5,7 @@
 #include "data/Schema.h"
 
 QString TextColumn::qualified(const QString &name) const {
-    return qualifier + u'"' + name + u'"';
+    return qualifier + SqlDialect::quotedName(name);
 }
 
 namespace {
@@ -21,7 +21,8 @@ QString requireKey(const TextColumn &column) {
 QString likeCondition(const TextColumn &column, const QString &param, const QString &pattern,
                       QVariantMap &params) {
     params.insert(param, pattern);
-    return QStringLiteral("%1 LIKE :%2").arg(column.qualified(column.column), param) +
+    // lower() on both sides: the server's LIKE heeds letter case.
+    return QStringLiteral("lower(%1) LIKE lower(:%2)").arg(column.qualified(column.column), param) +
            QLatin1String(SqlDialect::likeEscapeClause);
 }
 

@@ -29,8 +29,10 @@ int runInitDb(const QString &home, const QString &admin, QString input, QString 
     return kovrel::initDatabase(home, admin, in, out, err);
 }
 
-TEST(InitDb, CreatesTheSchemaAndAHashedAdministratorOnce) {
-    TestInstallation inst(false);
+class InitDb : public ::testing::TestWithParam<TestEngine> {};
+
+TEST_P(InitDb, CreatesTheSchemaAndAHashedAdministratorOnce) {
+    TestInstallation inst(false, GetParam());
     QString errors;
     ASSERT_EQ(runInitDb(inst.home(), "boss", "Tajna lozinka\nignored\n", &errors), 0)
         << errors.toStdString();
@@ -38,7 +40,8 @@ TEST(InitDb, CreatesTheSchemaAndAHashedAdministratorOnce) {
     Database db(Database::connectionSettingsFor(inst.folders().database, inst.folders().database),
                 "verify");
     for (const schema::Table &table : schema::tables())
-        EXPECT_EQ(db.conn().record(table.name).count(), table.columns.size()) << table.name;
+        EXPECT_EQ(db.conn().record(QString(table.name).toLower()).count(), table.columns.size())
+            << table.name;
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tabele").toInt(), 13);
     const auto row = db.firstRow("SELECT username, password, admin, aktivan FROM employee");
     ASSERT_TRUE(row);
@@ -48,14 +51,75 @@ TEST(InitDb, CreatesTheSchemaAndAHashedAdministratorOnce) {
     EXPECT_EQ(row->value(2).toInt(), 1);
     EXPECT_EQ(row->value(3).toInt(), 1);
 
-    QFile file(db.conn().databaseName());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains("Tajna lozinka"));
+    if (inst.engine() == TestEngine::SQLite) {
+        QFile file(db.conn().databaseName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("Tajna lozinka"));
+    }
 
     errors.clear();
     EXPECT_NE(runInitDb(inst.home(), "second", "pw\n", &errors), 0);
     EXPECT_TRUE(errors.contains("already has employees"));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM employee").toInt(), 1);
+}
+
+KOVREL_ON_EVERY_ENGINE(InitDb);
+
+int runCopyDbTo(const QString &home, const QString &connectFile, QString *errors) {
+    QTextStream out(new QString), err(errors);
+    return kovrel::copyDatabaseTo(home, connectFile, out, err);
+}
+
+// A shop on a database file moved to an empty server database: every row with its id, the
+// next ids past the copied ones, and the shop switched over; a database that is not empty
+// is refused and nothing is switched.
+TEST(CopyDbTo, MovesEveryRowToTheServerAndSwitchesTheShop) {
+    if (!testServerConfigured())
+        GTEST_SKIP() << "no PostgreSQL server configured (KOVREL_TEST_PG_CONNECT)";
+    TestInstallation inst;
+    Database &file = inst.db();
+    file.insertRow("grupe", {{"group_name", QString::fromUtf8("Čipovi")}, {"random", 5}});
+    const int gone = file.insertRow("grupe", {{"group_name", "Gone"}, {"random", 6}});
+    const int disks = file.insertRow("grupe", {{"group_name", "Disks"}, {"random", 7}});
+    file.run("DELETE FROM grupe WHERE group_id=:id", {{"id", gone}});
+    file.insertRow("component", {{"comp_name", "SSD 1TB"},
+                                 {"f_group_id", disks},
+                                 {"buy_price", 45.1},
+                                 {"sell_price", 59.99},
+                                 {"number", 3}});
+    file.insertRow("customers", {{"naziv", "Mika"}});
+    file.run("INSERT INTO dugovanja (opis, datum, dugovanje) VALUES ('old', :d, 12.5)",
+             {{"d", QDateTime(QDate(2025, 1, 2), QTime(9, 30))}});
+    inst.closeDatabase();
+
+    TestServerDatabase server;
+    const QString connectFile = inst.home() + "/server.vq";
+    QFile connect(connectFile);
+    ASSERT_TRUE(connect.open(QIODevice::WriteOnly));
+    connect.write(server.connectString().toUtf8());
+    connect.close();
+
+    QString errors;
+    ASSERT_EQ(runCopyDbTo(inst.home(), connectFile, &errors), 0) << errors.toStdString();
+    const ConnectionSettings switched =
+        Database::connectionSettingsFor(inst.folders().database, inst.folders().database);
+    ASSERT_EQ(switched.backend, SqlDialect::Backend::PostgreSQL);
+    Database db(switched, "copied");
+    EXPECT_EQ(db.scalar("SELECT group_name FROM grupe WHERE group_id=:id", {{"id", disks}}),
+              "Disks");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM grupe").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT sell_price FROM component").toDouble(), 59.99);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM employee").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tabele").toInt(), 13);
+    EXPECT_EQ(SqlDialect::fromDbDate(db.scalar("SELECT datum FROM dugovanja")),
+              QDateTime(QDate(2025, 1, 2), QTime(9, 30)));
+    EXPECT_TRUE(db.isValueTaken("grupe", "group_name", QString::fromUtf8("čipovi"), "group_id"));
+    EXPECT_GT(db.insertRow("grupe", {{"group_name", "Cases"}}), disks) << "ids go on";
+
+    errors.clear();
+    EXPECT_EQ(runCopyDbTo(inst.home(), connectFile, &errors), 1);
+    EXPECT_TRUE(errors.contains("already on a server")) << errors.toStdString();
 }
 
 // Settings lines 4 and 5 naming folder as the database folder.

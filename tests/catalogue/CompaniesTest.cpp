@@ -39,9 +39,9 @@ QStringList namesOf(const QList<Company> &companies) {
     return names;
 }
 
-class Companies : public ::testing::Test {
+class Companies : public ::testing::TestWithParam<TestEngine> {
 protected:
-    TestInstallation inst;
+    TestInstallation inst{GetParam()};
     CompanyService service{inst.db()};
 
     int addReceiptFrom(int companyId) {
@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(Companies, StoresAllElevenFieldsAsTypedAndReadsThemBack) {
+TEST_P(Companies, StoresAllElevenFieldsAsTypedAndReadsThemBack) {
     const QString odd = QString::fromUtf8("Čačak \"d.o.o.\" 50% a_b \\ 🚚");
     Company c;
     c.setName(odd);
@@ -88,7 +88,7 @@ TEST_F(Companies, StoresAllElevenFieldsAsTypedAndReadsThemBack) {
     EXPECT_EQ(inst.db().scalar("SELECT kreiraoId FROM company").toInt(), inst.adminId());
 }
 
-TEST_F(Companies, NameTakenInAnyLetterCaseIsRefused) {
+TEST_P(Companies, NameTakenInAnyLetterCaseIsRefused) {
     service.insertCompany(company(QString::fromUtf8("Čelik")));
     Company other = *service.readCompany(service.insertCompany(company("Drvo")));
     const QString probe = QString::fromUtf8("čELIK");
@@ -99,7 +99,7 @@ TEST_F(Companies, NameTakenInAnyLetterCaseIsRefused) {
     EXPECT_EQ(failureOf([&] { service.updateCompany(other); }), QString());
 }
 
-TEST_F(Companies, UpdateOfACompanyChangedOrDeletedElsewhereIsRefused) {
+TEST_P(Companies, UpdateOfACompanyChangedOrDeletedElsewhereIsRefused) {
     auto second = inst.openSecondConnection();
     CompanyService elsewhere(*second);
     Company mine = *service.readCompany(service.insertCompany(company("Alfa", "Bor")));
@@ -114,7 +114,7 @@ TEST_F(Companies, UpdateOfACompanyChangedOrDeletedElsewhereIsRefused) {
     EXPECT_EQ(service.readCompany(mine.id())->city(), "Zrenjanin");
 }
 
-TEST_F(Companies, CompanyWithAGoodsReceiptCannotBeDeleted) {
+TEST_P(Companies, CompanyWithAGoodsReceiptCannotBeDeleted) {
     const int used = service.insertCompany(company("Used"));
     const int unused = service.insertCompany(company("Unused"));
     addReceiptFrom(used);
@@ -124,7 +124,7 @@ TEST_F(Companies, CompanyWithAGoodsReceiptCannotBeDeleted) {
     EXPECT_FALSE(service.readCompany(unused).has_value());
 }
 
-TEST_F(Companies, SearchMatchesInsideTheChosenColumnAndSortsByTheChosenOne) {
+TEST_P(Companies, SearchMatchesInsideTheChosenColumnAndSortsByTheChosenOne) {
     service.insertCompany(company("Gama", "Subotica", "Petar", "50% off"));
     service.insertCompany(company("Alfa", QString::fromUtf8("Čačak"), "Ana", "a_b"));
     service.insertCompany(company("Beta", "Beograd", "Zoran", "axb"));
@@ -153,7 +153,7 @@ TEST_F(Companies, SearchMatchesInsideTheChosenColumnAndSortsByTheChosenOne) {
 
 // --- the work area, driven by its controls ---
 
-class CompanyScreen : public ::testing::Test {
+class CompanyScreen : public ::testing::TestWithParam<TestEngine> {
 protected:
     void SetUp() override {
         kovrel::setStatusSink([this](const QString &text) { status << text; });
@@ -185,13 +185,13 @@ protected:
         click("btnSaveCompany");
     }
 
-    TestInstallation inst;
+    TestInstallation inst{GetParam()};
     ScriptedDialogs dialogs;
     QStringList status;
     std::unique_ptr<CompanyArea> area;
 };
 
-TEST_F(CompanyScreen, CreateSearchSelectChangeDeleteRound) {
+TEST_P(CompanyScreen, CreateSearchSelectChangeDeleteRound) {
     EXPECT_EQ(area->objectName(), "panelCompany");
     EXPECT_EQ(area->screenCode(), 1);
     EXPECT_EQ(status.last(), lang(7));
@@ -237,7 +237,7 @@ TEST_F(CompanyScreen, CreateSearchSelectChangeDeleteRound) {
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
 }
 
-TEST_F(CompanyScreen, RefusalsShowTheirLine) {
+TEST_P(CompanyScreen, RefusalsShowTheirLine) {
     enterCompany("", "Bor", "");
     enterCompany("Sigma", "Bor", "");
     enterCompany("SIGMA", "Bor", "");
@@ -252,7 +252,7 @@ TEST_F(CompanyScreen, RefusalsShowTheirLine) {
     EXPECT_EQ(gridColumn(0), QStringList{"Sigma"});
 }
 
-TEST_F(CompanyScreen, ChangedElsewhereShowsTheOtherWorkstationsDataAndSavesAfterwards) {
+TEST_P(CompanyScreen, ChangedElsewhereShowsTheOtherWorkstationsDataAndSavesAfterwards) {
     enterCompany("Kappa", "Pirot", "1");
     enterCompany("Lambda", "Vranje", "2");
     clickRow(0);
@@ -278,7 +278,7 @@ TEST_F(CompanyScreen, ChangedElsewhereShowsTheOtherWorkstationsDataAndSavesAfter
 
 // Companies alike in city and in the name's sort key: the next page starts after every part
 // of the order.
-TEST_F(CompanyScreen, ListIsReadAPageAtATimeEveryRowOnceInOrder) {
+TEST_P(CompanyScreen, ListIsReadAPageAtATimeEveryRowOnceInOrder) {
     CompanyService companies(inst.db());
     const std::pair<const char *, const char *> stored[] = {
         {"Delta", "Bor"}, {"Café", "Bor"}, {"Omega", "Apatin"}, {"Cafe", "Bor"}, {"Beta", "Niš"}};
@@ -292,5 +292,8 @@ TEST_F(CompanyScreen, ListIsReadAPageAtATimeEveryRowOnceInOrder) {
     EXPECT_EQ(rowCountsPageByPage(*model), (QList<int>{4, 5}));
     EXPECT_EQ(gridColumn(0), QString::fromUtf8("Omega Café Cafe Delta Beta").split(' '));
 }
+
+KOVREL_ON_EVERY_ENGINE(Companies);
+KOVREL_ON_EVERY_ENGINE(CompanyScreen);
 
 } // namespace

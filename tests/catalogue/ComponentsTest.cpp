@@ -30,7 +30,7 @@ using kovrel::lang;
 
 namespace {
 
-class ComponentsFixture : public ::testing::Test {
+class ComponentsFixture : public ::testing::TestWithParam<TestEngine> {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
@@ -70,7 +70,7 @@ protected:
         return names;
     }
 
-    TestInstallation inst;
+    TestInstallation inst{GetParam()};
     ScriptedDialogs dialogs;
     ComponentService service{inst.db()};
     QStringList status;
@@ -79,7 +79,7 @@ protected:
 
 // --- services ---
 
-TEST_F(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTable) {
+TEST_P(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTable) {
     Component c = comp(QStringLiteral("DDR4 8GB \"pro\" 100%_"), memory, "590123", -4);
     c.setBuyPrice(10.25);
     c.setSellPrice(14.5);
@@ -110,7 +110,7 @@ TEST_F(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTa
     }
 }
 
-TEST_F(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
+TEST_P(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
     add(comp("Kingston DDR4", memory, "ABC-1"));
     add(comp(QStringLiteral("Čitač kartica"), disks));
     const int other = add(comp("Seagate 1TB", disks, "777"));
@@ -149,7 +149,7 @@ TEST_F(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
     }
 }
 
-TEST_F(ComponentsFixture, UpdateKeepsOwnNameAndBarCodeAndRenewsTheStamp) {
+TEST_P(ComponentsFixture, UpdateKeepsOwnNameAndBarCodeAndRenewsTheStamp) {
     const int id = add(comp("Kingston DDR4", memory, "ABC-1", 3));
     Component c = service.readComponent(id);
     c.setName("KINGSTON ddr4");
@@ -162,7 +162,7 @@ TEST_F(ComponentsFixture, UpdateKeepsOwnNameAndBarCodeAndRenewsTheStamp) {
 }
 
 // Another workstation's sale lowers the stock with a fresh stamp, or deletes the component.
-TEST_F(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
+TEST_P(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     struct Case {
         const char *what;
         const char *otherStatement;
@@ -195,7 +195,7 @@ TEST_F(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     }
 }
 
-TEST_F(ComponentsFixture, AGroupOrMakerDeletedElsewhereIsRefusedInsideTheSave) {
+TEST_P(ComponentsFixture, AGroupOrMakerDeletedElsewhereIsRefusedInsideTheSave) {
     Component c = comp("SSD 1TB", disks);
     c.setManufacturerId(seagate);
     const int id = add(c);
@@ -214,7 +214,7 @@ TEST_F(ComponentsFixture, AGroupOrMakerDeletedElsewhereIsRefusedInsideTheSave) {
     EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), QString());
 }
 
-TEST_F(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
+TEST_P(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
     struct Case {
         const char *table;
         const char *column;
@@ -241,7 +241,7 @@ TEST_F(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
     EXPECT_THROW(service.readComponent(unused), UserError);
 }
 
-TEST_F(ComponentsFixture, BarCodeLookupFindsOnlyARealCode) {
+TEST_P(ComponentsFixture, BarCodeLookupFindsOnlyARealCode) {
     add(comp("No code", memory));
     const int id = add(comp("Coded", memory, "590123"));
     const auto found = service.findComponentByBarcode("590123");
@@ -280,7 +280,7 @@ protected:
     }
 };
 
-TEST_F(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
+TEST_P(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
     using F = ComponentFilter;
     auto filter = [](const std::function<void(F &)> &change) {
         F f;
@@ -351,7 +351,7 @@ TEST_F(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
 
 // Searching inside names and bar codes (through the search index from three characters,
 // by a scan below) finds exactly the rows a plain case-folded comparison finds.
-TEST_F(ComponentsFixture, ContainsSearchMatchesAFullScanWithCaseFolding) {
+TEST_P(ComponentsFixture, ContainsSearchMatchesAFullScanWithCaseFolding) {
     const QStringList names = {"ČITAČ kartica",  "čitač USB",         "Đak torba",
                                "đubrovnik DŽEP", "Citac bez kvačica", "Kabl \"SATA\" 50%_",
                                "Miš Đorđe",      "ĆEVAP ć",           "Žica žuta"};
@@ -396,7 +396,7 @@ TEST_F(ComponentsFixture, ContainsSearchMatchesAFullScanWithCaseFolding) {
     EXPECT_EQ(searchName("plava"), QStringList{});
 }
 
-TEST_F(ComponentListFixture, StockValueSumsBuyAndSellPricesTimesQuantity) {
+TEST_P(ComponentListFixture, StockValueSumsBuyAndSellPricesTimesQuantity) {
     const auto [buy, sell] = service.stockValue();
     EXPECT_DOUBLE_EQ(buy, 5 * 10 + 12 * 40);
     EXPECT_DOUBLE_EQ(sell, 5 * 12 + 12 * 50);
@@ -454,7 +454,7 @@ protected:
     std::unique_ptr<ComponentsArea> area;
 };
 
-TEST_F(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
+TEST_P(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
     fillForm(QStringLiteral("Čip 'x' 50%_ 😀"), "-3", "Memory");
     edit("edCompBuyPrice")->setText("10.5");
     edit("edCompSellPrice")->setText("15");
@@ -505,7 +505,7 @@ TEST_F(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
 
 // Showing a stored price for editing and saving it unchanged must store the same double,
 // also where the decimal separator is a comma.
-TEST_F(ComponentsAreaFixture, SelectAndSaveKeepsEveryPriceBitForBit) {
+TEST_P(ComponentsAreaFixture, SelectAndSaveKeepsEveryPriceBitForBit) {
     const double prices[][2] = {
         {1234567.89, 12.3456789}, {0.1 + 0.2, 1e-7}, {98765432109.125, 2.0 / 3.0}, {-5.5, 0}};
     for (const char *locale : {"sr_RS", "de_DE", "C"}) {
@@ -535,7 +535,7 @@ TEST_F(ComponentsAreaFixture, SelectAndSaveKeepsEveryPriceBitForBit) {
     EXPECT_EQ(edit("edCompBuyPrice")->text(), "1234567,89");
 }
 
-TEST_F(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
+TEST_P(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
     struct Case {
         const char *what;
         QString name, count, buy, group;
@@ -566,7 +566,7 @@ TEST_F(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
     EXPECT_EQ(edit("edCompCount")->text(), "-12");
 }
 
-TEST_F(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved) {
+TEST_P(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved) {
     const int first = add(comp("First", memory, {}, 10));
     const int second = add(comp("Second", memory, {}, 4));
     area->runSearch();
@@ -597,7 +597,7 @@ TEST_F(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved)
     EXPECT_NE(area->selectedComponentId(), first);
 }
 
-TEST_F(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
+TEST_P(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
     Component k = comp("Kingston 8GB", memory, "111", 5);
     k.setManufacturerId(kingston);
     add(k);
@@ -657,7 +657,7 @@ TEST_F(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
     EXPECT_EQ(debounce.count(), 2); // only the two text changes
 }
 
-TEST_F(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch) {
+TEST_P(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch) {
     selectCombo("cbCompGroup", "Disks");
     selectCombo("cbComponentSearchGroupName", "Memory");
     auto other = inst.openSecondConnection();
@@ -678,5 +678,9 @@ TEST_F(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch
     EXPECT_EQ(combo("cbComponentSearchGroupName")->currentText(), kovrel::noneEntryText());
     EXPECT_EQ(combo("cbCompGroup")->currentText(), "Hard disks");
 }
+
+KOVREL_ON_EVERY_ENGINE(ComponentsFixture);
+KOVREL_ON_EVERY_ENGINE(ComponentListFixture);
+KOVREL_ON_EVERY_ENGINE(ComponentsAreaFixture);
 
 } // namespace

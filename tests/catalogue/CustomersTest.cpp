@@ -29,9 +29,9 @@ CustomerRecord customer(const QString &naziv, bool aktivan = true) {
     return c;
 }
 
-class CustomerServiceTest : public ::testing::Test {
+class CustomerServiceTest : public ::testing::TestWithParam<TestEngine> {
 protected:
-    TestInstallation inst;
+    TestInstallation inst{GetParam()};
     ScriptedDialogs dialogs;
     CustomerService service{inst.db()};
 
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(CustomerServiceTest, TurnoverCountsEveryDocumentIncludingProForma) {
+TEST_P(CustomerServiceTest, TurnoverCountsEveryDocumentIncludingProForma) {
     const int buyer = service.insertCustomer(customer("Kupac"));
     service.insertCustomer(customer("Bez dokumenata"));
     addDocument(buyer, 100, false);
@@ -60,7 +60,7 @@ TEST_F(CustomerServiceTest, TurnoverCountsEveryDocumentIncludingProForma) {
     EXPECT_DOUBLE_EQ(rows[1].promet.value(), 400.0);
 }
 
-TEST_F(CustomerServiceTest, SearchMatchesTheStartOfTheChosenField) {
+TEST_P(CustomerServiceTest, SearchMatchesTheStartOfTheChosenField) {
     CustomerRecord marko = customer("Marko");
     marko.vatnumber = "RS100";
     marko.grad = "Čačak";
@@ -93,7 +93,7 @@ TEST_F(CustomerServiceTest, SearchMatchesTheStartOfTheChosenField) {
         EXPECT_EQ(names(QString::fromUtf8(c.text), c.field, c.activeOnly), c.expected) << c.text;
 }
 
-TEST_F(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
+TEST_P(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
     const int id = service.insertCustomer(customer("Kupac"));
     CustomerRecord onScreen = service.readCustomer(id);
     EXPECT_EQ(inst.db().scalar("SELECT kreiraoId FROM customers WHERE id=:id", {{"id", id}}),
@@ -143,7 +143,7 @@ protected:
     void select(const QString &naziv) { grid()->selectRow(rowOf(naziv)); }
 };
 
-TEST_F(CustomerDialogTest, CreateSelectChangeDeleteRound) {
+TEST_P(CustomerDialogTest, CreateSelectChangeDeleteRound) {
     EXPECT_EQ(title(), lang(345));
     EXPECT_FALSE(w<QPushButton>("btnDelete")->isVisibleTo(dialog.get()));
     EXPECT_FALSE(w<QPushButton>("btnExport")->isVisibleTo(dialog.get()));
@@ -189,7 +189,7 @@ TEST_F(CustomerDialogTest, CreateSelectChangeDeleteRound) {
     EXPECT_EQ(dialog->selectedCustomerId(), CustomerRecord::newCustomerId);
 }
 
-TEST_F(CustomerDialogTest, ChooseNeedsASelectedCustomerAndEscCancels) {
+TEST_P(CustomerDialogTest, ChooseNeedsASelectedCustomerAndEscCancels) {
     CustomerRecord c = customer("Kupac");
     c.adresa = "Glavna 1";
     c.vatnumber = "RS1";
@@ -213,7 +213,7 @@ TEST_F(CustomerDialogTest, ChooseNeedsASelectedCustomerAndEscCancels) {
     EXPECT_EQ(dialog->selectedCustomerId(), CustomerRecord::newCustomerId);
 }
 
-TEST_F(CustomerDialogTest, SearchRunsOnce600msAfterTheLastChange) {
+TEST_P(CustomerDialogTest, SearchRunsOnce600msAfterTheLastChange) {
     service.insertCustomer(customer("Marko"));
     service.insertCustomer(customer("Milan"));
     service.insertCustomer(customer("Neaktivan", false));
@@ -240,7 +240,7 @@ TEST_F(CustomerDialogTest, SearchRunsOnce600msAfterTheLastChange) {
     EXPECT_EQ(grid()->model()->rowCount(), 3);
 }
 
-TEST_F(CustomerDialogTest, ACustomerChangedElsewhereIsReadAgainAndThenSaves) {
+TEST_P(CustomerDialogTest, ACustomerChangedElsewhereIsReadAgainAndThenSaves) {
     const int id = service.insertCustomer(customer("Kupac"));
     dialog->runSearch();
     select("Kupac");
@@ -259,5 +259,8 @@ TEST_F(CustomerDialogTest, ACustomerChangedElsewhereIsReadAgainAndThenSaves) {
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(other.readCustomer(id).telefon, "021/333");
 }
+
+KOVREL_ON_EVERY_ENGINE(CustomerServiceTest);
+KOVREL_ON_EVERY_ENGINE(CustomerDialogTest);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 using kovrel::lang;
 
@@ -40,10 +41,10 @@ QString takenMessage(const NamedListKind &kind, int line, const QString &name) {
     return lang(line) + (kind.nameInParentheses ? "(" + name + ")" : name);
 }
 
-class NamedLists : public ::testing::TestWithParam<Twin> {
+class NamedLists : public ::testing::TestWithParam<std::tuple<Twin, TestEngine>> {
 protected:
-    TestInstallation inst;
-    const NamedListKind &kind = GetParam().kind();
+    TestInstallation inst{std::get<1>(GetParam())};
+    const NamedListKind &kind = std::get<0>(GetParam()).kind();
     NamedListService service{inst.db(), kind};
 
     // A component that refers to the row through the kind's reference column.
@@ -148,8 +149,16 @@ TEST_P(NamedLists, EveryWriteMarksTheTableAsChanged) {
     EXPECT_TRUE(marked()) << "delete";
 }
 
-INSTANTIATE_TEST_SUITE_P(Twins, NamedLists, ::testing::ValuesIn(twins),
-                         [](const auto &info) { return std::string(info.param.label); });
+std::string twinAndEngine(const ::testing::TestParamInfo<std::tuple<Twin, TestEngine>> &info) {
+    const auto &[twin, engine] = info.param;
+    return std::string(twin.label) + "_" + engineName({engine, info.index});
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, NamedLists,
+                         ::testing::Combine(::testing::ValuesIn(twins),
+                                            ::testing::Values(TestEngine::SQLite,
+                                                              TestEngine::PostgreSQL)),
+                         twinAndEngine);
 
 // The lookup combos of the other screens follow renames and deletes made on another
 // workstation at this workstation's next work-area switch.

@@ -15,9 +15,9 @@
 
 namespace {
 
-class DataStore : public ::testing::Test {
+class DataStore : public ::testing::TestWithParam<TestEngine> {
 protected:
-    TestInstallation inst;
+    TestInstallation inst{GetParam()};
     Database &db = inst.db();
 
     int insertGroup(const QString &name, int stamp) {
@@ -26,9 +26,9 @@ protected:
     }
 };
 
-TEST_F(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
+TEST_P(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
     for (const schema::Table &table : schema::tables()) {
-        const QSqlRecord record = db.conn().record(QString::fromLatin1(table.name));
+        const QSqlRecord record = db.conn().record(QString::fromLatin1(table.name).toLower());
         for (const schema::Column &column : table.columns)
             EXPECT_TRUE(record.contains(QString::fromLatin1(column.name)))
                 << table.name << "." << column.name;
@@ -39,7 +39,14 @@ TEST_F(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
             << name.toStdString();
 }
 
-TEST_F(DataStore, FindNewIdPicksTheNewestRowWhenStampsAreEqual) {
+// Change stamps are milliseconds since a workstation started: a month of it is past 32 bits.
+TEST_P(DataStore, ChangeStampsHoldMonthsOfUptime) {
+    const qint64 month = qint64(31) * 24 * 3600 * 1000;
+    db.run("UPDATE tabele SET milisecond=:m WHERE ime='GRUPE'", {{"m", month}});
+    EXPECT_EQ(db.scalar("SELECT milisecond FROM tabele WHERE ime='GRUPE'").toLongLong(), month);
+}
+
+TEST_P(DataStore, FindNewIdPicksTheNewestRowWhenStampsAreEqual) {
     const int first = insertGroup("Monitors", 777);
     EXPECT_EQ(db.findNewId("grupe", "group_id", 777, inst.adminId()), first);
     const int second = insertGroup("Printers", 777);
@@ -48,7 +55,7 @@ TEST_F(DataStore, FindNewIdPicksTheNewestRowWhenStampsAreEqual) {
     EXPECT_EQ(db.findNewId("grupe", "group_id", 778, inst.adminId()), 0); // a row without a value
 }
 
-TEST_F(DataStore, TextComparisonIgnoresLetterCaseForEveryLetter) {
+TEST_P(DataStore, TextComparisonIgnoresLetterCaseForEveryLetter) {
     insertGroup(QString::fromUtf8("Čipovi"), 500);
     struct Case {
         const char *probe;
@@ -58,11 +65,12 @@ TEST_F(DataStore, TextComparisonIgnoresLetterCaseForEveryLetter) {
         EXPECT_EQ(db.isValueTaken("grupe", "group_name", QString::fromUtf8(c.probe), "group_id"),
                   c.taken)
             << c.probe;
-    EXPECT_TRUE(db.firstRow("SELECT 1 FROM grupe WHERE group_name LIKE :p",
+    EXPECT_TRUE(db.firstRow("SELECT 1 FROM grupe WHERE group_name " +
+                                db.dialect().likeIgnoringCase() + " :p",
                             {{"p", QString::fromUtf8("čIP%")}}));
 }
 
-TEST_F(DataStore, LikeEscapeMatchesTheUsersTextLiterally) {
+TEST_P(DataStore, LikeEscapeMatchesTheUsersTextLiterally) {
     insertGroup("100% cotton_x", 501);
     insertGroup("100 cottonXx", 502);
     const QString sql = QString("SELECT count(*) FROM grupe WHERE group_name LIKE :p") +
@@ -72,7 +80,7 @@ TEST_F(DataStore, LikeEscapeMatchesTheUsersTextLiterally) {
     EXPECT_EQ(db.scalar(sql, {{"p", "100%cotton_%"}}).toInt(), 2);
 }
 
-TEST_F(DataStore, InnerTransactionsJoinTheOuterOne) {
+TEST_P(DataStore, InnerTransactionsJoinTheOuterOne) {
     {
         Transaction outer(db);
         insertGroup("Kept", 801);
@@ -104,7 +112,7 @@ TEST_F(DataStore, InnerTransactionsJoinTheOuterOne) {
 
 // A remembered stamp matches only while nobody wrote the row: every write raises it by one,
 // past the range random stamps were once drawn from, so an old stamp is never met again.
-TEST_F(DataStore, RowStampsOnlyGrow) {
+TEST_P(DataStore, RowStampsOnlyGrow) {
     const int id = insertGroup("Cables", 32749);
     const int remembered = 32749;
     int stamp = remembered;
@@ -119,7 +127,7 @@ TEST_F(DataStore, RowStampsOnlyGrow) {
 
 // Dates are stored in one text form whatever the caller binds, so a range with the program's
 // bounds meets rows written with a QDateTime, a QDate or the stored text.
-TEST_F(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
+TEST_P(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
     const QDateTime morning(QDate(2026, 3, 7), QTime(10, 0));
     db.run("INSERT INTO dugovanja (opis, datum) VALUES ('datetime', :d)", {{"d", morning}});
     db.run("INSERT INTO dugovanja (opis, datum) VALUES ('date', :d)", {{"d", QDate(2026, 3, 7)}});
@@ -127,8 +135,10 @@ TEST_F(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
            {{"d", SqlDialect::toDbDate(morning.addSecs(3600))}});
     db.run("INSERT INTO dugovanja (opis, datum) VALUES ('next day', :d)",
            {{"d", morning.addDays(1)}});
-    EXPECT_EQ(db.scalar("SELECT datum FROM dugovanja WHERE opis='datetime'").toString(),
-              "2026-03-07 10:00:00.000");
+    const QVariant stored = db.scalar("SELECT datum FROM dugovanja WHERE opis='datetime'");
+    if (inst.engine() == TestEngine::SQLite)
+        EXPECT_EQ(stored.toString(), "2026-03-07 10:00:00.000");
+    EXPECT_EQ(SqlDialect::fromDbDate(stored), morning);
     const QVariantMap day = {{"from", QDateTime(QDate(2026, 3, 7), QTime(0, 0))},
                              {"to", QDateTime(QDate(2026, 3, 7), QTime(23, 59, 59))}};
     EXPECT_EQ(
@@ -137,24 +147,31 @@ TEST_F(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
 }
 
 // The failures a shop meets are told in plain words; the driver's text goes to the log.
-TEST_F(DataStore, LockAndReadOnlyFailuresSpeakPlainly) {
+TEST_P(DataStore, LockAndReadOnlyFailuresSpeakPlainly) {
     auto other = inst.openSecondConnection();
-    other->run("PRAGMA busy_timeout=0");
+    const bool sqlite = inst.engine() == TestEngine::SQLite;
+    const int held = insertGroup("Held", 900);
+    other->dialect().setLockTimeout(other->conn(), sqlite ? 0 : 50);
     {
         Transaction saving(db);
-        insertGroup("Held", 900);
-        EXPECT_EQ(failureOf([&] { Transaction t(*other); }), kovrel::lang(373));
+        db.run("UPDATE grupe SET random=901 WHERE group_id=:id", {{"id", held}});
+        EXPECT_EQ(failureOf([&] {
+                      Transaction t(*other);
+                      other->run("UPDATE grupe SET random=902 WHERE group_id=:id", {{"id", held}});
+                  }),
+                  kovrel::lang(373));
     }
-    other->run("PRAGMA query_only=1");
+    other->run(sqlite ? "PRAGMA query_only=1" : "SET default_transaction_read_only TO on");
     EXPECT_EQ(failureOf([&] { other->run("DELETE FROM grupe"); }), kovrel::lang(374));
     QFile log(QDir(inst.home()).filePath("debuglog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("readonly")) << "the driver's words are logged";
+    EXPECT_TRUE(log.readAll().contains(sqlite ? "readonly" : "read-only"))
+        << "the driver's words are logged";
 }
 
 // A kept statement answers every look-up with its own parameters, sees rows written since
 // (also by another workstation) and never holds a lock between look-ups.
-TEST_F(DataStore, KeptLookupStatementsAnswerEachCallAfresh) {
+TEST_P(DataStore, KeptLookupStatementsAnswerEachCallAfresh) {
     const QString sql = "SELECT group_name FROM grupe WHERE group_id=:id";
     const int first = insertGroup("Monitors", 1);
     const int second = insertGroup("Printers", 2);
@@ -164,7 +181,8 @@ TEST_F(DataStore, KeptLookupStatementsAnswerEachCallAfresh) {
         EXPECT_FALSE(db.lookupRow(sql, {{"id", 999}}).has_value());
     }
     auto other = inst.openSecondConnection();
-    other->run("PRAGMA busy_timeout=0");
+    if (GetParam() == TestEngine::SQLite)
+        other->run("PRAGMA busy_timeout=0"); // a lock held by a look-up would fail at once
     {
         Transaction write(*other); // no statement of ours keeps a read open against it
         other->run("UPDATE grupe SET group_name='Screens' WHERE group_id=:id", {{"id", first}});
@@ -173,7 +191,7 @@ TEST_F(DataStore, KeptLookupStatementsAnswerEachCallAfresh) {
     EXPECT_EQ(db.lookupRow(sql, {{"id", first}})->value(0).toString(), "Screens");
 }
 
-TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
+TEST_P(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
     const int id = insertGroup("Cases", 600);
     EXPECT_THROW(
         {
@@ -199,7 +217,7 @@ TEST_F(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
     }
 }
 
-TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
+TEST_P(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
     LookupCache &lookups = inst.lookups();
     QComboBox combo;
     QObject::connect(&lookups, &LookupCache::groupsListChanged,
@@ -236,7 +254,7 @@ TEST_F(DataStore, LookupCombosFollowChangesMadeByAnotherWorkstation) {
     EXPECT_EQ(combo.findData(keyboards), 1);
 }
 
-TEST_F(DataStore, EmployeeComboListsEveryEmployeeAfterTheNoneEntry) {
+TEST_P(DataStore, EmployeeComboListsEveryEmployeeAfterTheNoneEntry) {
     inst.addEmployee("zika", "pw", false, false);
     QComboBox combo;
     combo.addItem("stale");
@@ -250,7 +268,7 @@ TEST_F(DataStore, EmployeeComboListsEveryEmployeeAfterTheNoneEntry) {
     EXPECT_EQ(db.getEmployeeDisplayName(999), "(Unknown)");
 }
 
-TEST_F(DataStore, StampCacheReportsUnknownTables) {
+TEST_P(DataStore, StampCacheReportsUnknownTables) {
     LookupCache &lookups = inst.lookups();
     lookups.loadTableStamps();
     EXPECT_THROW(lookups.getCachedStamp("NOPE"), UserError);
@@ -259,7 +277,7 @@ TEST_F(DataStore, StampCacheReportsUnknownTables) {
     EXPECT_THROW(lookups.refreshAllLists(), UserError);
 }
 
-TEST_F(DataStore, RememberedRowStampsDefaultToNone) {
+TEST_P(DataStore, RememberedRowStampsDefaultToNone) {
     Session &session = inst.session();
     EXPECT_EQ(session.rememberedRowStamp("component"), -1234);
     session.rememberRowStamp("component", 4321);
@@ -267,7 +285,7 @@ TEST_F(DataStore, RememberedRowStampsDefaultToNone) {
     EXPECT_EQ(session.rememberedRowStamp("Component"), 4322);
 }
 
-TEST_F(DataStore, LoginVerifiesTheHashAndIgnoresUserNameCase) {
+TEST_P(DataStore, LoginVerifiesTheHashAndIgnoresUserNameCase) {
     const QString stored = db.scalar("SELECT password FROM employee").toString();
     EXPECT_NE(stored, "secret");
     EXPECT_TRUE(stored.startsWith("$argon2id$"));
@@ -277,5 +295,49 @@ TEST_F(DataStore, LoginVerifiesTheHashAndIgnoresUserNameCase) {
     db.run("UPDATE employee SET aktivan=0");
     EXPECT_FALSE(db.checkLogin("admin", "secret").has_value());
 }
+
+// On the server a transaction that lost to another workstation's (serialization failure,
+// deadlock) or whose new name a unique index refused is run again as a whole; the embedded
+// engine takes its write lock first, so a failure there is final.
+TEST_P(DataStore, ConflictingTransactionsAreRunAgainOnTheServerOnly) {
+    const bool server = inst.engine() == TestEngine::PostgreSQL;
+    struct Case {
+        const char *state;
+        bool retried;
+    } cases[] = {{"40001", server}, {"40P01", server}, {"23505", server}, {"42P01", false}};
+    for (const Case &c : cases) {
+        int runs = 0;
+        const auto failTwice = [&] {
+            if (++runs <= 2)
+                throw SqlError("conflict", 0, c.state);
+            insertGroup(QString("Run %1 %2").arg(c.state).arg(runs), 950);
+            return runs;
+        };
+        if (c.retried) {
+            EXPECT_EQ(db.inTransaction(failTwice), 3) << c.state;
+        } else {
+            EXPECT_THROW(db.inTransaction(failTwice), SqlError) << c.state;
+            EXPECT_EQ(runs, 1) << c.state;
+        }
+    }
+    int runs = 0;
+    EXPECT_THROW(db.inTransaction([&] {
+        ++runs;
+        throw SqlError("always", 0, "40001");
+    }),
+                 SqlError);
+    EXPECT_EQ(runs, server ? Database::transactionAttempts : 1) << "gives up after a few";
+    // Joined to an open transaction, the body is not repeated: the outermost one would be.
+    Transaction outer(db);
+    runs = 0;
+    EXPECT_THROW(db.inTransaction([&] {
+        ++runs;
+        throw SqlError("inner", 0, "40001");
+    }),
+                 SqlError);
+    EXPECT_EQ(runs, 1);
+}
+
+KOVREL_ON_EVERY_ENGINE(DataStore);
 
 } // namespace

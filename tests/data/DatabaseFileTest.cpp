@@ -322,3 +322,40 @@ TEST_F(DatabaseFiles, ReadOnlyDatabaseIsReportedInTheUsersLanguage) {
 }
 
 } // namespace
+
+namespace {
+
+// WAL needs every process on one host: a folder on a network share is refused unless the
+// shop chose the rollback journal, and Journal=DELETE switches an existing file to it.
+TEST(NetworkShare, ShareTypesAreToldFromLocalOnes) {
+    struct Case {
+        unsigned long type;
+        bool network;
+    } cases[] = {{0x6969, true},  {0xFF534D42, true},  {0xFE534D42, true},  {0x517B, true},
+                 {0xEF53, false}, {0x01021994, false}, {0x9123683E, false}, {0x58465342, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(databasefile::isNetworkFileSystemType(c.type), c.network) << std::hex << c.type;
+    QTemporaryDir local;
+    EXPECT_FALSE(databasefile::isOnNetworkShare(local.path()));
+    const QString message = databasefile::networkShareMessage("/mnt/shop");
+    EXPECT_TRUE(message.contains("--copy-db-to"));
+    EXPECT_TRUE(message.contains("Journal=DELETE"));
+}
+
+TEST(NetworkShare, JournalDeleteSwitchesTheFileFromWal) {
+    TestInstallation inst(false);
+    const QString folder = inst.folders().database;
+    const auto journalMode = [&] {
+        Database db(Database::connectionSettingsFor(folder, folder), "journal");
+        return db.scalar("PRAGMA journal_mode").toString();
+    };
+    inst.openDatabase(false);
+    inst.closeDatabase();
+    EXPECT_EQ(journalMode(), "wal");
+    writeFile(folder + "/connectString.vq", "Driver=SQLite\nJournal=DELETE\n");
+    EXPECT_EQ(journalMode(), "delete");
+    writeFile(folder + "/connectString.vq", "Journal=Sometimes\n");
+    EXPECT_TRUE(failureOf([&] { journalMode(); }).contains("Journal=Sometimes"));
+}
+
+} // namespace

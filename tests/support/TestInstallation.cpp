@@ -17,7 +17,7 @@ QString sourceLanguageFile() {
 }
 } // namespace
 
-TestInstallation::TestInstallation(bool open) {
+TestInstallation::TestInstallation(bool open, TestEngine engine) {
     QDir(home()).mkpath(QStringLiteral("language"));
     QDir(home()).mkpath(QStringLiteral("database"));
     QFile::copy(sourceLanguageFile(), folders().language + QStringLiteral("english.dat"));
@@ -26,12 +26,28 @@ TestInstallation::TestInstallation(bool open) {
     loadEnglish();
     kovrel::setDebugLogFolder(home());
     kovrel::seedRandomStamps(12345);
+    if (engine == TestEngine::PostgreSQL)
+        useServer();
     if (open)
         openDatabase();
 }
 
 TestInstallation::~TestInstallation() {
     closeDatabase();
+    m_serverDatabase.reset();
+}
+
+void TestInstallation::useServer() {
+    if (!testServerConfigured()) {
+        [] { GTEST_SKIP() << "no PostgreSQL server configured (KOVREL_TEST_PG_CONNECT)"; }();
+        return;
+    }
+    m_engine = TestEngine::PostgreSQL;
+    m_serverDatabase = std::make_unique<TestServerDatabase>();
+    QFile file(QDir(folders().database).filePath(QStringLiteral("connectString.vq")));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(m_serverDatabase->connectString().toUtf8()) < 0)
+        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
 }
 
 void TestInstallation::loadEnglish() {

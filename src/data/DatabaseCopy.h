@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// Moving a shop from its database file to a database server.
+namespace databasecopy {
+
+// Copies every table of `source` into the empty server database `target` in one
+// transaction: the tables, then every row with its id, then the id sequences set past the
+// highest id. Before committing, the row count and the sum of every amount column of every
+// table are compared with the source; on any difference (UserError naming the table) the
+// transaction rolls back and the target stays empty. Returns the number of rows copied.
+qint64 copyAll(Database &source, Database &target);
+
+} // namespace databasecopy
