@@ -113,7 +113,7 @@ private:
                                      "payed, random, kreiraoId) VALUES (?, ?, ?, ?, 'Y', 100, 1)");
         QSqlQuery row = prepared(
             "INSERT INTO comp_in_data (f_in_id, f_comp_id, col, price) VALUES (?, ?, ?, ?)");
-        const int rowsEach = m_size.receiptRows / m_size.receipts;
+        const int rowsEach = m_size.receipts ? m_size.receiptRows / m_size.receipts : 0;
         for (int r = 1; r <= m_size.receipts; ++r) {
             double sum = 0;
             for (int k = 0; k < rowsEach; ++k) {
@@ -192,7 +192,7 @@ std::unique_ptr<Database> LargeShop::open(const QString &folder, const LargeShop
     settings.sqliteFile = QDir(folder).filePath(QStringLiteral("kovreldb.db"));
     settings.creation = DatabaseCreation::WithFolder;
     const bool exists = QFileInfo(settings.sqliteFile).size() > 0;
-    auto db = std::make_unique<Database>(settings, QStringLiteral("large-shop"));
+    auto db = std::make_unique<Database>(settings, QStringLiteral("shop:") + folder);
     if (!exists)
         build(*db, size);
     return db;

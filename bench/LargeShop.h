@@ -17,6 +17,9 @@ struct LargeShopSize {
     int receiptRows = 100000;
     int sales = 272000;
     int saleLines = 1000000;
+
+    // The owner, the groups and the makers only: a shop on its first day.
+    static LargeShopSize firstDay() { return {0, 0, 0, 0, 0, 0, 0}; }
 };
 
 class LargeShop {

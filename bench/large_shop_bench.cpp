@@ -6,19 +6,26 @@
 //                                                 built there on the first run, then reused)
 #include "LargeShop.h"
 
+#include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "catalogue/ComponentService.h"
 #include "catalogue/ComponentsArea.h"
+#include "catalogue/CustomerDialog.h"
 #include "catalogue/CustomerService.h"
+#include "core/InitFile.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -274,8 +281,16 @@ long peakRssKiB() {
     return -1;
 }
 
-// Run in a process of its own, so the peak memory is the screen's, not the generator's:
-// opens the components screen on the shop and paints its first page.
+// The screens are opened in a process of their own, so the peak memory is the screen's, not
+// the generator's. Each prints "milliseconds peak-KiB rows".
+int printScreenFigures(QWidget &screen, QElapsedTimer &timer, QAbstractItemModel *list) {
+    screen.show();
+    const QImage painted = screen.grab().toImage();
+    const double millis = timer.nsecsElapsed() / 1e6;
+    std::printf("%.1f %ld %d\n", millis, peakRssKiB(), list ? list->rowCount() : 0);
+    return painted.isNull() ? 1 : 0;
+}
+
 int openComponentsScreen() {
     Session session(ProgramFolders::under(g_shopFolder));
     session.setDatabase(g_db);
@@ -288,14 +303,40 @@ int openComponentsScreen() {
     area.resize(1100, 700);
     area.applyLanguage();
     area.openArea();
-    area.show();
-    const QImage painted = area.grab().toImage();
-    const double millis = timer.nsecsElapsed() / 1e6;
-    const int rows = area.findChild<QTableView *>("gridComponentList")->model()->rowCount();
-    std::printf("%.1f %ld %d\n", millis, peakRssKiB(), rows);
-    return painted.isNull() ? 1 : 0;
+    return printScreenFigures(area, timer,
+                              area.findChild<QTableView *>("gridComponentList")->model());
 }
 
+int openCustomerDialog() {
+    Session session(ProgramFolders::under(g_shopFolder));
+    session.setDatabase(g_db);
+    QElapsedTimer timer;
+    timer.start();
+    CustomerDialog dialog;
+    dialog.applyLanguage();
+    dialog.prepareForOpening();
+    return printScreenFigures(dialog, timer, dialog.findChild<QTableView *>("grid")->model());
+}
+
+// What the program does from its start to the painted login window: the main window with
+// its settings, language and work areas, the database opened and checked for a first
+// administrator.
+int openLoginWindow(const QString &home) {
+    QElapsedTimer timer;
+    timer.start();
+    // The stored window settings of the trial installation, not of the user running it.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/settings");
+    MainWindow form(home);
+    if (!form.startupError().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(form.startupError()));
+        return 1;
+    }
+    Database db(kovrel::shopDatabaseConnection(initSettings(), form.session().folders(),
+                                               kovrel::DatabaseUse::Start));
+    if (db.countEmployees() == 0)
+        return 1;
+    return printScreenFigures(form, timer, nullptr);
+}
 void printTable() {
     std::printf("\n%-52s %12s %12s %7s\n", "operation", "program", "bare SQL", "ratio");
     for (const Pair &pair : g_pairs)
@@ -303,20 +344,81 @@ void printTable() {
                     pair.bareMicros, pair.programMicros / pair.bareMicros);
 }
 
-void measureScreenInItsOwnProcess(const QString &program) {
+QStringList figuresFromOwnProcess(const QString &program, const QStringList &arguments,
+                                  double *wallMillis = nullptr) {
+    QElapsedTimer timer;
+    timer.start();
     QProcess child;
-    child.start(program, {QStringLiteral("--shop-folder"), g_shopFolder,
-                          QStringLiteral("--open-components-screen")});
+    child.start(program, arguments);
     child.waitForFinished(-1);
-    const QStringList fields = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
-    if (fields.size() < 3)
-        return;
-    std::printf("\nopen the components screen (offscreen, to the painted first page): %s ms, "
-                "peak RSS of the process %.1f MiB, %s rows read\n",
-                qPrintable(fields.at(0)), fields.at(1).toDouble() / 1024,
-                qPrintable(fields.at(2).trimmed()));
+    if (wallMillis)
+        *wallMillis = timer.nsecsElapsed() / 1e6;
+    const QStringList fields =
+        QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ');
+    if (child.exitCode() != 0 || fields.size() < 3) {
+        std::printf("(failed: %s)\n", child.readAllStandardError().constData());
+        return {};
+    }
+    return fields;
 }
 
+void measureScreenInItsOwnProcess(const QString &program, const char *screen,
+                                  const QString &option) {
+    const QStringList fields =
+        figuresFromOwnProcess(program, {QStringLiteral("--shop-folder"), g_shopFolder, option});
+    if (fields.isEmpty())
+        return;
+    std::printf("open %s (offscreen, to the painted first page): %s ms, peak RSS of the "
+                "process %.1f MiB, %s rows read\n",
+                screen, qPrintable(fields.at(0)), fields.at(1).toDouble() / 1024,
+                qPrintable(fields.at(2)));
+}
+
+// An installation folder whose settings name databaseFolder as the database folder.
+void writeInstallation(const QString &home, const QString &databaseFolder) {
+    QDir(home).mkpath(QStringLiteral("language"));
+    QDir(home).mkpath(QStringLiteral("database"));
+    QFile::copy(QStringLiteral(":/language/english.dat"), home + "/language/english.dat");
+    QByteArray settings;
+    for (int line = 0; line < 26; ++line) {
+        QByteArray value = line == 0 ? "170" : line == 1 ? "6" : line == 11 ? "0" : "";
+        if (line == 4)
+            value = "ENABLED";
+        if (line == 5)
+            value = QDir(databaseFolder).absolutePath().toUtf8();
+        settings += "x=" + value + "\r\n";
+    }
+    QFile file(home + "/initFile.vq");
+    if (file.open(QIODevice::WriteOnly))
+        file.write(settings);
+}
+
+// Start-up to the painted login window, timed from the start of the process, on the large
+// shop and on a shop with one employee and nothing else: it must not grow with the database.
+void measureStartUp(const QString &program) {
+    QTemporaryDir large, small;
+    writeInstallation(large.path(), g_shopFolder);
+    writeInstallation(small.path(), small.filePath(QStringLiteral("shop")));
+    LargeShop::open(small.filePath(QStringLiteral("shop")), LargeShopSize::firstDay());
+    for (const auto &[name, home] :
+         {std::pair{"large shop", large.path()}, std::pair{"first-day shop", small.path()}}) {
+        std::vector<double> wall;
+        QStringList fields;
+        for (int run = 0; run < 5; ++run) {
+            double millis = 0;
+            fields = figuresFromOwnProcess(program, {QStringLiteral("--open-login-window"), home},
+                                           &millis);
+            if (fields.isEmpty())
+                return;
+            wall.push_back(millis);
+        }
+        std::sort(wall.begin(), wall.end());
+        std::printf("start-up to the painted login window, %s: %.1f ms from process start "
+                    "(window built and painted in %s ms), peak RSS %.1f MiB\n",
+                    name, wall.at(wall.size() / 2), qPrintable(fields.at(0)),
+                    fields.at(1).toDouble() / 1024);
+    }
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -326,6 +428,9 @@ int main(int argc, char **argv) {
     const qsizetype folderAt = args.indexOf(QStringLiteral("--shop-folder"));
     if (folderAt >= 0 && folderAt + 1 < args.size())
         g_shopFolder = args.at(folderAt + 1);
+    const qsizetype loginAt = args.indexOf(QStringLiteral("--open-login-window"));
+    if (loginAt >= 0 && loginAt + 1 < args.size())
+        return openLoginWindow(args.at(loginAt + 1));
     LanguageTable::instance().setLines({});
     QElapsedTimer opening;
     opening.start();
@@ -333,9 +438,15 @@ int main(int argc, char **argv) {
     g_db = db.get();
     if (args.contains(QStringLiteral("--open-components-screen")))
         return openComponentsScreen();
+    if (args.contains(QStringLiteral("--open-customer-dialog")))
+        return openCustomerDialog();
     std::printf("shop ready in %.1f s (%s)\n", opening.elapsed() / 1000.0,
                 qPrintable(g_shopFolder));
-    measureScreenInItsOwnProcess(app.applicationFilePath());
+    measureStartUp(app.applicationFilePath());
+    measureScreenInItsOwnProcess(app.applicationFilePath(), "the components screen",
+                                 QStringLiteral("--open-components-screen"));
+    measureScreenInItsOwnProcess(app.applicationFilePath(), "the customer dialog",
+                                 QStringLiteral("--open-customer-dialog"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <algorithm>
+#include <utility>
 
 // Where the next page of a list starts: the sort values and the id of the last row shown.
 struct PageCursor {
@@ -38,14 +40,17 @@ private:
 
 // Every row of a paged list, read page after page with `readPage(const Row *after, int
 // limit)` (exports, lookup lists, tests). Each page is one short query, so no statement
-// holds the table for the whole read.
+// holds the table for the whole read; pages grow up to maxPageSize, so a long list costs
+// few queries.
 template <typename Row, typename PageReader>
-QList<Row> readEveryPage(const PageReader &readPage, int pageSize = 1000) {
+QList<Row> readEveryPage(const PageReader &readPage, int pageSize = 1000, int maxPageSize = 16000) {
     QList<Row> rows;
     for (;;) {
-        const QList<Row> page = readPage(rows.isEmpty() ? nullptr : &rows.last(), pageSize);
-        rows += page;
-        if (page.size() < pageSize)
+        QList<Row> page = readPage(rows.isEmpty() ? nullptr : &rows.last(), pageSize);
+        const qsizetype read = page.size();
+        rows.append(std::move(page));
+        if (read < pageSize)
             return rows;
+        pageSize = std::min(2 * pageSize, maxPageSize);
     }
 }
