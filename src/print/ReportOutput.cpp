@@ -1,0 +1,158 @@
+#include "print/ReportOutput.h"
+
+#include "core/Errors.h"
+#include "lang/LanguageTable.h"
+#include "print/ReportText.h"
+#include "ui/Dialogs.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QToolBar>
+
+namespace {
+
+void paintText(QPainter &painter, const PlacedElement &element) {
+    painter.setFont(element.font);
+    const int flags =
+        static_cast<int>(element.alignment) | (element.wordWrap ? Qt::TextWordWrap : 0);
+    painter.drawText(element.rect, flags, element.text);
+}
+
+// The image scaled into its box, keeping its proportions, placed by the box's alignment.
+void paintImage(QPainter &painter, const PlacedElement &element) {
+    if (element.image.isNull())
+        return;
+    QSizeF size = element.image.size();
+    size.scale(element.rect.size(), Qt::KeepAspectRatio);
+    QRectF target(element.rect.topLeft(), size);
+    if (element.alignment & Qt::AlignHCenter)
+        target.moveLeft(element.rect.center().x() - size.width() / 2);
+    else if (element.alignment & Qt::AlignRight)
+        target.moveRight(element.rect.right());
+    painter.drawImage(target, element.image);
+}
+
+void paintRichText(QPainter &painter, const PlacedElement &element) {
+    const auto document = richTextDocument(element.text, element.rect.width());
+    painter.save();
+    painter.translate(element.rect.topLeft());
+    document->drawContents(&painter, QRectF(QPointF(0, 0), element.rect.size()));
+    painter.restore();
+}
+
+QPageLayout reportPageLayout(const ReportDefinition &definition) {
+    return QPageLayout(QPageSize(definition.pageSize, QPageSize::Point), QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+// Saving from the preview: the report as a PDF file the user names.
+void saveAsPdf(const PreparedReport &report) {
+    const QString path = Dialogs::current().saveFileName(
+        kovrel::lang(410, "Save as PDF"), report.definition.title + QStringLiteral(".pdf"),
+        QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    try {
+        writeReportPdf(report.definition, report.pages, path);
+    } catch (const UserError &e) {
+        Dialogs::current().showError(e.message());
+    }
+}
+
+class PreviewWindow : public ReportViewer {
+public:
+    void preview(const PreparedReport &report) override {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setPageLayout(reportPageLayout(report.definition));
+        printer.setDocName(report.definition.title);
+        QPrintPreviewDialog dialog(&printer);
+        dialog.setWindowTitle(report.definition.title);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&](QPrinter *target) { paintReport(*target, report.pages); });
+        if (auto *toolBar = dialog.findChild<QToolBar *>()) {
+            QAction *pdf = toolBar->addAction(kovrel::lang(410, "Save as PDF"));
+            pdf->setObjectName(QStringLiteral("actionSavePdf"));
+            QObject::connect(pdf, &QAction::triggered, &dialog, [&] { saveAsPdf(report); });
+        }
+        dialog.resize(900, 1000);
+        dialog.exec();
+    }
+};
+
+ReportViewer *g_viewer = nullptr;
+
+} // namespace
+
+void paintReportPage(QPainter &painter, const ReportPage &page) {
+    painter.setPen(QPen(Qt::black, 0.5));
+    for (const PlacedElement &element : page.elements) {
+        if (element.background.isValid())
+            painter.fillRect(element.rect, element.background);
+        switch (element.kind) {
+        case ReportElement::Kind::Image:
+            paintImage(painter, element);
+            break;
+        case ReportElement::Kind::Line:
+            painter.drawLine(element.rect.topLeft(), element.rect.topRight());
+            break;
+        case ReportElement::Kind::RichText:
+            paintRichText(painter, element);
+            break;
+        default:
+            paintText(painter, element);
+        }
+    }
+}
+
+void paintReport(QPagedPaintDevice &device, const QList<ReportPage> &pages) {
+    QPainter painter(&device);
+    const double scale = device.logicalDpiX() / 72.0;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        paintReportPage(painter, pages.at(i));
+        painter.restore();
+    }
+}
+
+void writeReportPdf(const ReportDefinition &definition, const QList<ReportPage> &pages,
+                    const QString &path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw UserError(kovrel::lang(411, "Cannot write %1: %2").arg(path, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(definition.title);
+        writer.setCreator(QStringLiteral("Kovrel"));
+        writer.setResolution(1200);
+        writer.setPageLayout(reportPageLayout(definition));
+        paintReport(writer, pages);
+    }
+    if (!file.commit())
+        throw UserError(kovrel::lang(411, "Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+PreparedReport PreparedReport::of(ReportDefinition definition, const ReportData &data) {
+    PreparedReport report{std::move(definition), {}};
+    report.pages = layoutReport(report.definition, data);
+    return report;
+}
+
+ReportViewer &ReportViewer::current() {
+    static PreviewWindow window;
+    return g_viewer ? *g_viewer : window;
+}
+
+void ReportViewer::install(ReportViewer *viewer) {
+    g_viewer = viewer;
+}

@@ -1,0 +1,199 @@
+#include "print/Report.h"
+#include "core/AmountFormat.h"
+#include "core/Errors.h"
+#include "print/ReportOutput.h"
+#include "print/ReportText.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+ReportData numberedRows(int count) {
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QVariantList{QStringLiteral("Row %1").arg(i), i * 1.5};
+    return ReportData({"Comp_name", "Sell_price"}, rows);
+}
+
+// A list report: page header with the page number, a title, column titles, one detail line
+// per row (20 pt), a summary and a page footer.
+ReportDefinition listReport(bool titleOnEveryPage = false) {
+    ReportDefinition report;
+    report.title = "Components";
+    const double width = report.contentWidth();
+    report.addBand(ReportBand::Kind::PageHeader, 20)
+        .add(ReportElement::pageNumber(
+            {width - 100, 0, 100, 20}, [](int page) { return QStringLiteral("Page %1").arg(page); },
+            reportFont(9)));
+    report.addBand(ReportBand::Kind::Title, 30)
+        .add(ReportElement::label({0, 0, width, 30}, "Component list", reportFont(14, true)))
+        .onEveryPage = titleOnEveryPage;
+    report.addBand(ReportBand::Kind::ColumnHeader, 20)
+        .add(ReportElement::label({0, 0, 200, 20}, "Name", reportFont(9, true)))
+        .onEveryPage = true;
+    ReportElement price = ReportElement::field({300, 0, 100, 20}, "sell_price", reportFont(9),
+                                               Qt::AlignRight | Qt::AlignVCenter);
+    price.format = printedAmount;
+    report.addBand(ReportBand::Kind::Detail, 20)
+        .add(ReportElement::field({0, 0, 200, 20}, "comp_name", reportFont(9)))
+        .add(price);
+    report.addBand(ReportBand::Kind::Summary, 20)
+        .add(ReportElement::label({0, 0, 200, 20}, "End of list", reportFont(9)));
+    report.addBand(ReportBand::Kind::PageFooter, 16)
+        .add(ReportElement::label({0, 0, 200, 16}, "footer", reportFont(7)));
+    return report;
+}
+
+QStringList rowNamesOf(const QList<ReportPage> &pages) {
+    QStringList names;
+    for (const ReportPage &page : pages)
+        for (const QString &text : page.texts())
+            if (text.startsWith("Row "))
+                names << text;
+    return names;
+}
+
+double lowestBottom(const ReportPage &page, const QString &excludingText) {
+    double bottom = 0;
+    for (const PlacedElement &element : page.elements)
+        if (element.text != excludingText)
+            bottom = std::max(bottom, element.rect.bottom());
+    return bottom;
+}
+
+// Letter with 36 pt margins: 720 pt of body, 16 pt of it footer. The first page has 20 + 30
+// + 20 pt of headers, so 31 rows of 20 pt fit; the next pages have 20 + 20 pt and take 33
+// rows, or the summary in the place of a row.
+TEST(ReportLayout, RowsFlowOverPagesOnceInOrderWithHeadersAndFooters) {
+    kovrel::setAmountFormat("###0.00");
+    const struct {
+        int rows;
+        int pages;
+    } cases[] = {{0, 1}, {1, 1}, {30, 1}, {31, 2}, {63, 2}, {64, 3}, {100, 4}};
+    for (const auto &c : cases) {
+        const QList<ReportPage> pages = layoutReport(listReport(), numberedRows(c.rows));
+        ASSERT_EQ(pages.size(), c.pages) << c.rows << " rows";
+        QStringList expected;
+        for (int i = 1; i <= c.rows; ++i)
+            expected << QStringLiteral("Row %1").arg(i);
+        EXPECT_EQ(rowNamesOf(pages), expected) << c.rows << " rows";
+        for (int p = 0; p < pages.size(); ++p) {
+            const QStringList texts = pages.at(p).texts();
+            EXPECT_EQ(texts.first(), QStringLiteral("Page %1").arg(p + 1));
+            EXPECT_EQ(texts.count("Component list"), p == 0 ? 1 : 0) << "title on the first page";
+            EXPECT_EQ(texts.count("Name"), 1) << "column titles on every page";
+            EXPECT_EQ(texts.last(), "footer");
+            EXPECT_LE(lowestBottom(pages.at(p), "footer"), 792 - 36 - 16 + 0.001)
+                << "nothing runs into the footer";
+        }
+        EXPECT_EQ(pages.last().texts().count("End of list"), 1);
+    }
+    const QStringList first = layoutReport(listReport(), numberedRows(2)).first().texts();
+    EXPECT_TRUE(first.contains("3.00")) << "amounts printed in the amount format";
+}
+
+TEST(ReportLayout, ATitleOnEveryPageAndASummaryAtThePageFoot) {
+    ReportDefinition report = listReport(true);
+    report.bands[4].atPageFoot = true;
+    const QList<ReportPage> pages = layoutReport(report, numberedRows(40));
+    ASSERT_EQ(pages.size(), 2);
+    for (const ReportPage &page : pages)
+        EXPECT_EQ(page.texts().count("Component list"), 1);
+    for (const PlacedElement &element : pages.last().elements)
+        if (element.text == "End of list")
+            EXPECT_DOUBLE_EQ(element.rect.bottom(), 792 - 36 - 16);
+}
+
+// A warranty text grows its band; when it no longer fits below the rows it moves to a page
+// of its own, whole.
+TEST(ReportLayout, RichTextStretchesItsBandAndMovesOnWhenItDoesNotFit) {
+    QString warranty;
+    for (int i = 0; i < 12; ++i)
+        warranty += QStringLiteral("<p>Warranty condition %1: the part is repaired or "
+                                   "replaced within the warranty period.</p>")
+                        .arg(i);
+    ReportDefinition report = listReport();
+    report.bands[4].elements = {
+        ReportElement::richText({0, 0, report.contentWidth(), 10}, warranty)};
+    const double textHeight = richTextHeight(warranty, report.contentWidth());
+    EXPECT_GT(textHeight, 100);
+    const QList<ReportPage> fits = layoutReport(report, numberedRows(3));
+    ASSERT_EQ(fits.size(), 1);
+    for (const PlacedElement &element : fits.first().elements)
+        if (element.kind == ReportElement::Kind::RichText)
+            EXPECT_NEAR(element.rect.height(), textHeight, 0.5);
+
+    const QList<ReportPage> moves = layoutReport(report, numberedRows(29));
+    ASSERT_EQ(moves.size(), 2);
+    EXPECT_EQ(rowNamesOf({moves.first()}).size(), 29);
+    bool warrantyOnSecondPage = false;
+    for (const PlacedElement &element : moves.last().elements)
+        warrantyOnSecondPage |= element.kind == ReportElement::Kind::RichText;
+    EXPECT_TRUE(warrantyOnSecondPage);
+}
+
+TEST(ReportText, ShorteningAndAmounts) {
+    kovrel::setAmountFormat("#,##0.00");
+    const QString name36 = QString(36, u'x');
+    EXPECT_EQ(shortenedTo(name36, 35), QString(35, u'x') + "...");
+    EXPECT_EQ(shortenedTo(QString(35, u'x'), 35), QString(35, u'x'));
+    EXPECT_EQ(shortenedTo("", 35), "");
+    const struct {
+        const char *text, *amount, *price;
+    } cases[] = {{"1234.5", "1,234.50", "din 1,234.50"},
+                 {"-0.125", "-0.13", "din -0.13"},
+                 {"0", "0.00", "din 0.00"},
+                 {"n/a", "n/a", "n/a"},
+                 {"", "", ""}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(printedAmount(c.text), c.amount) << c.text;
+        EXPECT_EQ(printedPrice(c.text, "din "), c.price) << c.text;
+    }
+    kovrel::setAmountFormat("###0.00");
+}
+
+QString pdfText(const QString &path) {
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return "pdftotext failed: " + QString::fromUtf8(pdftotext.readAllStandardError());
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The PDF holds real text, Serbian letters included, page after page; a file that cannot be
+// written is reported and an existing file is left as it was.
+TEST(ReportPdf, RealTextWithSerbianLettersAndSafeWriting) {
+    QTemporaryDir dir;
+    QList<QVariantList> rows = {{QString::fromUtf8("Čitač kartica ćilim đak šljiva žica"), 10.0}};
+    for (int i = 2; i <= 40; ++i)
+        rows << QVariantList{QStringLiteral("Row %1").arg(i), 1.0};
+    ReportDefinition report = listReport();
+    report.bands[4].elements << ReportElement::richText(
+        {0, 20, report.contentWidth(), 10}, QString::fromUtf8("<p><b>Garancija</b> važi "
+                                                              "12 meseci: ČĆĐŠŽ</p>"));
+    const QList<ReportPage> pages =
+        layoutReport(report, ReportData({"comp_name", "sell_price"}, rows));
+    const QString path = dir.filePath("list.pdf");
+    writeReportPdf(report, pages, path);
+    const QString text = pdfText(path);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Čitač kartica ćilim đak šljiva žica")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Garancija važi 12 meseci: ČĆĐŠŽ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Row 40"));
+    EXPECT_EQ(text.count(u'\f'), pages.size()) << "one page of text per laid-out page";
+
+    const QString unwritable = dir.filePath("no such folder/list.pdf");
+    try {
+        writeReportPdf(report, pages, unwritable);
+        ADD_FAILURE() << "a file in a missing folder was reported written";
+    } catch (const UserError &e) {
+        EXPECT_TRUE(e.message().contains(unwritable)) << e.message().toStdString();
+    }
+}
+
+} // namespace
