@@ -4,6 +4,8 @@
 #include "data/Database.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "print/ListReports.h"
+#include "print/ReportOutput.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
@@ -106,9 +108,7 @@ void CompanyArea::buildEntryForm() {
     m_webCity = addField("edCompanyWebCity", "labelCompanyWebCity", 38, 50);
     m_saveButton = namedButton("btnSaveCompany", m_entryForm);
     m_deleteButton = namedButton("btnDeleteCompany", m_entryForm);
-    // The company list report is given its function by the printing work.
     m_printButton = namedButton("btnPrintCompanyList", m_entryForm);
-    m_printButton->hide();
 
     auto *grid = new QGridLayout(m_entryForm);
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -125,6 +125,7 @@ void CompanyArea::buildEntryForm() {
 
     connect(m_saveButton, &QPushButton::clicked, this, &CompanyArea::saveCompany);
     connect(m_deleteButton, &QPushButton::clicked, this, &CompanyArea::deleteSelected);
+    connect(m_printButton, &QPushButton::clicked, this, &CompanyArea::printList);
 }
 
 void CompanyArea::buildSearchBar() {
@@ -324,5 +325,22 @@ void CompanyArea::deleteSelected() {
         companyService().deleteCompany(m_selectedId);
         resetArea();
         kovrel::showNotice(kovrel::lang(62));
+    });
+}
+
+// The list as it stands, filter and order included, every row; the screen stays as it is.
+void CompanyArea::printList() {
+    previewReport([this] {
+        QList<QVariantList> rows;
+        for (const CompanyListRow &row : m_model->everyRow()) {
+            const Company &c = row.company;
+            rows << QVariantList{c.name(),   c.phone(), c.contactPerson(), c.address(),   c.city(),
+                                 c.mobile(), c.fax(),   c.email(),         c.webAddress()};
+        }
+        return PreparedReport::of(companyListReport(shopLogo(Session::instance().folders().program),
+                                                    QDateTime::currentDateTime()),
+                                  ReportData({"company_name", "phone", "Contact_person", "Address",
+                                              "City", "Mobile", "Fax", "Email", "Webcity"},
+                                             rows));
     });
 }

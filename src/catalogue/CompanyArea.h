@@ -48,6 +48,7 @@ private:
     void fillForm(const Company &company);
     void saveCompany();
     void deleteSelected();
+    void printList();
 
     int m_selectedId = -1;
     QWidget *m_entryForm = nullptr;

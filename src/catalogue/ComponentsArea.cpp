@@ -8,6 +8,8 @@
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "print/ListReports.h"
+#include "print/ReportOutput.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
 #include "ui/LookupCombos.h"
@@ -142,7 +144,6 @@ void ComponentsArea::buildForm() {
     m_delete = named<QPushButton>(m_formPanel, "btnDeleteComponent");
     m_delete->setVisible(false);
     m_print = named<QPushButton>(m_formPanel, "btnGroupPrint");
-    m_print->setVisible(false);
 
     auto *barCodeLabel = named<LanguageLabel>(m_formPanel, "Flabel5");
     barCodeLabel->setLanguageItem(328);
@@ -255,6 +256,7 @@ void ComponentsArea::connectSearchBar() {
     });
     connect(m_save, &QPushButton::clicked, this, &ComponentsArea::saveComponent);
     connect(m_delete, &QPushButton::clicked, this, &ComponentsArea::deleteComponent);
+    connect(m_print, &QPushButton::clicked, this, &ComponentsArea::printList);
 }
 
 void ComponentsArea::connectLookupLists() {
@@ -439,5 +441,18 @@ void ComponentsArea::deleteComponent() {
         service().deleteComponent(m_selectedId);
         openArea();
         kovrel::showNotice(kovrel::lang(73));
+    });
+}
+
+// The list as it stands, filter and order included, every row; the screen stays as it is.
+void ComponentsArea::printList() {
+    previewReport([this] {
+        QList<QVariantList> rows;
+        for (const ComponentListRow &row : m_model->everyRow())
+            rows << QVariantList{row.name, row.quantity, row.buyPrice, row.sellPrice,
+                                 row.groupName};
+        return PreparedReport::of(
+            componentListReport(shopLogo(Session::instance().folders().program)),
+            ReportData({"Comp_name", "Number", "Buy_price", "Sell_price", "Group_name"}, rows));
     });
 }

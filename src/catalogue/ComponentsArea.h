@@ -54,6 +54,7 @@ private:
     bool formIsValid();
     Component compFromForm() const;
     void deleteComponent();
+    void printList();
 
     QFrame *m_formPanel = nullptr;
     QLineEdit *m_name = nullptr;

@@ -7,6 +7,8 @@
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "print/ListReports.h"
+#include "print/ReportOutput.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
@@ -162,7 +164,6 @@ void EmployeesArea::buildForm() {
     m_delete->setObjectName(QStringLiteral("btnDeleteEmployee"));
     m_print = new QPushButton(m_top);
     m_print->setObjectName(QStringLiteral("btnEmployeePrint"));
-    m_print->hide(); // printing of the list comes with the reports
     addCaption(m_save, 19);
     addCaption(m_delete, 21);
     addCaption(m_print, 20);
@@ -174,6 +175,7 @@ void EmployeesArea::buildForm() {
     grid->addLayout(buttons, 6, 0, 1, 4);
     connect(m_save, &QPushButton::clicked, this, &EmployeesArea::saveEmployee);
     connect(m_delete, &QPushButton::clicked, this, &EmployeesArea::deleteEmployee);
+    connect(m_print, &QPushButton::clicked, this, &EmployeesArea::printList);
 }
 
 void EmployeesArea::buildSearchBar() {
@@ -428,4 +430,20 @@ void EmployeesArea::deleteEmployee() {
     }
     openArea();
     kovrel::showNotice(kovrel::lang(60));
+}
+
+// The list as it stands, filter and order included, every row; the screen stays as it is.
+void EmployeesArea::printList() {
+    previewReport([this] {
+        QList<QVariantList> rows;
+        for (const EmployeeListRow &row : m_model->everyRow()) {
+            const Employee &e = row.employee;
+            rows << QVariantList{e.firstName(), e.lastName(), e.username(), e.phone(),
+                                 e.email(),     e.address(),  e.city()};
+        }
+        return PreparedReport::of(
+            employeeListReport(shopLogo(Session::instance().folders().program)),
+            ReportData({"First_name", "Last_name", "Username", "Phone", "Email", "Address", "City"},
+                       rows));
+    });
 }

@@ -53,6 +53,7 @@ private:
     Employee employeeFromForm() const;
     void saveEmployee();
     void deleteEmployee();
+    void printList();
     void rereadAfterChange(int employeeId, int row);
     QLineEdit *addEdit(const char *name, int maxLength);
     void addCaption(QWidget *widget, int line);

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QToolBar>
+#include <optional>
 
 namespace {
 
@@ -146,6 +147,17 @@ PreparedReport PreparedReport::of(ReportDefinition definition, const ReportData 
     PreparedReport report{std::move(definition), {}};
     report.pages = layoutReport(report.definition, data);
     return report;
+}
+
+void previewReport(const std::function<PreparedReport()> &prepare) {
+    std::optional<PreparedReport> report;
+    try {
+        report = prepare();
+    } catch (const MessageError &e) {
+        Dialogs::current().showError(e.message());
+        return;
+    }
+    ReportViewer::current().preview(*report);
 }
 
 ReportViewer &ReportViewer::current() {

@@ -3,6 +3,7 @@
 #include "print/Report.h"
 
 #include <QString>
+#include <functional>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -27,6 +28,10 @@ struct PreparedReport {
 
     static PreparedReport of(ReportDefinition definition, const ReportData &data);
 };
+
+// Prepares a report and shows it in the viewer; a failure while reading its rows or laying
+// it out is shown in the error box and nothing is shown.
+void previewReport(const std::function<PreparedReport()> &prepare);
 
 // Where reports go to be seen: the preview window of the program, or a recorder in tests.
 class ReportViewer {

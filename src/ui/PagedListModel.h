@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/KeysetPage.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -93,6 +95,9 @@ public:
     }
     const Row &rowAt(int row) const { return m_rows.at(row); }
     const std::vector<Row> &rows() const { return m_rows; }
+    // Every row of the list in its order, read afresh page by page; the loaded rows stay as
+    // they are (printing and exporting a list leave the screen where it was).
+    QList<Row> everyRow() const { return m_reader ? readEveryPage<Row>(m_reader) : QList<Row>(); }
 
 protected:
     int appendNextPage(int limit) override {

@@ -1,3 +1,4 @@
+#include "support/RecordingReportViewer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -655,6 +656,39 @@ TEST_P(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
         EXPECT_EQ(shown, step.expected);
     }
     EXPECT_EQ(debounce.count(), 2); // only the two text changes
+}
+
+// The printed list holds every row the filter lets through, in the list's order, also those
+// not loaded yet; the screen keeps its rows and its selected row.
+TEST_P(ComponentsAreaFixture, PrintedListIsTheWholeFilteredListAndTheScreenStays) {
+    RecordingReportViewer viewer;
+    QStringList expected;
+    for (int i = 59; i >= 0; --i) {
+        add(comp(QStringLiteral("Disk %1").arg(i, 2, 10, QChar(u'0')), disks, {}, 1));
+        expected.prepend(QStringLiteral("Disk %1").arg(i, 2, 10, QChar(u'0')));
+    }
+    add(comp(QString(36, u'W'), disks, {}, 1));
+    expected << QString(35, u'W') + "...";
+    add(comp("Kingston 8GB", memory, {}, 5));
+    pagedModelOf(grid())->setPageSize(5);
+    selectCombo("cbComponentSearchGroupName", "Disks");
+    clickRow(1);
+    const int loaded = rows();
+    ASSERT_LT(loaded, 61) << "the list is not loaded whole";
+    const int selected = area->selectedComponentId();
+
+    click("btnGroupPrint");
+    ASSERT_EQ(viewer.reports.size(), 1);
+    QStringList printedNames;
+    for (const QString &text : viewer.lastTexts())
+        if (text.startsWith("Disk ") || text.startsWith("WWW"))
+            printedNames << text;
+    EXPECT_EQ(printedNames, expected);
+    EXPECT_TRUE(viewer.lastTexts().contains(lang(115) + " 2")) << "a second page";
+    EXPECT_EQ(viewer.lastTexts().count(lang(327)), 1) << "the title, on the first page";
+    EXPECT_EQ(rows(), loaded);
+    EXPECT_EQ(area->selectedComponentId(), selected);
+    EXPECT_EQ(grid()->currentIndex().row(), 1);
 }
 
 TEST_P(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch) {

@@ -1,11 +1,16 @@
 #include "print/Report.h"
 #include "core/AmountFormat.h"
 #include "core/Errors.h"
+#include "lang/LanguageTable.h"
+#include "print/ListReports.h"
 #include "print/ReportOutput.h"
 #include "print/ReportText.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestInstallation.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -194,6 +199,58 @@ TEST(ReportPdf, RealTextWithSerbianLettersAndSafeWriting) {
     } catch (const UserError &e) {
         EXPECT_TRUE(e.message().contains(unwritable)) << e.message().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+QStringList allTexts(const QList<ReportPage> &pages) {
+    QStringList texts;
+    for (const ReportPage &page : pages)
+        texts << page.texts();
+    return texts;
+}
+
+TEST(ListReports, CompanyAndEmployeeRowsWithTheirSecondLines) {
+    TestInstallation inst(false);
+    using kovrel::lang;
+    const QString longName = QString(41, u'N');
+    const ReportData companies({"company_name", "phone", "Contact_person", "Address", "City",
+                                "Mobile", "Fax", "Email", "Webcity"},
+                               {{longName, "011 123", QString::fromUtf8("Đorđe"), "Bulevar 1",
+                                 "Beograd", "064", "011 9", "a@b.rs", "b.rs"}});
+    const QStringList company =
+        allTexts(layoutReport(companyListReport({}, QDateTime::currentDateTime()), companies));
+    EXPECT_TRUE(company.contains(QString(40, u'N') + "...")) << "names cut at 40";
+    EXPECT_TRUE(company.contains(lang(12) + ":  Bulevar 1"));
+    EXPECT_TRUE(company.contains(lang(13) + ":  Beograd     " + lang(35) + ":  064     " +
+                                 lang(34) + ":  011 9     " + lang(39) + ":  a@b.rs     " +
+                                 lang(38) + ":  b.rs"));
+    EXPECT_TRUE(company.contains(lang(121)));
+
+    const ReportData employees(
+        {"First_name", "Last_name", "Username", "Phone", "Email", "Address", "City"},
+        {{"Ana", QString::fromUtf8("Ilić"), "ana", "063", "ana@b.rs", "Kralja Petra 2", "Niš"}});
+    const QStringList employee = allTexts(layoutReport(employeeListReport({}), employees));
+    EXPECT_TRUE(employee.contains(QString::fromUtf8("Ana Ilić(ana)")));
+    EXPECT_TRUE(employee.contains(lang(12) + ":  Kralja Petra 2     " + lang(13) + ":  Niš"));
+    EXPECT_TRUE(employee.contains(lang(115) + " 1"));
+}
+
+// Any picture kept as logo.jpg is printed; without one the reports print without a logo.
+TEST(ListReports, TheLogoIsAnyPictureStoredAsLogoJpg) {
+    QTemporaryDir home;
+    EXPECT_TRUE(shopLogo(home.path()).isNull());
+    QImage png(40, 10, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    ASSERT_TRUE(png.save(home.filePath("logo.jpg"), "PNG"));
+    EXPECT_EQ(shopLogo(home.path()).size(), QSize(40, 10));
+    QFile broken(home.filePath("logo.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    EXPECT_TRUE(shopLogo(home.path()).isNull());
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+#include "print/ListReports.h"
+
+#include "lang/LanguageTable.h"
+#include "print/ReportText.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QLocale>
+
+namespace {
+
+using kovrel::lang;
+using Kind = ReportBand::Kind;
+
+constexpr double lineHeight = 13;
+const QRectF logoBox(0, 0, 396, 48.75); // 528 x 65 screen pixels
+constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+
+QString pageText(int page) {
+    return lang(115) + u' ' + QString::number(page);
+}
+
+// Logo at the top left and the page number at the top right, on every page.
+void addPageHeader(ReportDefinition &report, const QImage &logo) {
+    ReportBand &header = report.addBand(Kind::PageHeader, logoBox.height() + 6);
+    header.add(ReportElement::picture(logoBox, logo));
+    header.add(ReportElement::pageNumber({report.contentWidth() - 120, 0, 120, lineHeight},
+                                         pageText, reportFont(8)));
+}
+
+struct ColumnTitle {
+    int line;
+    QRectF box;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// Column titles between two horizontal lines, on every page.
+void addColumnTitles(ReportDefinition &report, const QList<ColumnTitle> &titles) {
+    ReportBand &band = report.addBand(Kind::ColumnHeader, lineHeight + 6);
+    band.onEveryPage = true;
+    band.add(ReportElement::horizontalLine(1, report.contentWidth()));
+    for (const ColumnTitle &title : titles)
+        band.add(ReportElement::label(title.box.translated(0, 3), lang(title.line),
+                                      reportFont(8, true), title.alignment));
+    band.add(ReportElement::horizontalLine(lineHeight + 5, report.contentWidth()));
+}
+
+ReportElement shortened(ReportElement element, int limit) {
+    element.format = [limit](const QString &text) { return shortenedTo(text, limit); };
+    return element;
+}
+
+ReportElement amount(const QRectF &box, const QString &column) {
+    ReportElement element = ReportElement::field(box, column, reportFont(8), right);
+    element.format = printedAmount;
+    return element;
+}
+
+ReportElement text(const QRectF &box, const QString &column) {
+    return ReportElement::field(box, column, reportFont(8));
+}
+
+ReportElement expression(const QRectF &box, std::function<QString(const ReportContext &)> text) {
+    return ReportElement::computed(box, std::move(text), reportFont(8));
+}
+
+void addTitle(ReportDefinition &report, int line, bool onEveryPage) {
+    ReportBand &title = report.addBand(Kind::Title, 24);
+    title.onEveryPage = onEveryPage;
+    title.add(ReportElement::label({0, 2, report.contentWidth(), 20}, lang(line),
+                                   reportFont(13, true), Qt::AlignHCenter | Qt::AlignVCenter));
+}
+
+} // namespace
+
+QImage shopLogo(const QString &installationFolder) {
+    QImageReader reader(QDir(installationFolder).filePath(QStringLiteral("logo.jpg")));
+    reader.setDecideFormatFromContent(true); // any picture kept under the name logo.jpg
+    return reader.read();
+}
+
+ReportDefinition componentListReport(const QImage &logo) {
+    ReportDefinition report;
+    report.title = lang(327);
+    addPageHeader(report, logo);
+    addTitle(report, 327, false);
+    addColumnTitles(report, {{103, {0, 0, 220, lineHeight}},
+                             {107, {225, 0, 55, lineHeight}, right},
+                             {44, {285, 0, 75, lineHeight}, right},
+                             {43, {365, 0, 75, lineHeight}, right},
+                             {31, {450, 0, 90, lineHeight}}});
+    ReportElement name = ReportElement::field({0, 0, 220, lineHeight}, QStringLiteral("Comp_name"),
+                                              reportFont(8, true));
+    report.addBand(Kind::Detail, lineHeight)
+        .add(shortened(name, 35))
+        .add(ReportElement::field({225, 0, 55, lineHeight}, QStringLiteral("Number"), reportFont(8),
+                                  right))
+        .add(amount({285, 0, 75, lineHeight}, QStringLiteral("Buy_price")))
+        .add(amount({365, 0, 75, lineHeight}, QStringLiteral("Sell_price")))
+        .add(text({450, 0, 90, lineHeight}, QStringLiteral("Group_name")));
+    return report;
+}
+
+ReportDefinition companyListReport(const QImage &logo, const QDateTime &printedAt) {
+    ReportDefinition report;
+    report.title = lang(121);
+    addPageHeader(report, logo);
+    report.bands.last().add(ReportElement::label(
+        {report.contentWidth() - 160, lineHeight, 160, lineHeight},
+        QLocale().toString(printedAt, QLocale::ShortFormat), reportFont(8), right));
+    addTitle(report, 121, true);
+    addColumnTitles(report, {{102, {0, 0, 230, lineHeight}},
+                             {14, {235, 0, 120, lineHeight}},
+                             {37, {360, 0, 180, lineHeight}}});
+    const double width = report.contentWidth();
+    ReportElement name = ReportElement::field({0, 0, 230, lineHeight},
+                                              QStringLiteral("company_name"), reportFont(8, true));
+    const auto addressLine = [](const ReportContext &row) {
+        return lang(12) + QStringLiteral(":  ") + row.text(QStringLiteral("Address"));
+    };
+    const auto contactLine = [](const ReportContext &row) {
+        const QString gap = QStringLiteral("     ");
+        return lang(13) + QStringLiteral(":  ") + row.text(QStringLiteral("City")) + gap +
+               lang(35) + QStringLiteral(":  ") + row.text(QStringLiteral("Mobile")) + gap +
+               lang(34) + QStringLiteral(":  ") + row.text(QStringLiteral("Fax")) + gap + lang(39) +
+               QStringLiteral(":  ") + row.text(QStringLiteral("Email")) + gap + lang(38) +
+               QStringLiteral(":  ") + row.text(QStringLiteral("Webcity"));
+    };
+    report.addBand(Kind::Detail, 3 * lineHeight + 4)
+        .add(shortened(name, 40))
+        .add(text({235, 0, 120, lineHeight}, QStringLiteral("phone")))
+        .add(shortened(text({360, 0, 180, lineHeight}, QStringLiteral("Contact_person")), 40))
+        .add(expression({12, lineHeight, width - 12, lineHeight}, addressLine))
+        .add(expression({12, 2 * lineHeight, width - 12, lineHeight}, contactLine));
+    return report;
+}
+
+ReportDefinition employeeListReport(const QImage &logo) {
+    ReportDefinition report;
+    report.title = lang(119);
+    addPageHeader(report, logo);
+    addTitle(report, 119, true);
+    addColumnTitles(report, {{120, {0, 0, 260, lineHeight}},
+                             {14, {265, 0, 110, lineHeight}},
+                             {39, {380, 0, 160, lineHeight}}});
+    const auto nameLine = [](const ReportContext &row) {
+        return row.text(QStringLiteral("First_name")) + u' ' +
+               row.text(QStringLiteral("Last_name")) + u'(' + row.text(QStringLiteral("Username")) +
+               u')';
+    };
+    const auto addressLine = [](const ReportContext &row) {
+        return lang(12) + QStringLiteral(":  ") + row.text(QStringLiteral("Address")) +
+               QStringLiteral("     ") + lang(13) + QStringLiteral(":  ") +
+               row.text(QStringLiteral("City"));
+    };
+    ReportElement name =
+        ReportElement::computed({0, 0, 260, lineHeight}, nameLine, reportFont(8, true));
+    report.addBand(Kind::Detail, 2 * lineHeight + 4)
+        .add(shortened(name, 50))
+        .add(text({265, 0, 110, lineHeight}, QStringLiteral("Phone")))
+        .add(text({380, 0, 160, lineHeight}, QStringLiteral("Email")))
+        .add(expression({12, lineHeight, report.contentWidth() - 12, lineHeight}, addressLine));
+    return report;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "print/Report.h"
+
+#include <QDateTime>
+#include <QImage>
+
+// The printed lists of the catalogue screens. Each takes the rows of the screen's list (its
+// filter and order) as ReportData with the columns named below.
+
+// The shop's logo, logo.jpg in the installation folder; a null image when there is none or it
+// is not a picture.
+QImage shopLogo(const QString &installationFolder);
+
+// Columns Comp_name, Number, Buy_price, Sell_price, Group_name.
+ReportDefinition componentListReport(const QImage &logo);
+// Columns company_name, phone, Contact_person, Address, City, Mobile, Fax, Email, Webcity.
+ReportDefinition companyListReport(const QImage &logo, const QDateTime &printedAt);
+// Columns First_name, Last_name, Username, Phone, Email, Address, City.
+ReportDefinition employeeListReport(const QImage &logo);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "print/ReportOutput.h"
+
+#include <QList>
+#include <QStringList>
+
+// Records the reports the program asks to preview instead of opening the preview window.
+// Installed for the lifetime of the object.
+class RecordingReportViewer : public ReportViewer {
+public:
+    RecordingReportViewer() { ReportViewer::install(this); }
+    ~RecordingReportViewer() override { ReportViewer::install(nullptr); }
+
+    void preview(const PreparedReport &report) override { reports << report; }
+
+    // Every text of the last report, page after page.
+    QStringList lastTexts() const {
+        QStringList texts;
+        if (!reports.isEmpty())
+            for (const ReportPage &page : reports.last().pages)
+                texts << page.texts();
+        return texts;
+    }
+
+    QList<PreparedReport> reports;
+};
