@@ -268,7 +268,7 @@ TEST_P(EmployeesAreaTest, OpensOnANewEmployeeForm) {
     EXPECT_EQ(w<QComboBox>("cbEmployeeSearchSort")->currentIndex(), 0);
     EXPECT_EQ(status, lang(4));
     EXPECT_EQ(grid()->model()->rowCount(), 1);
-    EXPECT_FALSE(w<QPushButton>("btnEmployeePrint")->isVisibleTo(area.get()));
+    EXPECT_TRUE(w<QPushButton>("btnEmployeePrint")->isVisibleTo(area.get()));
 }
 
 TEST_P(EmployeesAreaTest, SaveChecksRunInOrder) {
