@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Database;
+class PrintSetupDialog;
+class QSettings;
+struct InitSettings;
+
+// Printing a stored goods receipt or sale: the rows are read, the document laid out and shown
+// in the report preview. Failures are shown in the error box.
+class DocumentPrinting {
+public:
+    DocumentPrinting(Database &db, const InitSettings &settings, QSettings &storedSettings,
+                     QString installationFolder);
+
+    void printReceipt(int receiptId);
+    // Asks for the print options first; the comment typed there is stored with the sale.
+    // Returns false when the user closed the options without printing.
+    bool printInvoice(int saleId);
+
+    // Shows the print options modally; tests answer it by script.
+    std::function<int(PrintSetupDialog &)> runSetupDialog;
+
+private:
+    Database &m_db;
+    const InitSettings &m_settings;
+    QSettings &m_storedSettings;
+    QString m_installationFolder;
+};

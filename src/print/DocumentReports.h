@@ -1,0 +1,26 @@
+#pragma once
+
+#include "print/PrintSetupDialog.h"
+#include "print/Report.h"
+
+#include <QImage>
+
+struct InitSettings;
+
+// The texts and the logo every printed document of the shop carries.
+struct ShopIdentity {
+    QImage logo;
+    QString firmText;     // the shop's name and address block (plain text, line breaks kept)
+    QString warrantyText; // printed under an invoice's rows
+};
+
+// A goods receipt: one row of DocumentData::receiptRows per component.
+ReportDefinition receiptReport(const QImage &logo, const ReportData &rows);
+
+// An invoice or pro-forma invoice from DocumentData::invoiceRows, shaped by the settings file
+// (tax mode, currency, region, second currency, net price and invoice-number lines) and the
+// options chosen in the print setup. exchangeRate is the multiplier read as the rate of the
+// second currency (used only when that is on).
+ReportDefinition invoiceReport(const InitSettings &settings, const InvoiceOptions &options,
+                               double exchangeRate, const ShopIdentity &shop,
+                               const ReportData &rows);
