@@ -50,7 +50,6 @@ private:
     bool isStoredProForma(int saleId);
     void removeContent(int saleId, bool proForma);
     int writeCustomer(const SaleCustomer &customer);
-    void insertCustomer(const SaleCustomer &customer, int id = 0);
     int writeDocument(const SaleDocument &sale, int customerId, int stamp);
     void writeLines(int saleId, const SaleDocument &sale);
     void writeInstalments(int saleId, const QList<InstalmentRecord> &instalments);
