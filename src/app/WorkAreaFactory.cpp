@@ -4,6 +4,7 @@
 #include "catalogue/ComponentsArea.h"
 #include "catalogue/EmployeesArea.h"
 #include "catalogue/NamedListArea.h"
+#include "sales/SalesOverviewArea.h"
 #include "lang/LanguageTable.h"
 #include "ui/WorkArea.h"
 
@@ -42,7 +43,7 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
         placeholder("panelIn", 4, 2, parent),
         new EmployeesArea(parent),
         NamedListArea::createGroupArea(parent),
-        placeholder("panelPregledOut", 9, 1, parent),
+        new SalesOverviewArea(parent),
         new CompanyArea(parent),
         NamedListArea::createManufacturerArea(parent),
         placeholder("panelDug", 17, 306, parent),

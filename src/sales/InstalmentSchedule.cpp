@@ -1,0 +1,100 @@
+#include "sales/InstalmentSchedule.h"
+
+#include "core/Dates.h"
+#include "core/Errors.h"
+#include "core/Numbers.h"
+#include "core/Rounding.h"
+#include "lang/LanguageTable.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int amountColumn = 14; // 0-based start of the amount text
+// Amounts are right-aligned to 16 characters; one of 15 or more keeps its length.
+constexpr int amountWidth = 16;
+constexpr int amountLabelLine = 107;
+constexpr int invalidNumberLine = 231;
+
+std::optional<double> amountOf(const InstalmentLine &line) {
+    return kovrel::parseNumber(line.amountText.trimmed());
+}
+
+} // namespace
+
+void InstalmentSchedule::setCount(int n) {
+    n = std::clamp(n, 0, maxInstalments);
+    while (count() < n)
+        m_lines.append(InstalmentLine{});
+    m_lines.resize(n);
+}
+
+void InstalmentSchedule::setLine(int index, const InstalmentLine &line) {
+    m_lines[index] = line;
+}
+
+void InstalmentSchedule::setPaid(int index, bool paid) {
+    m_lines[index].paid = paid;
+}
+
+void InstalmentSchedule::recalculate(double saleTotal, const QDate &saleDate) {
+    if (m_lines.isEmpty())
+        return;
+    double paidSum = 0;
+    int paidCount = 0;
+    for (const InstalmentLine &line : std::as_const(m_lines)) {
+        if (!line.paid)
+            continue;
+        const auto amount = amountOf(line);
+        if (!amount)
+            throw UserError(kovrel::lang(invalidNumberLine) + u' ' + kovrel::lang(amountLabelLine));
+        paidSum += *amount;
+        ++paidCount;
+    }
+    if (paidCount == count())
+        return;
+    const QString share =
+        kovrel::numberToEditText(kovrel::roundTo3((saleTotal - paidSum) / (count() - paidCount)));
+    QDate due = saleDate;
+    for (InstalmentLine &line : m_lines) {
+        if (line.paid)
+            continue;
+        line.dueDate = due;
+        line.amountText = share;
+        // QDate clamps the 31st to the month's last day, and the next step counts on from it.
+        due = due.addMonths(1);
+    }
+}
+
+QString InstalmentSchedule::formatLine(int number, const QDate &dueDate,
+                                       const QString &amountText) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(number, 2)
+        .arg(dueDate.isValid() ? kovrel::dateToText(dueDate) : QString(10, u' '))
+        .arg(amountText.size() >= amountWidth - 1 ? amountText
+                                                  : amountText.rightJustified(amountWidth));
+}
+
+QString InstalmentSchedule::lineText(int index) const {
+    const InstalmentLine &l = m_lines.at(index);
+    return formatLine(index + 1, l.dueDate, l.amountText);
+}
+
+InstalmentLine InstalmentSchedule::parseLine(const QString &text, bool paid) {
+    return {kovrel::textToDate(text.mid(3, 10)), text.mid(amountColumn).trimmed(), paid};
+}
+
+QList<InstalmentRecord> InstalmentSchedule::records() const {
+    QList<InstalmentRecord> records;
+    for (int i = 0; i < count(); ++i)
+        records.append(
+            {i + 1, m_lines[i].dueDate, amountOf(m_lines[i]).value_or(0), m_lines[i].paid});
+    return records;
+}
+
+InstalmentSchedule InstalmentSchedule::fromRecords(const QList<InstalmentRecord> &records) {
+    InstalmentSchedule schedule;
+    for (const InstalmentRecord &r : records)
+        schedule.m_lines.append({r.dueDate, kovrel::numberToEditText(r.amount), r.paid});
+    return schedule;
+}

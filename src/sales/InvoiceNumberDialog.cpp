@@ -1,0 +1,112 @@
+#include "sales/InvoiceNumberDialog.h"
+
+#include "core/Errors.h"
+#include "lang/LanguageTable.h"
+#include "sales/SaleService.h"
+#include "ui/Dialogs.h"
+#include "ui/LanguageLabel.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int continueLine = 355;
+constexpr int lastInvoiceLine = 356;
+constexpr int lastProFormaLine = 357;
+constexpr int enterNumberLine = 358;
+constexpr int newSaleTitleLine = 359;
+constexpr int numberTakenLine = 360;
+constexpr int storedSaleTitleLine = 361;
+constexpr int cancelLine = 232;
+
+LanguageLabel *caption(const char *name, int line, QWidget *parent) {
+    auto *label = new LanguageLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setLanguageItem(line);
+    return label;
+}
+
+QLabel *valueLabel(const char *name, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+} // namespace
+
+InvoiceNumberDialog::InvoiceNumberDialog(ServiceSource service, QWidget *parent)
+    : PopupDialog(parent), m_service(std::move(service)) {
+    setObjectName(QStringLiteral("InvoiceNumberDialog"));
+    resize(460, 170);
+    m_lastInvoice = valueLabel("labelbrojfakture", body());
+    m_lastProForma = valueLabel("labelBrojPredracuna", body());
+    m_number = new QLineEdit(body());
+    m_number->setObjectName(QStringLiteral("edBrojfakture"));
+    m_continue = new QPushButton(body());
+    m_continue->setObjectName(QStringLiteral("btnnastavi"));
+    m_continue->setDefault(true); // the Enter key in the number presses it
+    m_cancel = new QPushButton(body());
+    m_cancel->setObjectName(QStringLiteral("btnClose1"));
+    m_cancel->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(body());
+    grid->addWidget(caption("Flabel1", lastInvoiceLine, body()), 0, 0);
+    grid->addWidget(m_lastInvoice, 0, 1);
+    grid->addWidget(caption("Flabel3", lastProFormaLine, body()), 1, 0);
+    grid->addWidget(m_lastProForma, 1, 1);
+    grid->addWidget(caption("Flabel5", enterNumberLine, body()), 2, 0);
+    grid->addWidget(m_number, 2, 1);
+    grid->addWidget(m_continue, 3, 0);
+    grid->addWidget(m_cancel, 3, 1);
+
+    connect(m_continue, &QPushButton::clicked, this, &InvoiceNumberDialog::continueWithNumber);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    applyLanguage();
+}
+
+void InvoiceNumberDialog::applyLanguage() {
+    PopupDialog::applyLanguage();
+    m_continue->setText(kovrel::lang(continueLine));
+    m_cancel->setText(kovrel::lang(cancelLine));
+}
+
+void InvoiceNumberDialog::prepare(int saleId) {
+    m_saleId = saleId;
+    SaleService service = m_service();
+    const bool stored = saleId >= 0;
+    setWindowTitle(kovrel::lang(stored ? storedSaleTitleLine : newSaleTitleLine));
+    setPopupTitle(windowTitle());
+    m_number->setText(stored ? service.storedInvoiceNumber(saleId) : QString());
+    const LastInvoiceNumbers last = service.lastInvoiceNumbers();
+    m_lastInvoice->setText(last.invoice.isEmpty() ? QStringLiteral("0") : last.invoice);
+    m_lastProForma->setText(last.proForma.isEmpty() ? QStringLiteral("0") : last.proForma);
+}
+
+std::optional<QString> InvoiceNumberDialog::askNumber(int saleId) {
+    prepare(saleId);
+    m_number->setFocus();
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    return number();
+}
+
+QString InvoiceNumberDialog::number() const {
+    return m_number->text().trimmed();
+}
+
+void InvoiceNumberDialog::continueWithNumber() {
+    try {
+        if (m_service().isInvoiceNumberTaken(number(), m_saleId)) {
+            Dialogs::current().showWarning(kovrel::lang(numberTakenLine));
+            m_number->setFocus();
+            return;
+        }
+    } catch (const UserError &e) {
+        showPopupError(e.message());
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,331 @@
+#include "sales/SaleService.h"
+
+#include "core/Errors.h"
+#include "core/Stamps.h"
+#include "data/Database.h"
+#include "data/SqlDialect.h"
+#include "data/TextSql.h"
+#include "lang/LanguageTable.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString saleTable = QStringLiteral("comp_out");
+const QString saleIdColumn = QStringLiteral("out_id");
+
+constexpr int noLinesLine = 263;
+constexpr int numberTakenLine = 360;
+constexpr int newCustomerLine = 341;
+constexpr int chosenCustomerLine = 342;
+constexpr int vanishedComponentLine = 191;
+constexpr int vanishedSaleLine = 261;
+
+QString saleBecomesProForma() {
+    return kovrel::lang(390, "A stored sale cannot be turned into a pro-forma invoice.");
+}
+
+// Every line of the document goes back to stock in one statement; each changed component
+// gets a fresh stamp, so a screen that read it before saves it no more.
+const QString returnStockSql = QStringLiteral(
+    "UPDATE component SET number = number + (SELECT sum(d.col) FROM comp_out_data d "
+    "WHERE d.f_out_id=:out_id AND d.f_comp_id=component.comp_id), random = random + 1 "
+    "WHERE comp_id IN (SELECT f_comp_id FROM comp_out_data WHERE f_out_id=:same_out_id)");
+// Relative, so that workstations selling the same component at once all count.
+const QString takeStockSql = QStringLiteral(
+    "UPDATE component SET number = number - :broj, random = random + 1 WHERE comp_id=:comp_id");
+
+// The documents a bulk delete of pro-formas removes.
+QString proFormasWithin(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to,
+                        QVariantMap &params) {
+    QString sql = QStringLiteral("SELECT out_id FROM comp_out WHERE predracun=1");
+    if (from) {
+        sql += QStringLiteral(" AND date_enter >=:dateFrom");
+        params.insert(QStringLiteral("dateFrom"), *from);
+    }
+    if (to) {
+        sql += QStringLiteral(" AND date_enter <=:dateTo");
+        params.insert(QStringLiteral("dateTo"), *to);
+    }
+    return sql;
+}
+
+QVariant storedDate(const QDate &date) {
+    return date.startOfDay();
+}
+
+QDate dateOf(const QVariant &stored) {
+    return SqlDialect::fromDbDate(stored).date();
+}
+
+StoredSaleAmounts amountsFromRecord(const QSqlRecord &row) {
+    const auto value = [&row](const char *column) { return row.value(column).toDouble(); };
+    StoredSaleAmounts a;
+    a.samoSuma = value("samoSuma");
+    a.porez = value("porez");
+    a.porezIznos = value("porezIznos");
+    a.rabat = value("rabat");
+    a.rabatIznos = value("rabatIznos");
+    a.vat = value("vat");
+    a.vatIznos = value("vatIznos");
+    a.gst = value("gst");
+    a.gstIznos = value("gstIznos");
+    a.pst = value("pst");
+    a.pstIznos = value("pstIznos");
+    a.discount = value("discount");
+    a.discountIznos = value("discountIznos");
+    a.suma = value("suma");
+    a.ukupnaRazlikaUCeni = value("ukupnaRazlikaUCeni");
+    return a;
+}
+
+SaleDocument documentFromRecord(const QSqlRecord &row) {
+    SaleDocument sale;
+    sale.id = row.value("out_id").toInt();
+    sale.stamp = row.value("random").toInt();
+    sale.saleDate = dateOf(row.value("date_enter"));
+    sale.paid = row.value("payed").toString() == QLatin1String("t");
+    sale.dueDate = dateOf(row.value("payed_date"));
+    sale.proForma = row.value("predracun").toInt() != 0;
+    // Ids start at 1: a document without a chosen customer stores 0.
+    const int customerId = row.value("customerId").toInt();
+    sale.customer.id = customerId > 0 ? customerId : SaleCustomer::none;
+    sale.customer.name = row.value("customer_name").toString();
+    sale.customer.address = row.value("customer_address").toString();
+    sale.customer.city = row.value("customer_city").toString();
+    sale.customer.phone = row.value("customer_phone").toString();
+    sale.customer.vatNumber = row.value("customer_vatNumber").toString();
+    sale.customer.pdvNumber = row.value("customer_pdvNumber").toString();
+    sale.configName = row.value("f_config_name").toString();
+    sale.invoiceNumber = row.value("out_sifra").toString();
+    sale.comment = row.value("comment").toString();
+    sale.printComment = row.value("komentar").toString();
+    sale.sellerId = row.value("kreiraoId").toInt();
+    sale.amounts = amountsFromRecord(row);
+    return sale;
+}
+
+} // namespace
+
+SaleService::SaleService(Database &db, int userId) : m_db(db), m_userId(userId) {}
+
+std::optional<int> SaleService::customerQuestionLine(const SaleDocument &sale) {
+    if (sale.customer.name.trimmed().isEmpty())
+        return std::nullopt;
+    return sale.customer.id == SaleCustomer::none ? newCustomerLine : chosenCustomerLine;
+}
+
+SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer) {
+    if (sale.lines.isEmpty())
+        throw UserError(kovrel::lang(noLinesLine));
+    return m_db.inTransaction([&] {
+        if (sale.isStored()) {
+            m_db.checkRowStamp(saleTable, saleIdColumn, sale.id, sale.stamp);
+            const bool storedProForma = isStoredProForma(sale.id);
+            if (!storedProForma && sale.proForma)
+                throw UserError(saleBecomesProForma());
+            removeContent(sale.id, storedProForma);
+        }
+        if (isInvoiceNumberTaken(sale.invoiceNumber, sale.id))
+            throw UserError(kovrel::lang(numberTakenLine));
+        SavedSale saved;
+        saved.customerId =
+            answer == CustomerAnswer::StoreCustomer && customerQuestionLine(sale).has_value()
+                ? writeCustomer(sale.customer)
+                : sale.customer.id;
+        // A stored document's stamp only grows, so a stamp read before never matches again.
+        saved.stamp = sale.isStored() ? sale.stamp + 1 : kovrel::nextRandomStamp();
+        saved.saleId = writeDocument(sale, saved.customerId, saved.stamp);
+        writeLines(saved.saleId, sale);
+        writeInstalments(saved.saleId, sale.instalments);
+        return saved;
+    });
+}
+
+bool SaleService::isStoredProForma(int saleId) {
+    const auto row = m_db.firstRow(
+        QStringLiteral("SELECT predracun FROM comp_out WHERE out_id=:id"), {{"id", saleId}});
+    if (!row)
+        throw RowChangedError(kovrel::lang(vanishedSaleLine));
+    return row->value(0).toInt() != 0;
+}
+
+void SaleService::removeContent(int saleId, bool proForma) {
+    if (!proForma)
+        m_db.run(returnStockSql, {{"out_id", saleId}, {"same_out_id", saleId}});
+    m_db.run(QStringLiteral("DELETE FROM rate WHERE f_comp_out_id=:id"), {{"id", saleId}});
+    m_db.run(QStringLiteral("DELETE FROM comp_out_data WHERE f_out_id=:id"), {{"id", saleId}});
+}
+
+// The chosen customer is updated from the sale's fields without a stamp check (the sale
+// screen shows no stamp of it); a customer deleted meanwhile is stored anew.
+int SaleService::writeCustomer(const SaleCustomer &customer) {
+    const QVariantMap values{{"naziv", customer.name.trimmed()},
+                             {"adresa", customer.address},
+                             {"telefon", customer.phone},
+                             {"grad", customer.city},
+                             {"vatnumber", customer.vatNumber},
+                             {"pdvnumber", customer.pdvNumber},
+                             {"aktivan", 1},
+                             {"kreiraoId", m_userId}};
+    if (customer.id != SaleCustomer::none) {
+        const QVariant stamp = m_db.scalar(
+            QStringLiteral("SELECT random FROM customers WHERE id=:id"), {{"id", customer.id}});
+        if (stamp.isValid()) {
+            QVariantMap stamped = values;
+            stamped.insert(QStringLiteral("random"), stamp.toInt() + 1);
+            m_db.updateRow(QStringLiteral("customers"), QStringLiteral("id"), customer.id, stamped);
+            return customer.id;
+        }
+    }
+    QVariantMap stamped = values;
+    stamped.insert(QStringLiteral("random"), kovrel::nextRandomStamp());
+    return m_db.insertRow(QStringLiteral("customers"), stamped);
+}
+
+int SaleService::writeDocument(const SaleDocument &sale, int customerId, int stamp) {
+    QVariantMap values{
+        {"kreiraoId", m_userId},
+        {"date_enter", storedDate(sale.saleDate)},
+        {"predracun", sale.proForma ? 1 : 0},
+        {"random", stamp},
+        {"customer_vatNumber", sale.customer.vatNumber.trimmed()},
+        {"customer_pdvNumber", sale.customer.pdvNumber.trimmed()},
+        {"out_sifra", sale.invoiceNumber.trimmed()},
+        {"payed", sale.paid ? QStringLiteral("t") : QStringLiteral("f")},
+        {"payed_date", storedDate(sale.paid ? sale.saleDate : sale.dueDate)},
+        {"comment", sale.comment},
+        {"f_config_name", sale.configName},
+        {"customer_name", sale.customer.name.trimmed()},
+        {"customer_city", sale.customer.city},
+        {"customer_address", sale.customer.address},
+        {"customer_phone", sale.customer.phone},
+    };
+    if (customerId != SaleCustomer::none)
+        values.insert(QStringLiteral("customerId"), customerId);
+    for (const auto &[column, amount] : sale.amounts.writtenColumns())
+        values.insert(column, amount);
+    if (!sale.isStored())
+        return m_db.insertRow(saleTable, values);
+    m_db.updateRow(saleTable, saleIdColumn, sale.id, values);
+    return sale.id;
+}
+
+void SaleService::writeLines(int saleId, const SaleDocument &sale) {
+    for (const SaleLineRecord &line : sale.lines) {
+        // Another workstation may have deleted the component since the rows were filled.
+        m_db.requireRowExists(QStringLiteral("component"), QStringLiteral("comp_id"),
+                              line.componentId, vanishedComponentLine);
+        m_db.insertRow(QStringLiteral("comp_out_data"), {{"f_out_id", saleId},
+                                                         {"f_comp_id", line.componentId},
+                                                         {"price", line.unitPrice},
+                                                         {"col", line.quantity},
+                                                         {"rabatStavka", line.rebatePercent},
+                                                         {"serijskiBroj", line.serialNumbers}});
+        if (!sale.proForma)
+            m_db.run(takeStockSql, {{"broj", line.quantity}, {"comp_id", line.componentId}});
+    }
+}
+
+void SaleService::writeInstalments(int saleId, const QList<InstalmentRecord> &instalments) {
+    for (const InstalmentRecord &instalment : instalments)
+        m_db.insertRow(QStringLiteral("rate"), {{"f_comp_out_id", saleId},
+                                                {"brojRate", instalment.number},
+                                                {"datum", storedDate(instalment.dueDate)},
+                                                {"iznos", instalment.amount},
+                                                {"placeno", instalment.paid ? 1 : 0}});
+}
+
+void SaleService::deleteSale(int saleId) {
+    m_db.inTransaction([&] {
+        removeContent(saleId, isStoredProForma(saleId));
+        m_db.run(QStringLiteral("DELETE FROM comp_out WHERE out_id=:id"), {{"id", saleId}});
+    });
+}
+
+int SaleService::deleteProFormas(const std::optional<QDateTime> &from,
+                                 const std::optional<QDateTime> &to) {
+    return m_db.inTransaction([&] {
+        QVariantMap params;
+        const QString documents = proFormasWithin(from, to, params);
+        m_db.run(QStringLiteral("DELETE FROM rate WHERE f_comp_out_id IN (%1)").arg(documents),
+                 params);
+        m_db.run(QStringLiteral("DELETE FROM comp_out_data WHERE f_out_id IN (%1)").arg(documents),
+                 params);
+        QSqlQuery removed = m_db.run(
+            QStringLiteral("DELETE FROM comp_out WHERE out_id IN (%1)").arg(documents), params);
+        return removed.numRowsAffected();
+    });
+}
+
+SaleDocument SaleService::loadSale(int saleId) {
+    const auto row =
+        m_db.firstRow(QStringLiteral("SELECT * FROM comp_out WHERE out_id=:id"), {{"id", saleId}});
+    if (!row)
+        throw RowChangedError(kovrel::lang(vanishedSaleLine));
+    SaleDocument sale = documentFromRecord(*row);
+    sale.lines = loadLines(saleId);
+    sale.instalments = loadInstalments(saleId);
+    return sale;
+}
+
+// A line whose component was deleted still comes back, so that a re-save keeps it.
+QList<SaleLineRecord> SaleService::loadLines(int saleId) {
+    QSqlQuery query = m_db.run(
+        QStringLiteral("SELECT d.f_comp_id, d.col, d.price, d.rabatStavka, d.serijskiBroj, "
+                       "c.comp_name, c.f_group_id, c.buy_price, c.number FROM comp_out_data d "
+                       "LEFT JOIN component c ON c.comp_id=d.f_comp_id WHERE d.f_out_id=:id "
+                       "ORDER BY d.f_comp_id, d.col, d.price"),
+        {{"id", saleId}});
+    QList<SaleLineRecord> lines;
+    while (query.next()) {
+        SaleLineRecord line;
+        line.componentId = query.value(0).toInt();
+        line.quantity = query.value(1).toInt();
+        line.unitPrice = query.value(2).toDouble();
+        line.rebatePercent = query.value(3).toDouble();
+        line.serialNumbers = query.value(4).toString();
+        line.componentName = query.value(5).toString();
+        line.groupId = query.value(6).toInt();
+        line.buyPrice = query.value(7).toDouble();
+        line.stock = query.value(8).toInt();
+        lines.append(line);
+    }
+    return lines;
+}
+
+QList<InstalmentRecord> SaleService::loadInstalments(int saleId) {
+    QSqlQuery query = m_db.run(QStringLiteral("SELECT brojRate, datum, iznos, placeno FROM rate "
+                                              "WHERE f_comp_out_id=:id ORDER BY brojRate"),
+                               {{"id", saleId}});
+    QList<InstalmentRecord> instalments;
+    while (query.next())
+        instalments.append({query.value(0).toInt(), dateOf(query.value(1)),
+                            query.value(2).toDouble(), query.value(3).toInt() != 0});
+    return instalments;
+}
+
+LastInvoiceNumbers SaleService::lastInvoiceNumbers() {
+    const auto lastOf = [this](bool proForma) {
+        return m_db
+            .scalar(QStringLiteral("SELECT out_sifra FROM comp_out WHERE predracun=:p AND "
+                                   "out_sifra<>'' ORDER BY date_enter DESC, out_id DESC LIMIT 1"),
+                    {{"p", proForma ? 1 : 0}})
+            .toString();
+    };
+    return {lastOf(false), lastOf(true)};
+}
+
+QString SaleService::storedInvoiceNumber(int saleId) {
+    return m_db
+        .scalar(QStringLiteral("SELECT out_sifra FROM comp_out WHERE out_id=:id"), {{"id", saleId}})
+        .toString();
+}
+
+bool SaleService::isInvoiceNumberTaken(const QString &number, int exceptSaleId) {
+    if (number.trimmed().isEmpty())
+        return false;
+    return m_db.isValueTaken(saleTable, QStringLiteral("out_sifra"), number.trimmed(), saleIdColumn,
+                             exceptSaleId);
+}

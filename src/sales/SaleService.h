@@ -1,0 +1,61 @@
+#pragma once
+
+#include "sales/SaleRecords.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+class Database;
+
+// Stores, loads and deletes sale documents: the document row (comp_out), its lines
+// (comp_out_data), its instalments (rate), the customer record when the user wants it, and
+// the stock the lines take. A pro-forma invoice is stored like a sale but never moves stock.
+//
+// Every write runs in one transaction: a save that is refused or fails leaves the stored
+// sale, its customer and the stock exactly as they were. Questions are asked before: the
+// save takes the answers.
+class SaleService {
+public:
+    // userId: the logged-in employee, written as the seller and as the customer's creator.
+    SaleService(Database &db, int userId);
+
+    // The question to ask before saving: language line 341 (store as a new customer) or 342
+    // (update the chosen customer); none when the customer name is empty.
+    static std::optional<int> customerQuestionLine(const SaleDocument &sale);
+
+    // Saves a new sale (sale.id newSaleId) or re-saves a stored one under its id. A re-save
+    // is refused with RowChangedError (261 gone, 260 changed) when the stored document's stamp
+    // is no longer sale.stamp, and with UserError when a stored sale is to become a pro-forma.
+    // Refuses no lines (263) and an invoice number another document carries (360).
+    SavedSale saveSale(const SaleDocument &sale, CustomerAnswer answer);
+    // Deletes the document with its lines and instalments and returns its stock (unless it
+    // is a pro-forma). RowChangedError 261 when it is gone.
+    void deleteSale(int saleId);
+    // Deletes every pro-forma dated within the range (either end optional) with its lines and
+    // instalments; returns how many documents went.
+    int deleteProFormas(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to);
+
+    // The stored document with its lines and instalments; RowChangedError 261 when gone.
+    SaleDocument loadSale(int saleId);
+
+    // Invoice numbers: invoices and pro-formas share one number space; letter case ignored.
+    LastInvoiceNumbers lastInvoiceNumbers();
+    QString storedInvoiceNumber(int saleId);
+    // True when another document than exceptSaleId carries the number (after trimming); an
+    // empty number is never taken.
+    bool isInvoiceNumberTaken(const QString &number, int exceptSaleId = SaleDocument::newSaleId);
+
+private:
+    bool isStoredProForma(int saleId);
+    void removeContent(int saleId, bool proForma);
+    int writeCustomer(const SaleCustomer &customer);
+    int writeDocument(const SaleDocument &sale, int customerId, int stamp);
+    void writeLines(int saleId, const SaleDocument &sale);
+    void writeInstalments(int saleId, const QList<InstalmentRecord> &instalments);
+    QList<SaleLineRecord> loadLines(int saleId);
+    QList<InstalmentRecord> loadInstalments(int saleId);
+
+    Database &m_db;
+    int m_userId;
+};

@@ -1,0 +1,305 @@
+#include "sales/SalesOverviewArea.h"
+
+#include "catalogue/CustomerDialog.h"
+#include "core/AmountFormat.h"
+#include "core/Dates.h"
+#include "core/Errors.h"
+#include "data/Session.h"
+#include "lang/LanguageTable.h"
+#include "sales/SaleService.h"
+#include "ui/Dialogs.h"
+#include "ui/LanguageLabel.h"
+#include "ui/Messages.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QFont>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int overviewTitleLine = 1;
+constexpr int confirmDeleteLine = 336;
+
+// The grid's columns: width, title line, right-aligned, bold.
+const struct {
+    int width, titleLine;
+    bool right, bold;
+} gridColumns[] = {
+    {98, 163, false, false}, // employeeName
+    {80, 164, false, false}, // date_enter
+    {85, 10, false, false},  // f_config_name
+    {40, 166, true, false},  // payed
+    {80, 167, false, false}, // payed_date
+    {80, 168, true, true},   // suma
+    {98, 170, false, false}, // customer_name
+    {80, 234, true, false},  // neplaceno
+    {80, 237, true, true},   // ukupnaRazlikaUCeni
+};
+
+SalesOverviewService overviewService() {
+    return SalesOverviewService(Session::instance().db());
+}
+
+QList<PagedListModel::Column> listColumns() {
+    QList<PagedListModel::Column> columns;
+    for (const auto &column : gridColumns)
+        columns.append({kovrel::lang(column.titleLine),
+                        (column.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter});
+    return columns;
+}
+
+QVariant displayed(const SalesOverviewRow &row, int column) {
+    switch (column) {
+    case 0:
+        return row.employeeName;
+    case 1:
+        return kovrel::dateToText(row.saleDate.date());
+    case 2:
+        return row.configName;
+    case 3:
+        return row.payed;
+    case 4:
+        return row.payedDate.isValid() ? kovrel::dateToText(row.payedDate) : QString();
+    case 5:
+        return kovrel::formatAmount(row.suma);
+    case 6:
+        return row.customerName;
+    case 7:
+        return row.unpaid ? kovrel::formatAmount(*row.unpaid) : QString();
+    default:
+        return kovrel::formatAmount(row.profit);
+    }
+}
+
+QVariant cellData(const SalesOverviewRow &row, int column, int role) {
+    if (role == Qt::DisplayRole)
+        return displayed(row, column);
+    if (role == Qt::FontRole && gridColumns[column].bold) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    return {};
+}
+
+template <typename T> T *named(T *widget, const char *name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+SalesOverviewArea::SalesOverviewArea(QWidget *parent)
+    : WorkArea(QStringLiteral("panelPregledOut"), screenCode, overviewTitleLine, parent) {
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildFilterPanel());
+    buildGrid();
+    layout->addWidget(m_grid, 1);
+    m_totals = named(new QLabel(this), "labPregledOutTotals");
+    layout->addWidget(m_totals);
+    applyLanguage();
+    trackUserInput();
+}
+
+QWidget *SalesOverviewArea::buildFilterPanel() {
+    auto *panel = named(new QFrame(this), "panelPregledOutTop");
+    auto *grid = new QGridLayout(panel);
+    const auto caption = [&](const char *name, int line, QWidget *buddy, int row, int column) {
+        auto *label = named(new LanguageLabel(panel), name);
+        label->setLanguageItem(line);
+        label->setBuddy(buddy);
+        grid->addWidget(label, row, column);
+    };
+    m_customerName = named(new QLineEdit(panel), "edOutSearchCustomerName");
+    m_chooseCustomer = named(new QPushButton(QStringLiteral("..."), panel), "btnOutSearchCustomer");
+    m_customerCity = named(new QLineEdit(panel), "edOutSearchCustomerCity");
+    m_configName = named(new QLineEdit(panel), "edOutSearchImeKonfiguracije");
+    m_serialNumber = named(new QLineEdit(panel), "edOutSearchSerijskiBroj");
+    m_from = named(new QDateTimeEdit(panel), "dtPregledOutFrom");
+    m_to = named(new QDateTimeEdit(panel), "dtPregledOutTo");
+    for (QDateTimeEdit *picker : {m_from, m_to}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    }
+    m_fromOn = named(new QCheckBox(panel), "checkPregledOutFrom");
+    m_toOn = named(new QCheckBox(panel), "checkPregledOutTo");
+    m_unpaidOnly = named(new QCheckBox(panel), "checkPregledOutNotPayed");
+    m_proFormas = named(new QCheckBox(panel), "checkPregledOutPredracuni");
+    m_search = named(new QPushButton(panel), "btnPregledOutSearch");
+    m_deleteProFormas = named(new QPushButton(panel), "btnPregledOutPredracunDelete");
+    m_deleteProFormas->hide();
+    m_export = named(new QPushButton(panel), "FlatButton1");
+    m_captions = {{m_unpaidOnly, 26},
+                  {m_proFormas, 152},
+                  {m_search, 23},
+                  {m_deleteProFormas, 153},
+                  {m_export, 247}};
+
+    caption("Label8", 11, m_customerName, 0, 0);
+    grid->addWidget(m_customerName, 0, 1);
+    grid->addWidget(m_chooseCustomer, 0, 2);
+    caption("Label39", 13, m_customerCity, 1, 0);
+    grid->addWidget(m_customerCity, 1, 1);
+    caption("Label34", 10, m_configName, 2, 0);
+    grid->addWidget(m_configName, 2, 1);
+    caption("labSerijskiBroj", -1, m_serialNumber, 3, 0);
+    grid->addWidget(m_serialNumber, 3, 1);
+    caption("Label14", 24, m_from, 0, 3);
+    grid->addWidget(m_fromOn, 0, 4);
+    grid->addWidget(m_from, 0, 5);
+    caption("Label24", 25, m_to, 1, 3);
+    grid->addWidget(m_toOn, 1, 4);
+    grid->addWidget(m_to, 1, 5);
+    grid->addWidget(m_unpaidOnly, 2, 3, 1, 3);
+    grid->addWidget(m_proFormas, 3, 3, 1, 3);
+    grid->addWidget(m_search, 0, 6);
+    grid->addWidget(m_deleteProFormas, 1, 6);
+    grid->addWidget(m_export, 2, 6);
+    grid->setColumnStretch(7, 1);
+
+    connect(m_search, &QPushButton::clicked, this, &SalesOverviewArea::runSearch);
+    connect(m_chooseCustomer, &QPushButton::clicked, this, &SalesOverviewArea::chooseCustomer);
+    connect(m_proFormas, &QCheckBox::clicked, this, &SalesOverviewArea::switchProFormas);
+    connect(m_deleteProFormas, &QPushButton::clicked, this, &SalesOverviewArea::deleteProFormas);
+    connect(m_export, &QPushButton::clicked, this, &SalesOverviewArea::exportRequested);
+    for (QLineEdit *edit : {m_customerName, m_customerCity, m_configName, m_serialNumber})
+        connect(edit, &QLineEdit::returnPressed, this, &SalesOverviewArea::runSearch);
+    return panel;
+}
+
+void SalesOverviewArea::buildGrid() {
+    m_grid = named(new QTableView(this), "gridPregledOut");
+    m_model = new SalesOverviewModel([](const SalesOverviewRow &row) { return row.saleId; },
+                                     cellData, m_grid);
+    m_grid->setModel(m_model);
+    connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    for (int column = 0; column < int(std::size(gridColumns)); ++column)
+        m_grid->setColumnWidth(column, gridColumns[column].width);
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { openDocumentAt(index.row()); });
+    addFittedGrid(m_grid);
+}
+
+void SalesOverviewArea::applyLanguage() {
+    LanguageLabel::applyLanguageTo(this);
+    for (const auto &[widget, line] : m_captions)
+        widget->setProperty("text", kovrel::lang(line));
+    findChild<QLabel *>(QStringLiteral("labSerijskiBroj"))
+        ->setText(kovrel::lang(391, "Serial number:"));
+    m_model->setColumns(listColumns());
+}
+
+QWidget *SalesOverviewArea::firstEntryField() const {
+    return m_customerName;
+}
+
+// The range of today: from its start to its last moment, so that today's sales are in.
+void SalesOverviewArea::openArea() {
+    m_customerId = SalesOverviewFilter::noCustomer;
+    const QDate today = QDate::currentDate();
+    m_from->setDateTime(QDateTime(today, QTime(0, 0)));
+    m_to->setDateTime(QDateTime(today, QTime(23, 59, 59, 59)));
+    m_customerName->setFocus();
+    runSearch();
+}
+
+SalesOverviewFilter SalesOverviewArea::currentFilter() const {
+    SalesOverviewFilter filter;
+    filter.proFormas = m_proFormas->isChecked();
+    filter.customerId = m_customerId;
+    filter.customerName = m_customerName->text();
+    filter.customerCity = m_customerCity->text();
+    filter.configName = m_configName->text();
+    filter.serialNumber = m_serialNumber->text();
+    if (m_fromOn->isChecked())
+        filter.from = m_from->dateTime();
+    if (m_toOn->isChecked())
+        filter.to = m_to->dateTime();
+    filter.unpaidOnly = m_unpaidOnly->isChecked();
+    return filter;
+}
+
+void SalesOverviewArea::runSearch() {
+    m_customerName->setText(m_customerName->text().trimmed());
+    if (m_customerName->text().isEmpty())
+        m_customerId = SalesOverviewFilter::noCustomer;
+    if (m_proFormas->isChecked()) {
+        // Pro-formas are listed by date alone.
+        m_customerName->clear();
+        m_customerCity->clear();
+        m_configName->clear();
+        m_unpaidOnly->setChecked(false);
+    }
+    const SalesOverviewFilter filter = currentFilter();
+    try {
+        SalesOverviewService::checkRange(filter);
+    } catch (const UserError &e) {
+        kovrel::showError(e.message());
+        return;
+    }
+    m_model->setPageReader([filter](const SalesOverviewRow *after, int limit) {
+        return overviewService().listPage(filter, after, limit);
+    });
+    showTotals(filter);
+}
+
+void SalesOverviewArea::showTotals(const SalesOverviewFilter &filter) {
+    try {
+        const SalesOverviewTotals totals = overviewService().totals(filter);
+        m_totals->setText(QStringLiteral("%1 %2   %3%4   %5: %6   %7: %8")
+                              .arg(kovrel::lang(392, "Documents:"))
+                              .arg(totals.count)
+                              .arg(kovrel::lang(75), kovrel::formatAmount(totals.suma),
+                                   kovrel::lang(234), kovrel::formatAmount(totals.unpaid),
+                                   kovrel::lang(237), kovrel::formatAmount(totals.profit)));
+    } catch (const UserError &e) {
+        m_totals->clear();
+        kovrel::showError(e.message());
+    }
+}
+
+void SalesOverviewArea::switchProFormas(bool on) {
+    m_deleteProFormas->setVisible(on);
+    runSearch();
+}
+
+void SalesOverviewArea::chooseCustomer() {
+    CustomerDialog dialog(this);
+    if (dialog.openForChoice() == QDialog::Accepted)
+        filterByCustomer(dialog.chosenCustomer());
+}
+
+void SalesOverviewArea::filterByCustomer(const CustomerRecord &customer) {
+    m_customerName->setText(customer.naziv);
+    m_customerCity->setText(customer.grad);
+    m_customerId = customer.id;
+    runSearch();
+}
+
+void SalesOverviewArea::deleteProFormas() {
+    if (!Dialogs::current().askYesNo(kovrel::lang(confirmDeleteLine)))
+        return;
+    const SalesOverviewFilter filter = currentFilter();
+    runScreenWrite([&] {
+        SaleService(Session::instance().db(), Session::currentUserId())
+            .deleteProFormas(filter.from, filter.to);
+    });
+    runSearch();
+}
+
+void SalesOverviewArea::openDocumentAt(int row) {
+    const qint64 id = m_model->idAt(row);
+    if (id >= 0)
+        emit saleOpenRequested(static_cast<int>(id));
+}

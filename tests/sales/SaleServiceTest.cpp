@@ -1,0 +1,395 @@
+#include "sales/SaleService.h"
+
+#include "core/Errors.h"
+#include "lang/LanguageTable.h"
+#include "support/TestHelpers.h"
+#include "support/TestInstallation.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using kovrel::lang;
+
+namespace {
+
+const QDate saleDay(2024, 3, 15);
+
+class SaleServiceTest : public ::testing::TestWithParam<TestEngine> {
+protected:
+    TestInstallation inst{GetParam()};
+    SaleService service{inst.db(), inst.adminId()};
+
+    int addComponent(const QString &name, int number) {
+        return inst.db().insertRow("component", {{"comp_name", name},
+                                                 {"number", number},
+                                                 {"buy_price", 60.0},
+                                                 {"sell_price", 100.0},
+                                                 {"random", 500},
+                                                 {"kreiraoId", inst.adminId()}});
+    }
+    int stockOf(int componentId) {
+        return inst.db()
+            .scalar("SELECT number FROM component WHERE comp_id=:id", {{"id", componentId}})
+            .toInt();
+    }
+    int stampOf(int componentId) {
+        return inst.db()
+            .scalar("SELECT random FROM component WHERE comp_id=:id", {{"id", componentId}})
+            .toInt();
+    }
+    int rowsOf(const QString &table) {
+        return inst.db().scalar("SELECT count(*) FROM " + table).toInt();
+    }
+    static SaleDocument saleOf(const QList<std::pair<int, int>> &componentsAndQuantities,
+                               bool proForma = false) {
+        SaleDocument sale;
+        sale.saleDate = saleDay;
+        sale.dueDate = saleDay.addDays(30);
+        sale.proForma = proForma;
+        for (const auto &[componentId, quantity] : componentsAndQuantities)
+            sale.lines.append({componentId, quantity, 100.0, 0.0, QString()});
+        sale.amounts.samoSuma = 100.0 * sale.lines.size();
+        sale.amounts.suma = sale.amounts.samoSuma;
+        return sale;
+    }
+    // The stored sale as a screen opens it again, with changed lines.
+    SaleDocument reopened(int saleId, const QList<std::pair<int, int>> &lines) {
+        SaleDocument sale = service.loadSale(saleId);
+        sale.lines = saleOf(lines).lines;
+        return sale;
+    }
+    int save(const SaleDocument &sale) {
+        return service.saveSale(sale, CustomerAnswer::LeaveCustomers).saleId;
+    }
+};
+
+TEST_P(SaleServiceTest, ProFormaNeverMovesStock) {
+    const int disk = addComponent("Disk", 10), fan = addComponent("Fan", 5);
+    const int id = save(saleOf({{disk, 2}, {fan, 1}}, true));
+    EXPECT_EQ(stockOf(disk), 10);
+    EXPECT_EQ(stockOf(fan), 5);
+    save(reopened(id, {{disk, 4}}));
+    EXPECT_EQ(stockOf(disk), 10);
+    service.deleteSale(id);
+    EXPECT_EQ(stockOf(disk), 10);
+    EXPECT_EQ(stockOf(fan), 5);
+    EXPECT_EQ(rowsOf("comp_out"), 0);
+}
+
+TEST_P(SaleServiceTest, ReSaveWithUnchangedLinesLeavesStockAndRenewsStamps) {
+    const int disk = addComponent("Disk", 10);
+    const int id = save(saleOf({{disk, 3}}));
+    EXPECT_EQ(stockOf(disk), 7);
+    const int componentStamp = stampOf(disk);
+    const SaleDocument stored = service.loadSale(id);
+    const SavedSale saved = service.saveSale(stored, CustomerAnswer::LeaveCustomers);
+    EXPECT_EQ(saved.saleId, id);
+    EXPECT_EQ(stockOf(disk), 7);
+    EXPECT_NE(stampOf(disk), componentStamp);
+    EXPECT_NE(saved.stamp, stored.stamp);
+    EXPECT_EQ(service.loadSale(id).stamp, saved.stamp);
+    EXPECT_EQ(rowsOf("comp_out_data"), 1);
+}
+
+TEST_P(SaleServiceTest, ProFormaTurnedIntoSaleLowersStockOnceButNeverTheOtherWay) {
+    const int disk = addComponent("Disk", 10);
+    const int proForma = save(saleOf({{disk, 4}}, true));
+    SaleDocument sale = service.loadSale(proForma);
+    sale.proForma = false;
+    save(sale);
+    EXPECT_EQ(stockOf(disk), 6);
+    save(service.loadSale(proForma));
+    EXPECT_EQ(stockOf(disk), 6);
+
+    SaleDocument backToProForma = service.loadSale(proForma);
+    backToProForma.proForma = true;
+    EXPECT_EQ(failureOf([&] { save(backToProForma); }),
+              lang(390, "A stored sale cannot be turned into a pro-forma invoice."));
+    EXPECT_EQ(stockOf(disk), 6);
+    EXPECT_FALSE(service.loadSale(proForma).proForma);
+}
+
+TEST_P(SaleServiceTest, DeletingASaleReturnsItsPiecesAndRemovesEverything) {
+    const int disk = addComponent("Disk", 10), other = addComponent("Fan", 8);
+    SaleDocument sale = saleOf({{disk, 3}});
+    sale.instalments = {{1, saleDay, 50, true}, {2, saleDay.addMonths(1), 50, false}};
+    const int id = save(sale);
+    const int kept = save(saleOf({{other, 1}}));
+    EXPECT_EQ(stockOf(disk), 7);
+    service.deleteSale(id);
+    EXPECT_EQ(stockOf(disk), 10);
+    EXPECT_EQ(stockOf(other), 7);
+    EXPECT_EQ(rowsOf("rate"), 0);
+    EXPECT_EQ(rowsOf("comp_out_data"), 1);
+    EXPECT_EQ(inst.db().scalar("SELECT out_id FROM comp_out").toInt(), kept);
+    EXPECT_EQ(failureOf([&] { service.deleteSale(id); }), "changed: " + lang(261));
+}
+
+TEST_P(SaleServiceTest, TwoLinesOfOneComponentTakeAndReturnBoth) {
+    const int disk = addComponent("Disk", 10);
+    const int id = save(saleOf({{disk, 2}, {disk, 5}}));
+    EXPECT_EQ(stockOf(disk), 3);
+    save(reopened(id, {{disk, 1}}));
+    EXPECT_EQ(stockOf(disk), 9);
+    service.deleteSale(id);
+    EXPECT_EQ(stockOf(disk), 10);
+}
+
+TEST_P(SaleServiceTest, AStoredSaleComesBackAsSaved) {
+    const int disk = addComponent("Disk", 10);
+    SaleDocument sale = saleOf({{disk, 2}});
+    sale.lines[0].unitPrice = 99.125;
+    sale.lines[0].rebatePercent = 2.5;
+    sale.lines[0].serialNumbers = "SN-1, SN-2";
+    sale.customer.name = "  Marko  ";
+    sale.customer.city = "Niš";
+    sale.customer.vatNumber = " RS1 ";
+    sale.configName = "Office PC";
+    sale.invoiceNumber = " 2024/7 ";
+    sale.comment = "deliver Monday";
+    sale.amounts.rabat = 5;
+    sale.amounts.discount.reset(); // a column the tax mode leaves untouched
+    sale.instalments = {{1, saleDay, 120.5, true}, {2, saleDay.addMonths(1), 79.5, false}};
+    const int id = save(sale);
+
+    const SaleDocument stored = service.loadSale(id);
+    EXPECT_EQ(stored.saleDate, saleDay);
+    EXPECT_FALSE(stored.paid);
+    EXPECT_EQ(stored.dueDate, saleDay.addDays(30));
+    EXPECT_EQ(stored.customer.name, "Marko");
+    EXPECT_EQ(stored.customer.city, "Niš");
+    EXPECT_EQ(stored.customer.vatNumber, "RS1");
+    EXPECT_EQ(stored.customer.id, SaleCustomer::none);
+    EXPECT_EQ(stored.configName, "Office PC");
+    EXPECT_EQ(stored.invoiceNumber, "2024/7");
+    EXPECT_EQ(stored.comment, "deliver Monday");
+    EXPECT_EQ(stored.sellerId, inst.adminId());
+    EXPECT_DOUBLE_EQ(stored.amounts.samoSuma, 100.0);
+    EXPECT_DOUBLE_EQ(stored.amounts.rabat.value(), 5.0);
+    EXPECT_DOUBLE_EQ(stored.amounts.discount.value(), 0.0);
+    ASSERT_EQ(stored.lines.size(), 1);
+    EXPECT_EQ(stored.lines[0].componentName, "Disk");
+    EXPECT_DOUBLE_EQ(stored.lines[0].unitPrice, 99.125);
+    EXPECT_DOUBLE_EQ(stored.lines[0].rebatePercent, 2.5);
+    EXPECT_EQ(stored.lines[0].serialNumbers, "SN-1, SN-2");
+    EXPECT_EQ(stored.lines[0].stock, 8);
+    EXPECT_DOUBLE_EQ(stored.lines[0].buyPrice, 60.0);
+    EXPECT_EQ(stored.instalments, sale.instalments);
+
+    // A paid sale stores its sale date as the date paid.
+    SaleDocument paid = stored;
+    paid.paid = true;
+    save(paid);
+    EXPECT_EQ(service.loadSale(id).dueDate, saleDay);
+    EXPECT_EQ(inst.db().scalar("SELECT payed FROM comp_out").toString(), "t");
+}
+
+TEST_P(SaleServiceTest, CustomerIsWrittenOnlyWhenTheUserSaidSo) {
+    const int disk = addComponent("Disk", 10);
+    SaleDocument anonymous = saleOf({{disk, 1}});
+    EXPECT_FALSE(SaleService::customerQuestionLine(anonymous));
+    anonymous.customer.name = "   ";
+    EXPECT_FALSE(SaleService::customerQuestionLine(anonymous));
+    service.saveSale(anonymous, CustomerAnswer::StoreCustomer);
+    EXPECT_EQ(rowsOf("customers"), 0);
+
+    SaleDocument sale = saleOf({{disk, 1}});
+    sale.customer.name = "Jovan";
+    sale.customer.phone = "011 123";
+    EXPECT_EQ(SaleService::customerQuestionLine(sale), 341);
+    service.saveSale(sale, CustomerAnswer::LeaveCustomers);
+    EXPECT_EQ(rowsOf("customers"), 0);
+
+    const SavedSale created = service.saveSale(sale, CustomerAnswer::StoreCustomer);
+    const auto customer = inst.db().firstRow("SELECT naziv, telefon, aktivan, kreiraoId FROM "
+                                             "customers WHERE id=:id",
+                                             {{"id", created.customerId}});
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(customer->value(0).toString(), "Jovan");
+    EXPECT_EQ(customer->value(1).toString(), "011 123");
+    EXPECT_EQ(customer->value(2).toInt(), 1);
+    EXPECT_EQ(customer->value(3).toInt(), inst.adminId());
+    EXPECT_EQ(service.loadSale(created.saleId).customer.id, created.customerId);
+
+    // The chosen customer is updated; one deleted meanwhile is stored anew.
+    sale.customer.id = created.customerId;
+    sale.customer.city = "Kragujevac";
+    EXPECT_EQ(SaleService::customerQuestionLine(sale), 342);
+    EXPECT_EQ(service.saveSale(sale, CustomerAnswer::StoreCustomer).customerId, created.customerId);
+    EXPECT_EQ(inst.db().scalar("SELECT grad FROM customers").toString(), "Kragujevac");
+    inst.db().run("DELETE FROM customers");
+    const SavedSale again = service.saveSale(sale, CustomerAnswer::StoreCustomer);
+    EXPECT_NE(again.customerId, created.customerId);
+    EXPECT_EQ(rowsOf("customers"), 1);
+}
+
+TEST_P(SaleServiceTest, InvoiceNumbersShareOneSpaceAndKeepTheirOwnDocument) {
+    const int disk = addComponent("Disk", 10);
+    SaleDocument proForma = saleOf({{disk, 1}}, true);
+    proForma.invoiceNumber = "PF-7";
+    const int proFormaId = save(proForma);
+    SaleDocument invoice = saleOf({{disk, 1}});
+    invoice.invoiceNumber = "2024/1";
+    invoice.saleDate = saleDay.addDays(-1);
+    const int invoiceId = save(invoice);
+
+    EXPECT_TRUE(service.isInvoiceNumberTaken(" pf-7 "));
+    EXPECT_FALSE(service.isInvoiceNumberTaken("PF-7", proFormaId));
+    EXPECT_FALSE(service.isInvoiceNumberTaken(""));
+    EXPECT_EQ(service.storedInvoiceNumber(invoiceId), "2024/1");
+
+    SaleDocument taken = saleOf({{disk, 2}});
+    taken.invoiceNumber = "pf-7";
+    EXPECT_EQ(failureOf([&] { save(taken); }), lang(360));
+    EXPECT_EQ(stockOf(disk), 9);
+    save(service.loadSale(proFormaId)); // its own number again
+
+    SaleDocument later = saleOf({{disk, 1}});
+    later.invoiceNumber = "2024/2";
+    later.saleDate = saleDay.addDays(-2);
+    save(later);
+    // The last numbers are those of the latest sale date; documents without one are skipped.
+    save(saleOf({{disk, 1}}));
+    EXPECT_EQ(service.lastInvoiceNumbers().invoice, "2024/1");
+    EXPECT_EQ(service.lastInvoiceNumbers().proForma, "PF-7");
+}
+
+// The other workstation re-saved the sale first: this re-save is refused and changes nothing.
+TEST_P(SaleServiceTest, RefusedReSaveLeavesTheStoredSaleAndStockUntouched) {
+    const int disk = addComponent("Disk", 10), fan = addComponent("Fan", 10);
+    SaleDocument sale = saleOf({{disk, 2}});
+    sale.instalments = {{1, saleDay, 200, false}};
+    const int id = save(sale);
+    const SaleDocument onThisScreen = service.loadSale(id);
+
+    auto second = inst.openSecondConnection();
+    SaleService other(*second, inst.adminId());
+    SaleDocument theirs = other.loadSale(id);
+    theirs.lines = saleOf({{disk, 1}}).lines;
+    other.saveSale(theirs, CustomerAnswer::LeaveCustomers);
+    const SaleDocument before = service.loadSale(id);
+
+    SaleDocument mine = onThisScreen;
+    mine.lines = saleOf({{fan, 5}, {disk, 4}}).lines;
+    mine.customer.name = "New buyer";
+    EXPECT_EQ(failureOf([&] { service.saveSale(mine, CustomerAnswer::StoreCustomer); }),
+              "changed: " + lang(260));
+    const SaleDocument after = service.loadSale(id);
+    EXPECT_EQ(after.stamp, before.stamp);
+    ASSERT_EQ(after.lines.size(), 1);
+    EXPECT_EQ(after.lines[0].quantity, 1);
+    EXPECT_EQ(after.instalments, before.instalments);
+    EXPECT_EQ(stockOf(disk), 9);
+    EXPECT_EQ(stockOf(fan), 10);
+    EXPECT_EQ(rowsOf("customers"), 0);
+
+    other.deleteSale(id);
+    EXPECT_EQ(failureOf([&] { save(mine); }), "changed: " + lang(261));
+    EXPECT_EQ(stockOf(fan), 10);
+}
+
+TEST_P(SaleServiceTest, RefusalsBeforeWritingAnything) {
+    const int disk = addComponent("Disk", 10);
+    EXPECT_EQ(failureOf([&] { save(saleOf({})); }), lang(263));
+    const int gone = addComponent("Gone", 3);
+    inst.db().run("DELETE FROM component WHERE comp_id=:id", {{"id", gone}});
+    EXPECT_EQ(failureOf([&] { save(saleOf({{disk, 1}, {gone, 1}})); }), lang(191));
+    EXPECT_EQ(rowsOf("comp_out"), 0);
+    EXPECT_EQ(stockOf(disk), 10);
+}
+
+// A failure on the third line insert, half-way through the save: nothing of the new content
+// is left, and a re-save that fails keeps the stored sale with its stock.
+TEST_P(SaleServiceTest, FailureHalfWayThroughASaveLeavesNoTrace) {
+    const int disk = addComponent("Disk", 10), fan = addComponent("Fan", 10),
+              cable = addComponent("Cable", 10);
+    SaleDocument stored = saleOf({{disk, 1}});
+    stored.instalments = {{1, saleDay, 100, false}};
+    const int id = save(stored);
+    if (inst.engine() == TestEngine::SQLite) {
+        inst.db().run("CREATE TRIGGER fail_third_line BEFORE INSERT ON comp_out_data "
+                      "WHEN (SELECT count(*) FROM comp_out_data WHERE f_out_id=NEW.f_out_id) >= 2 "
+                      "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    } else {
+        inst.db().run("CREATE FUNCTION fail_third_line() RETURNS trigger AS $$ BEGIN "
+                      "IF (SELECT count(*) FROM comp_out_data WHERE f_out_id=NEW.f_out_id) >= 2 "
+                      "THEN RAISE EXCEPTION 'injected failure'; END IF; RETURN NEW; END $$ "
+                      "LANGUAGE plpgsql");
+        inst.db().run("CREATE TRIGGER fail_third_line BEFORE INSERT ON comp_out_data "
+                      "FOR EACH ROW EXECUTE FUNCTION fail_third_line()");
+    }
+    const auto threeLines = QList<std::pair<int, int>>{{disk, 2}, {fan, 2}, {cable, 2}};
+    EXPECT_TRUE(failureOf([&] { save(saleOf(threeLines)); }).contains("injected failure"));
+    EXPECT_EQ(rowsOf("comp_out"), 1);
+    EXPECT_EQ(rowsOf("comp_out_data"), 1);
+
+    const int stampBefore = service.loadSale(id).stamp;
+    EXPECT_TRUE(failureOf([&] { save(reopened(id, threeLines)); }).contains("injected failure"));
+    const SaleDocument after = service.loadSale(id);
+    EXPECT_EQ(after.stamp, stampBefore);
+    ASSERT_EQ(after.lines.size(), 1);
+    EXPECT_EQ(after.lines[0].componentId, disk);
+    EXPECT_EQ(after.instalments.size(), 1);
+    EXPECT_EQ(stockOf(disk), 9);
+    EXPECT_EQ(stockOf(fan), 10);
+    EXPECT_EQ(stockOf(cable), 10);
+}
+
+TEST_P(SaleServiceTest, BulkDeleteRemovesProFormasWithinTheRangeAndTheirInstalments) {
+    const int disk = addComponent("Disk", 10);
+    const auto proFormaOn = [&](const QDate &day) {
+        SaleDocument sale = saleOf({{disk, 1}}, true);
+        sale.saleDate = day;
+        sale.instalments = {{1, day, 100, false}};
+        return save(sale);
+    };
+    proFormaOn(QDate(2024, 1, 10));
+    const int inRange = proFormaOn(QDate(2024, 2, 10));
+    proFormaOn(QDate(2024, 3, 10));
+    SaleDocument sale = saleOf({{disk, 2}});
+    sale.instalments = {{1, saleDay, 200, false}};
+    const int kept = save(sale);
+
+    EXPECT_EQ(service.deleteProFormas(QDateTime(QDate(2024, 2, 1), QTime(0, 0)),
+                                      QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))),
+              1);
+    EXPECT_EQ(failureOf([&] { service.loadSale(inRange); }), "changed: " + lang(261));
+    EXPECT_EQ(rowsOf("comp_out"), 3);
+    EXPECT_EQ(rowsOf("rate"), 3);
+    EXPECT_EQ(service.deleteProFormas(std::nullopt, std::nullopt), 2);
+    EXPECT_EQ(inst.db().scalar("SELECT out_id FROM comp_out").toInt(), kept);
+    EXPECT_EQ(rowsOf("rate"), 1);
+    EXPECT_EQ(rowsOf("comp_out_data"), 1);
+    EXPECT_EQ(stockOf(disk), 8);
+}
+
+// Two workstations, each a process of its own, sell and take back the same components at
+// once: the stock ends exactly where the sales they kept put it.
+TEST_P(SaleServiceTest, WorkstationsSellingTheSameComponentsAtOnceLeaveTheExactStock) {
+    const int disk = addComponent("Disk", 1000), fan = addComponent("Fan", 1000);
+    constexpr int workers = 2;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int worker = 0; worker < workers; ++worker) {
+        auto process = std::make_unique<QProcess>();
+        process->start(KOVREL_SALE_WORKER, {inst.folders().database, QString::number(worker), "40",
+                                            QString::number(disk), QString::number(fan),
+                                            QString::number(inst.adminId())});
+        processes.push_back(std::move(process));
+    }
+    int sold = 0;
+    for (auto &process : processes) {
+        ASSERT_TRUE(process->waitForFinished(240000));
+        ASSERT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        sold += QString::fromUtf8(process->readAllStandardOutput()).trimmed().toInt();
+    }
+    EXPECT_GT(sold, 0);
+    EXPECT_EQ(stockOf(disk), 1000 - sold);
+    EXPECT_EQ(stockOf(fan), 1000 - sold);
+    EXPECT_EQ(inst.db().scalar("SELECT sum(col) FROM comp_out_data").toInt(), 2 * sold);
+}
+
+KOVREL_ON_EVERY_ENGINE(SaleServiceTest);
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "sales/SalesOverviewArea.h"
+
+#include "catalogue/CustomerService.h"
+#include "core/AmountFormat.h"
+#include "lang/LanguageTable.h"
+#include "sales/SaleService.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
+#include "support/TestInstallation.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using kovrel::lang;
+
+namespace {
+
+class SalesOverviewAreaTest : public ::testing::Test {
+protected:
+    TestInstallation inst;
+    ScriptedDialogs dialogs;
+    int disk = inst.db().insertRow(
+        "component", {{"comp_name", "Disk"}, {"random", 1}, {"kreiraoId", inst.adminId()}});
+    int sale = addSale("Marko", false, QDate::currentDate());
+    int proForma = addSale("Jovan", true, QDate::currentDate().addDays(-3));
+    SalesOverviewArea area;
+
+    int addSale(const QString &customer, bool isProForma, const QDate &date) {
+        SaleDocument document;
+        document.saleDate = date;
+        document.proForma = isProForma;
+        document.customer.name = customer;
+        document.lines = {{disk, 1, 10, 0, {}}};
+        document.amounts.suma = 10;
+        return SaleService(inst.db(), inst.adminId())
+            .saveSale(document, CustomerAnswer::LeaveCustomers)
+            .saleId;
+    }
+    QList<int> listedIds() {
+        QList<int> ids;
+        for (const SalesOverviewRow &row : area.model()->rows())
+            ids << row.saleId;
+        return ids;
+    }
+    template <typename T> T *control(const char *name) { return childNamed<T>(&area, name); }
+};
+
+TEST_F(SalesOverviewAreaTest, OpensOnTheSalesWithTheirTotals) {
+    area.openArea();
+    EXPECT_EQ(listedIds(), QList<int>{sale});
+    EXPECT_TRUE(control<QLabel>("labPregledOutTotals")
+                    ->text()
+                    .contains(lang(75) + kovrel::formatAmount(10)));
+    EXPECT_EQ(control<QDateTimeEdit>("dtPregledOutTo")->time(), QTime(23, 59, 59, 59));
+    EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))
+                  ->headerData(8, Qt::Horizontal, Qt::DisplayRole),
+              lang(237));
+}
+
+TEST_F(SalesOverviewAreaTest, ProFormaSwitchClearsTheTextFiltersAndOffersTheBulkDelete) {
+    area.openArea();
+    control<QLineEdit>("edOutSearchCustomerCity")->setText("Niš");
+    control<QCheckBox>("checkPregledOutNotPayed")->setChecked(true);
+    auto *deleteButton = control<QPushButton>("btnPregledOutPredracunDelete");
+    control<QCheckBox>("checkPregledOutPredracuni")->click();
+    EXPECT_FALSE(deleteButton->isHidden());
+    EXPECT_TRUE(control<QLineEdit>("edOutSearchCustomerCity")->text().isEmpty());
+    EXPECT_FALSE(control<QCheckBox>("checkPregledOutNotPayed")->isChecked());
+    EXPECT_EQ(listedIds(), QList<int>{proForma});
+
+    dialogs.yesNoAnswers.enqueue(false);
+    deleteButton->click();
+    EXPECT_EQ(dialogs.questions, QStringList{lang(336)});
+    EXPECT_EQ(listedIds(), QList<int>{proForma});
+    dialogs.yesNoAnswers.enqueue(true);
+    deleteButton->click();
+    EXPECT_TRUE(listedIds().isEmpty());
+
+    control<QCheckBox>("checkPregledOutPredracuni")->click();
+    EXPECT_TRUE(deleteButton->isHidden());
+    EXPECT_EQ(listedIds(), QList<int>{sale});
+}
+
+TEST_F(SalesOverviewAreaTest, AReversedRangeIsRefusedAndTheListStays) {
+    area.openArea();
+    control<QCheckBox>("checkPregledOutFrom")->setChecked(true);
+    control<QCheckBox>("checkPregledOutTo")->setChecked(true);
+    control<QDateTimeEdit>("dtPregledOutTo")->setDate(QDate::currentDate().addDays(-1));
+    control<QPushButton>("btnPregledOutSearch")->click();
+    EXPECT_EQ(dialogs.lastError(), lang(78));
+    EXPECT_EQ(listedIds(), QList<int>{sale});
+}
+
+TEST_F(SalesOverviewAreaTest, ACustomerChosenAndThenClearedNoLongerFilters) {
+    area.openArea();
+    CustomerRecord other;
+    other.id = 4711;
+    other.naziv = "Marko";
+    area.filterByCustomer(other);
+    EXPECT_TRUE(listedIds().isEmpty()); // the sale names no customer id
+    control<QLineEdit>("edOutSearchCustomerName")->clear();
+    area.runSearch();
+    EXPECT_EQ(listedIds(), QList<int>{sale});
+}
+
+TEST_F(SalesOverviewAreaTest, ClickingADocumentAsksToOpenIt) {
+    area.openArea();
+    QSignalSpy opened(&area, &SalesOverviewArea::saleOpenRequested);
+    auto *grid = control<QTableView>("gridPregledOut");
+    emit grid->clicked(grid->model()->index(0, 1));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.first().first().toInt(), sale);
+}
+
+} // namespace
