@@ -1,11 +1,12 @@
 #include "app/WorkAreaFactory.h"
+#include "admin/AdministrationArea.h"
 
 #include "catalogue/CompanyArea.h"
 #include "catalogue/ComponentsArea.h"
 #include "catalogue/EmployeesArea.h"
 #include "catalogue/NamedListArea.h"
-#include "sales/SalesOverviewArea.h"
 #include "lang/LanguageTable.h"
+#include "sales/SalesOverviewArea.h"
 #include "ui/WorkArea.h"
 
 #include <QLabel>
@@ -39,7 +40,7 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
         new ComponentsArea(parent),
         placeholder("panelProdateKomponente", 16, 274, parent),
         placeholder("panMesecniPregled", 14, 209, parent),
-        placeholder("panelAdministration", 12, 5, parent),
+        new AdministrationArea(parent),
         placeholder("panelIn", 4, 2, parent),
         new EmployeesArea(parent),
         NamedListArea::createGroupArea(parent),

@@ -1,0 +1,164 @@
+#include "admin/AdministrationArea.h"
+
+#include "admin/FirmData.h"
+#include "core/Errors.h"
+#include "data/LookupCache.h"
+#include "data/Session.h"
+#include "lang/LanguageTable.h"
+#include "print/ListReports.h"
+#include "ui/Dialogs.h"
+#include "ui/Messages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using kovrel::lang;
+
+template <typename W> W *named(QWidget *parent, const char *name) {
+    auto *widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+AdministrationArea::AdministrationArea(QWidget *parent)
+    : WorkArea(QStringLiteral("panelAdministration"), 12, 5, parent) {
+    m_pages = named<QTabWidget>(this, "PageControl1");
+    m_warranty = named<QPlainTextEdit>(this, "memoAdminGarancija");
+    m_firm = named<QPlainTextEdit>(this, "memoAdminFirma");
+    m_saveWarranty = named<QPushButton>(this, "btnAdminSnimi");
+    m_saveFirm = named<QPushButton>(this, "FlatButton4");
+    m_pages->addTab(buildTextPage("TabSheet1", m_warranty, m_saveWarranty), QString());
+    QWidget *firmPage = buildTextPage("TabSheet2", m_firm, m_saveFirm);
+    m_firmLabel = named<QLabel>(firmPage, "LabelCompany");
+    static_cast<QVBoxLayout *>(firmPage->layout())->insertWidget(0, m_firmLabel);
+    m_pages->addTab(firmPage, QString());
+    m_pages->addTab(buildLogoPage(), QString());
+    for (const char *page : {"TabSheet4", "TabSheet5", "TabSheet6"})
+        m_pages->addTab(placeholderPage(page), QString());
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+
+    connect(m_saveWarranty, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
+    connect(m_saveFirm, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
+    connect(m_loadLogo, &QPushButton::clicked, this, &AdministrationArea::chooseLogo);
+    if (LookupCache::hasInstance())
+        connect(&LookupCache::instance(), &LookupCache::firmDataChanged, this,
+                &AdministrationArea::loadFirmData);
+    trackUserInput();
+}
+
+QWidget *AdministrationArea::buildTextPage(const char *pageName, QPlainTextEdit *editor,
+                                           QPushButton *save) {
+    auto *page = named<QWidget>(m_pages, pageName);
+    auto *layout = new QVBoxLayout(page);
+    editor->setParent(page);
+    save->setParent(page);
+    layout->addWidget(editor);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(save);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget *AdministrationArea::buildLogoPage() {
+    auto *page = named<QWidget>(m_pages, "TabSheet3");
+    m_logo = named<QLabel>(page, "imgAdminLogo");
+    m_logo->setMinimumSize(528, 65);
+    m_logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_loadLogo = named<QPushButton>(page, "btnLoadLogo");
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(m_logo);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_loadLogo);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addStretch();
+    return page;
+}
+
+// The pages of tools that come with their own screens later.
+QWidget *AdministrationArea::placeholderPage(const char *pageName) {
+    auto *page = named<QWidget>(m_pages, pageName);
+    new QVBoxLayout(page);
+    return page;
+}
+
+void AdministrationArea::applyLanguage() {
+    const std::pair<int, int> pageTitles[] = {{0, 30}, {1, 27}, {2, 29}, {4, 113}};
+    for (const auto &[page, line] : pageTitles)
+        m_pages->setTabText(page, lang(line));
+    m_pages->setTabText(3, lang(186, "Language setup"));
+    m_pages->setTabText(5, lang(187, "Backup database"));
+    m_firmLabel->setText(lang(27));
+    m_saveWarranty->setText(lang(19));
+    m_saveFirm->setText(lang(19));
+    m_loadLogo->setText(lang(101, "LoadLogo"));
+}
+
+void AdministrationArea::openArea() {
+    m_warranty->clear();
+    m_firm->clear();
+    loadFirmData();
+    showLogo();
+    forgetUserInput();
+}
+
+void AdministrationArea::showPage(int page) {
+    m_pages->setCurrentIndex(page);
+}
+
+void AdministrationArea::loadFirmData() {
+    try {
+        if (const auto texts = FirmDataService(Session::instance().db()).load()) {
+            m_firm->setPlainText(texts->firm);
+            m_warranty->setPlainText(texts->warranty);
+        }
+    } catch (const MessageError &e) {
+        kovrel::showError(e.message());
+    }
+}
+
+void AdministrationArea::saveFirmData() {
+    try {
+        FirmDataService(Session::instance().db())
+            .save({m_firm->toPlainText(), m_warranty->toPlainText()});
+        kovrel::showNotice(lang(56));
+        forgetUserInput();
+    } catch (const MessageError &e) {
+        kovrel::showError(e.message());
+    }
+}
+
+void AdministrationArea::chooseLogo() {
+    const QString file =
+        Dialogs::current().openFileName(lang(101, "LoadLogo"), QString(), QString());
+    if (file.isEmpty())
+        return;
+    try {
+        storeShopLogo(Session::instance().folders().program, file);
+    } catch (const MessageError &e) {
+        kovrel::showError(e.message());
+        return;
+    }
+    showLogo();
+}
+
+// The stored logo, when there is one; a missing logo leaves the picture empty, silently.
+void AdministrationArea::showLogo() {
+    const QImage logo = shopLogo(Session::instance().folders().program);
+    if (logo.isNull()) {
+        m_logo->clear();
+        return;
+    }
+    m_logo->setPixmap(QPixmap::fromImage(
+        logo.scaled(m_logo->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}

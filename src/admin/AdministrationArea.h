@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/WorkArea.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+// The administration screen: the warranty text, the firm text and the logo printed on the
+// shop's documents, and the pages of the language, about and backup tools.
+class AdministrationArea : public WorkArea {
+    Q_OBJECT
+public:
+    explicit AdministrationArea(QWidget *parent = nullptr);
+
+    void openArea() override;
+    void showPage(int page) override;
+    void applyLanguage() override;
+
+    // Reads the stored texts into the two editors (also when another workstation saved
+    // them); the editors keep their text when none are stored.
+    void loadFirmData();
+
+private:
+    QWidget *buildTextPage(const char *pageName, QPlainTextEdit *editor, QPushButton *save);
+    QWidget *buildLogoPage();
+    QWidget *placeholderPage(const char *pageName);
+    void saveFirmData();
+    void chooseLogo();
+    void showLogo();
+
+    QTabWidget *m_pages = nullptr;
+    QPlainTextEdit *m_warranty = nullptr;
+    QPlainTextEdit *m_firm = nullptr;
+    QPushButton *m_saveWarranty = nullptr;
+    QPushButton *m_saveFirm = nullptr;
+    QLabel *m_firmLabel = nullptr;
+    QLabel *m_logo = nullptr;
+    QPushButton *m_loadLogo = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class Database;
+
+// The shop's own texts for printed documents: the firm block and the warranty text.
+struct FirmTexts {
+    QString firm;
+    QString warranty;
+};
+
+// The single row of table firmData.
+class FirmDataService {
+public:
+    explicit FirmDataService(Database &db) : m_db(db) {}
+
+    // The stored texts; nullopt while none were saved.
+    std::optional<FirmTexts> load();
+    // Replaces the stored texts (the table keeps one row) and marks the table as changed, so
+    // other workstations read them again.
+    void save(const FirmTexts &texts);
+
+private:
+    Database &m_db;
+};
+
+// The shop's logo, logo.jpg in the installation folder. Any picture Qt reads is taken and
+// stored as a JPEG picture; a file that is not a picture is refused with line 99 and the old
+// logo stays.
+void storeShopLogo(const QString &installationFolder, const QString &pictureFile);

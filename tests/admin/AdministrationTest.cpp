@@ -1,0 +1,111 @@
+#include "support/ScriptedDialogs.h"
+#include "support/TestEngine.h"
+#include "support/TestInstallation.h"
+
+#include "admin/AdministrationArea.h"
+#include "admin/FirmData.h"
+#include "core/Errors.h"
+#include "data/Database.h"
+#include "lang/LanguageTable.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kovrel::lang;
+
+class FirmDataTest : public ::testing::TestWithParam<TestEngine> {
+protected:
+    TestInstallation inst{GetParam()};
+    ScriptedDialogs dialogs;
+
+    int rows() { return inst.db().scalar("SELECT count(*) FROM firmData").toInt(); }
+    qint64 stamp() {
+        return inst.db().scalar("SELECT milisecond FROM tabele WHERE ime='FIRMDATA'").toLongLong();
+    }
+};
+
+TEST_P(FirmDataTest, SavingKeepsOneRowAndMarksTheTableChanged) {
+    FirmDataService service(inst.db());
+    EXPECT_FALSE(service.load().has_value());
+    inst.db().run("UPDATE tabele SET milisecond=-1 WHERE ime='FIRMDATA'");
+    service.save({QString::fromUtf8("Računari Đukić\nBulevar 1"), "12 meseci"});
+    EXPECT_NE(stamp(), -1) << "other workstations see the change";
+    service.save({"Second", QString::fromUtf8("Garancija: 24 meseca\r\nčšž")});
+    EXPECT_EQ(rows(), 1);
+    const FirmTexts texts = *service.load();
+    EXPECT_EQ(texts.firm, "Second");
+    EXPECT_EQ(texts.warranty, QString::fromUtf8("Garancija: 24 meseca\r\nčšž"));
+}
+
+TEST_P(FirmDataTest, TheAreaShowsSavesAndOpensOnTheAskedPage) {
+    AdministrationArea area;
+    area.applyLanguage();
+    area.openArea();
+    auto *warranty = area.findChild<QPlainTextEdit *>("memoAdminGarancija");
+    auto *firm = area.findChild<QPlainTextEdit *>("memoAdminFirma");
+    EXPECT_TRUE(warranty->toPlainText().isEmpty());
+    EXPECT_TRUE(firm->toPlainText().isEmpty());
+    warranty->setPlainText("12 meseci");
+    firm->setPlainText(QString::fromUtf8("Računari Đukić"));
+    area.findChild<QPushButton *>("FlatButton4")->click(); // either button saves both texts
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    FirmDataService(inst.db()).save({"Changed elsewhere", "24 meseca"});
+    area.openArea();
+    EXPECT_EQ(firm->toPlainText(), "Changed elsewhere");
+    EXPECT_EQ(warranty->toPlainText(), "24 meseca");
+
+    auto *pages = area.findChild<QTabWidget *>("PageControl1");
+    area.showPage(2);
+    EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet3");
+    EXPECT_EQ(pages->tabText(0), lang(30));
+}
+
+KOVREL_ON_EVERY_ENGINE(FirmDataTest);
+
+QByteArray contentOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Any picture becomes a real JPEG logo; a file that is not a picture is refused and the
+// old logo stays as it was.
+TEST(ShopLogo, AnyPictureIsStoredAsJpegAndOtherFilesAreRefused) {
+    TestInstallation inst(false);
+    QTemporaryDir pictures;
+    const QString logo = inst.home() + "/logo.jpg";
+    QImage png(60, 20, QImage::Format_ARGB32);
+    png.fill(Qt::transparent);
+    ASSERT_TRUE(png.save(pictures.filePath("logo.png"), "PNG"));
+    storeShopLogo(inst.home(), pictures.filePath("logo.png"));
+    QImageReader stored(logo);
+    EXPECT_EQ(stored.format(), "jpeg");
+    const QImage read = stored.read();
+    EXPECT_EQ(read.size(), QSize(60, 20));
+    EXPECT_EQ(read.pixelColor(5, 5), QColor(Qt::white)) << "transparency on white paper";
+
+    const QByteArray before = contentOf(logo);
+    QFile text(pictures.filePath("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture at all");
+    text.close();
+    try {
+        storeShopLogo(inst.home(), text.fileName());
+        ADD_FAILURE() << "a text file was taken as the logo";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.message(), lang(99));
+    }
+    EXPECT_EQ(contentOf(logo), before);
+}
+
+} // namespace
