@@ -135,6 +135,10 @@ QFrame *ReceiptArea::buildRowPanel() {
     m_stockValue = named<QLabel>(m_rowPanel, "labUkupnaVrednostUMagacinu");
     m_addRow = named<QPushButton>(m_rowPanel, "btnInAddRow");
     m_deleteRow = named<QPushButton>(m_rowPanel, "btnInDeleteRow");
+    // The fields keep their places while the button comes and goes.
+    QSizePolicy keepPlace = m_deleteRow->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_deleteRow->setSizePolicy(keepPlace);
 
     auto *grid = new QGridLayout(m_rowPanel);
     const std::tuple<const char *, int, QWidget *> fields[] = {{"Label30", 103, m_component},
@@ -353,20 +357,27 @@ void ReceiptArea::fillComponentList() {
 }
 
 void ReceiptArea::showComponentPriceAndStock() {
-    if (m_component->currentIndex() <= 0)
-        return;
-    try {
-        const Component component = ComponentService(Session::instance().db())
-                                        .readComponent(kovrel::selectedComboId(m_component));
-        m_price->setText(kovrel::numberToEditText(component.buyPrice()));
-        showCurrentQuantity(component.quantity());
-    } catch (const UserError &e) {
-        kovrel::showError(e.message());
+    if (const std::optional<Component> component = chosenComponent()) {
+        m_price->setText(kovrel::numberToEditText(component->buyPrice()));
+        showCurrentQuantity(component->quantity());
     }
 }
 
+std::optional<Component> ReceiptArea::chosenComponent() {
+    if (m_component->currentIndex() <= 0)
+        return std::nullopt;
+    try {
+        return ComponentService(Session::instance().db())
+            .readComponent(kovrel::selectedComboId(m_component));
+    } catch (const UserError &e) {
+        kovrel::showError(e.message());
+        return std::nullopt;
+    }
+}
+
+// A quantity is a whole number: it is shown without the decimals of amounts.
 void ReceiptArea::showCurrentQuantity(int quantity) {
-    m_stock->setText(kovrel::formatAmount(quantity));
+    m_stock->setText(QString::number(quantity));
 }
 
 void ReceiptArea::showStockValue() {
@@ -454,6 +465,9 @@ void ReceiptArea::selectRow(int row) {
     m_price->setText(taken.priceText);
     m_amount->setText(kovrel::formatAmount(taken.amount()));
     selectComponent(taken.componentId);
+    // The row keeps its own price; only the stock figure is the component's.
+    if (const std::optional<Component> component = chosenComponent())
+        showCurrentQuantity(component->quantity());
     if (m_component->isEnabled())
         m_component->setFocus();
     m_addRow->setText(kovrel::lang(84));

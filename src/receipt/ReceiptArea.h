@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/Component.h"
 #include "receipt/ReceiptDraft.h"
 #include "receipt/ReceiptService.h"
 #include "ui/WorkArea.h"
 
 #include <QList>
+#include <optional>
 #include <utility>
 
 class QCheckBox;
@@ -54,6 +56,7 @@ private:
     void resetReceiptScreen();
     void fillComponentList();
     void showComponentPriceAndStock();
+    std::optional<Component> chosenComponent();
     void showCurrentQuantity(int quantity);
     void showStockValue();
     void showReceiptTotal();

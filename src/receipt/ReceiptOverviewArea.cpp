@@ -36,14 +36,14 @@ struct GridColumn {
     int captionLine;
 };
 constexpr GridColumn gridColumns[] = {
-    {70, true, 162},   // in_id
-    {140, false, 163}, // employeeName
-    {180, false, 172}, // imeKomponente, row mode only
-    {120, false, 164}, // date_enter
-    {150, false, 165}, // company_name
-    {50, false, 166},  // payed
-    {90, false, 167},  // payed_date
-    {100, true, 168},  // suma
+    {95, true, 162},   // in_id
+    {95, false, 163},  // employeeName
+    {150, false, 172}, // imeKomponente, row mode only
+    {115, false, 164}, // date_enter
+    {120, false, 165}, // company_name
+    {40, false, 166},  // payed
+    {85, false, 167},  // payed_date
+    {70, true, 168},   // suma
 };
 
 template <typename W> W *named(QWidget *parent, const char *name) {
@@ -199,12 +199,18 @@ void ReceiptOverviewArea::buildGrid() {
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setVisible(false);
-    for (int c = 0; c < static_cast<int>(std::size(gridColumns)); ++c)
-        m_grid->setColumnWidth(c, gridColumns[c].width);
-    m_grid->setColumnHidden(componentColumn, true);
+    m_grid->setWordWrap(false);
+    showColumnsOfMode(false);
     addFittedGrid(m_grid);
     connect(m_grid, &QTableView::clicked, this,
             [this](const QModelIndex &index) { openClickedReceipt(index.row()); });
+}
+
+// The widths the spare width is spread from; the component column takes none while hidden.
+void ReceiptOverviewArea::showColumnsOfMode(bool rowMode) {
+    for (int c = 0; c < static_cast<int>(std::size(gridColumns)); ++c)
+        m_grid->setColumnWidth(c, c == componentColumn && !rowMode ? 0 : gridColumns[c].width);
+    m_grid->setColumnHidden(componentColumn, !rowMode);
 }
 
 void ReceiptOverviewArea::connectLookupLists() {
@@ -266,7 +272,7 @@ void ReceiptOverviewArea::runSearch() {
             return service().listReceiptsPage(filter, after, limit);
         });
     }
-    m_grid->setColumnHidden(componentColumn, !m_rowMode->isChecked());
+    showColumnsOfMode(m_rowMode->isChecked());
     if (width() > 20)
         fitGridColumns(m_grid, width() - 20);
     showTotals(filter);

@@ -43,6 +43,7 @@ protected:
 private:
     QFrame *buildSearchBar();
     void buildGrid();
+    void showColumnsOfMode(bool rowMode);
     void connectLookupLists();
     void showTotals(const ReceiptFilter &filter);
     void openClickedReceipt(int row);

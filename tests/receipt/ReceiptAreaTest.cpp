@@ -129,7 +129,7 @@ TEST_F(ReceiptScreens, RowsKeepTheRunningTotalAndTheSaveRaisesStock) {
     openArea();
     choose("cbInComponent", "DDR4 8GB");
     EXPECT_EQ(text("edInBuyPrice"), "10.25") << "the stored buy price, every digit";
-    EXPECT_EQ(text("labelInTrenutnaKolicina"), "0.00");
+    EXPECT_EQ(text("labelInTrenutnaKolicina"), "0");
 
     enterRow("DDR4 8GB", 2, "10.5");
     enterRow("SSD 1TB", 1, "50");
