@@ -41,5 +41,5 @@ void storeShopLogo(const QString &installationFolder, const QString &pictureFile
     const QString target = QDir(installationFolder).filePath(QStringLiteral("logo.jpg"));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || !flat.save(&file, "JPG", 95) || !file.commit())
-        throw UserError(kovrel::lang(411, "Cannot write %1: %2").arg(target, file.errorString()));
+        throw UserError(kovrel::lang(383, "Cannot write %1: %2").arg(target, file.errorString()));
 }

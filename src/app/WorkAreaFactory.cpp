@@ -1,11 +1,12 @@
 #include "app/WorkAreaFactory.h"
 #include "admin/AdministrationArea.h"
-
 #include "catalogue/CompanyArea.h"
 #include "catalogue/ComponentsArea.h"
 #include "catalogue/EmployeesArea.h"
 #include "catalogue/NamedListArea.h"
 #include "lang/LanguageTable.h"
+#include "receipt/ReceiptArea.h"
+#include "receipt/ReceiptOverviewArea.h"
 #include "sales/SalesOverviewArea.h"
 #include "ui/WorkArea.h"
 
@@ -36,19 +37,23 @@ WorkArea *placeholder(const char *panelName, int screenCode, int titleLine, QWid
 } // namespace
 
 QList<WorkArea *> createWorkAreas(QWidget *parent) {
+    auto *receipt = new ReceiptArea(parent);
+    auto *receiptOverview = new ReceiptOverviewArea(parent);
+    QObject::connect(receiptOverview, &ReceiptOverviewArea::receiptChosen, receipt,
+                     &ReceiptArea::openStoredReceipt);
     return {
         new ComponentsArea(parent),
         placeholder("panelProdateKomponente", 16, 274, parent),
         placeholder("panMesecniPregled", 14, 209, parent),
         new AdministrationArea(parent),
-        placeholder("panelIn", 4, 2, parent),
+        receipt,
         new EmployeesArea(parent),
         NamedListArea::createGroupArea(parent),
         new SalesOverviewArea(parent),
         new CompanyArea(parent),
         NamedListArea::createManufacturerArea(parent),
         placeholder("panelDug", 17, 306, parent),
-        placeholder("panelPregledIn", 5, 3, parent),
+        receiptOverview,
         placeholder("panelPlata", 13, 149, parent),
         placeholder("panelOut", 7, 0, parent),
     };

@@ -56,7 +56,7 @@ QPageLayout reportPageLayout(const ReportDefinition &definition) {
 // Saving from the preview: the report as a PDF file the user names.
 void saveAsPdf(const PreparedReport &report) {
     const QString path = Dialogs::current().saveFileName(
-        kovrel::lang(410, "Save as PDF"), report.definition.title + QStringLiteral(".pdf"),
+        kovrel::lang(382, "Save as PDF"), report.definition.title + QStringLiteral(".pdf"),
         QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
@@ -79,7 +79,7 @@ public:
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [&](QPrinter *target) { paintReport(*target, report.pages); });
         if (auto *toolBar = dialog.findChild<QToolBar *>()) {
-            QAction *pdf = toolBar->addAction(kovrel::lang(410, "Save as PDF"));
+            QAction *pdf = toolBar->addAction(kovrel::lang(382, "Save as PDF"));
             pdf->setObjectName(QStringLiteral("actionSavePdf"));
             QObject::connect(pdf, &QAction::triggered, &dialog, [&] { saveAsPdf(report); });
         }
@@ -130,7 +130,7 @@ void writeReportPdf(const ReportDefinition &definition, const QList<ReportPage> 
                     const QString &path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw UserError(kovrel::lang(411, "Cannot write %1: %2").arg(path, file.errorString()));
+        throw UserError(kovrel::lang(383, "Cannot write %1: %2").arg(path, file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setTitle(definition.title);
@@ -140,7 +140,7 @@ void writeReportPdf(const ReportDefinition &definition, const QList<ReportPage> 
         paintReport(writer, pages);
     }
     if (!file.commit())
-        throw UserError(kovrel::lang(411, "Cannot write %1: %2").arg(path, file.errorString()));
+        throw UserError(kovrel::lang(383, "Cannot write %1: %2").arg(path, file.errorString()));
 }
 
 PreparedReport PreparedReport::of(ReportDefinition definition, const ReportData &data) {

@@ -23,7 +23,7 @@ constexpr int vanishedComponentLine = 191;
 constexpr int vanishedSaleLine = 261;
 
 QString saleBecomesProForma() {
-    return kovrel::lang(390, "A stored sale cannot be turned into a pro-forma invoice.");
+    return kovrel::lang(379, "A stored sale cannot be turned into a pro-forma invoice.");
 }
 
 // Every line of the document goes back to stock in one statement; each changed component

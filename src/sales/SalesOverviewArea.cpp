@@ -196,7 +196,7 @@ void SalesOverviewArea::applyLanguage() {
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
     findChild<QLabel *>(QStringLiteral("labSerijskiBroj"))
-        ->setText(kovrel::lang(391, "Serial number:"));
+        ->setText(kovrel::lang(380, "Serial number:"));
     m_model->setColumns(listColumns());
 }
 
@@ -258,7 +258,7 @@ void SalesOverviewArea::showTotals(const SalesOverviewFilter &filter) {
     try {
         const SalesOverviewTotals totals = overviewService().totals(filter);
         m_totals->setText(QStringLiteral("%1 %2   %3%4   %5: %6   %7: %8")
-                              .arg(kovrel::lang(392, "Documents:"))
+                              .arg(kovrel::lang(381, "Documents:"))
                               .arg(totals.count)
                               .arg(kovrel::lang(75), kovrel::formatAmount(totals.suma),
                                    kovrel::lang(234), kovrel::formatAmount(totals.unpaid),

@@ -106,7 +106,7 @@ TEST_P(SaleServiceTest, ProFormaTurnedIntoSaleLowersStockOnceButNeverTheOtherWay
     SaleDocument backToProForma = service.loadSale(proForma);
     backToProForma.proForma = true;
     EXPECT_EQ(failureOf([&] { save(backToProForma); }),
-              lang(390, "A stored sale cannot be turned into a pro-forma invoice."));
+              lang(379, "A stored sale cannot be turned into a pro-forma invoice."));
     EXPECT_EQ(stockOf(disk), 6);
     EXPECT_FALSE(service.loadSale(proForma).proForma);
 }
