@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -165,6 +166,6 @@ ReportViewer &ReportViewer::current() {
     return g_viewer ? *g_viewer : window;
 }
 
-void ReportViewer::install(ReportViewer *viewer) {
-    g_viewer = viewer;
+ReportViewer *ReportViewer::install(ReportViewer *viewer) {
+    return std::exchange(g_viewer, viewer);
 }

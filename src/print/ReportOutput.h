@@ -41,6 +41,7 @@ public:
     virtual void preview(const PreparedReport &report) = 0;
 
     static ReportViewer &current();
-    // Installs viewer (not owned); nullptr restores the preview window.
-    static void install(ReportViewer *viewer);
+    // Installs viewer (not owned); nullptr restores the preview window. Returns the viewer
+    // installed before.
+    static ReportViewer *install(ReportViewer *viewer);
 };

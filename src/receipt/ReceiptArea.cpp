@@ -10,6 +10,7 @@
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "print/DocumentPrinting.h"
 #include "receipt/NewPriceDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/LookupCombos.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -179,8 +181,7 @@ QWidget *ReceiptArea::buildButtons() {
     m_delete = named<QPushButton>(bar, "btnDeleteIn");
     m_print = named<QPushButton>(bar, "btnInPrint");
     m_barcode = named<QPushButton>(bar, "btnInBarKod");
-    // Printing comes with the printed documents; until then the button stays hidden.
-    m_print->hide();
+    m_print->hide(); // shown with a stored receipt
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QPushButton *button : {m_save, m_delete, m_print})
@@ -222,6 +223,7 @@ void ReceiptArea::connectControls() {
     connect(m_paid, &QCheckBox::toggled, this, &ReceiptArea::updatePaidDate);
     connect(m_save, &QPushButton::clicked, this, &ReceiptArea::saveReceipt);
     connect(m_delete, &QPushButton::clicked, this, &ReceiptArea::deleteReceipt);
+    connect(m_print, &QPushButton::clicked, this, [this] { printReceipt(m_receiptId); });
     connect(m_barcode, &QPushButton::clicked, this, &WorkArea::barcodeEntryRequested);
 }
 
@@ -333,6 +335,7 @@ void ReceiptArea::openStoredReceipt(int receiptId) {
         showComponentPriceAndStock();
         showGrid();
         m_delete->show();
+        m_print->show();
         forgetUserInput();
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
@@ -543,14 +546,15 @@ void ReceiptArea::saveReceipt() {
         return;
     }
     Receipt receipt = receiptFromScreen();
+    int savedId = -1;
     try {
         askNewPrices(receipt.rows);
         if (m_receiptId == -1)
-            service().insertReceipt(receipt, kovrel::nextRandomStamp());
+            savedId = service().insertReceipt(receipt, kovrel::nextRandomStamp());
         else
-            service().replaceReceipt(m_receiptId,
-                                     Session::instance().rememberedRowStamp(rowStampTable), receipt,
-                                     kovrel::nextRandomStamp());
+            savedId = service().replaceReceipt(
+                m_receiptId, Session::instance().rememberedRowStamp(rowStampTable), receipt,
+                kovrel::nextRandomStamp());
     } catch (const RowChangedError &e) {
         kovrel::showError(e.message());
         openNewReceipt();
@@ -561,6 +565,16 @@ void ReceiptArea::saveReceipt() {
     }
     openNewReceipt();
     kovrel::showNotice(kovrel::lang(77));
+    printReceipt(savedId);
+}
+
+void ReceiptArea::printReceipt(int receiptId) {
+    if (receiptId < 0)
+        return;
+    QSettings storedSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
+    DocumentPrinting(Session::instance().db(), initSettings(), storedSettings,
+                     Session::instance().folders().program)
+        .printReceipt(receiptId);
 }
 
 void ReceiptArea::deleteReceipt() {

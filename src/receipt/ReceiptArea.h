@@ -74,6 +74,7 @@ private:
     void askNewPrices(QList<ReceiptRow> &rows);
     Receipt receiptFromScreen() const;
     void deleteReceipt();
+    void printReceipt(int receiptId);
     void openNewReceipt();
 
     ReceiptService service() const;

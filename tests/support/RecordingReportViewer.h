@@ -6,11 +6,11 @@
 #include <QStringList>
 
 // Records the reports the program asks to preview instead of opening the preview window.
-// Installed for the lifetime of the object.
+// Installed for the lifetime of the object; the viewer before it comes back afterwards.
 class RecordingReportViewer : public ReportViewer {
 public:
-    RecordingReportViewer() { ReportViewer::install(this); }
-    ~RecordingReportViewer() override { ReportViewer::install(nullptr); }
+    RecordingReportViewer() : m_before(ReportViewer::install(this)) {}
+    ~RecordingReportViewer() override { ReportViewer::install(m_before); }
 
     void preview(const PreparedReport &report) override { reports << report; }
 
@@ -24,4 +24,7 @@ public:
     }
 
     QList<PreparedReport> reports;
+
+private:
+    ReportViewer *m_before;
 };
