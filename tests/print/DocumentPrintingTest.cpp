@@ -3,17 +3,21 @@
 #include "support/TestEngine.h"
 #include "support/TestInstallation.h"
 
+#include "admin/FirmData.h"
 #include "core/AmountFormat.h"
 #include "core/InitFile.h"
 #include "data/SqlDialect.h"
 #include "lang/LanguageTable.h"
 #include "print/DocumentPrinting.h"
 #include "print/PrintSetupDialog.h"
+#include "print/ReportOutput.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -21,6 +25,14 @@
 namespace {
 
 using kovrel::lang;
+
+QString pdfText(const QString &path) {
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return "pdftotext failed: " + QString::fromUtf8(pdftotext.readAllStandardError());
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
 
 // A shop with one sale of two components (2 x 100 and 1 x 50, a 10 % rebate on the second
 // line) and one receipt.
@@ -295,6 +307,30 @@ TEST_P(DocumentPrintingTest, AReceiptWithSupplierRowsTotalAndDueDate) {
     for (const QString &text : texts())
         dueNotice |= text.startsWith(lang(104)) && text.contains("2026");
     EXPECT_TRUE(dueNotice);
+}
+
+// The invoice as a PDF: real text a reader finds, Serbian letters included.
+TEST_P(DocumentPrintingTest, TheInvoiceSavedAsPdfHoldsItsText) {
+    settings.regionCode = "rs";
+    FirmDataService(inst.db()).save(
+        {QString::fromUtf8("Računari Đukić d.o.o.\nBulevar oslobođenja 12, Novi Sad"),
+         QString::fromUtf8("Garancija važi 24 meseca uz ovaj račun.")});
+    ASSERT_TRUE(printSale([](PrintSetupDialog &d) {
+        check(d, "checkPrintSerialNumbers", true);
+        check(d, "checkPrintCeneKomponenti", true);
+    }));
+    const PreparedReport &invoice = viewer.reports.last();
+    const QString path = inst.home() + "/invoice.pdf";
+    writeReportPdf(invoice.definition, invoice.pages, path);
+    if (const QByteArray keep = qgetenv("KOVREL_KEEP_REPORT"); !keep.isEmpty())
+        QFile::copy(path, QString::fromLocal8Bit(keep));
+    const QString text = pdfText(path);
+    for (const QString &expected :
+         {QString::fromUtf8("Računari Đukić d.o.o."), QString::fromUtf8("Đorđe Ilić"),
+          QString::fromUtf8("Disk 1TB Č"), QStringLiteral("SN-1, SN-2"), QStringLiteral("1234.56"),
+          QString::fromUtf8("Garancija važi 24 meseca"), QStringLiteral("I slovima:")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                             << text.toStdString();
 }
 
 KOVREL_ON_EVERY_ENGINE(DocumentPrintingTest);
