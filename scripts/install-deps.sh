@@ -6,7 +6,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
     libsodium-dev zlib1g-dev libminizip-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core poppler-utils
+    fonts-dejavu-core poppler-utils unrtf python3-openpyxl
+    libxlsxwriter-dev
     postgresql
 )
 missing=()
