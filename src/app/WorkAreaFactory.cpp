@@ -4,8 +4,12 @@
 #include "catalogue/ComponentsArea.h"
 #include "catalogue/EmployeesArea.h"
 #include "catalogue/NamedListArea.h"
-#include "sales/SalesOverviewArea.h"
+#include "finance/DebtsArea.h"
+#include "finance/MonthlyOverviewArea.h"
+#include "finance/SalariesArea.h"
+#include "finance/SoldComponentsArea.h"
 #include "lang/LanguageTable.h"
+#include "sales/SalesOverviewArea.h"
 #include "ui/WorkArea.h"
 
 #include <QLabel>
@@ -37,8 +41,8 @@ WorkArea *placeholder(const char *panelName, int screenCode, int titleLine, QWid
 QList<WorkArea *> createWorkAreas(QWidget *parent) {
     return {
         new ComponentsArea(parent),
-        placeholder("panelProdateKomponente", 16, 274, parent),
-        placeholder("panMesecniPregled", 14, 209, parent),
+        new SoldComponentsArea(parent),
+        new MonthlyOverviewArea(parent),
         placeholder("panelAdministration", 12, 5, parent),
         placeholder("panelIn", 4, 2, parent),
         new EmployeesArea(parent),
@@ -46,9 +50,9 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
         new SalesOverviewArea(parent),
         new CompanyArea(parent),
         NamedListArea::createManufacturerArea(parent),
-        placeholder("panelDug", 17, 306, parent),
+        new DebtsArea(parent),
         placeholder("panelPregledIn", 5, 3, parent),
-        placeholder("panelPlata", 13, 149, parent),
+        new SalariesArea(parent),
         placeholder("panelOut", 7, 0, parent),
     };
 }
