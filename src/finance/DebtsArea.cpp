@@ -88,6 +88,7 @@ DebtsArea::DebtsArea(QWidget *parent)
     m_claimTotal = totalLabel(this, "labPotraznjaSum");
     m_balance = totalLabel(this, "lbDugStanje");
     totals->addStretch();
+    totals->setSpacing(24);
     for (QLabel *label : {m_debtTotal, m_claimTotal, m_balance})
         totals->addWidget(label);
     layout->addLayout(totals);
@@ -175,6 +176,10 @@ QWidget *DebtsArea::buildSearchPanel() {
     row->addWidget(m_from);
     row->addWidget(m_to);
     row->addWidget(m_activeOnly);
+    auto *sortLabel = named(new LanguageLabel(m_searchPanel), "labDugSort");
+    sortLabel->setLanguageItem(41);
+    sortLabel->setBuddy(m_sort);
+    row->addWidget(sortLabel);
     row->addWidget(m_sort);
     connect(m_searchDescription, &QLineEdit::textChanged, this, &WorkArea::searchChanged);
     for (QDateEdit *picker : {m_from, m_to})

@@ -33,6 +33,7 @@ inline void setUpGrid(QTableView *grid, PagedListModel *model, const QList<int> 
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
     for (int column = 0; column < widths.size(); ++column)
         grid->setColumnWidth(column, widths.at(column));
 }

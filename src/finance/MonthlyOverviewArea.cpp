@@ -27,7 +27,8 @@ namespace {
 constexpr int monthlyTitleLine = 209;
 enum Column { MonthColumn, TurnoverColumn, DayColumn, EmployeeColumn, ProfitColumn };
 const QList<int> columnTitles = {226, 109, 164, 119, 238};
-const QList<int> columnWidths = {110, 130, 100, 180, 130};
+// The grid shares the width with the chart, so it is not spread over the window.
+const QList<int> columnWidths = {100, 110, 90, 150, 110};
 const QColor turnoverColour(40, 90, 160);
 const QColor profitColour(60, 150, 70);
 
@@ -113,7 +114,6 @@ void MonthlyOverviewArea::buildGrid() {
     m_model = new MonthlyModel([](const MonthlyRow &row) { return row.month; }, cellData, m_grid);
     finance::setUpGrid(m_grid, m_model, columnWidths);
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
-    addFittedGrid(m_grid);
 }
 
 void MonthlyOverviewArea::fillYears(int currentYear) {

@@ -9,29 +9,31 @@
 
 namespace {
 
-// The lines of stored sales in the period; every overview of sold goods starts here.
-constexpr auto soldLinesFrom = " FROM comp_out co JOIN comp_out_data cd ON cd.f_out_id=co.out_id "
-                               "JOIN component c ON c.comp_id=cd.f_comp_id "
-                               "WHERE co.predracun=0 AND co.date_enter>=:od AND co.date_enter<=:do";
+// The lines of stored sales in the period; every overview of sold goods starts here. The
+// sale-date index of the invoices and the covering index of the lines serve it.
+constexpr auto saleLinesFrom = " FROM comp_out co JOIN comp_out_data cd ON cd.f_out_id=co.out_id";
 
-QString soldLinesConditions(const SqlDialect &dialect, const SoldComponentsFilter &filter,
-                            QVariantMap &params) {
+QString saleLineConditions(const SqlDialect &dialect, const SoldComponentsFilter &filter,
+                           QVariantMap &params) {
     params.insert(QStringLiteral("od"),
                   SqlDialect::toDbDate(OverviewService::rangeStart(filter.from)));
     params.insert(QStringLiteral("do"), SqlDialect::toDbDate(OverviewService::rangeEnd(filter.to)));
-    QString sql = QLatin1String(soldLinesFrom);
+    QString sql =
+        QStringLiteral(" WHERE co.predracun=0 AND co.date_enter>=:od AND co.date_enter<=:do");
     const QString name = filter.name.trimmed();
     if (!name.isEmpty())
-        sql += QStringLiteral(" AND ") +
+        sql += QStringLiteral(" AND cd.f_comp_id IN (SELECT c.comp_id FROM component c WHERE ") +
                textsql::contains(
                    dialect,
                    {QStringLiteral("component"), QStringLiteral("comp_name"), QStringLiteral("c.")},
-                   QStringLiteral("compName"), name, params);
+                   QStringLiteral("compName"), name, params) +
+               u')';
     return sql;
 }
 
-const QString sumQuantity = QStringLiteral("sum(cd.col)");
-const QString sumAmount = QStringLiteral("sum(cd.col*cd.price)");
+// The sums per component, as the grouped list names them.
+const QString sumQuantity = QStringLiteral("t.quantity");
+const QString sumAmount = QStringLiteral("t.amount");
 
 // Per component: names are unique, so the name with the id as a tie tells rows apart.
 MixedKeysetOrder perComponentOrder(int sort) {
@@ -84,16 +86,18 @@ QVariantList perSaleValues(const SoldComponentRow &row, int sort) {
     return {row.quantity, row.nameSortKey, row.saleId, date, row.componentId, row.price};
 }
 
+// The lines are summed per component first; only the sums meet the component table.
 QList<SoldComponentRow> readPerComponent(Database &db, const SoldComponentsFilter &filter,
                                          const SoldComponentRow *after, int limit) {
     QVariantMap params;
     const MixedKeysetOrder order = perComponentOrder(filter.sort);
     const QVariantList cursor = after ? perComponentValues(*after, filter.sort) : QVariantList();
     const QString sql =
-        QStringLiteral("SELECT c.comp_id, c.comp_name, c.comp_name_sort, %1, %2")
-            .arg(sumQuantity, sumAmount) +
-        soldLinesConditions(db.dialect(), filter, params) +
-        QStringLiteral(" GROUP BY c.comp_id, c.comp_name, c.comp_name_sort HAVING ") +
+        QStringLiteral("SELECT c.comp_id, c.comp_name, c.comp_name_sort, t.quantity, t.amount "
+                       "FROM (SELECT cd.f_comp_id AS comp, sum(cd.col) AS quantity, "
+                       "sum(cd.col*cd.price) AS amount") +
+        QLatin1String(saleLinesFrom) + saleLineConditions(db.dialect(), filter, params) +
+        QStringLiteral(" GROUP BY cd.f_comp_id) t JOIN component c ON c.comp_id=t.comp WHERE ") +
         order.condition(after ? &cursor : nullptr, params) + order.orderBy(limit);
     QSqlQuery query = db.run(sql, params);
     QList<SoldComponentRow> rows;
@@ -117,7 +121,9 @@ QList<SoldComponentRow> readPerSale(Database &db, const SoldComponentsFilter &fi
     const QString sql =
         QStringLiteral("SELECT c.comp_id, c.comp_name, c.comp_name_sort, cd.col, cd.price, "
                        "co.out_id, co.date_enter, count(*)") +
-        soldLinesConditions(db.dialect(), filter, params) + QStringLiteral(" AND ") +
+        QLatin1String(saleLinesFrom) +
+        QStringLiteral(" JOIN component c ON c.comp_id=cd.f_comp_id") +
+        saleLineConditions(db.dialect(), filter, params) + QStringLiteral(" AND ") +
         order.condition(after ? &cursor : nullptr, params) +
         QStringLiteral(" GROUP BY c.comp_id, c.comp_name, c.comp_name_sort, cd.col, cd.price, "
                        "co.out_id, co.date_enter") +
@@ -165,8 +171,9 @@ QList<SoldComponentRow> OverviewService::soldComponents(const SoldComponentsFilt
 
 double OverviewService::soldComponentsTotal(const SoldComponentsFilter &filter) {
     QVariantMap params;
-    const QString sql = QStringLiteral("SELECT %1").arg(sumAmount) +
-                        soldLinesConditions(m_db.dialect(), filter, params);
+    const QString sql = QStringLiteral("SELECT sum(cd.col*cd.price)") +
+                        QLatin1String(saleLinesFrom) +
+                        saleLineConditions(m_db.dialect(), filter, params);
     return m_db.scalar(sql, params).toDouble();
 }
 

@@ -95,7 +95,7 @@ QWidget *SoldComponentsArea::buildFilterPanel() {
     grid->addWidget(m_to, 0, 3);
     caption("labPregledNaziv", 172, m_name, 4);
     grid->addWidget(m_name, 0, 5);
-    caption("labProdatoSort", 42, m_sort, 6);
+    caption("labProdatoSort", 41, m_sort, 6);
     grid->addWidget(m_sort, 0, 7);
     grid->addWidget(m_perSale, 1, 0, 1, 4);
     grid->addWidget(m_chartOn, 1, 4, 1, 4);
