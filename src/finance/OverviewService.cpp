@@ -179,31 +179,43 @@ double OverviewService::soldComponentsTotal(const SoldComponentsFilter &filter) 
 
 namespace {
 
-// The parts of the monthly query that depend on how the list is split.
+// The monthly query: the invoices are summed per month (day, employee) from the covering
+// index first; only the sums meet the employee's names, and the order and the page cursor
+// work on them.
 struct MonthlyShape {
-    QString month;
-    QString day;
+    QString inner;
     QList<SortTerm> terms;
-    QString groupBy;
+    QString columns;
+    QString joinNames;
 };
 
 MonthlyShape monthlyShape(const SqlDialect &dialect, const MonthlyFilter &filter) {
+    const QString month = dialect.monthOf(QStringLiteral("o.date_enter"));
+    const QString day = dialect.dayOf(QStringLiteral("o.date_enter"));
     MonthlyShape shape;
-    shape.month = dialect.monthOf(QStringLiteral("o.date_enter"));
-    shape.day = dialect.dayOf(QStringLiteral("o.date_enter"));
-    shape.terms = {{shape.month}};
-    shape.groupBy = shape.month;
+    shape.inner =
+        QStringLiteral("SELECT %1 AS m, %2 AS d, %3 AS emp, sum(o.suma) AS turnover, "
+                       "sum(o.ukupnaRazlikaUCeni) AS profit")
+            .arg(month, filter.perDay ? day : QStringLiteral("''"),
+                 filter.perEmployee ? QStringLiteral("e.employee_id") : QStringLiteral("0"));
+    QString groupBy = month;
+    shape.terms = {{QStringLiteral("t.m")}};
     if (filter.perDay) {
-        shape.terms.append({shape.day});
-        shape.groupBy += QStringLiteral(", ") + shape.day;
+        groupBy += QStringLiteral(", ") + day;
+        shape.terms.append({QStringLiteral("t.d")});
     }
     if (filter.perEmployee) {
-        shape.terms.append({{QStringLiteral("e.last_name_sort")},
-                            {QStringLiteral("e.first_name_sort")},
-                            {QStringLiteral("e.employee_id")}});
-        shape.groupBy += QStringLiteral(", e.employee_id, e.last_name, e.first_name, "
-                                        "e.last_name_sort, e.first_name_sort");
+        groupBy += QStringLiteral(", e.employee_id");
+        shape.terms.append({{QStringLiteral("n.last_name_sort")},
+                            {QStringLiteral("n.first_name_sort")},
+                            {QStringLiteral("n.employee_id")}});
+        shape.columns = QStringLiteral("n.last_name_sort, n.first_name_sort, n.employee_id, "
+                                       "n.last_name || ' ' || n.first_name");
+        shape.joinNames = QStringLiteral(" JOIN employee n ON n.employee_id=t.emp");
+    } else {
+        shape.columns = QStringLiteral("'', '', 0, ''");
     }
+    shape.inner += QStringLiteral("%1 GROUP BY ") + groupBy;
     return shape;
 }
 
@@ -236,16 +248,13 @@ QList<MonthlyRow> OverviewService::monthlyPage(const MonthlyFilter &filter, cons
     const MonthlyShape shape = monthlyShape(m_db.dialect(), filter);
     const MixedKeysetOrder order(shape.terms);
     QVariantMap params;
-    const QString employeeColumns =
-        filter.perEmployee ? QStringLiteral("e.last_name_sort, e.first_name_sort, e.employee_id, "
-                                            "e.last_name || ' ' || e.first_name")
-                           : QStringLiteral("'', '', 0, ''");
-    const QString sql =
-        QStringLiteral("SELECT %1, %2, %3, sum(o.suma), sum(o.ukupnaRazlikaUCeni)")
-            .arg(shape.month, filter.perDay ? shape.day : QStringLiteral("''"), employeeColumns) +
-        monthlyConditions(filter, shape.month, params) + QStringLiteral(" AND ") +
-        order.condition(after ? &after->sortValues : nullptr, params) +
-        QStringLiteral(" GROUP BY ") + shape.groupBy + order.orderBy(limit);
+    const QString inner = shape.inner.arg(
+        monthlyConditions(filter, m_db.dialect().monthOf(QStringLiteral("o.date_enter")), params));
+    const QString sql = QStringLiteral("SELECT t.m, t.d, %1, t.turnover, t.profit FROM (%2) t")
+                            .arg(shape.columns, inner) +
+                        shape.joinNames + QStringLiteral(" WHERE ") +
+                        order.condition(after ? &after->sortValues : nullptr, params) +
+                        order.orderBy(limit);
     QSqlQuery query = m_db.run(sql, params);
     QList<MonthlyRow> rows;
     while (query.next()) {
