@@ -15,6 +15,7 @@
 #include "core/InitFile.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "finance/OverviewService.h"
 #include "lang/LanguageTable.h"
 
 #include <QApplication>
@@ -259,6 +260,78 @@ void customerVatPrefix(benchmark::State &state) {
                    "customers whose VAT number starts \"1234\"");
 }
 
+// The overviews over a year of the shop: a third of its million sale lines.
+constexpr int overviewYear = 2025;
+
+void soldComponentsYear(benchmark::State &state) {
+    OverviewService overview(*g_db);
+    SoldComponentsFilter filter;
+    filter.from = QDate(overviewYear, 1, 1);
+    filter.to = QDate(overviewYear, 12, 31);
+    filter.sort = SoldComponentsFilter::ByName;
+    comparePair(
+        state, "sold components of a year, by name: first page",
+        [&] { benchmark::DoNotOptimize(overview.soldComponentsPage(filter, nullptr, 200)); },
+        [&] {
+            countRows("SELECT c.comp_id, c.comp_name, t.q, t.a FROM (SELECT cd.f_comp_id AS id, "
+                      "sum(cd.col) AS q, sum(cd.col*cd.price) AS a FROM comp_out co JOIN "
+                      "comp_out_data cd ON cd.f_out_id=co.out_id WHERE co.predracun=0 AND "
+                      "co.date_enter BETWEEN :od AND :do GROUP BY cd.f_comp_id) t JOIN component c "
+                      "ON c.comp_id=t.id ORDER BY c.comp_name_sort, c.comp_id LIMIT 200",
+                      {{"od", "2025-01-01 00:01:00.000"}, {"do", "2025-12-31 23:59:59.999"}});
+        },
+        5);
+}
+
+void soldComponentsYearTotal(benchmark::State &state) {
+    OverviewService overview(*g_db);
+    SoldComponentsFilter filter;
+    filter.from = QDate(overviewYear, 1, 1);
+    filter.to = QDate(overviewYear, 12, 31);
+    comparePair(
+        state, "sold components of a year: total",
+        [&] { benchmark::DoNotOptimize(overview.soldComponentsTotal(filter)); },
+        [&] {
+            countRows("SELECT sum(cd.col*cd.price) FROM comp_out co JOIN comp_out_data cd ON "
+                      "cd.f_out_id=co.out_id WHERE co.predracun=0 AND co.date_enter BETWEEN :od "
+                      "AND :do",
+                      {{"od", "2025-01-01 00:01:00.000"}, {"do", "2025-12-31 23:59:59.999"}});
+        },
+        5);
+}
+
+void monthlyYear(benchmark::State &state) {
+    OverviewService overview(*g_db);
+    MonthlyFilter filter;
+    filter.year = overviewYear;
+    comparePair(
+        state, "monthly turnover and profit of a year",
+        [&] { benchmark::DoNotOptimize(overview.monthly(filter)); },
+        [&] {
+            countRows("SELECT substr(date_enter, 6, 2) AS m, sum(suma), sum(ukupnaRazlikaUCeni) "
+                      "FROM comp_out WHERE predracun=0 AND date_enter BETWEEN :od AND :do "
+                      "GROUP BY m ORDER BY m",
+                      {{"od", "2025-01-01 00:00:00.000"}, {"do", "2025-12-31 23:59:59.999"}});
+        });
+}
+
+void monthlyYearPerDay(benchmark::State &state) {
+    OverviewService overview(*g_db);
+    MonthlyFilter filter;
+    filter.year = overviewYear;
+    filter.perDay = filter.perEmployee = true;
+    comparePair(
+        state, "monthly overview of a year per day and employee",
+        [&] { benchmark::DoNotOptimize(overview.monthlyPage(filter, nullptr, 200)); },
+        [&] {
+            countRows("SELECT substr(o.date_enter, 1, 10) AS d, e.employee_id, sum(o.suma), "
+                      "sum(o.ukupnaRazlikaUCeni) FROM comp_out o JOIN employee e ON "
+                      "o.kreiraoId=e.employee_id WHERE o.predracun=0 AND o.date_enter BETWEEN :od "
+                      "AND :do GROUP BY d, e.employee_id ORDER BY d, e.employee_id LIMIT 200",
+                      {{"od", "2025-01-01 00:00:00.000"}, {"do", "2025-12-31 23:59:59.999"}});
+        });
+}
+
 BENCHMARK(componentsFirstPage)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(componentsAllRows)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(componentsLowStock)->Iterations(1)->Unit(benchmark::kMicrosecond);
@@ -270,6 +343,10 @@ BENCHMARK(customerFirstPage)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(customerAllRows)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(customerNamePrefix)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(customerVatPrefix)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(soldComponentsYear)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(soldComponentsYearTotal)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(monthlyYear)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(monthlyYearPerDay)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 long peakRssKiB() {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -4,6 +4,10 @@
 #include "catalogue/ComponentsArea.h"
 #include "catalogue/EmployeesArea.h"
 #include "catalogue/NamedListArea.h"
+#include "finance/DebtsArea.h"
+#include "finance/MonthlyOverviewArea.h"
+#include "finance/SalariesArea.h"
+#include "finance/SoldComponentsArea.h"
 #include "lang/LanguageTable.h"
 #include "receipt/ReceiptArea.h"
 #include "receipt/ReceiptOverviewArea.h"
@@ -43,8 +47,8 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
                      &ReceiptArea::openStoredReceipt);
     return {
         new ComponentsArea(parent),
-        placeholder("panelProdateKomponente", 16, 274, parent),
-        placeholder("panMesecniPregled", 14, 209, parent),
+        new SoldComponentsArea(parent),
+        new MonthlyOverviewArea(parent),
         new AdministrationArea(parent),
         receipt,
         new EmployeesArea(parent),
@@ -52,9 +56,9 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
         new SalesOverviewArea(parent),
         new CompanyArea(parent),
         NamedListArea::createManufacturerArea(parent),
-        placeholder("panelDug", 17, 306, parent),
+        new DebtsArea(parent),
         receiptOverview,
-        placeholder("panelPlata", 13, 149, parent),
+        new SalariesArea(parent),
         placeholder("panelOut", 7, 0, parent),
     };
 }

@@ -30,3 +30,35 @@ QString KeysetOrder::orderBy(int limit) const {
         terms << column + direction;
     return QStringLiteral(" ORDER BY %1 LIMIT %2").arg(terms.join(QStringLiteral(", "))).arg(limit);
 }
+
+QString MixedKeysetOrder::condition(const QVariantList *after, QVariantMap &params) const {
+    if (!after)
+        return QStringLiteral("1=1");
+    // Built from the last term outwards; each placeholder is bound once per use.
+    QString condition;
+    for (qsizetype i = m_terms.size() - 1; i >= 0; --i) {
+        const SortTerm &term = m_terms.at(i);
+        const QString beyond = QStringLiteral("mk_%1").arg(i);
+        params.insert(beyond, after->value(i));
+        const QString past =
+            QStringLiteral("%1 %2 :%3")
+                .arg(term.expression, term.descending ? QStringLiteral("<") : QStringLiteral(">"),
+                     beyond);
+        if (condition.isEmpty()) {
+            condition = past;
+            continue;
+        }
+        const QString same = QStringLiteral("mk_%1_eq").arg(i);
+        params.insert(same, after->value(i));
+        condition =
+            QStringLiteral("(%1 OR (%2 = :%3 AND %4))").arg(past, term.expression, same, condition);
+    }
+    return QStringLiteral("(%1)").arg(condition);
+}
+
+QString MixedKeysetOrder::orderBy(int limit) const {
+    QStringList terms;
+    for (const SortTerm &term : m_terms)
+        terms << term.expression + (term.descending ? QStringLiteral(" DESC") : QString());
+    return QStringLiteral(" ORDER BY %1 LIMIT %2").arg(terms.join(QStringLiteral(", "))).arg(limit);
+}

@@ -38,6 +38,31 @@ private:
     bool m_descending;
 };
 
+// One term of a list order.
+struct SortTerm {
+    QString expression; // a fixed SQL expression of the program, never user text
+    bool descending = false;
+};
+
+// Keyset paging for the orders KeysetOrder cannot serve: terms running in different
+// directions, aggregates (the condition then goes into HAVING) or a row identity made of
+// several columns. The terms together must tell every row apart. The condition is spelled
+// out term by term, "(t0 > :p0 OR (t0 = :p0 AND (t1 < :p1 OR ...)))", since a row value
+// comparison has one direction only.
+class MixedKeysetOrder {
+public:
+    explicit MixedKeysetOrder(QList<SortTerm> terms) : m_terms(std::move(terms)) {}
+
+    // after: the values of every term in the last row shown; nullptr at the start ("1=1").
+    QString condition(const QVariantList *after, QVariantMap &params) const;
+    // " ORDER BY t0 DESC, t1, ... LIMIT n"
+    QString orderBy(int limit) const;
+    const QList<SortTerm> &terms() const { return m_terms; }
+
+private:
+    QList<SortTerm> m_terms;
+};
+
 // Every row of a paged list, read page after page with `readPage(const Row *after, int
 // limit)` (exports, lookup lists, tests). Each page is one short query, so no statement
 // holds the table for the whole read; pages grow up to maxPageSize, so a long list costs

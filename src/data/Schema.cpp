@@ -235,12 +235,16 @@ const QList<Index> allIndexes = {
     {"ix_comp_in_data_f_in_id", "comp_in_data", "f_in_id"},
     {"ix_comp_in_data_f_comp_id", "comp_in_data", "f_comp_id"},
     {"ix_comp_out_date_enter", "comp_out", "date_enter"},
+    // Covers the overviews and salaries: the invoices of a period, read from the index alone.
+    {"ix_comp_out_sales_by_date", "comp_out",
+     "predracun, date_enter, kreiraoId, suma, ukupnaRazlikaUCeni"},
     // Covers the turnover of a customer: sum(suma) read from the index alone.
     {"ix_comp_out_customer_suma", "comp_out", "customerId, suma"},
     {"ix_comp_out_kreiraoid", "comp_out", "kreiraoId"},
     {"ix_comp_out_f_config_name_key", "comp_out", "f_config_name_key"},
     {"ix_comp_out_out_sifra_key", "comp_out", "out_sifra_key"},
-    {"ix_comp_out_data_f_out_id", "comp_out_data", "f_out_id"},
+    // The lines of a sale; covers what the overviews sum of them.
+    {"ix_comp_out_data_lines", "comp_out_data", "f_out_id, f_comp_id, col, price"},
     {"ix_comp_out_data_f_comp_id", "comp_out_data", "f_comp_id"},
     {"ix_rate_f_comp_out_id", "rate", "f_comp_out_id"},
     {"ix_konfiguracije_config_name_key", "konfiguracije", "config_name_key"},

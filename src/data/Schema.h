@@ -15,8 +15,9 @@
 namespace schema {
 
 // Kept in the database (PRAGMA user_version on SQLite). Version 0 declared a comparison of
-// the program on its text columns; version 1 compares and sorts names by stored keys.
-constexpr int currentVersion = 1;
+// the program on its text columns; version 1 compares and sorts names by stored keys;
+// version 2 has the covering indexes of the overviews.
+constexpr int currentVersion = 2;
 // Marks the file as this program's database (PRAGMA application_id on SQLite): "KOVR".
 constexpr int applicationId = 0x4B4F5652;
 

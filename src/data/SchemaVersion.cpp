@@ -156,6 +156,15 @@ void upgradeFromVersion0(Database &db) {
         db.run(statement);
 }
 
+// The covering indexes of the overviews; the sale-line index they replace goes.
+void upgradeFromVersion1(Database &db) {
+    db.run(QStringLiteral("DROP INDEX IF EXISTS ix_comp_out_data_f_out_id"));
+    for (const Index &index : indexes())
+        if (QLatin1String(index.name) == QLatin1String("ix_comp_out_sales_by_date") ||
+            QLatin1String(index.name) == QLatin1String("ix_comp_out_data_lines"))
+            db.run(createIndexStatement(index));
+}
+
 } // namespace
 
 ServerContent inspectServer(Database &db) {
@@ -176,8 +185,11 @@ FileContent inspect(Database &db) {
 }
 
 void upgrade(Database &db, int fromVersion) {
+    // Version 0 is rebuilt with every index of the current version.
     if (fromVersion == 0)
         upgradeFromVersion0(db);
+    else if (fromVersion == 1)
+        upgradeFromVersion1(db);
     for (const QString &statement :
          db.dialect().markSchemaStatements(currentVersion, applicationId))
         db.run(statement);

@@ -365,6 +365,20 @@ QString SqlDialect::writeOrder(const QString &table) const {
            (m_backend == Backend::SQLite ? QStringLiteral(".rowid") : QStringLiteral(".ctid"));
 }
 
+// The stored text "yyyy-MM-dd HH:mm:ss.zzz" is read by position, without a function of the
+// program, so a grouped overview stays in the engine's own code.
+QString SqlDialect::monthOf(const QString &dateExpression) const {
+    return m_backend == Backend::SQLite
+               ? QStringLiteral("CAST(substr(%1, 6, 2) AS INTEGER)").arg(dateExpression)
+               : QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(dateExpression);
+}
+
+QString SqlDialect::dayOf(const QString &dateExpression) const {
+    return m_backend == Backend::SQLite
+               ? QStringLiteral("substr(%1, 1, 10)").arg(dateExpression)
+               : QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(dateExpression);
+}
+
 QString SqlDialect::likeIgnoringCase() const {
     // The embedded engine's LIKE is the program's own, which ignores case for every letter.
     return m_backend == Backend::SQLite ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");

@@ -121,6 +121,11 @@ public:
                                  const QString &foldedText, const QString &param,
                                  QVariantMap &params) const;
 
+    // The month (1..12, a whole number) and the day ("yyyy-MM-dd" text) of a stored date,
+    // for lists grouped by month or day; both order as the dates do.
+    QString monthOf(const QString &dateExpression) const;
+    QString dayOf(const QString &dateExpression) const;
+
     // Dates are stored as "yyyy-MM-dd HH:mm:ss.zzz" so that range comparisons, month() and
     // datevalue() work on every engine.
     static QVariant toDbDate(const QDateTime &dt);

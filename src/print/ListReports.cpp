@@ -162,3 +162,43 @@ ReportDefinition employeeListReport(const QImage &logo) {
         .add(expression({12, lineHeight, report.contentWidth() - 12, lineHeight}, addressLine));
     return report;
 }
+
+ReportDefinition debtCardReport(const QImage &logo, const QDateTime &printedAt,
+                                const DebtCardTotals &totals) {
+    ReportDefinition report;
+    report.title = lang(318);
+    addPageHeader(report, logo);
+    ReportBand &header = report.bands.last();
+    header.height += 2 * lineHeight;
+    header.add(ReportElement::label({report.contentWidth() - 200, lineHeight, 200, lineHeight},
+                                    lang(106) + QStringLiteral(": ") +
+                                        QLocale().toString(printedAt, QLocale::ShortFormat),
+                                    reportFont(8), right));
+    header.add(
+        ReportElement::label({0, logoBox.height() + 6, report.contentWidth(), 2 * lineHeight},
+                             totals.partyName, reportFont(11, true)));
+    addTitle(report, 318, true);
+    addColumnTitles(report, {{106, {0, 0, 70, lineHeight}},
+                             {302, {75, 0, 305, lineHeight}},
+                             {304, {385, 0, 75, lineHeight}, right},
+                             {305, {465, 0, 75, lineHeight}, right}});
+    const auto day = [](const ReportContext &row) {
+        return QLocale().toString(row.value(QStringLiteral("Datum")).toDate(),
+                                  QLocale::ShortFormat);
+    };
+    report.addBand(Kind::Detail, lineHeight)
+        .add(expression({0, 0, 70, lineHeight}, day))
+        .add(shortened(text({75, 0, 305, lineHeight}, QStringLiteral("opis")), 80))
+        .add(amount({385, 0, 75, lineHeight}, QStringLiteral("Dugovanje")))
+        .add(amount({465, 0, 75, lineHeight}, QStringLiteral("Potraznja")));
+    ReportBand &summary = report.addBand(Kind::Summary, 2 * lineHeight + 8);
+    summary.add(ReportElement::horizontalLine(2, report.contentWidth()));
+    summary.add(ReportElement::label({385, 5, 75, lineHeight}, totals.debts, reportFont(8), right));
+    summary.add(
+        ReportElement::label({465, 5, 75, lineHeight}, totals.claims, reportFont(8), right));
+    summary.add(ReportElement::label({225, 5 + lineHeight, 235, lineHeight}, lang(301) + u':',
+                                     reportFont(9, true), right));
+    summary.add(ReportElement::label({465, 5 + lineHeight, 75, lineHeight}, totals.balance,
+                                     reportFont(9, true), right));
+    return report;
+}

@@ -18,3 +18,15 @@ ReportDefinition componentListReport(const QImage &logo);
 ReportDefinition companyListReport(const QImage &logo, const QDateTime &printedAt);
 // Columns First_name, Last_name, Username, Phone, Email, Address, City.
 ReportDefinition employeeListReport(const QImage &logo);
+
+// The account card of one creditor or debtor: the entries of the debts screen's list, the
+// party's name and the three totals as the screen shows them.
+struct DebtCardTotals {
+    QString partyName;
+    QString debts;
+    QString claims;
+    QString balance;
+};
+// Columns Datum (a date), opis, Dugovanje, Potraznja.
+ReportDefinition debtCardReport(const QImage &logo, const QDateTime &printedAt,
+                                const DebtCardTotals &totals);

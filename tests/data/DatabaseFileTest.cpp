@@ -169,7 +169,7 @@ TEST_F(DatabaseFiles, AnyToolReadsTheDatabaseWithoutTheProgram) {
     EXPECT_EQ(plain.rows("SELECT name FROM sqlite_master WHERE sql LIKE '%COLLATE%' OR sql LIKE "
                          "'%KOVREL%'"),
               Rows{});
-    EXPECT_EQ(plain.rows("PRAGMA user_version"), Rows{{"1"}});
+    EXPECT_EQ(plain.rows("PRAGMA user_version"), Rows{{QString::number(schema::currentVersion)}});
     EXPECT_EQ(plain.rows("SELECT comp_name_key, comp_name_sort FROM component WHERE "
                          "comp_name_key='čitač sd'"),
               (Rows{{"čitač sd", kovrel::ShopAlphabet::sortKey("Čitač SD")}}));
@@ -255,7 +255,9 @@ TEST_F(DatabaseFiles, RefusesWhatIsNotItsDatabaseAndLeavesItUnchanged) {
         {"a database without tables", [&] { PlainSqlite(file).runScript("PRAGMA user_version=3"); },
          365},
         {"our tables marked by another program", [&] { ours("PRAGMA application_id=42"); }, 365},
-        {"a newer version", [&] { ours("PRAGMA user_version=2"); }, 367},
+        {"a newer version",
+         [&] { ours(QStringLiteral("PRAGMA user_version=%1").arg(schema::currentVersion + 1)); },
+         367},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,9 +288,24 @@ TEST_F(DatabaseFiles, WorkstationsStartingTogetherUpgradeAnOldDatabaseOnce) {
     EXPECT_EQ(opening.failures, QStringList());
     EXPECT_EQ(opening.created, 0);
     PlainSqlite plain(file);
-    EXPECT_EQ(plain.rows("PRAGMA user_version"), Rows{{"1"}});
+    EXPECT_EQ(plain.rows("PRAGMA user_version"), Rows{{QString::number(schema::currentVersion)}});
     EXPECT_EQ(plain.rows("SELECT group_name_key FROM grupe ORDER BY group_name_sort"),
               (Rows{{"cd uređaji"}, {"čitači"}, {"diskovi"}, {"monitori"}}));
+}
+
+TEST_F(DatabaseFiles, AVersion1DatabaseGetsTheCoveringIndexesOfTheOverviews) {
+    { open(DatabaseCreation::InExistingFolder); }
+    PlainSqlite(file).runScript(
+        "DROP INDEX ix_comp_out_sales_by_date;\nDROP INDEX ix_comp_out_data_lines;\n"
+        "CREATE INDEX ix_comp_out_data_f_out_id ON comp_out_data (f_out_id);\n"
+        "PRAGMA user_version=1");
+    { open(); }
+    PlainSqlite plain(file);
+    EXPECT_EQ(plain.rows("SELECT name FROM sqlite_master WHERE name LIKE 'ix_comp_out_%' AND name "
+                         "IN ('ix_comp_out_sales_by_date', 'ix_comp_out_data_lines', "
+                         "'ix_comp_out_data_f_out_id') ORDER BY name"),
+              (Rows{{"ix_comp_out_data_lines"}, {"ix_comp_out_sales_by_date"}}));
+    EXPECT_EQ(plain.rows("PRAGMA user_version"), Rows{{QString::number(schema::currentVersion)}});
 }
 
 TEST_F(DatabaseFiles, ReadOnlyDatabaseIsReportedInTheUsersLanguage) {

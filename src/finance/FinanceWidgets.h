@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QList>
+#include <QString>
+#include <QTableView>
+#include <QWidget>
+
+#include "lang/LanguageTable.h"
+#include "ui/PagedListModel.h"
+
+// Small helpers the overview, salary and debt screens share.
+namespace finance {
+
+template <typename T> T *named(T *widget, const char *name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A day picker with a calendar, as the list filters use.
+inline QDateEdit *dayPicker(QWidget *parent, const char *name, const QDate &day) {
+    auto *picker = named(new QDateEdit(day, parent), name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    return picker;
+}
+
+// A read-only grid of whole rows with the given column widths.
+inline void setUpGrid(QTableView *grid, PagedListModel *model, const QList<int> &widths) {
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    for (int column = 0; column < widths.size(); ++column)
+        grid->setColumnWidth(column, widths.at(column));
+}
+
+// Column titles from language lines; the listed columns right-aligned (amounts).
+inline QList<PagedListModel::Column> titledColumns(const QList<int> &titleLines,
+                                                   const QList<int> &rightAligned) {
+    QList<PagedListModel::Column> columns;
+    for (int i = 0; i < titleLines.size(); ++i)
+        columns.append(
+            {kovrel::lang(titleLines.at(i)),
+             (rightAligned.contains(i) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter});
+    return columns;
+}
+
+// The name of a month, 1..12.
+inline QString monthName(int month) {
+    return kovrel::lang(213 + month);
+}
+
+} // namespace finance

@@ -1,0 +1,195 @@
+#include "finance/MonthlyOverviewArea.h"
+
+#include "core/AmountFormat.h"
+#include "core/Dates.h"
+#include "core/Errors.h"
+#include "data/Database.h"
+#include "data/Session.h"
+#include "finance/FinanceWidgets.h"
+#include "finance/OverviewChart.h"
+#include "ui/LanguageLabel.h"
+#include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using finance::named;
+
+namespace {
+
+constexpr int monthlyTitleLine = 209;
+enum Column { MonthColumn, TurnoverColumn, DayColumn, EmployeeColumn, ProfitColumn };
+const QList<int> columnTitles = {226, 109, 164, 119, 238};
+// The grid shares the width with the chart, so it is not spread over the window.
+const QList<int> columnWidths = {100, 110, 90, 150, 110};
+const QColor turnoverColour(40, 90, 160);
+const QColor profitColour(60, 150, 70);
+
+OverviewService overviewService() {
+    return OverviewService(Session::instance().db());
+}
+
+QVariant cellData(const MonthlyRow &row, int column, int role) {
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case MonthColumn:
+        return finance::monthName(row.month);
+    case TurnoverColumn:
+        return kovrel::formatAmount(row.turnover);
+    case DayColumn:
+        return row.day.isValid() ? kovrel::dateToText(row.day) : QString();
+    case EmployeeColumn:
+        return row.employeeName;
+    default:
+        return kovrel::formatAmount(row.profit);
+    }
+}
+
+void fillMonths(QComboBox *combo) {
+    const QSignalBlocker blocker(combo);
+    const int chosen = std::max(0, combo->currentIndex());
+    combo->clear();
+    combo->addItem(kovrel::noneEntryText());
+    for (int month = 1; month <= 12; ++month)
+        combo->addItem(finance::monthName(month));
+    combo->setCurrentIndex(chosen);
+}
+
+} // namespace
+
+MonthlyOverviewArea::MonthlyOverviewArea(QWidget *parent)
+    : WorkArea(QStringLiteral("panMesecniPregled"), screenCode, monthlyTitleLine, parent) {
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildFilterPanel());
+    buildGrid();
+    m_chart = named(new OverviewChart(this), "chartMesecniPregled");
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(m_grid, 1);
+    lists->addWidget(m_chart, 1);
+    layout->addLayout(lists, 1);
+    fillYears(QDate::currentDate().year());
+    applyLanguage();
+}
+
+QWidget *MonthlyOverviewArea::buildFilterPanel() {
+    auto *panel = named(new QFrame(this), "mesecniPregledTop");
+    auto *grid = new QGridLayout(panel);
+    m_firstMonth = named(new QComboBox(panel), "cbMesecniPregledOd");
+    m_lastMonth = named(new QComboBox(panel), "cbMesecniPregledDo");
+    m_year = named(new QComboBox(panel), "cbMesecniPregledGodina");
+    m_employee = named(new QComboBox(panel), "cbMesecniPregledRadnik");
+    m_perEmployee = named(new QCheckBox(panel), "checkMesecniPregledRadnik");
+    m_perDay = named(new QCheckBox(panel), "checkMesecniPregledDatum");
+    m_search = named(new QPushButton(panel), "btnMesecniPregledSearch");
+    auto *period = named(new LanguageLabel(panel), "labMesecniPregledPeriod");
+    period->setLanguageItem(211);
+    period->setBuddy(m_firstMonth);
+    auto *employee = named(new LanguageLabel(panel), "labMesecniPregledRadnik");
+    employee->setLanguageItem(119);
+    employee->setBuddy(m_employee);
+    grid->addWidget(period, 0, 0);
+    grid->addWidget(m_firstMonth, 0, 1);
+    grid->addWidget(m_lastMonth, 0, 2);
+    grid->addWidget(m_year, 0, 3);
+    grid->addWidget(employee, 1, 0);
+    grid->addWidget(m_employee, 1, 1, 1, 3);
+    grid->addWidget(m_perEmployee, 0, 4);
+    grid->addWidget(m_perDay, 1, 4);
+    grid->addWidget(m_search, 0, 5, 2, 1);
+    grid->setColumnStretch(6, 1);
+    connect(m_search, &QPushButton::clicked, this, &MonthlyOverviewArea::runSearch);
+    return panel;
+}
+
+void MonthlyOverviewArea::buildGrid() {
+    m_grid = named(new QTableView(this), "gridMesecniPregled");
+    m_model = new MonthlyModel([](const MonthlyRow &row) { return row.month; }, cellData, m_grid);
+    finance::setUpGrid(m_grid, m_model, columnWidths);
+    connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
+}
+
+void MonthlyOverviewArea::fillYears(int currentYear) {
+    const QSignalBlocker blocker(m_year);
+    m_year->clear();
+    for (int year = firstYear; year <= std::max(firstYear, currentYear); ++year)
+        m_year->addItem(QString::number(year), year);
+    m_year->setCurrentIndex(m_year->findData(currentYear));
+}
+
+void MonthlyOverviewArea::applyLanguage() {
+    LanguageLabel::applyLanguageTo(this);
+    m_perEmployee->setText(kovrel::lang(212));
+    m_perDay->setText(kovrel::lang(213));
+    m_search->setText(kovrel::lang(23));
+    m_model->setColumns(finance::titledColumns(columnTitles, {TurnoverColumn, ProfitColumn}));
+    fillMonths(m_firstMonth);
+    fillMonths(m_lastMonth);
+}
+
+void MonthlyOverviewArea::fillEmployees() {
+    m_employee->clear();
+    m_employee->addItem(kovrel::noneEntryText(), MonthlyFilter::allEmployees);
+    for (const LookupEntry &entry : Session::instance().db().loadEmployeeNames())
+        m_employee->addItem(entry.name, entry.id);
+    m_employee->setCurrentIndex(0);
+}
+
+void MonthlyOverviewArea::openArea() {
+    fillEmployees();
+    runSearch();
+}
+
+MonthlyFilter MonthlyOverviewArea::currentFilter() const {
+    MonthlyFilter filter;
+    filter.year = m_year->currentData().isValid() ? m_year->currentData().toInt()
+                                                  : QDate::currentDate().year();
+    filter.firstMonth = std::max(0, m_firstMonth->currentIndex());
+    filter.lastMonth = std::max(0, m_lastMonth->currentIndex());
+    filter.employeeId = m_employee->currentData().isValid() ? m_employee->currentData().toInt()
+                                                            : MonthlyFilter::allEmployees;
+    filter.perEmployee = m_perEmployee->isChecked();
+    filter.perDay = m_perDay->isChecked();
+    return filter;
+}
+
+void MonthlyOverviewArea::runSearch() {
+    const MonthlyFilter filter = currentFilter();
+    m_grid->setColumnHidden(DayColumn, !filter.perDay);
+    m_grid->setColumnHidden(EmployeeColumn, !filter.perEmployee);
+    m_model->setPageReader([filter](const MonthlyRow *after, int limit) {
+        return overviewService().monthlyPage(filter, after, limit);
+    });
+    try {
+        showChart(filter);
+    } catch (const UserError &e) {
+        kovrel::showError(e.message());
+    }
+}
+
+// One turnover and one profit bar per month that the list shows.
+void MonthlyOverviewArea::showChart(const MonthlyFilter &filter) {
+    QStringList months;
+    QList<int> numbers;
+    QList<double> turnover, profit;
+    for (const MonthlyRow &row : overviewService().monthlyTotals(filter)) {
+        months << finance::monthName(row.month).left(3);
+        numbers << row.month;
+        turnover << row.turnover;
+        profit << row.profit;
+    }
+    // Short names, unless a language's months share their first letters.
+    if (QSet<QString>(months.begin(), months.end()).size() < months.size())
+        for (int i = 0; i < months.size(); ++i)
+            months[i] = QString::number(numbers.at(i));
+    m_chart->showBars(
+        QStringLiteral("%1 %2").arg(kovrel::lang(209)).arg(filter.year), months,
+        {{kovrel::lang(109), turnover, turnoverColour}, {kovrel::lang(238), profit, profitColour}});
+}

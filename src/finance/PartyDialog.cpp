@@ -1,0 +1,263 @@
+#include "finance/PartyDialog.h"
+
+#include "core/AmountFormat.h"
+#include "data/Session.h"
+#include "finance/FinanceWidgets.h"
+#include "lang/LanguageTable.h"
+#include "ui/LanguageLabel.h"
+#include "ui/WidgetHelpers.h"
+#include "ui/WorkArea.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using finance::named;
+
+namespace {
+
+const QString stampTable = QStringLiteral("POVERIOCI");
+
+DebtService debtService() {
+    return DebtService(Session::instance().db(), Session::currentUserId());
+}
+
+QVariant cellData(const PartyRecord &party, int column, int role) {
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case 0:
+        return party.naziv;
+    case 1:
+        return party.telefon;
+    default:
+        return kovrel::formatAmount(party.saldo);
+    }
+}
+
+QPushButton *button(const char *name, QWidget *parent) {
+    auto *b = named(new QPushButton(parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+PartyDialog::PartyDialog(QWidget *parent) : PopupDialog(parent), m_searchTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("PartyDialog"));
+    setWindowTitle(kovrel::lang(318));
+    resize(658, 400);
+    m_searchTimer->setObjectName(QStringLiteral("timSearch"));
+    m_searchTimer->setInterval(600);
+    m_searchTimer->setSingleShot(true);
+    connect(m_searchTimer, &QTimer::timeout, this, &PartyDialog::runSearch);
+    auto *layout = new QVBoxLayout(body());
+    layout->addWidget(buildFields());
+    layout->addWidget(buildButtons());
+    layout->addWidget(buildSearchBar());
+    buildGrid();
+    layout->addWidget(m_grid, 1);
+    applyLanguage();
+}
+
+QLineEdit *PartyDialog::addEdit(const char *name, int maxLength) {
+    auto *edit = named(new QLineEdit(m_fields), name);
+    edit->setMaxLength(maxLength);
+    kovrel::setTag(edit, -1);
+    return edit;
+}
+
+QWidget *PartyDialog::buildFields() {
+    m_fields = named(new QWidget(body()), "panelFields");
+    auto *grid = new QGridLayout(m_fields);
+    const auto place = [&](const char *labelName, int line, QWidget *field, int row, int column) {
+        auto *label = named(new LanguageLabel(m_fields), labelName);
+        label->setLanguageItem(line);
+        label->setBuddy(field);
+        grid->addWidget(label, row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
+    };
+    m_naziv = addEdit("edNaziv", 100);
+    m_adresa = addEdit("edAdresa", 100);
+    m_telefon = addEdit("edTelefon", 50);
+    m_grad = addEdit("edGrad", 50);
+    m_email = addEdit("edEmail", 50);
+    m_zemlja = addEdit("edZemlja", 50);
+    m_aktivan = named(new QCheckBox(m_fields), "checkAktivan");
+    m_captions.append({m_aktivan, 227});
+    place("Flabel1", 120, m_naziv, 0, 0);
+    place("Flabel2", 12, m_adresa, 1, 0);
+    place("Flabel4", 13, m_grad, 2, 0);
+    place("Flabel3", 14, m_telefon, 0, 1);
+    place("Flabel5", 321, m_email, 1, 1);
+    place("Flabel6", 322, m_zemlja, 2, 1);
+    grid->addWidget(m_aktivan, 3, 1);
+    return m_fields;
+}
+
+QWidget *PartyDialog::buildButtons() {
+    auto *panel = new QWidget(body());
+    auto *row = new QHBoxLayout(panel);
+    m_new = button("btnNew", panel);
+    m_save = button("btnSave", panel);
+    m_delete = button("btnDelete", panel);
+    m_captions.append({m_new, 22});
+    m_captions.append({m_save, 19});
+    m_captions.append({m_delete, 21});
+    for (QPushButton *b : {m_new, m_save, m_delete})
+        row->addWidget(b);
+    row->addStretch();
+    connect(m_new, &QPushButton::clicked, this, [this] {
+        newParty();
+        m_naziv->setFocus();
+    });
+    connect(m_save, &QPushButton::clicked, this, &PartyDialog::saveParty);
+    connect(m_delete, &QPushButton::clicked, this, &PartyDialog::deleteParty);
+    return panel;
+}
+
+QWidget *PartyDialog::buildSearchBar() {
+    auto *panel = new QWidget(body());
+    auto *row = new QHBoxLayout(panel);
+    m_searchText = named(new QLineEdit(panel), "edSearchString");
+    m_searchText->setMaxLength(150);
+    m_activeOnly = named(new QCheckBox(panel), "checkPrikaziAktivne");
+    m_activeOnly->setChecked(true);
+    m_captions.append({m_activeOnly, 227});
+    auto *label = named(new LanguageLabel(panel), "Flabel7");
+    label->setLanguageItem(23);
+    label->setBuddy(m_searchText);
+    row->addWidget(label);
+    row->addWidget(m_searchText, 1);
+    row->addWidget(m_activeOnly);
+    const auto restartTimer = [this] { m_searchTimer->start(); };
+    connect(m_searchText, &QLineEdit::textEdited, this, restartTimer);
+    connect(m_activeOnly, &QCheckBox::toggled, this, restartTimer);
+    return panel;
+}
+
+void PartyDialog::buildGrid() {
+    m_grid = named(new QTableView(body()), "grid");
+    m_model = new PartyListModel([](const PartyRecord &p) { return p.id; }, cellData, m_grid);
+    finance::setUpGrid(m_grid, m_model, {330, 150, 120});
+    connect(m_model, &PagedListModel::readFailed, this, &PartyDialog::showPopupError);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { selectRow(current.row()); });
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { selectRow(index.row()); });
+}
+
+void PartyDialog::applyLanguage() {
+    PopupDialog::applyLanguage();
+    for (const auto &[widget, line] : m_captions)
+        widget->setProperty("text", kovrel::lang(line));
+    m_model->setColumns(finance::titledColumns({210, 14, 301}, {2}));
+}
+
+int PartyDialog::openForEditing() {
+    prepareForOpening();
+    m_naziv->setFocus();
+    return exec();
+}
+
+void PartyDialog::prepareForOpening() {
+    m_searchTimer->stop();
+    m_searchText->clear();
+    newParty();
+}
+
+void PartyDialog::done(int result) {
+    m_searchTimer->stop();
+    PopupDialog::done(result);
+}
+
+void PartyDialog::runSearch() {
+    m_searchTimer->stop();
+    m_searchText->setText(m_searchText->text().trimmed());
+    const PartySearch search{m_searchText->text(), m_activeOnly->isChecked()};
+    m_refilling = true;
+    m_model->setPageReader([search](const PartyRecord *after, int limit) {
+        return debtService().partiesPage(search, after, limit);
+    });
+    m_refilling = false;
+}
+
+void PartyDialog::selectRow(int row) {
+    if (m_refilling || row < 0 || row >= m_model->rowCount())
+        return;
+    const PartyRecord &party = m_model->rowAt(row);
+    setPopupTitle(kovrel::lang(320));
+    m_partyId = party.id;
+    m_naziv->setText(party.naziv);
+    m_adresa->setText(party.adresa);
+    m_telefon->setText(party.telefon);
+    m_grad->setText(party.grad);
+    m_email->setText(party.email);
+    m_zemlja->setText(party.zemlja);
+    m_aktivan->setChecked(party.aktivan);
+    Session::instance().rememberRowStamp(stampTable, party.random);
+    setStoredPartyButtons(true);
+}
+
+void PartyDialog::setStoredPartyButtons(bool visible) {
+    m_delete->setVisible(visible);
+    m_new->setVisible(visible);
+}
+
+void PartyDialog::newParty() {
+    setPopupTitle(kovrel::lang(319));
+    kovrel::clearPanelEdits(m_fields);
+    m_aktivan->setChecked(true);
+    m_partyId = PartyRecord::newParty;
+    setStoredPartyButtons(false);
+    runSearch();
+}
+
+void PartyDialog::saveParty() {
+    kovrel::trimPanelEdits(m_fields);
+    if (!popupRequireText(m_naziv, kovrel::lang(325)))
+        return;
+    PartyRecord party;
+    party.id = m_partyId;
+    party.naziv = m_naziv->text();
+    party.adresa = m_adresa->text();
+    party.telefon = m_telefon->text();
+    party.grad = m_grad->text();
+    party.email = m_email->text();
+    party.zemlja = m_zemlja->text();
+    party.aktivan = m_aktivan->isChecked();
+    party.random = Session::instance().rememberedRowStamp(stampTable);
+    const int row = m_grid->currentIndex().row();
+    runScreenWrite(
+        [&] {
+            debtService().saveParty(party);
+            newParty();
+            showNotice(kovrel::lang(56));
+            m_naziv->setFocus();
+        },
+        [&] {
+            runSearch();
+            const int keptRow = m_model->rowAfterReload(party.id, row);
+            if (keptRow >= 0) {
+                m_grid->selectRow(keptRow);
+                selectRow(keptRow);
+            }
+        });
+}
+
+// Deletes without a question: the party's entries go with it.
+void PartyDialog::deleteParty() {
+    if (m_partyId == PartyRecord::newParty)
+        return;
+    const int partyId = m_partyId;
+    if (!runScreenWrite([&] { debtService().deleteParty(partyId); }))
+        return;
+    newParty();
+    showNotice(kovrel::lang(387, "Creditor / debtor deleted."));
+    m_naziv->setFocus();
+}
