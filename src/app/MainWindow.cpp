@@ -3,6 +3,7 @@
 #include "app/LoginArea.h"
 #include "app/Startup.h"
 #include "app/WorkAreaFactory.h"
+#include "catalogue/ComponentService.h"
 #include "catalogue/CustomerDialog.h"
 #include "catalogue/EmployeesArea.h"
 #include "controls/LcdLabel.h"
@@ -14,6 +15,7 @@
 #include "data/Session.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
+#include "ui/BarcodeCollector.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
 #include "ui/Messages.h"
@@ -327,10 +329,12 @@ void MainWindow::buildChrome() {
     m_timerSearch->setTimerType(Qt::PreciseTimer);
     connect(m_timerSearch, &QTimer::timeout, this, &MainWindow::runSearchOfCurrentScreen);
 
-    // Scanned or typed bar codes arrive here; the sale screen reads it.
+    // Scanned or typed bar codes arrive here; the screen on show takes their component.
     m_barcodeEntry = new QLineEdit(m_client);
     m_barcodeEntry->setObjectName(QStringLiteral("edOutBarCod"));
     m_barcodeEntry->setGeometry(0, 0, 1, 1);
+    m_barcodes = new BarcodeCollector(m_barcodeEntry);
+    connect(m_barcodes, &BarcodeCollector::scanned, this, &MainWindow::takeScannedCode);
 
     auto *f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);
     connect(f7, &QShortcut::activated, this, &MainWindow::typeBarcode);
@@ -401,7 +405,7 @@ void MainWindow::buildWorkAreas() {
     m_areas = createWorkAreas(m_client);
     m_areas.append(m_login);
     for (WorkArea *area : m_areas)
-        connect(area, &WorkArea::searchChanged, this, &MainWindow::restartSearchTimer);
+        connectWorkArea(area);
     // The login fields hold no work: leaving them unsent loses nothing.
     for (WorkArea *area : m_areas)
         if (area != m_login)
@@ -422,6 +426,25 @@ void MainWindow::buildWorkAreas() {
                 kovrel::discardTypedKeys(combo);
     m_customers = new CustomerDialog(this);
     connect(m_login, &LoginArea::languageChosen, this, &MainWindow::switchLanguageAtLogin);
+}
+
+void MainWindow::connectWorkArea(WorkArea *area) {
+    connect(area, &WorkArea::searchChanged, this, &MainWindow::restartSearchTimer);
+    connect(area, &WorkArea::workAreaRequested, this, &MainWindow::openWorkArea);
+    connect(area, &WorkArea::showRequested, this,
+            [this, area](int screenCode) { showAreaAsIs(area, screenCode); });
+    connect(area, &WorkArea::barcodeEntryRequested, this, [this] {
+        m_barcodeEntry->clear();
+        m_barcodeEntry->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// A stored document opened from its overview: the area keeps what it was given.
+void MainWindow::showAreaAsIs(WorkArea *area, int screenCode) {
+    m_lookups->refreshAllLists();
+    m_currentScreen = screenCode;
+    showWorkArea(area);
+    area->forgetUserInput();
 }
 
 WorkArea *MainWindow::workArea(const QString &panelName) const {
@@ -530,6 +553,7 @@ bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titl
     WorkArea *area = workArea(panelName);
     if (!area)
         return false;
+    const int previousScreen = m_currentScreen;
     try {
         m_lookups->refreshAllLists();
         m_currentScreen = screenCode;
@@ -539,10 +563,9 @@ bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titl
         area->focusFirstEntryField();
         if (titleLine >= 0)
             m_labelInfo->setText(kovrel::lang(titleLine));
-    } catch (const UserError &e) {
-        showError(e.message());
-        return false;
-    } catch (const RowChangedError &e) {
+    } catch (const MessageError &e) {
+        // The area refused to open: the user stays where he was.
+        m_currentScreen = previousScreen;
         showError(e.message());
         return false;
     }
@@ -717,6 +740,25 @@ void MainWindow::typeBarcode() {
         return;
     if (const auto text = Dialogs::current().askText(QStringLiteral("Kovrel"), kovrel::lang(340)))
         m_barcodeEntry->setText(*text);
+}
+
+void MainWindow::takeScannedCode(const QString &code) {
+    WorkArea *area = visibleWorkArea();
+    if (!barcodeScreens.contains(m_currentScreen) || !area)
+        return;
+    std::optional<Component> component;
+    try {
+        component = ComponentService(m_session->db()).findComponentByBarcode(code);
+    } catch (const UserError &e) {
+        showError(e.message());
+        return;
+    }
+    // A code that matches no component is dropped.
+    if (!component)
+        return;
+    area->showScannedComponent(*component);
+    // Ready for the next scan.
+    m_barcodeEntry->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::restartSearchTimer() {

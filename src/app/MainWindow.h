@@ -21,6 +21,7 @@ class Session;
 class LookupCache;
 class LcdLabel;
 class CustomerDialog;
+class BarcodeCollector;
 class WorkArea;
 struct ProgramFolders;
 
@@ -87,6 +88,9 @@ public:
     void writeDebugLog(const QString &text) const;
     // F7: on the screens that take bar codes, asks for one and passes it to edOutBarCod.
     void typeBarcode();
+    BarcodeCollector *barcodeCollector() const { return m_barcodes; }
+    // A bar code the collector took: its component goes to the screen on show.
+    void takeScannedCode(const QString &code);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -110,6 +114,8 @@ private:
     void fitClientArea();
     void fillLanguageLists();
     void goTo(int destinationIndex);
+    void connectWorkArea(WorkArea *area);
+    void showAreaAsIs(WorkArea *area, int screenCode);
 
     QString m_installationFolder;
     std::unique_ptr<QSettings> m_registry;
@@ -137,6 +143,7 @@ private:
     QTimer *m_timVreme = nullptr;
     QTimer *m_timerSearch = nullptr;
     QLineEdit *m_barcodeEntry = nullptr;
+    BarcodeCollector *m_barcodes = nullptr;
     QMenuBar *m_menuBar = nullptr;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_menuItems;

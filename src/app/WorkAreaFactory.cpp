@@ -6,6 +6,8 @@
 #include "catalogue/NamedListArea.h"
 #include "sales/SalesOverviewArea.h"
 #include "lang/LanguageTable.h"
+#include "receipt/ReceiptArea.h"
+#include "receipt/ReceiptOverviewArea.h"
 #include "ui/WorkArea.h"
 
 #include <QLabel>
@@ -35,19 +37,23 @@ WorkArea *placeholder(const char *panelName, int screenCode, int titleLine, QWid
 } // namespace
 
 QList<WorkArea *> createWorkAreas(QWidget *parent) {
+    auto *receipt = new ReceiptArea(parent);
+    auto *receiptOverview = new ReceiptOverviewArea(parent);
+    QObject::connect(receiptOverview, &ReceiptOverviewArea::receiptChosen, receipt,
+                     &ReceiptArea::openStoredReceipt);
     return {
         new ComponentsArea(parent),
         placeholder("panelProdateKomponente", 16, 274, parent),
         placeholder("panMesecniPregled", 14, 209, parent),
         placeholder("panelAdministration", 12, 5, parent),
-        placeholder("panelIn", 4, 2, parent),
+        receipt,
         new EmployeesArea(parent),
         NamedListArea::createGroupArea(parent),
         new SalesOverviewArea(parent),
         new CompanyArea(parent),
         NamedListArea::createManufacturerArea(parent),
         placeholder("panelDug", 17, 306, parent),
-        placeholder("panelPregledIn", 5, 3, parent),
+        receiptOverview,
         placeholder("panelPlata", 13, 149, parent),
         placeholder("panelOut", 7, 0, parent),
     };

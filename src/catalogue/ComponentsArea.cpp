@@ -356,6 +356,25 @@ void ComponentsArea::selectRow(int row) {
         return;
     const ComponentListRow item = m_model->rowAt(row);
     m_grid->selectRow(row);
+    showInForm(item);
+}
+
+void ComponentsArea::showScannedComponent(const Component &component) {
+    ComponentListRow item;
+    item.id = component.id();
+    item.name = component.name();
+    item.quantity = component.quantity();
+    item.buyPrice = component.buyPrice();
+    item.sellPrice = component.sellPrice();
+    item.groupId = component.groupId();
+    item.manufacturerId = component.manufacturerId();
+    item.active = component.active();
+    item.barCode = component.barCode();
+    item.stamp = component.stamp();
+    showInForm(item);
+}
+
+void ComponentsArea::showInForm(const ComponentListRow &item) {
     kovrel::showNotice(kovrel::lang(85));
     m_selectedId = item.id;
     m_name->setText(item.name);

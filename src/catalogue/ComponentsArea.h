@@ -28,6 +28,8 @@ public:
     void openArea() override;
     void runSearch() override;
     void applyLanguage() override;
+    // A scanned bar code: its component fills the form for changing.
+    void showScannedComponent(const Component &component) override;
 
     // -1 while the form holds a new component.
     int selectedComponentId() const { return m_selectedId; }
@@ -48,6 +50,7 @@ private:
     void resetForm();
     ComponentFilter currentFilter() const;
     void selectRow(int row);
+    void showInForm(const ComponentListRow &item);
     void rereadKeepingPosition();
 
     void saveComponent();

@@ -360,6 +360,11 @@ QString SqlDialect::alphabeticalOrder(const QString &expression) const {
                : expression + QStringLiteral(" COLLATE \"sr-Latn-x-icu\""); // the server's ICU
 }
 
+QString SqlDialect::writeOrder(const QString &table) const {
+    return table +
+           (m_backend == Backend::SQLite ? QStringLiteral(".rowid") : QStringLiteral(".ctid"));
+}
+
 QString SqlDialect::likeIgnoringCase() const {
     // The embedded engine's LIKE is the program's own, which ignores case for every letter.
     return m_backend == Backend::SQLite ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");

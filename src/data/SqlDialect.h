@@ -100,6 +100,10 @@ public:
     // `expression` for ORDER BY of a text column without a stored sort key: the shop's
     // alphabet, letter case ignored.
     QString alphabeticalOrder(const QString &expression) const;
+    // ORDER BY terms that list the rows of a table without an id column in the order one
+    // transaction wrote them: SQLite's rowid; on the server the row's place in the table,
+    // which follows the order of the inserts of one transaction.
+    QString writeOrder(const QString &table) const;
     // The LIKE operator that ignores letter case.
     QString likeIgnoringCase() const;
     // True when the text column contains the text of parameter `param` (compared exactly).

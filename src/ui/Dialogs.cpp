@@ -3,6 +3,7 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -50,6 +51,10 @@ private:
 Dialogs *g_installed = nullptr;
 
 } // namespace
+
+int Dialogs::execDialog(QDialog &dialog) {
+    return dialog.exec();
+}
 
 Dialogs &Dialogs::current() {
     if (g_installed)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+class QDialog;
+
 // Every modal question and message of the program goes through this seam, so tests can
 // answer them by script. The program installs the real implementation at start.
 class Dialogs {
@@ -24,6 +26,10 @@ public:
                                  const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
+
+    // Shows one of the program's own modal dialogs and returns its result (QDialog::Accepted
+    // or Rejected).
+    virtual int execDialog(QDialog &dialog);
 
     static Dialogs &current();
     // Installs d (not owned); nullptr restores the widget-based default.

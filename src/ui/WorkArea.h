@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class Component;
 class QTableView;
 
 // One screen of the main window: a full-width panel shown alone. The main window
@@ -33,6 +34,9 @@ public:
     // Sets captions, hints and column titles from the active language.
     virtual void applyLanguage() {}
 
+    // Screens that take bar codes: the component a scanned code found.
+    virtual void showScannedComponent(const Component &component) { Q_UNUSED(component); }
+
     // Puts the keyboard focus on the first entry field, or on the area itself when it has
     // none, so a key typed next lands in the area and never on the window's buttons.
     void focusFirstEntryField();
@@ -48,6 +52,13 @@ public:
 signals:
     // A search field changed: the main window restarts its debounce timer.
     void searchChanged();
+    // Asks the main window to open a work area as its speed button does.
+    void workAreaRequested(const QString &panelName, int screenCode, int titleLine);
+    // Asks the main window to show this area, as screen screenCode, with what it holds now
+    // (a stored document opened from an overview): the lists are refreshed first.
+    void showRequested(int screenCode);
+    // Asks for the bar-code field to be emptied and focused, ready for a code.
+    void barcodeEntryRequested();
 
 protected:
     // Grids fitted by fitGrids (registered by the subclass).

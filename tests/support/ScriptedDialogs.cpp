@@ -26,10 +26,19 @@ QString ScriptedDialogs::saveFileName(const QString &, const QString &, const QS
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
+int ScriptedDialogs::execDialog(QDialog &dialog) {
+    openedDialogs << dialog.objectName();
+    dialog.setResult(QDialog::Rejected);
+    if (!dialogAnswers.isEmpty())
+        dialogAnswers.dequeue()(dialog);
+    return dialog.result();
+}
+
 void ScriptedDialogs::clear() {
     errors.clear();
     warnings.clear();
     plainMessages.clear();
     questions.clear();
     prompts.clear();
+    openedDialogs.clear();
 }

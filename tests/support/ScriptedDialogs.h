@@ -2,8 +2,10 @@
 
 #include "ui/Dialogs.h"
 
+#include <QDialog>
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 
 // Answers the program's modal questions from a script and records every message, so GUI
 // tests never meet a real dialog. Installed for the lifetime of the object.
@@ -20,13 +22,18 @@ public:
                                    const QString &initial) override;
     QString openFileName(const QString &, const QString &, const QString &) override;
     QString saveFileName(const QString &, const QString &, const QString &) override;
+    // Runs the next scripted answer on the dialog (it may fill fields and click buttons)
+    // and returns the dialog's result; an unscripted dialog is rejected.
+    int execDialog(QDialog &dialog) override;
 
     // Answers used in order; an unscripted question answers "no" / cancel / "".
     QQueue<bool> yesNoAnswers;
     QQueue<std::optional<QString>> textAnswers;
     QQueue<QString> fileAnswers;
+    QQueue<std::function<void(QDialog &)>> dialogAnswers;
 
     QStringList errors, warnings, plainMessages, questions, prompts;
+    QStringList openedDialogs; // objectName of each dialog shown
     QString lastError() const { return errors.isEmpty() ? QString() : errors.last(); }
     void clear();
 };
