@@ -4,10 +4,11 @@
 #include "catalogue/ComponentsArea.h"
 #include "catalogue/EmployeesArea.h"
 #include "catalogue/NamedListArea.h"
-#include "sales/SalesOverviewArea.h"
 #include "lang/LanguageTable.h"
 #include "receipt/ReceiptArea.h"
 #include "receipt/ReceiptOverviewArea.h"
+#include "sales/SaleArea.h"
+#include "sales/SalesOverviewArea.h"
 #include "ui/WorkArea.h"
 
 #include <QLabel>
@@ -41,6 +42,10 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
     auto *receiptOverview = new ReceiptOverviewArea(parent);
     QObject::connect(receiptOverview, &ReceiptOverviewArea::receiptChosen, receipt,
                      &ReceiptArea::openStoredReceipt);
+    auto *sale = new SaleArea(parent);
+    auto *salesOverview = new SalesOverviewArea(parent);
+    QObject::connect(salesOverview, &SalesOverviewArea::saleOpenRequested, sale,
+                     &SaleArea::openStoredSale);
     return {
         new ComponentsArea(parent),
         placeholder("panelProdateKomponente", 16, 274, parent),
@@ -49,12 +54,12 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
         receipt,
         new EmployeesArea(parent),
         NamedListArea::createGroupArea(parent),
-        new SalesOverviewArea(parent),
+        salesOverview,
         new CompanyArea(parent),
         NamedListArea::createManufacturerArea(parent),
         placeholder("panelDug", 17, 306, parent),
         receiptOverview,
         placeholder("panelPlata", 13, 149, parent),
-        placeholder("panelOut", 7, 0, parent),
+        sale,
     };
 }
