@@ -101,8 +101,9 @@ SaleArea::SaleArea(QWidget *parent)
       m_calculator(calculatorOfInstallation()) {
     m_rows = new SaleRowPanel(this);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(buildCustomerPanel());
-    bottom->addWidget(buildMiddleColumn(), 1);
+    buildCommentAndInstalments();
+    bottom->addWidget(buildCustomerPanel(), 1);
+    bottom->addWidget(buildConfigurationPanel(), 1);
     bottom->addWidget(buildTotalsColumn());
 
     auto *layout = new QVBoxLayout(this);
@@ -176,56 +177,59 @@ QFrame *SaleArea::buildCustomerPanel() {
     for (QDateEdit *date : {m_saleDate, m_dueDate}) {
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        date->setMinimumWidth(110);
     }
     m_paid = named<QCheckBox>(m_customerPanel, "checkOutPayed");
     m_captions.append({m_paid, 15});
 
+    // Two columns of fields keep the panel low, so the sale rows get the height.
     auto *grid = new QGridLayout(m_customerPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
-    grid->addWidget(caption(m_customerPanel, "Flabel4", 11), 0, 0);
     auto *customerLine = new QHBoxLayout;
     customerLine->addWidget(m_customer);
     customerLine->addWidget(m_customerList);
-    grid->addLayout(customerLine, 0, 1);
-    grid->addWidget(caption(m_customerPanel, "Flabel5", 12), 1, 0);
-    grid->addWidget(m_address, 1, 1);
-    grid->addWidget(caption(m_customerPanel, "Flabel6", 13), 2, 0);
-    grid->addWidget(m_city, 2, 1);
-    grid->addWidget(caption(m_customerPanel, "Flabel7", 14), 3, 0);
-    grid->addWidget(m_phone, 3, 1);
     m_vatNumberCaption = caption(m_customerPanel, "Flabel9", 347);
-    grid->addWidget(m_vatNumberCaption, 4, 0);
-    grid->addWidget(m_vatNumber, 4, 1);
-    grid->addWidget(caption(m_customerPanel, "Flabel10", 362), 5, 0);
-    grid->addWidget(m_pdvNumber, 5, 1);
-    grid->addWidget(caption(m_customerPanel, "Flabel11", 17), 6, 0);
-    auto *dates = new QHBoxLayout;
-    dates->addWidget(m_saleDate);
-    dates->addWidget(m_paid);
-    grid->addLayout(dates, 6, 1);
-    grid->addWidget(caption(m_customerPanel, "Flabel12", 104), 7, 0);
-    grid->addWidget(m_dueDate, 7, 1);
+    auto *saleDateLine = new QHBoxLayout;
+    saleDateLine->addWidget(m_saleDate);
+    saleDateLine->addWidget(m_paid);
+    const auto field = [&](int row, int column, QLabel *label, QWidget *widget,
+                           QLayout *line = nullptr) {
+        grid->addWidget(label, row, column);
+        if (line)
+            grid->addLayout(line, row, column + 1);
+        else
+            grid->addWidget(widget, row, column + 1);
+    };
+    field(0, 0, caption(m_customerPanel, "Flabel4", 11), nullptr, customerLine);
+    field(1, 0, caption(m_customerPanel, "Flabel5", 12), m_address);
+    field(2, 0, caption(m_customerPanel, "Flabel6", 13), m_city);
+    field(3, 0, caption(m_customerPanel, "Flabel7", 14), m_phone);
+    field(0, 2, m_vatNumberCaption, m_vatNumber);
+    field(1, 2, caption(m_customerPanel, "Flabel10", 362), m_pdvNumber);
+    field(2, 2, caption(m_customerPanel, "Flabel11", 17), nullptr, saleDateLine);
+    field(3, 2, caption(m_customerPanel, "Flabel12", 104), m_dueDate);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(m_commentBox, 4, 0, 1, 4);
+    grid->setRowStretch(5, 1);
     return m_customerPanel;
 }
 
-QWidget *SaleArea::buildMiddleColumn() {
-    auto *column = new QWidget(this);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-
-    m_commentBox = new QWidget(column);
+// The comment goes below the customer, the instalments below the total.
+void SaleArea::buildCommentAndInstalments() {
+    m_commentBox = new QWidget(this);
     auto *commentLayout = new QVBoxLayout(m_commentBox);
     commentLayout->setContentsMargins(0, 0, 0, 0);
     commentLayout->setSpacing(1);
     m_comment = named<QPlainTextEdit>(m_commentBox, "memoOutComment");
-    m_comment->setMaximumHeight(48);
+    m_comment->setMaximumHeight(40);
     commentLayout->addWidget(caption(m_commentBox, "labOutComment", 354));
     commentLayout->addWidget(m_comment);
-    layout->addWidget(m_commentBox);
+    // One line of the layout: the caption beside the memo.
+    commentLayout->setDirection(QBoxLayout::LeftToRight);
 
-    m_instalmentBox = new QWidget(column);
+    m_instalmentBox = new QWidget(this);
     auto *instalments = new QGridLayout(m_instalmentBox);
     instalments->setContentsMargins(0, 0, 0, 0);
     instalments->setVerticalSpacing(1);
@@ -233,15 +237,12 @@ QWidget *SaleArea::buildMiddleColumn() {
     m_instalmentCount->setRange(0, InstalmentSchedule::maxInstalments);
     m_instalmentList = named<QListWidget>(m_instalmentBox, "lbOutBrojRata");
     m_instalmentList->setFont(QFont(QStringLiteral("Courier New"), 9));
-    m_instalmentList->setMinimumHeight(60);
+    m_instalmentList->setMinimumHeight(40);
+    m_instalmentList->setMaximumHeight(90);
     instalments->addWidget(caption(m_instalmentBox, "Label57", 229), 0, 0);
     instalments->addWidget(m_instalmentCount, 0, 1);
     instalments->setColumnStretch(2, 1);
     instalments->addWidget(m_instalmentList, 1, 0, 1, 3);
-    layout->addWidget(m_instalmentBox, 1);
-
-    layout->addWidget(buildConfigurationPanel());
-    return column;
 }
 
 QFrame *SaleArea::buildTaxPanels() {
@@ -313,7 +314,7 @@ QWidget *SaleArea::buildTotalsColumn() {
     m_total = new LcdLabel(column);
     LcdLabel::configureAsSaleTotal(*m_total);
     layout->addWidget(m_total, 0, Qt::AlignRight);
-    layout->addStretch();
+    layout->addWidget(m_instalmentBox, 1);
     return column;
 }
 
@@ -813,7 +814,8 @@ void SaleArea::showTotals(const SaleRecalculation &result) {
     m_totals = result.totals;
     m_saleTotal = result.saleTotal;
     m_amountBeforeTax->setText(result.texts.iznosBezPoreza);
-    m_total->setCaption(result.texts.outUkupno);
+    // Right-aligned, as a till shows its total.
+    m_total->setCaption(result.texts.outUkupno.rightJustified(m_total->noOfChars()));
     m_total->setToolTip(result.texts.outUkupno);
     m_buyValue->setText(result.texts.kupovnaSuma);
     if (result.texts.vatAmount)
@@ -909,13 +911,15 @@ std::optional<SaleDocument> SaleArea::saleFromScreen(const TaxValues &values) {
     sale.comment = m_comment->toPlainText();
     const SaleTotals totals = m_calculator.computeTotals(rowValues(), values);
     sale.amounts = m_calculator.storedAmounts(totals, values);
-    for (SaleRowBox *row : m_rows->selectedRows())
-        sale.lines.append(
-            {.componentId = row->ComponentId(),
-             .quantity = row->Quantity(),
-             .unitPrice = row->UnitPrice(),
-             .rebatePercent = row->RebatePercent(),
-             .serialNumbers = m_serials->list().serialNumbersOf(SaleRowPanel::serialKeyOf(row))});
+    for (SaleRowBox *row : m_rows->selectedRows()) {
+        SaleLineRecord line;
+        line.componentId = row->ComponentId();
+        line.quantity = row->Quantity();
+        line.unitPrice = row->UnitPrice();
+        line.rebatePercent = row->RebatePercent();
+        line.serialNumbers = m_serials->list().serialNumbersOf(SaleRowPanel::serialKeyOf(row));
+        sale.lines.append(line);
+    }
     sale.instalments = m_schedule.records();
     return sale;
 }
@@ -1143,10 +1147,13 @@ void SaleArea::createConfiguration() {
     if (!kovrel::requireText(m_configName, kovrel::lang(89)))
         return;
     QList<ConfigurationLine> lines;
-    for (SaleRowBox *row : m_rows->selectedRows())
-        lines.append({.componentId = row->ComponentId(),
-                      .quantity = row->Quantity(),
-                      .rebatePercent = row->RebatePercent()});
+    for (SaleRowBox *row : m_rows->selectedRows()) {
+        ConfigurationLine line;
+        line.componentId = row->ComponentId();
+        line.quantity = row->Quantity();
+        line.rebatePercent = row->RebatePercent();
+        lines.append(line);
+    }
     const bool created = runScreenWrite([&] {
         ConfigurationService(Session::instance().db())
             .createConfiguration(m_configName->text(), lines);

@@ -68,7 +68,7 @@ protected:
 private:
     QFrame *buildTopPanel();
     QFrame *buildCustomerPanel();
-    QWidget *buildMiddleColumn();
+    void buildCommentAndInstalments();
     QWidget *buildTotalsColumn();
     QFrame *buildTaxPanels();
     QFrame *buildConfigurationPanel();

@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(component.has_value()) << code.toStdString();
         area->showScannedComponent(*component);
     }
-    QString total() { return in<LcdLabel>("labOutUkupno")->caption(); }
+    QString total() { return in<LcdLabel>("labOutUkupno")->caption().trimmed(); }
     void click(const char *button) { in<QAbstractButton>(button)->click(); }
     // "row: component x quantity" of every chosen row, in row order.
     QStringList chosenRows() {
