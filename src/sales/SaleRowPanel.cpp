@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -30,7 +31,8 @@ QString rowName(int number, bool anyComponentRow) {
 
 } // namespace
 
-SaleRowPanel::SaleRowPanel(QWidget *parent) : QScrollArea(parent), m_canvas(new QWidget) {
+SaleRowPanel::SaleRowPanel(QWidget *parent)
+    : QScrollArea(parent), m_canvas(new QWidget), m_anyEntries(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("ScrollBox1"));
     setFrameShape(QFrame::StyledPanel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -61,13 +63,28 @@ SaleRowBox *SaleRowPanel::createRow(int number, bool anyComponentRow) {
     return row;
 }
 
+void SaleRowPanel::fillEntries(QStandardItemModel *model, const LookupList &entries) {
+    model->clear();
+    const auto append = [model](const QString &name, int id) {
+        auto *item = new QStandardItem(name);
+        item->setData(id, Qt::UserRole);
+        model->appendRow(item);
+    };
+    append(kovrel::lang(entries.isEmpty() ? 87 : 88), placeholderObject);
+    for (const LookupEntry &entry : entries)
+        append(entry.name, entry.id);
+}
+
 void SaleRowPanel::fillRow(SaleRowBox *row, const QString &caption, const LookupList &entries) {
     const QSignalBlocker blocker(row);
-    row->clear();
     row->setGroupCaption(caption);
-    row->addItem(kovrel::lang(entries.isEmpty() ? 87 : 88), placeholderObject);
-    for (const LookupEntry &entry : entries)
-        row->addItem(entry.name, entry.id);
+    if (row->IsAnyComponentRow()) {
+        // The any-component rows share one entry list: a large shop lists every component.
+        if (row->model() != m_anyEntries)
+            row->setModel(m_anyEntries);
+    } else {
+        fillEntries(qobject_cast<QStandardItemModel *>(row->model()), entries);
+    }
     row->setEnabled(!entries.isEmpty());
     row->setCurrentIndex(0);
     row->resetRow();
@@ -88,6 +105,7 @@ void SaleRowPanel::rebuild(const SaleRowSource &source) {
         fillRow(m_groupRows.at(n - 1), group.name, source.groupComponents(group.id));
     }
     m_regularAnyRows = std::max(0, source.anyComponentRows);
+    fillEntries(m_anyEntries, source.anyComponents);
     while (m_anyRows.size() > m_regularAnyRows)
         delete m_anyRows.takeLast();
     for (int n = 1; n <= m_regularAnyRows; ++n) {

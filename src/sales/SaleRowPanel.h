@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <functional>
 
+class QStandardItemModel;
 class SaleRowBox;
 
 // What fills the rows: the groups in their order and the component entries of each row.
@@ -70,10 +71,12 @@ protected:
 
 private:
     SaleRowBox *createRow(int number, bool anyComponentRow);
+    static void fillEntries(QStandardItemModel *model, const LookupList &entries);
     void fillRow(SaleRowBox *row, const QString &caption, const LookupList &entries);
     void placeRows();
 
     QWidget *m_canvas;
+    QStandardItemModel *m_anyEntries; // shared by every any-component row
     QList<SaleRowBox *> m_groupRows;
     QList<SaleRowBox *> m_anyRows;
     int m_regularAnyRows = 0;
