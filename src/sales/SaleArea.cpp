@@ -381,7 +381,7 @@ void SaleArea::connectControls() {
         connect(box, &QCheckBox::toggled, this,
                 [field, box](bool checked) { box->setText(taxCheckBoxCaption(field, checked)); });
         // Only a click by the user recomputes; code setting the boxes does not.
-        connect(box, &QCheckBox::clicked, this, [this, box] { takeTaxCheckClick(box); });
+        connect(box, &QCheckBox::clicked, this, &SaleArea::recalcSaleTotals);
     }
     connect(m_saleDate, &QDateEdit::dateChanged, this, [this] { recalcInstalments(); });
     connect(m_instalmentCount, &QSpinBox::valueChanged, this, &SaleArea::changeInstalmentCount);
@@ -732,11 +732,6 @@ void SaleArea::updateDueDate() {
     m_dueDate->setEnabled(!m_paid->isChecked());
 }
 
-void SaleArea::takeTaxCheckClick(QCheckBox *box) {
-    Q_UNUSED(box);
-    recalcSaleTotals();
-}
-
 void SaleArea::rememberVatPercent() {
     for (const auto &[field, edit] : std::as_const(m_taxEdits)) {
         if (field != TaxField::VatProcAmount)
@@ -895,7 +890,7 @@ std::optional<QString> SaleArea::askInvoiceNumber() {
     return m_invoiceDialog->askNumber(m_saleId);
 }
 
-std::optional<SaleDocument> SaleArea::saleFromScreen(const TaxValues &values) {
+SaleDocument SaleArea::saleFromScreen(const TaxValues &values) {
     SaleDocument sale;
     sale.id = m_saleId;
     sale.stamp = m_saleStamp;
@@ -939,16 +934,16 @@ void SaleArea::saveSale() {
         focusTaxField(check.failure->field);
         return;
     }
-    std::optional<SaleDocument> sale = saleFromScreen(check.values);
-    sale->invoiceNumber = *invoiceNumber;
+    SaleDocument sale = saleFromScreen(check.values);
+    sale.invoiceNumber = *invoiceNumber;
     // Asked before the save: no question waits while the save holds the database.
     CustomerAnswer answer = CustomerAnswer::LeaveCustomers;
-    if (const std::optional<int> question = SaleService::customerQuestionLine(*sale))
+    if (const std::optional<int> question = SaleService::customerQuestionLine(sale))
         if (Dialogs::current().askYesNo(kovrel::lang(*question)))
             answer = CustomerAnswer::StoreCustomer;
     SavedSale saved;
     try {
-        saved = saleService().saveSale(*sale, answer);
+        saved = saleService().saveSale(sale, answer);
     } catch (const RowChangedError &e) {
         kovrel::showError(e.message());
         enterLayout(newSaleScreen);

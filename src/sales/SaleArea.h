@@ -92,7 +92,6 @@ private:
     void reportScannedRow(SaleRowBox *row);
     void chooseCustomer();
     void updateDueDate();
-    void takeTaxCheckClick(QCheckBox *box);
     void rememberVatPercent();
     void showTotals(const SaleRecalculation &result);
     void focusTaxField(TaxField field);
@@ -108,7 +107,7 @@ private:
 
     SaleTaxInputs taxInputs() const;
     QList<SaleRow> rowValues() const;
-    std::optional<SaleDocument> saleFromScreen(const TaxValues &values);
+    SaleDocument saleFromScreen(const TaxValues &values);
     std::optional<QString> askInvoiceNumber();
     void printSaleDocument(int saleId);
     void openOverview();
