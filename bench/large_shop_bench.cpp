@@ -17,6 +17,8 @@
 #include "data/Session.h"
 #include "finance/OverviewService.h"
 #include "lang/LanguageTable.h"
+#include "sales/SaleArea.h"
+#include "sales/SaleService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -347,6 +350,96 @@ BENCHMARK(soldComponentsYear)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(soldComponentsYearTotal)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(monthlyYear)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(monthlyYearPerDay)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// A counter sale of ten components spread over the shop, as the sale screen hands it over.
+SaleDocument tenLineSale() {
+    SaleDocument sale;
+    sale.saleDate = QDate::currentDate();
+    sale.dueDate = sale.saleDate;
+    sale.customer.name = QStringLiteral("Counter customer");
+    for (int i = 0; i < 10; ++i)
+        sale.lines.append({1 + i * 9973, 1 + i % 3, 100.0 + i, 0, QString()});
+    sale.amounts.samoSuma = 1234.5;
+    sale.amounts.suma = 1234.5;
+    return sale;
+}
+
+constexpr auto bareSaleDocument =
+    "INSERT INTO comp_out (kreiraoId, date_enter, predracun, random, customer_vatNumber, "
+    "customer_pdvNumber, out_sifra, payed, payed_date, comment, f_config_name, customer_name, "
+    "customer_city, customer_address, customer_phone, samoSuma, porez, porezIznos, rabat, "
+    "rabatIznos, vat, vatIznos, gst, gstIznos, pst, pstIznos, suma, ukupnaRazlikaUCeni) "
+    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+// The same inserts and updates in one transaction, written by hand.
+void bareSave(const SaleDocument &sale, QSqlQuery &document, QSqlQuery &line, QSqlQuery &stock) {
+    QSqlQuery(QStringLiteral("BEGIN IMMEDIATE"), g_db->conn());
+    const QVariant day = sale.saleDate.startOfDay();
+    const QVariantList values{1,         day,       0,         4242,
+                              QString(), QString(), QString(), QStringLiteral("f"),
+                              day,       QString(), QString(), sale.customer.name,
+                              QString(), QString(), QString(), 1234.5,
+                              0,         0,         0,         0,
+                              0,         0,         0,         0,
+                              0,         0,         1234.5,    0};
+    for (const QVariant &value : values)
+        document.addBindValue(value);
+    document.exec();
+    const QVariant saleId = document.lastInsertId();
+    for (const SaleLineRecord &l : sale.lines) {
+        for (const QVariant &value : QVariantList{saleId, l.componentId, l.unitPrice, l.quantity,
+                                                  l.rebatePercent, l.serialNumbers})
+            line.addBindValue(value);
+        line.exec();
+        stock.addBindValue(l.quantity);
+        stock.addBindValue(l.componentId);
+        stock.exec();
+    }
+    QSqlQuery(QStringLiteral("COMMIT"), g_db->conn());
+}
+
+void saveTenLineSale(benchmark::State &state) {
+    SaleService service(*g_db, 1);
+    const SaleDocument sale = tenLineSale();
+    QSqlQuery document(g_db->conn()), line(g_db->conn()), stock(g_db->conn());
+    document.prepare(QString::fromLatin1(bareSaleDocument));
+    line.prepare("INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatStavka, "
+                 "serijskiBroj) VALUES (?,?,?,?,?,?)");
+    stock.prepare("UPDATE component SET number = number - ?, random = random + 1 WHERE comp_id=?");
+    comparePair(
+        state, "save a 10-line sale (document, lines, stock)",
+        [&] { benchmark::DoNotOptimize(service.saveSale(sale, CustomerAnswer::LeaveCustomers)); },
+        [&] { bareSave(sale, document, line, stock); });
+}
+
+// A stored sale opened from the overview: read and shown in the sale screen's rows (built
+// once before, as the program builds them when the area is first entered).
+void openStoredSale(benchmark::State &state) {
+    Session session(ProgramFolders::under(g_shopFolder));
+    session.setDatabase(g_db);
+    LookupCache lookups;
+    lookups.setDatabase(g_db);
+    lookups.loadTableStamps();
+    SaleArea area;
+    area.resize(1100, 700);
+    area.openArea();
+    const int saleId = g_db->scalar("SELECT max(out_id) FROM comp_out WHERE predracun=0").toInt();
+    comparePair(
+        state, "open a stored sale: read and fill the sale screen",
+        [&] { area.openStoredSale(saleId); },
+        [&] {
+            countRows("SELECT * FROM comp_out WHERE out_id=:id", {{"id", saleId}});
+            countRows("SELECT d.*, c.comp_name, c.f_group_id, c.buy_price, c.number FROM "
+                      "comp_out_data d JOIN component c ON c.comp_id=d.f_comp_id "
+                      "WHERE d.f_out_id=:id",
+                      {{"id", saleId}});
+            countRows("SELECT * FROM rate WHERE f_comp_out_id=:id ORDER BY brojRate",
+                      {{"id", saleId}});
+        });
+}
+
+BENCHMARK(saveTenLineSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(openStoredSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 long peakRssKiB() {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -557,7 +557,7 @@ bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titl
     try {
         m_lookups->refreshAllLists();
         m_currentScreen = screenCode;
-        area->openArea();
+        area->openAs(screenCode);
         area->forgetUserInput();
         showWorkArea(area);
         area->focusFirstEntryField();

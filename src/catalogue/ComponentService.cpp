@@ -257,3 +257,7 @@ void ComponentService::changeStock(int id, int delta) {
         m_db.stampTableChange(stampName);
     });
 }
+
+bool ComponentService::hasAnyComponent() {
+    return m_db.firstRow(QStringLiteral("SELECT comp_id FROM component LIMIT 1")).has_value();
+}

@@ -59,6 +59,8 @@ public:
     void changeStock(int id, int delta);
     // Raises UserError (language line 191) when there is no such component.
     Component readComponent(int id);
+    // False while the shop has no component at all (the sale screen has nothing to offer).
+    bool hasAnyComponent();
     // The component carrying that bar code; none for an empty or unknown code.
     std::optional<Component> findComponentByBarcode(const QString &barCode);
 

@@ -435,6 +435,17 @@ std::optional<QSqlRecord> Database::lookupRow(const QString &sql, const QVariant
     return row;
 }
 
+int Database::runRepeated(const QString &sql, const QVariantMap &params) {
+    QSqlQuery &query = preparedStatement(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(u':' + it.key(), storedForm(it.value()));
+    if (!query.exec())
+        throw inPlainWords(sqlError(query));
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
+}
+
 std::optional<QSqlRecord> Database::firstRow(const QString &sql, const QVariantMap &params) {
     QSqlQuery query = run(sql, params);
     if (!query.next())
@@ -492,9 +503,9 @@ void Database::stampTableChange(const QString &tableName) {
 }
 
 bool Database::isValueUsed(const QString &table, const QString &column, const QVariant &value) {
-    return firstRow(QStringLiteral("SELECT 1 FROM %1 WHERE %2=:value")
-                        .arg(table, SqlDialect::quotedName(column)),
-                    {{"value", value}})
+    return lookupRow(QStringLiteral("SELECT 1 FROM %1 WHERE %2=:value")
+                         .arg(table, SqlDialect::quotedName(column)),
+                     {{"value", value}})
         .has_value();
 }
 

@@ -87,6 +87,9 @@ public:
     // The first row of a look-up the program repeats all day (bar code, id, name): the
     // statement is prepared once per connection and kept.
     std::optional<QSqlRecord> lookupRow(const QString &sql, const QVariantMap &params = {});
+    // A write the program repeats many times in a row (the lines of a document): the statement
+    // is prepared once per connection and kept. Returns the number of rows it changed.
+    int runRepeated(const QString &sql, const QVariantMap &params);
     // Inserts one row from fixed column names and returns its new id. Every write of a name
     // goes through insertRow or updateRow: they fill its stored keys.
     int insertRow(const QString &table, const QVariantMap &values);

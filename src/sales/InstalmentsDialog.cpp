@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
 
 #include <QCheckBox>
@@ -80,7 +81,7 @@ std::optional<InstalmentLine> InstalmentsDialog::editInstalment(int number,
                                                                 const InstalmentLine &line) {
     prepare(number, line);
     m_amount->setFocus();
-    if (exec() != QDialog::Accepted)
+    if (Dialogs::current().execDialog(*this) != QDialog::Accepted)
         return std::nullopt;
     return m_edited;
 }

@@ -88,7 +88,7 @@ void InvoiceNumberDialog::prepare(int saleId) {
 std::optional<QString> InvoiceNumberDialog::askNumber(int saleId) {
     prepare(saleId);
     m_number->setFocus();
-    if (exec() != QDialog::Accepted)
+    if (Dialogs::current().execDialog(*this) != QDialog::Accepted)
         return std::nullopt;
     return number();
 }

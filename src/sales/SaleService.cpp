@@ -32,6 +32,12 @@ const QString returnStockSql = QStringLiteral(
     "UPDATE component SET number = number + (SELECT sum(d.col) FROM comp_out_data d "
     "WHERE d.f_out_id=:out_id AND d.f_comp_id=component.comp_id), random = random + 1 "
     "WHERE comp_id IN (SELECT f_comp_id FROM comp_out_data WHERE f_out_id=:same_out_id)");
+const QString insertLineSql = QStringLiteral(
+    "INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatStavka, serijskiBroj) "
+    "VALUES (:f_out_id, :f_comp_id, :price, :col, :rabatStavka, :serijskiBroj)");
+const QString insertInstalmentSql =
+    QStringLiteral("INSERT INTO rate (f_comp_out_id, brojRate, datum, iznos, placeno) "
+                   "VALUES (:f_comp_out_id, :brojRate, :datum, :iznos, :placeno)");
 // Relative, so that workstations selling the same component at once all count.
 const QString takeStockSql = QStringLiteral(
     "UPDATE component SET number = number - :broj, random = random + 1 WHERE comp_id=:comp_id");
@@ -217,24 +223,25 @@ void SaleService::writeLines(int saleId, const SaleDocument &sale) {
         // Another workstation may have deleted the component since the rows were filled.
         m_db.requireRowExists(QStringLiteral("component"), QStringLiteral("comp_id"),
                               line.componentId, vanishedComponentLine);
-        m_db.insertRow(QStringLiteral("comp_out_data"), {{"f_out_id", saleId},
-                                                         {"f_comp_id", line.componentId},
-                                                         {"price", line.unitPrice},
-                                                         {"col", line.quantity},
-                                                         {"rabatStavka", line.rebatePercent},
-                                                         {"serijskiBroj", line.serialNumbers}});
+        m_db.runRepeated(insertLineSql, {{"f_out_id", saleId},
+                                         {"f_comp_id", line.componentId},
+                                         {"price", line.unitPrice},
+                                         {"col", line.quantity},
+                                         {"rabatStavka", line.rebatePercent},
+                                         {"serijskiBroj", line.serialNumbers}});
         if (!sale.proForma)
-            m_db.run(takeStockSql, {{"broj", line.quantity}, {"comp_id", line.componentId}});
+            m_db.runRepeated(takeStockSql,
+                             {{"broj", line.quantity}, {"comp_id", line.componentId}});
     }
 }
 
 void SaleService::writeInstalments(int saleId, const QList<InstalmentRecord> &instalments) {
     for (const InstalmentRecord &instalment : instalments)
-        m_db.insertRow(QStringLiteral("rate"), {{"f_comp_out_id", saleId},
-                                                {"brojRate", instalment.number},
-                                                {"datum", storedDate(instalment.dueDate)},
-                                                {"iznos", instalment.amount},
-                                                {"placeno", instalment.paid ? 1 : 0}});
+        m_db.runRepeated(insertInstalmentSql, {{"f_comp_out_id", saleId},
+                                               {"brojRate", instalment.number},
+                                               {"datum", storedDate(instalment.dueDate)},
+                                               {"iznos", instalment.amount},
+                                               {"placeno", instalment.paid ? 1 : 0}});
 }
 
 void SaleService::deleteSale(int saleId) {

@@ -1,6 +1,7 @@
 #include "sales/SerialNumbersDialog.h"
 
 #include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -66,7 +67,7 @@ void SerialNumbersDialog::refreshGrid() {
 void SerialNumbersDialog::showSerialNumbers() {
     refreshGrid();
     setPopupTitle(kovrel::lang(titleLine));
-    exec();
+    Dialogs::current().execDialog(*this);
 }
 
 void SerialNumbersDialog::takeTypedText(QTableWidgetItem *item) {

@@ -25,6 +25,12 @@ public:
 
     // Called each time the area is opened, after the lookup lists were refreshed.
     virtual void openArea() {}
+    // Called instead when the area opens as the given screen; areas with more than one
+    // layout choose it by the screen code.
+    virtual void openAs(int screenCode) {
+        Q_UNUSED(screenCode);
+        openArea();
+    }
     // Areas with pages (administration) open on the given page.
     virtual void showPage(int page) { Q_UNUSED(page); }
     // The search of this area; the main window's debounce timer runs it.

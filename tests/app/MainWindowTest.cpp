@@ -154,6 +154,8 @@ TEST_F(MainWindowScreen, LogoffAsksFirst) {
 }
 
 TEST_F(MainWindowScreen, SpeedButtonsOpenTheirWorkAreas) {
+    // The sale area opens only when the shop has a component to sell.
+    inst.db().insertRow("component", {{"comp_name", "Disk"}, {"random", 100}});
     logIn("admin", "secret");
     struct Case {
         const char *button, *panel;
@@ -168,6 +170,10 @@ TEST_F(MainWindowScreen, SpeedButtonsOpenTheirWorkAreas) {
         EXPECT_EQ(form->currentScreen(), c.screen) << c.button;
         EXPECT_EQ(form->visibleWorkArea()->objectName(), c.panel) << c.button;
     }
+    inst.db().run("DELETE FROM component");
+    form->findChild<QToolButton *>("btnMenuOut")->click();
+    EXPECT_EQ(dialogs.lastError(), kovrel::lang(70));
+    EXPECT_EQ(form->currentScreen(), 17);
     form->findChild<QAction *>("Components1")->trigger();
     EXPECT_EQ(form->currentScreen(), 2);
     EXPECT_EQ(form->findChild<QLabel *>("LabelINFO")->text(), kovrel::lang(6));

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "sales/InstalmentSchedule.h"
+#include "sales/SaleCalculator.h"
+#include "sales/SaleRecords.h"
+#include "ui/WorkArea.h"
+
+#include <QList>
+#include <optional>
+#include <utility>
+
+class LcdLabel;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class SaleRowBox;
+class SaleRowPanel;
+class SerialNumbersDialog;
+class InstalmentsDialog;
+class InvoiceNumberDialog;
+class SaleService;
+
+// The sale work area (panelOut): a sale composed row by row, by choice or by scanned bar
+// code, for a customer, with the taxes of the installation, instalments, serial numbers and
+// an invoice number; saved, printed, opened again from the sales overview, changed or
+// deleted. Its second layout composes and manages configurations.
+class SaleArea : public WorkArea {
+    Q_OBJECT
+public:
+    static constexpr int newSaleScreen = 7;
+    static constexpr int configurationScreen = 8;
+    static constexpr int storedSaleScreen = 10;
+
+    explicit SaleArea(QWidget *parent = nullptr);
+
+    void openArea() override;
+    void openAs(int screenCode) override;
+    // Shows a stored sale for changing, printing or deleting.
+    void openStoredSale(int saleId);
+    void applyLanguage() override;
+    void showScannedComponent(const Component &component) override;
+
+    int currentScreen() const { return m_screen; }
+    // -1 while a new sale is on screen.
+    int currentSaleId() const { return m_saleId; }
+    const SaleTotals &totals() const { return m_totals; }
+    const InstalmentSchedule &instalments() const { return m_schedule; }
+    SaleRowPanel *rows() const { return m_rows; }
+    SerialNumbersDialog *serialNumbersDialog() const { return m_serials; }
+
+    // The steps behind the controls, for the keyboard and for tests.
+    void recalcSaleTotals();
+    void saveSale();
+    void deleteSale();
+    void printSale();
+
+protected:
+    QWidget *firstEntryField() const override;
+
+private:
+    QFrame *buildTopPanel();
+    QFrame *buildCustomerPanel();
+    void buildCommentAndInstalments();
+    QWidget *buildTotalsColumn();
+    QFrame *buildTaxPanels();
+    QFrame *buildConfigurationPanel();
+    QFrame *buildButtons();
+    void connectControls();
+    void connectLookupLists();
+    QLabel *caption(QWidget *parent, const char *name, int line);
+
+    void enterLayout(int screenCode);
+    void resetSaleFields();
+    void showTaxPanelOfMode();
+    void setSaleLayout(bool sale);
+    void prepareVatField();
+    void rebuildRowsWhenChanged();
+    void clearSaleRows();
+    void fillConfigurationLists();
+
+    void chooseComponent(SaleRowBox *row);
+    void takeComponentPrice(SaleRowBox *row, const Component &component);
+    void placeScannedComponent(SaleRowBox *row, const Component &component);
+    void reportScannedRow(SaleRowBox *row);
+    void chooseCustomer();
+    void updateDueDate();
+    void rememberVatPercent();
+    void showTotals(const SaleRecalculation &result);
+    void focusTaxField(TaxField field);
+
+    void changeInstalmentCount(int count);
+    void recalcInstalments();
+    void showInstalments();
+    void takeInstalmentCheck(QListWidgetItem *item);
+    void editInstalment(QListWidgetItem *item);
+
+    void syncSerialNumbers();
+    void showSerialNumbers();
+
+    SaleTaxInputs taxInputs() const;
+    QList<SaleRow> rowValues() const;
+    SaleDocument saleFromScreen(const TaxValues &values);
+    std::optional<QString> askInvoiceNumber();
+    void printSaleDocument(int saleId);
+    void openOverview();
+    void showStoredSale(const SaleDocument &sale);
+    void showStoredTaxes(const StoredSaleAmounts &amounts);
+    void showStoredLines(const QList<SaleLineRecord> &lines);
+    void selectStoredConfiguration(const QString &name);
+
+    void loadConfiguration(QComboBox *list);
+    void createConfiguration();
+    void deleteConfiguration();
+    void toggleConfiguration();
+
+    SaleService saleService() const;
+
+    SaleRowPanel *m_rows = nullptr;
+    QFrame *m_top = nullptr;
+    QComboBox *m_configChoice = nullptr;
+    QLabel *m_configChoiceCaption = nullptr;
+    QLineEdit *m_configName = nullptr;
+    QLabel *m_configNameCaption = nullptr;
+    QPushButton *m_barcode = nullptr;
+
+    QFrame *m_customerPanel = nullptr;
+    QLineEdit *m_customer = nullptr;
+    QLineEdit *m_address = nullptr;
+    QLineEdit *m_city = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLineEdit *m_vatNumber = nullptr;
+    QLineEdit *m_pdvNumber = nullptr;
+    QLabel *m_vatNumberCaption = nullptr;
+    QPushButton *m_customerList = nullptr;
+    QDateEdit *m_saleDate = nullptr;
+    QDateEdit *m_dueDate = nullptr;
+    QCheckBox *m_paid = nullptr;
+
+    QWidget *m_commentBox = nullptr;
+    QPlainTextEdit *m_comment = nullptr;
+    QWidget *m_instalmentBox = nullptr;
+    QSpinBox *m_instalmentCount = nullptr;
+    QListWidget *m_instalmentList = nullptr;
+
+    QFrame *m_noVat = nullptr;
+    QFrame *m_vat = nullptr;
+    QFrame *m_gstPst = nullptr;
+    QList<std::pair<TaxField, QLineEdit *>> m_taxEdits;
+    QList<std::pair<TaxField, QCheckBox *>> m_taxChecks;
+    QLabel *m_vatAmount = nullptr;
+    QLabel *m_totalLessVat = nullptr;
+    QLabel *m_amountBeforeTax = nullptr;
+    QLabel *m_amountBeforeTaxCaption = nullptr;
+    QLabel *m_buyValue = nullptr;
+    QLabel *m_buyValueCaption = nullptr;
+    LcdLabel *m_total = nullptr;
+
+    QFrame *m_configPanel = nullptr;
+    QComboBox *m_configToDelete = nullptr;
+    QPushButton *m_deleteConfig = nullptr;
+    QPushButton *m_toggleConfig = nullptr;
+
+    QPushButton *m_save = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_serialButton = nullptr;
+    QPushButton *m_newSale = nullptr;
+    QPushButton *m_createConfig = nullptr;
+    QCheckBox *m_proForma = nullptr;
+
+    SerialNumbersDialog *m_serials = nullptr;
+    InstalmentsDialog *m_instalmentDialog = nullptr;
+    InvoiceNumberDialog *m_invoiceDialog = nullptr;
+
+    QList<std::pair<QWidget *, int>> m_captions;
+    SaleCalculator m_calculator;
+    SaleTotals m_totals;
+    double m_saleTotal = 0;
+    InstalmentSchedule m_schedule;
+    int m_screen = newSaleScreen;
+    int m_saleId = SaleDocument::newSaleId;
+    int m_saleStamp = 0;
+    int m_customerId = SaleCustomer::none;
+    bool m_rowsChanged = true;
+    bool m_fillingInstalments = false;
+};

@@ -1,0 +1,216 @@
+#include "sales/SaleRowPanel.h"
+
+#include "controls/RebateMarker.h"
+#include "controls/SaleRowBox.h"
+#include "controls/SellLabel.h"
+#include "lang/LanguageTable.h"
+#include "sales/SerialNumberList.h"
+#include "ui/WidgetHelpers.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+
+namespace {
+
+constexpr int placeholderObject = -5;
+constexpr int rowHeight = 45;
+constexpr int boxTop = 15; // room for the sell label above the box
+constexpr int rowGap = 60; // room for the rebate label beside it
+constexpr int leftMargin = 5;
+constexpr int boxHeight = 21;
+
+const QColor boxBackground(240, 240, 240); // 15790320
+const QColor boxText(0, 0, 100);           // 6553600
+
+QString rowName(int number, bool anyComponentRow) {
+    return (anyComponentRow ? QStringLiteral("cbOutAll") : QStringLiteral("cbOut")) +
+           QString::number(number);
+}
+
+} // namespace
+
+SaleRowPanel::SaleRowPanel(QWidget *parent)
+    : QScrollArea(parent), m_canvas(new QWidget), m_anyEntries(new QStandardItemModel(this)) {
+    setObjectName(QStringLiteral("ScrollBox1"));
+    setFrameShape(QFrame::StyledPanel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_canvas->setObjectName(QStringLiteral("ScrollBox1Rows"));
+    setWidget(m_canvas);
+    setWidgetResizable(false);
+}
+
+SaleRowBox *SaleRowPanel::createRow(int number, bool anyComponentRow) {
+    auto *row = new SaleRowBox(m_canvas);
+    row->setObjectName(rowName(number, anyComponentRow));
+    row->setIsAnyComponentRow(anyComponentRow);
+    row->setTag(number);
+    row->setMaxVisibleItems(15);
+    row->setFont(QFont(QStringLiteral("Verdana"), 8));
+    QPalette palette = row->palette();
+    palette.setColor(QPalette::Base, boxBackground);
+    palette.setColor(QPalette::Button, boxBackground);
+    palette.setColor(QPalette::Text, boxText);
+    palette.setColor(QPalette::ButtonText, boxText);
+    row->setPalette(palette);
+    row->setCharSet(m_source.charSet);
+    row->setLayoutDirection(m_source.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    row->resize(m_source.boxWidth, boxHeight);
+    connect(row, &QComboBox::activated, this, [this, row] { emit componentChosen(row); });
+    connect(row, &SaleRowBox::OnChangeAmount, this, &SaleRowPanel::amountChanged);
+    row->show();
+    return row;
+}
+
+void SaleRowPanel::fillEntries(QStandardItemModel *model, const LookupList &entries) {
+    model->clear();
+    const auto append = [model](const QString &name, int id) {
+        auto *item = new QStandardItem(name);
+        item->setData(id, Qt::UserRole);
+        model->appendRow(item);
+    };
+    append(kovrel::lang(entries.isEmpty() ? 87 : 88), placeholderObject);
+    for (const LookupEntry &entry : entries)
+        append(entry.name, entry.id);
+}
+
+void SaleRowPanel::fillRow(SaleRowBox *row, const QString &caption, const LookupList &entries) {
+    const QSignalBlocker blocker(row);
+    row->setGroupCaption(caption);
+    if (row->IsAnyComponentRow()) {
+        // The any-component rows share one entry list: a large shop lists every component.
+        if (row->model() != m_anyEntries)
+            row->setModel(m_anyEntries);
+    } else {
+        fillEntries(qobject_cast<QStandardItemModel *>(row->model()), entries);
+    }
+    row->setEnabled(!entries.isEmpty());
+    row->setCurrentIndex(0);
+    row->resetRow();
+    row->setBuyPrice(0);
+    row->setStockShown(0);
+}
+
+void SaleRowPanel::rebuild(const SaleRowSource &source) {
+    m_source = source;
+    verticalScrollBar()->setValue(0);
+    const int groupCount = static_cast<int>(source.groups.size());
+    while (m_groupRows.size() > groupCount)
+        delete m_groupRows.takeLast();
+    for (int n = 1; n <= groupCount; ++n) {
+        if (m_groupRows.size() < n)
+            m_groupRows.append(createRow(n, false));
+        const LookupEntry &group = source.groups.at(n - 1);
+        fillRow(m_groupRows.at(n - 1), group.name, source.groupComponents(group.id));
+    }
+    m_regularAnyRows = std::max(0, source.anyComponentRows);
+    fillEntries(m_anyEntries, source.anyComponents);
+    while (m_anyRows.size() > m_regularAnyRows)
+        delete m_anyRows.takeLast();
+    for (int n = 1; n <= m_regularAnyRows; ++n) {
+        if (m_anyRows.size() < n)
+            m_anyRows.append(createRow(n, true));
+        fillRow(m_anyRows.at(n - 1), source.anyComponentCaption, source.anyComponents);
+    }
+    for (SaleRowBox *row : rowsInOrder())
+        row->resize(source.boxWidth, boxHeight);
+    placeRows();
+}
+
+void SaleRowPanel::dropRows() {
+    qDeleteAll(m_groupRows);
+    qDeleteAll(m_anyRows);
+    m_groupRows.clear();
+    m_anyRows.clear();
+    placeRows();
+}
+
+void SaleRowPanel::clearRows() {
+    while (m_anyRows.size() > m_regularAnyRows)
+        delete m_anyRows.takeLast();
+    for (SaleRowBox *row : rowsInOrder()) {
+        const QSignalBlocker blocker(row);
+        row->setCurrentIndex(0);
+        row->resetRow();
+        row->setBuyPrice(0);
+        row->setStockShown(0);
+    }
+    placeRows();
+}
+
+QList<SaleRowBox *> SaleRowPanel::rowsInOrder() const {
+    return m_groupRows + m_anyRows;
+}
+
+bool SaleRowPanel::isSelected(const SaleRowBox *row) {
+    return row->isEnabled() && row->currentIndex() > 0;
+}
+
+QList<SaleRowBox *> SaleRowPanel::selectedRows() const {
+    QList<SaleRowBox *> selected;
+    for (SaleRowBox *row : rowsInOrder())
+        if (isSelected(row))
+            selected.append(row);
+    return selected;
+}
+
+SaleRowBox *SaleRowPanel::groupRowOf(int groupId) const {
+    for (int n = 0; n < m_source.groups.size() && n < m_groupRows.size(); ++n)
+        if (m_source.groups.at(n).id == groupId)
+            return m_groupRows.at(n);
+    return nullptr;
+}
+
+SaleRowBox *SaleRowPanel::freeAnyComponentRow() {
+    for (SaleRowBox *row : std::as_const(m_anyRows))
+        if (row->currentIndex() < 1)
+            return row;
+    SaleRowBox *extra = createRow(static_cast<int>(m_anyRows.size()) + 1, true);
+    m_anyRows.append(extra);
+    fillRow(extra, m_source.anyComponentCaption, m_source.anyComponents);
+    // An extra row is there to take a component, so it takes one even in an empty shop list.
+    extra->setEnabled(true);
+    placeRows();
+    return extra;
+}
+
+SaleRowBox *SaleRowPanel::rowForLine(int groupId) {
+    SaleRowBox *groupRow = groupRowOf(groupId);
+    if (groupRow && groupRow->currentIndex() < 1)
+        return groupRow;
+    return freeAnyComponentRow();
+}
+
+QString SaleRowPanel::serialKeyOf(const SaleRowBox *row) {
+    return SerialNumberList::keyOf(row->IsAnyComponentRow(), row->Tag(), row->ComponentId());
+}
+
+void SaleRowPanel::selectComponent(SaleRowBox *row, int componentId, const QString &name) {
+    const QSignalBlocker blocker(row);
+    if (row->findData(componentId) < 0)
+        row->addItem(name.isEmpty() ? QStringLiteral("#%1").arg(componentId) : name, componentId);
+    row->setEnabled(true);
+    kovrel::selectComboObject(row, componentId);
+}
+
+void SaleRowPanel::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    placeRows();
+}
+
+// Left to right, wrapping when the next box would not fit the visible width.
+void SaleRowPanel::placeRows() {
+    const int width = viewport()->width();
+    int x = leftMargin;
+    int y = 0;
+    for (SaleRowBox *row : rowsInOrder()) {
+        if (width < x + row->width() + leftMargin && x > leftMargin) {
+            x = leftMargin;
+            y += rowHeight;
+        }
+        row->moveTo(x, y + boxTop);
+        x += row->width() + rowGap;
+    }
+    m_canvas->resize(width, y + rowHeight + 5);
+}
