@@ -22,8 +22,10 @@ void OverviewChart::showBars(const QString &title, const QStringList &categories
     const bool horizontal = orientation == Qt::Horizontal;
     QChart *bars = chart();
     bars->removeAllSeries();
-    for (QAbstractAxis *axis : bars->axes())
-        bars->removeAxis(axis);
+    for (QAbstractAxis *axis : bars->axes()) {
+        bars->removeAxis(axis); // gives the axis back to us
+        delete axis;
+    }
     bars->setTitle(title);
 
     QAbstractBarSeries *barSeries =

@@ -66,7 +66,8 @@ TEST_P(InitDb, CreatesTheSchemaAndAHashedAdministratorOnce) {
 KOVREL_ON_EVERY_ENGINE(InitDb);
 
 int runCopyDbTo(const QString &home, const QString &connectFile, QString *errors) {
-    QTextStream out(new QString), err(errors);
+    QString output;
+    QTextStream out(&output), err(errors);
     return kovrel::copyDatabaseTo(home, connectFile, out, err);
 }
 
