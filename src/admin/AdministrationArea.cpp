@@ -8,6 +8,7 @@
 #include "print/ListReports.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,11 +21,7 @@ namespace {
 
 using kovrel::lang;
 
-template <typename W> W *named(QWidget *parent, const char *name) {
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using kovrel::named;
 
 } // namespace
 

@@ -52,11 +52,7 @@ constexpr GridColumn gridColumns[] = {
     {160, false, false, 31}, // Group_name
 };
 
-template <typename W> W *named(QWidget *parent, const char *name) {
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using kovrel::named;
 
 QLineEdit *formEdit(QWidget *parent, const char *name, int tag, int maxLength = 32767) {
     auto *edit = named<QLineEdit>(parent, name);

@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "lang/LanguageTable.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -15,11 +16,7 @@ namespace {
 
 using kovrel::lang;
 
-template <typename W> W *namedChild(QWidget *parent, const char *name) {
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using kovrel::named;
 
 bool storedFlag(QSettings &settings, const char *key) {
     return settings.value(QString::fromLatin1(key)).toString() == QLatin1String("true");
@@ -30,15 +27,15 @@ bool storedFlag(QSettings &settings, const char *key) {
 PrintSetupDialog::PrintSetupDialog(QSettings &settings, QWidget *parent)
     : PopupDialog(parent), m_settings(settings) {
     setObjectName(QStringLiteral("fPrintOutSetupForm"));
-    m_serialNumbers = namedChild<QCheckBox>(body(), "checkPrintSerialNumbers");
-    m_prices = namedChild<QCheckBox>(body(), "checkPrintCeneKomponenti");
-    m_comment = namedChild<QCheckBox>(body(), "checkPrintKomentar");
-    m_manufacturers = namedChild<QCheckBox>(body(), "checkStampajproizvodjace");
-    m_commentText = namedChild<QLineEdit>(body(), "edKomentar");
-    m_multiplierLabel = namedChild<QLabel>(body(), "Label1");
-    m_multiplier = namedChild<QLineEdit>(body(), "edMnozitiSa");
-    m_print = namedChild<QPushButton>(body(), "btnOutPrint");
-    m_close = namedChild<QPushButton>(body(), "btnClose1");
+    m_serialNumbers = named<QCheckBox>(body(), "checkPrintSerialNumbers");
+    m_prices = named<QCheckBox>(body(), "checkPrintCeneKomponenti");
+    m_comment = named<QCheckBox>(body(), "checkPrintKomentar");
+    m_manufacturers = named<QCheckBox>(body(), "checkStampajproizvodjace");
+    m_commentText = named<QLineEdit>(body(), "edKomentar");
+    m_multiplierLabel = named<QLabel>(body(), "Label1");
+    m_multiplier = named<QLineEdit>(body(), "edMnozitiSa");
+    m_print = named<QPushButton>(body(), "btnOutPrint");
+    m_close = named<QPushButton>(body(), "btnClose1");
 
     auto *grid = new QGridLayout(body());
     int row = 0;

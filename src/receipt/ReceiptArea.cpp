@@ -43,11 +43,7 @@ const QString overviewPanel = QStringLiteral("panelPregledIn");
 // The row grid: width and caption line of each column.
 constexpr std::pair<int, int> gridColumns[] = {{250, 103}, {150, 107}, {150, 108}, {200, 109}};
 
-template <typename W> W *named(QWidget *parent, const char *name) {
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using kovrel::named;
 
 QComboBox *listCombo(QWidget *parent, const char *name) {
     auto *combo = named<QComboBox>(parent, name);

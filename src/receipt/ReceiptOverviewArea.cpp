@@ -46,11 +46,7 @@ constexpr GridColumn gridColumns[] = {
     {70, true, 168},   // suma
 };
 
-template <typename W> W *named(QWidget *parent, const char *name) {
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using kovrel::named;
 
 ReceiptService service() {
     return ReceiptService(Session::instance().db());

@@ -53,11 +53,7 @@ constexpr double noDefaultTax = -1234;
 constexpr int overviewScreen = 9;
 constexpr int overviewTitleLine = 1;
 
-template <typename W> W *named(QWidget *parent, const char *name) {
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using kovrel::named;
 
 QSettings programRegistry() {
     return QSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
 class QComboBox;
-class QWidget;
 
 // Shared helpers for the widgets of the work areas and pop-up forms.
 namespace kovrel {
+
+// A new widget of type W on parent, carrying name as its objectName.
+template <typename W> W *named(QWidget *parent, const char *name) {
+    auto *widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
 
 // Edits directly on the panel: tag -1 (property "tag") empties them, tag -2 sets "0".
 void clearPanelEdits(QWidget *panel);

@@ -1,5 +1,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestEngine.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include "admin/AdministrationArea.h"
@@ -72,11 +73,6 @@ TEST_P(FirmDataTest, TheAreaShowsSavesAndOpensOnTheAskedPage) {
 }
 
 KOVREL_ON_EVERY_ENGINE(FirmDataTest);
-
-QByteArray contentOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Any picture becomes a real JPEG logo; a file that is not a picture is refused and the
 // old logo stays as it was.

@@ -1,3 +1,4 @@
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include "core/Errors.h"
@@ -33,11 +34,6 @@ ExportTable fixture() {
                   {withBreak, "x", 0.1, 0, day},
                   {formula, "y", 2.0, 1, QVariant()}};
     return table;
-}
-
-QByteArray contentOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs Debian's Python (with its packages) on a script; returns what it printed.

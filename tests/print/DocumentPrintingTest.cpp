@@ -1,6 +1,7 @@
 #include "support/RecordingReportViewer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEngine.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include "admin/FirmData.h"
@@ -25,14 +26,6 @@
 namespace {
 
 using kovrel::lang;
-
-QString pdfText(const QString &path) {
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return "pdftotext failed: " + QString::fromUtf8(pdftotext.readAllStandardError());
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
 
 // A shop with one sale of two components (2 x 100 and 1 x 50, a 10 % rebate on the second
 // line) and one receipt.

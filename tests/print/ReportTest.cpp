@@ -6,6 +6,7 @@
 #include "print/ReportOutput.h"
 #include "print/ReportText.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include <QDateTime>
@@ -159,14 +160,6 @@ TEST(ReportText, ShorteningAndAmounts) {
         EXPECT_EQ(printedPrice(c.text, "din "), c.price) << c.text;
     }
     kovrel::setAmountFormat("###0.00");
-}
-
-QString pdfText(const QString &path) {
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return "pdftotext failed: " + QString::fromUtf8(pdftotext.readAllStandardError());
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 // The PDF holds real text, Serbian letters included, page after page; a file that cannot be

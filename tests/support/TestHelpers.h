@@ -4,7 +4,9 @@
 #include "ui/PagedListModel.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -21,6 +23,21 @@ inline QString failureOf(const std::function<void()> &action) {
         return QStringLiteral("changed: ") + e.message();
     }
     return {};
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline QByteArray contentOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of a PDF file as pdftotext reads it, page breaks as form feeds.
+inline QString pdfText(const QString &path) {
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return "pdftotext failed: " + QString::fromUtf8(pdftotext.readAllStandardError());
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
 // The named child widget of root; a test failure (and nullptr) when it is missing.
