@@ -3,6 +3,7 @@
 #include "catalogue/SearchChoices.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
@@ -142,9 +143,7 @@ void CompanyArea::buildSearchBar() {
     m_sortLabel = namedLabel("Label19", m_searchBar);
     m_searchSort = new QComboBox(m_searchBar);
     m_searchSort->setObjectName(QStringLiteral("cbCompSearchSort"));
-    // The list export is given its function by the export work.
     m_exportButton = namedButton("FlatButton3", m_searchBar);
-    m_exportButton->hide();
 
     auto *row = new QHBoxLayout(m_searchBar);
     for (QWidget *w :
@@ -158,6 +157,10 @@ void CompanyArea::buildSearchBar() {
     connect(m_searchText, &QLineEdit::textChanged, this, &CompanyArea::searchChanged);
     connect(m_searchField, &QComboBox::currentIndexChanged, this, &CompanyArea::runSearch);
     connect(m_searchSort, &QComboBox::currentIndexChanged, this, &CompanyArea::runSearch);
+    connect(m_exportButton, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_exportButton,
+                       {m_grid, QStringLiteral("Company"), QStringLiteral("companies")});
+    });
 }
 
 void CompanyArea::buildGrid() {

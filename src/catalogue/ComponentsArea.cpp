@@ -7,6 +7,7 @@
 #include "core/Stamps.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
@@ -96,9 +97,24 @@ QList<PagedListModel::Column> listColumns() {
     return columns;
 }
 
+QVariant exportValue(const ComponentListRow &row, int column) {
+    switch (column) {
+    case 1:
+        return row.quantity;
+    case 2:
+        return row.buyPrice;
+    case 3:
+        return row.sellPrice;
+    default:
+        return {};
+    }
+}
+
 QVariant cellData(const ComponentListRow &row, int column, int role) {
     if (role == Qt::DisplayRole)
         return cellText(row, column);
+    if (role == kovrel::ExportValueRole)
+        return exportValue(row, column);
     if (role == Qt::FontRole && gridColumns[column].bold) {
         QFont font;
         font.setBold(true);
@@ -186,7 +202,6 @@ void ComponentsArea::buildSearchBar() {
     m_searchActive->setChecked(true);
     m_sort = lookupCombo(m_searchPanel, "cbComponentSearchSort");
     m_export = named<QPushButton>(m_searchPanel, "btnExportComponent");
-    m_export->setVisible(false);
 
     // Each caption followed by the controls it names.
     const struct {
@@ -253,6 +268,10 @@ void ComponentsArea::connectSearchBar() {
     connect(m_save, &QPushButton::clicked, this, &ComponentsArea::saveComponent);
     connect(m_delete, &QPushButton::clicked, this, &ComponentsArea::deleteComponent);
     connect(m_print, &QPushButton::clicked, this, &ComponentsArea::printList);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export,
+                       {m_grid, QStringLiteral("Component"), QStringLiteral("components")});
+    });
 }
 
 void ComponentsArea::connectLookupLists() {

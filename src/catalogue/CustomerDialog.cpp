@@ -3,6 +3,7 @@
 #include "core/AmountFormat.h"
 #include "core/Errors.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "lang/LanguageTable.h"
 #include "ui/LanguageLabel.h"
 #include "ui/WidgetHelpers.h"
@@ -42,6 +43,8 @@ QList<PagedListModel::Column> listColumns() {
 }
 
 QVariant cellData(const CustomerRecord &customer, int column, int role) {
+    if (role == kovrel::ExportValueRole && column == 3)
+        return customer.promet ? QVariant(*customer.promet) : QVariant(QString());
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
@@ -154,7 +157,7 @@ QWidget *CustomerDialog::buildButtons() {
     m_new = button("btnNew", panel);
     m_select = button("btnSelect", panel);
     m_export = button("btnExport", panel);
-    m_export->hide(); // the export menu belongs to the main window's export work
+    m_export->hide(); // the customers' list is not offered for export
     m_help = button("btnHelp", panel);
     m_help->setText(QStringLiteral("?"));
     m_captions.append({m_save, 19});
@@ -169,6 +172,9 @@ QWidget *CustomerDialog::buildButtons() {
     connect(m_delete, &QPushButton::clicked, this, &CustomerDialog::deleteCustomer);
     connect(m_new, &QPushButton::clicked, this, &CustomerDialog::newCustomer);
     connect(m_select, &QPushButton::clicked, this, &CustomerDialog::chooseCustomer);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export, {m_grid, QStringLiteral("Customer"), QStringLiteral("customers")});
+    });
     connect(m_help, &QPushButton::clicked, this,
             [this] { emit helpRequested(QStringLiteral("Customers")); });
     return panel;

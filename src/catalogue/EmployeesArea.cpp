@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
@@ -166,16 +167,23 @@ void EmployeesArea::buildForm() {
     m_print->setObjectName(QStringLiteral("btnEmployeePrint"));
     addCaption(m_save, 19);
     addCaption(m_delete, 21);
+    m_export = new QPushButton(m_top);
+    m_export->setObjectName(QStringLiteral("btnEmployeeExport"));
     addCaption(m_print, 20);
+    addCaption(m_export, 247);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_save);
     buttons->addWidget(m_delete);
     buttons->addWidget(m_print);
+    buttons->addWidget(m_export);
     buttons->addStretch();
     grid->addLayout(buttons, 6, 0, 1, 4);
     connect(m_save, &QPushButton::clicked, this, &EmployeesArea::saveEmployee);
     connect(m_delete, &QPushButton::clicked, this, &EmployeesArea::deleteEmployee);
     connect(m_print, &QPushButton::clicked, this, &EmployeesArea::printList);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export, {m_grid, QStringLiteral("Employee"), QStringLiteral("employees")});
+    });
 }
 
 void EmployeesArea::buildSearchBar() {

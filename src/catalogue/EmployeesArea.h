@@ -79,6 +79,7 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_export = nullptr;
     QLineEdit *m_searchText = nullptr;
     QComboBox *m_searchField = nullptr;
     QComboBox *m_searchSort = nullptr;

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
@@ -43,6 +44,8 @@ const NamedListScreen &NamedListScreen::groups() {
                                         "btnDeleteGroup",
                                         "FlatButton7",
                                         "gridSpisakGrupa",
+                                        "Group",
+                                        "groups",
                                         &NamedListKind::groups};
     return screen;
 }
@@ -63,6 +66,8 @@ const NamedListScreen &NamedListScreen::manufacturers() {
                                         "btnDeleteProizvodjac",
                                         "FlatButton12",
                                         "gridSpisakProizvodjaca",
+                                        "Manufacturer",
+                                        "manufacturers",
                                         &NamedListKind::manufacturers};
     return screen;
 }
@@ -100,10 +105,8 @@ void NamedListArea::buildEntryForm() {
     m_deleteButton = new QPushButton(m_entryForm);
     m_deleteButton->setObjectName(QString::fromLatin1(m_screen.deleteButtonName));
     m_deleteButton->hide();
-    // The list export gets its function with the export work; until then it stays hidden.
     m_exportButton = new QPushButton(m_entryForm);
     m_exportButton->setObjectName(QString::fromLatin1(m_screen.exportButtonName));
-    m_exportButton->hide();
 
     auto *row = new QHBoxLayout(m_entryForm);
     row->addWidget(m_nameLabel);
@@ -116,6 +119,10 @@ void NamedListArea::buildEntryForm() {
     connect(m_saveButton, &QPushButton::clicked, this, &NamedListArea::saveName);
     connect(m_deleteButton, &QPushButton::clicked, this, &NamedListArea::deleteSelected);
     connect(m_nameEdit, &QLineEdit::returnPressed, this, &NamedListArea::saveName);
+    connect(m_exportButton, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_exportButton, {m_grid, QString::fromLatin1(m_screen.exportRecordName),
+                                        QString::fromLatin1(m_screen.exportFileStem)});
+    });
 }
 
 void NamedListArea::buildGrid() {

@@ -28,6 +28,8 @@ struct NamedListScreen {
     const char *deleteButtonName;
     const char *exportButtonName;
     const char *gridName;
+    const char *exportRecordName; // the element of a row in an exported XML file
+    const char *exportFileStem;   // the proposed name of an exported file
     const NamedListKind &(*kind)();
 
     static const NamedListScreen &groups();

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/Numbers.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "finance/PartyDialog.h"
 #include "print/ListReports.h"
@@ -46,7 +47,22 @@ DebtService debtService() {
     return DebtService(Session::instance().db(), Session::currentUserId());
 }
 
+QVariant exportValue(const DebtEntry &entry, int column) {
+    switch (column) {
+    case 0:
+        return entry.datum.date();
+    case 2:
+        return entry.dugovanje;
+    case 3:
+        return entry.potraznja;
+    default:
+        return {};
+    }
+}
+
 QVariant cellData(const DebtEntry &entry, int column, int role) {
+    if (role == kovrel::ExportValueRole)
+        return exportValue(entry, column);
     if (role == Qt::ForegroundRole)
         return entry.aktivan ? QVariant() : QVariant(inactiveColour);
     if (role != Qt::DisplayRole)
@@ -121,12 +137,14 @@ QWidget *DebtsArea::buildEntryPanel() {
     m_save = named(new QPushButton(m_entryPanel), "btnDugSave");
     m_delete = named(new QPushButton(m_entryPanel), "btnDugDelete");
     m_print = named(new QPushButton(m_entryPanel), "btnDugPrint");
+    m_export = named(new QPushButton(m_entryPanel), "btnDugExport");
     m_captions.append({{m_debt, 304},
                        {m_claim, 305},
                        {m_active, 314},
                        {m_save, 19},
                        {m_delete, 21},
-                       {m_print, 20}});
+                       {m_print, 20},
+                       {m_export, 247}});
     const auto caption = [&](const char *name, int line, QWidget *buddy, int row, int column) {
         auto *label = named(new LanguageLabel(m_entryPanel), name);
         label->setLanguageItem(line);
@@ -146,7 +164,7 @@ QWidget *DebtsArea::buildEntryPanel() {
     grid->addWidget(m_claim, 3, 2);
     grid->addWidget(m_active, 3, 3);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_save, m_delete, m_print})
+    for (QPushButton *button : {m_save, m_delete, m_print, m_export})
         buttons->addWidget(button);
     buttons->addStretch();
     grid->addLayout(buttons, 4, 1, 1, 3);
@@ -156,6 +174,10 @@ QWidget *DebtsArea::buildEntryPanel() {
     connect(m_save, &QPushButton::clicked, this, &DebtsArea::saveEntry);
     connect(m_delete, &QPushButton::clicked, this, &DebtsArea::deleteEntry);
     connect(m_print, &QPushButton::clicked, this, &DebtsArea::printCard);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export,
+                       {m_grid, QStringLiteral("debts_demand"), QStringLiteral("debts_demand")});
+    });
     connect(m_party, &QComboBox::currentIndexChanged, this, &WorkArea::searchChanged);
     return m_entryPanel;
 }

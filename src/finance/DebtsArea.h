@@ -67,6 +67,7 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_export = nullptr;
     QLineEdit *m_searchDescription = nullptr;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "finance/OverviewChart.h"
 #include "ui/LanguageLabel.h"
@@ -36,7 +37,22 @@ OverviewService overviewService() {
     return OverviewService(Session::instance().db());
 }
 
+QVariant exportValue(const MonthlyRow &row, int column) {
+    switch (column) {
+    case TurnoverColumn:
+        return row.turnover;
+    case DayColumn:
+        return row.day.isValid() ? QVariant(row.day) : QVariant(QString());
+    case ProfitColumn:
+        return row.profit;
+    default:
+        return {};
+    }
+}
+
 QVariant cellData(const MonthlyRow &row, int column, int role) {
+    if (role == kovrel::ExportValueRole)
+        return exportValue(row, column);
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
@@ -89,6 +105,7 @@ QWidget *MonthlyOverviewArea::buildFilterPanel() {
     m_perEmployee = named(new QCheckBox(panel), "checkMesecniPregledRadnik");
     m_perDay = named(new QCheckBox(panel), "checkMesecniPregledDatum");
     m_search = named(new QPushButton(panel), "btnMesecniPregledSearch");
+    m_export = named(new QPushButton(panel), "btnMesecniPregledExport");
     auto *period = named(new LanguageLabel(panel), "labMesecniPregledPeriod");
     period->setLanguageItem(211);
     period->setBuddy(m_firstMonth);
@@ -103,9 +120,13 @@ QWidget *MonthlyOverviewArea::buildFilterPanel() {
     grid->addWidget(m_employee, 1, 1, 1, 3);
     grid->addWidget(m_perEmployee, 0, 4);
     grid->addWidget(m_perDay, 1, 4);
-    grid->addWidget(m_search, 0, 5, 2, 1);
+    grid->addWidget(m_search, 0, 5);
+    grid->addWidget(m_export, 1, 5);
     grid->setColumnStretch(6, 1);
     connect(m_search, &QPushButton::clicked, this, &MonthlyOverviewArea::runSearch);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export, {m_grid, QStringLiteral("Month"), QStringLiteral("monthReview")});
+    });
     return panel;
 }
 
@@ -129,6 +150,7 @@ void MonthlyOverviewArea::applyLanguage() {
     m_perEmployee->setText(kovrel::lang(212));
     m_perDay->setText(kovrel::lang(213));
     m_search->setText(kovrel::lang(23));
+    m_export->setText(kovrel::lang(247));
     m_model->setColumns(finance::titledColumns(columnTitles, {TurnoverColumn, ProfitColumn}));
     fillMonths(m_firstMonth);
     fillMonths(m_lastMonth);

@@ -47,6 +47,7 @@ private:
     QCheckBox *m_perEmployee = nullptr;
     QCheckBox *m_perDay = nullptr;
     QPushButton *m_search = nullptr;
+    QPushButton *m_export = nullptr;
     QTableView *m_grid = nullptr;
     MonthlyModel *m_model = nullptr;
     OverviewChart *m_chart = nullptr;

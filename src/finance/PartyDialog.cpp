@@ -2,6 +2,7 @@
 
 #include "core/AmountFormat.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "lang/LanguageTable.h"
 #include "ui/LanguageLabel.h"
@@ -28,6 +29,8 @@ DebtService debtService() {
 }
 
 QVariant cellData(const PartyRecord &party, int column, int role) {
+    if (role == kovrel::ExportValueRole && column == 2)
+        return party.saldo;
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
@@ -128,13 +131,20 @@ QWidget *PartyDialog::buildSearchBar() {
     m_searchText->setMaxLength(150);
     m_activeOnly = named(new QCheckBox(panel), "checkPrikaziAktivne");
     m_activeOnly->setChecked(true);
+    m_export = button("btnExport", panel);
     m_captions.append({m_activeOnly, 227});
+    m_captions.append({m_export, 247});
     auto *label = named(new LanguageLabel(panel), "Flabel7");
     label->setLanguageItem(23);
     label->setBuddy(m_searchText);
     row->addWidget(label);
     row->addWidget(m_searchText, 1);
     row->addWidget(m_activeOnly);
+    row->addWidget(m_export);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export,
+                       {m_grid, QStringLiteral("obligee_list"), QStringLiteral("obligee_list")});
+    });
     const auto restartTimer = [this] { m_searchTimer->start(); };
     connect(m_searchText, &QLineEdit::textEdited, this, restartTimer);
     connect(m_activeOnly, &QCheckBox::toggled, this, restartTimer);

@@ -57,6 +57,7 @@ private:
     QPushButton *m_new = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
+    QPushButton *m_export = nullptr;
     QLineEdit *m_searchText = nullptr;
     QCheckBox *m_activeOnly = nullptr;
     QTableView *m_grid = nullptr;

@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "lang/LanguageTable.h"
 #include "ui/LanguageLabel.h"
@@ -34,12 +35,29 @@ SalaryService salaryService() {
 }
 
 QVariant salaryCell(const SalaryRow &row, int column, int role) {
+    if (role == kovrel::ExportValueRole && column == 1)
+        return row.amount;
     if (role != Qt::DisplayRole)
         return {};
     return column == 0 ? QVariant(row.name) : QVariant(kovrel::formatAmount(row.amount));
 }
 
+QVariant paymentExportValue(const PaymentRow &row, int column) {
+    switch (column) {
+    case 1:
+        return row.from.date();
+    case 2:
+        return row.to.date();
+    case 3:
+        return row.amount;
+    default:
+        return {};
+    }
+}
+
 QVariant paymentCell(const PaymentRow &row, int column, int role) {
+    if (role == kovrel::ExportValueRole)
+        return paymentExportValue(row, column);
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
@@ -123,6 +141,7 @@ QWidget *SalariesArea::buildLowerPanel() {
     m_amount = named(new QLineEdit(m_lowerPanel), "edPlataIznos");
     kovrel::setTag(m_amount, -2);
     m_save = named(new QPushButton(m_lowerPanel), "btnPlataSave");
+    m_export = named(new QPushButton(m_lowerPanel), "btnPlataExport");
     m_paymentGrid = named(new QTableView(m_lowerPanel), "gridZadnjaPlata");
     m_paymentModel = new PaymentModel([](const PaymentRow &row) { return row.employeeId; },
                                       paymentCell, m_paymentGrid);
@@ -139,10 +158,15 @@ QWidget *SalariesArea::buildLowerPanel() {
     layout->addWidget(caption(m_lowerPanel, "labPlataIznos", 107, m_amount), 4, 0);
     layout->addWidget(m_amount, 4, 1);
     layout->addWidget(m_save, 5, 1);
+    layout->addWidget(m_export, 6, 1, Qt::AlignTop);
     layout->addWidget(m_paymentGrid, 0, 3, 7, 1);
     layout->setColumnStretch(3, 1);
     layout->setRowStretch(6, 1);
     connect(m_save, &QPushButton::clicked, this, &SalariesArea::recordPayment);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export,
+                       {m_paymentGrid, QStringLiteral("Payment"), QStringLiteral("payments")});
+    });
     connect(m_amount, &QLineEdit::returnPressed, this, &SalariesArea::recordPayment);
     connect(m_employee, &QComboBox::currentIndexChanged, this, &WorkArea::searchChanged);
     for (QDateEdit *picker : {m_paidFrom, m_paidTo})
@@ -156,6 +180,7 @@ void SalariesArea::applyLanguage() {
     m_percentage->setText(kovrel::lang(145));
     m_turnover->setText(kovrel::lang(148));
     m_save->setText(kovrel::lang(19));
+    m_export->setText(kovrel::lang(247));
     m_salaryModel->setColumns(finance::titledColumns({120, 107}, {1}));
     m_paymentModel->setColumns(finance::titledColumns({120, 24, 25, 107}, {3}));
 }

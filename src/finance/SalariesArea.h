@@ -55,6 +55,7 @@ private:
     QDateEdit *m_paidTo = nullptr;
     QLineEdit *m_amount = nullptr;
     QPushButton *m_save = nullptr;
+    QPushButton *m_export = nullptr;
     QTableView *m_paymentGrid = nullptr;
     PaymentModel *m_paymentModel = nullptr;
 };

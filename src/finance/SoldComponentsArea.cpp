@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "core/Errors.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "finance/OverviewChart.h"
 #include "ui/LanguageLabel.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -33,7 +35,20 @@ OverviewService overviewService() {
     return OverviewService(Session::instance().db());
 }
 
+QVariant exportValue(const SoldComponentRow &row, int column) {
+    switch (column) {
+    case 2:
+        return row.amount;
+    case 4:
+        return row.saleDate.isValid() ? QVariant(row.saleDate) : QVariant(QString());
+    default:
+        return {};
+    }
+}
+
 QVariant cellData(const SoldComponentRow &row, int column, int role) {
+    if (role == kovrel::ExportValueRole)
+        return exportValue(row, column);
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
@@ -89,6 +104,7 @@ QWidget *SoldComponentsArea::buildFilterPanel() {
     m_perSale = named(new QCheckBox(panel), "checkProdatoPrikaziRacune");
     m_chartOn = named(new QCheckBox(panel), "checkProdatoGrafikon");
     m_sort = named(new QComboBox(panel), "cbProdatoSort");
+    m_export = named(new QPushButton(panel), "btnProdateKomponenteExport");
     caption("labPregledOd", 24, m_from, 0);
     grid->addWidget(m_from, 0, 1);
     caption("labPregledDo", 25, m_to, 2);
@@ -98,7 +114,8 @@ QWidget *SoldComponentsArea::buildFilterPanel() {
     caption("labProdatoSort", 41, m_sort, 6);
     grid->addWidget(m_sort, 0, 7);
     grid->addWidget(m_perSale, 1, 0, 1, 4);
-    grid->addWidget(m_chartOn, 1, 4, 1, 4);
+    grid->addWidget(m_chartOn, 1, 4, 1, 3);
+    grid->addWidget(m_export, 1, 7);
     grid->setColumnStretch(5, 1);
 
     for (QDateEdit *picker : {m_from, m_to})
@@ -106,6 +123,10 @@ QWidget *SoldComponentsArea::buildFilterPanel() {
     connect(m_name, &QLineEdit::textChanged, this, &WorkArea::searchChanged);
     connect(m_perSale, &QCheckBox::toggled, this, &WorkArea::searchChanged);
     connect(m_sort, &QComboBox::currentIndexChanged, this, &WorkArea::searchChanged);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export, {m_grid, QStringLiteral("soldComp"), QStringLiteral("soldComps"),
+                                  QStringLiteral("soldComponents")});
+    });
     connect(m_chartOn, &QCheckBox::toggled, this, [this](bool on) {
         m_chart->setVisible(on);
         if (on)
@@ -127,6 +148,7 @@ void SoldComponentsArea::applyLanguage() {
     LanguageLabel::applyLanguageTo(this);
     m_perSale->setText(kovrel::lang(384, "Show every sale"));
     m_chartOn->setText(kovrel::lang(385, "Show the best-selling components as a chart"));
+    m_export->setText(kovrel::lang(247));
     m_model->setColumns(finance::titledColumns(columnTitles, {1, 2, 3}));
     const QSignalBlocker blocker(m_sort);
     const int chosen = std::max(0, m_sort->currentIndex());

@@ -13,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 
 using SoldComponentsModel = RowListModel<SoldComponentRow>;
@@ -48,6 +49,7 @@ private:
     QComboBox *m_sort = nullptr;
     QLabel *m_total = nullptr;
     QTableView *m_grid = nullptr;
+    QPushButton *m_export = nullptr;
     SoldComponentsModel *m_model = nullptr;
     OverviewChart *m_chart = nullptr;
     QList<std::pair<QWidget *, int>> m_captions;

@@ -6,6 +6,7 @@
 #include "core/Numbers.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "lang/LanguageTable.h"
 #include "receipt/ReceiptService.h"
 #include "ui/LookupCombos.h"
@@ -65,6 +66,20 @@ QString dateTimeText(const QDateTime &dt) {
     return kovrel::dateToText(dt.date()) + u' ' + dt.time().toString(QStringLiteral("HH:mm"));
 }
 
+// The stored value of a column where it is not text (the amount is the caller's).
+QVariant receiptExportValue(const StoredReceipt &receipt, int column) {
+    switch (column) {
+    case 3:
+        return receipt.receiptDate;
+    case 5:
+        return receipt.paid;
+    case 6:
+        return receipt.paymentDate.isValid() ? QVariant(receipt.paymentDate.date()) : QVariant();
+    default:
+        return {};
+    }
+}
+
 // What a receipt shows in a column; `amount` is the last column's text.
 QVariant receiptCell(const StoredReceipt &receipt, int column, int role, const QString &component,
                      const QString &amount) {
@@ -72,6 +87,8 @@ QVariant receiptCell(const StoredReceipt &receipt, int column, int role, const Q
         return receipt.paid ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::BackgroundRole && column == componentColumn)
         return QColor(255, 248, 220);
+    if (role == kovrel::ExportValueRole)
+        return receiptExportValue(receipt, column);
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
@@ -134,6 +151,7 @@ QFrame *ReceiptOverviewArea::buildSearchBar() {
     m_unpaidOnly = named<QCheckBox>(bar, "checkPregledInNotPayed");
     m_rowMode = named<QCheckBox>(bar, "checkPregledInViewComponenets");
     m_search = named<QPushButton>(bar, "btnPregledInSearch");
+    m_export = named<QPushButton>(bar, "btnPregledInExport");
 
     auto *rows = new QVBoxLayout(bar);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -161,10 +179,15 @@ QFrame *ReceiptOverviewArea::buildSearchBar() {
     second->addWidget(m_rowMode);
     second->addStretch();
     second->addWidget(m_search);
+    second->addWidget(m_export);
     m_captions.append({m_unpaidOnly, 26});
     m_captions.append({m_rowMode, 258});
     m_captions.append({m_search, 23});
+    m_captions.append({m_export, 247});
     connect(m_search, &QPushButton::clicked, this, &ReceiptOverviewArea::runSearch);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export, {m_grid, QStringLiteral("Component"), QStringLiteral("import")});
+    });
     return bar;
 }
 
@@ -172,6 +195,8 @@ void ReceiptOverviewArea::buildGrid() {
     m_grid = named<QTableView>(this, "gridPregledIn");
     m_receipts = listModel<ReceiptListModel>(
         [](const StoredReceipt &receipt, int column, int role) {
+            if (role == kovrel::ExportValueRole && column == 7)
+                return QVariant(receipt.total);
             return receiptCell(receipt, column, role, {}, kovrel::formatAmount(receipt.total));
         },
         m_grid);

@@ -55,6 +55,7 @@ private:
     QDateTimeEdit *m_to = nullptr;
     QCheckBox *m_unpaidOnly = nullptr;
     QCheckBox *m_rowMode = nullptr;
+    QPushButton *m_export = nullptr;
     QPushButton *m_search = nullptr;
     QLabel *m_totals = nullptr;
     QTableView *m_grid = nullptr;

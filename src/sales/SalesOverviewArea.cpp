@@ -5,6 +5,7 @@
 #include "core/Dates.h"
 #include "core/Errors.h"
 #include "data/Session.h"
+#include "export/ListExport.h"
 #include "lang/LanguageTable.h"
 #include "sales/SaleService.h"
 #include "ui/Dialogs.h"
@@ -78,9 +79,29 @@ QVariant displayed(const SalesOverviewRow &row, int column) {
     }
 }
 
+// The stored value of the columns that are not text.
+QVariant exportValue(const SalesOverviewRow &row, int column) {
+    switch (column) {
+    case 1:
+        return row.saleDate;
+    case 4:
+        return row.payedDate.isValid() ? QVariant(row.payedDate) : QVariant(QString());
+    case 5:
+        return row.suma;
+    case 7:
+        return row.unpaid ? QVariant(*row.unpaid) : QVariant(QString());
+    case 8:
+        return row.profit;
+    default:
+        return {};
+    }
+}
+
 QVariant cellData(const SalesOverviewRow &row, int column, int role) {
     if (role == Qt::DisplayRole)
         return displayed(row, column);
+    if (role == kovrel::ExportValueRole)
+        return exportValue(row, column);
     if (role == Qt::FontRole && gridColumns[column].bold) {
         QFont bold;
         bold.setBold(true);
@@ -168,7 +189,10 @@ QWidget *SalesOverviewArea::buildFilterPanel() {
     connect(m_chooseCustomer, &QPushButton::clicked, this, &SalesOverviewArea::chooseCustomer);
     connect(m_proFormas, &QCheckBox::clicked, this, &SalesOverviewArea::switchProFormas);
     connect(m_deleteProFormas, &QPushButton::clicked, this, &SalesOverviewArea::deleteProFormas);
-    connect(m_export, &QPushButton::clicked, this, &SalesOverviewArea::exportRequested);
+    connect(m_export, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_export,
+                       {m_grid, QStringLiteral("Sold_item"), QStringLiteral("soldItems")});
+    });
     for (QLineEdit *edit : {m_customerName, m_customerCity, m_configName, m_serialNumber})
         connect(edit, &QLineEdit::returnPressed, this, &SalesOverviewArea::runSearch);
     return panel;

@@ -43,7 +43,6 @@ public:
 signals:
     // The user clicked a document: the sale work area shows it.
     void saleOpenRequested(int saleId);
-    void exportRequested();
 
 protected:
     QWidget *firstEntryField() const override;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 namespace {
@@ -54,6 +55,10 @@ Dialogs *g_installed = nullptr;
 
 int Dialogs::execDialog(QDialog &dialog) {
     return dialog.exec();
+}
+
+QAction *Dialogs::chooseMenuEntry(QMenu &menu, const QPoint &screenPoint) {
+    return menu.exec(screenPoint);
 }
 
 Dialogs &Dialogs::current() {

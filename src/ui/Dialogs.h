@@ -3,7 +3,10 @@
 #include <QString>
 #include <optional>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 
 // Every modal question and message of the program goes through this seam, so tests can
 // answer them by script. The program installs the real implementation at start.
@@ -30,6 +33,9 @@ public:
     // Shows one of the program's own modal dialogs and returns its result (QDialog::Accepted
     // or Rejected).
     virtual int execDialog(QDialog &dialog);
+    // Pops the menu up at the screen point and returns the chosen entry, nullptr when the
+    // user left the menu without choosing.
+    virtual QAction *chooseMenuEntry(QMenu &menu, const QPoint &screenPoint);
 
     static Dialogs &current();
     // Installs d (not owned); nullptr restores the widget-based default.

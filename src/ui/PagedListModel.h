@@ -5,8 +5,15 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <vector>
+
+namespace kovrel {
+// The role a list's cells answer with their stored value for export: numbers as numbers,
+// dates as dates. A cell without one is exported as the text it shows.
+inline constexpr int ExportValueRole = Qt::UserRole + 64;
+} // namespace kovrel
 
 // A list screen's rows, read a page at a time as the view scrolls (canFetchMore/fetchMore),
 // so opening a list of 100 000 rows reads one page. Columns have a title and an alignment;
@@ -37,6 +44,9 @@ public:
     int rowAfterReload(qint64 id, int previousRow);
     // Reads every remaining page (export, print).
     void fetchAll();
+    // Every row of the list as it is filtered and sorted, read afresh, each as its columns'
+    // export values (ExportValueRole); the loaded rows stay as they are.
+    virtual QList<QVariantList> everyRowValues() const = 0;
 
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -98,6 +108,14 @@ public:
     // Every row of the list in its order, read afresh page by page; the loaded rows stay as
     // they are (printing and exporting a list leave the screen where it was).
     QList<Row> everyRow() const { return m_reader ? readEveryPage<Row>(m_reader) : QList<Row>(); }
+    QList<QVariantList> everyRowValues() const override {
+        QList<QVariantList> values;
+        const QList<Row> rows = everyRow();
+        values.reserve(rows.size());
+        for (const Row &row : rows)
+            values.append(exportValues(row));
+        return values;
+    }
 
 protected:
     int appendNextPage(int limit) override {
@@ -115,6 +133,15 @@ protected:
     void clearRows() override { m_rows.clear(); }
 
 private:
+    QVariantList exportValues(const Row &row) const {
+        QVariantList values;
+        for (int c = 0; c < columnCount(); ++c) {
+            QVariant value = m_cell(row, c, kovrel::ExportValueRole);
+            values.append(value.isValid() ? value : m_cell(row, c, Qt::DisplayRole));
+        }
+        return values;
+    }
+
     IdOf m_idOf;
     CellData m_cell;
     PageReader m_reader;

@@ -196,7 +196,7 @@ TEST_P(CompanyScreen, CreateSearchSelectChangeDeleteRound) {
     EXPECT_EQ(area->screenCode(), 1);
     EXPECT_EQ(status.last(), lang(7));
     EXPECT_TRUE(control<QPushButton>("btnPrintCompanyList")->isVisible());
-    EXPECT_FALSE(control<QPushButton>("FlatButton3")->isVisible());
+    EXPECT_TRUE(control<QPushButton>("FlatButton3")->isVisible());
     EXPECT_EQ(control<QComboBox>("cbCompSearchFieldName")->count(), 5);
 
     enterCompany("Omega", "Novi Sad", "021/1");

@@ -240,7 +240,7 @@ TEST_P(NamedListScreens, CreateSelectChangeDeleteRound) {
     EXPECT_EQ(area->screenCode(), screen.screenCode);
     EXPECT_EQ(status.last(), lang(screen.titleLine));
     EXPECT_FALSE(deleteButton()->isVisible());
-    EXPECT_FALSE(control<QPushButton>(screen.exportButtonName)->isVisible());
+    EXPECT_TRUE(control<QPushButton>(screen.exportButtonName)->isVisible());
 
     saveName("Printers");
     saveName("Keyboards");

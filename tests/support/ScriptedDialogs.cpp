@@ -1,5 +1,8 @@
 #include "ScriptedDialogs.h"
 
+#include <QAction>
+#include <QMenu>
+
 ScriptedDialogs::ScriptedDialogs() {
     Dialogs::install(this);
 }
@@ -22,7 +25,8 @@ QString ScriptedDialogs::openFileName(const QString &, const QString &, const QS
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QString ScriptedDialogs::saveFileName(const QString &, const QString &, const QString &) {
+QString ScriptedDialogs::saveFileName(const QString &, const QString &proposed, const QString &) {
+    suggestedFiles << proposed;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
@@ -34,6 +38,13 @@ int ScriptedDialogs::execDialog(QDialog &dialog) {
     return dialog.result();
 }
 
+QAction *ScriptedDialogs::chooseMenuEntry(QMenu &menu, const QPoint &) {
+    openedMenus << menu.objectName();
+    if (menuAnswers.isEmpty())
+        return nullptr;
+    return menu.findChild<QAction *>(menuAnswers.dequeue());
+}
+
 void ScriptedDialogs::clear() {
     errors.clear();
     warnings.clear();
@@ -41,4 +52,6 @@ void ScriptedDialogs::clear() {
     questions.clear();
     prompts.clear();
     openedDialogs.clear();
+    openedMenus.clear();
+    suggestedFiles.clear();
 }

@@ -25,15 +25,20 @@ public:
     // Runs the next scripted answer on the dialog (it may fill fields and click buttons)
     // and returns the dialog's result; an unscripted dialog is rejected.
     int execDialog(QDialog &dialog) override;
+    // Chooses the entry named by the next menu answer (its objectName); none when unscripted.
+    QAction *chooseMenuEntry(QMenu &menu, const QPoint &screenPoint) override;
 
     // Answers used in order; an unscripted question answers "no" / cancel / "".
     QQueue<bool> yesNoAnswers;
     QQueue<std::optional<QString>> textAnswers;
     QQueue<QString> fileAnswers;
     QQueue<std::function<void(QDialog &)>> dialogAnswers;
+    QQueue<QString> menuAnswers;
 
     QStringList errors, warnings, plainMessages, questions, prompts;
-    QStringList openedDialogs; // objectName of each dialog shown
+    QStringList openedDialogs;  // objectName of each dialog shown
+    QStringList openedMenus;    // objectName of each menu popped up
+    QStringList suggestedFiles; // the file each save dialog proposed
     QString lastError() const { return errors.isEmpty() ? QString() : errors.last(); }
     void clear();
 };
