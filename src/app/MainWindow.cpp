@@ -28,6 +28,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -147,29 +149,44 @@ struct Destination {
     int titleLine;
     int hintLine;
     bool adminOnly;
-    const char *glyph;
+    const char *glyph; // shown when the icon is missing
+    const char *icon;  // resource name below :/icons/
+    const char *key;   // the shortcut that presses the button
 };
 
-// The speed buttons in their row order.
+// The speed buttons in their row order, with their icons and keys (F7 and F10 belong to the
+// bar code, F1 to help).
 const Destination kDestinations[] = {
-    {"btnMenuOut", "Prodajadelova1", "panelOut", 7, 0, 0, false, "$"},
-    {"btnMenuPregledOut", "Pregledprodatihdelova1", "panelPregledOut", 9, 1, 1, false, "S"},
+    {"btnMenuOut", "Prodajadelova1", "panelOut", 7, 0, 0, false, "$", "sale", "F2"},
+    {"btnMenuPregledOut", "Pregledprodatihdelova1", "panelPregledOut", 9, 1, 1, false, "S",
+     "sales-overview", "F3"},
     {"btnMenuProdateKomponente", "Pregledprodatihkomponenti1", "panelProdateKomponente", 16, 274,
-     274, true, "SC"},
-    {"btnMenuIn", "Ulazrobe1", "panelIn", 4, 2, 2, true, "In"},
-    {"btnMenuPregledIn", "Pregledulazarobe1", "panelPregledIn", 5, 3, 3, true, "IO"},
-    {"btnMenuRadnici", "Employees1", "panelRadnici", 0, 4, 4, true, "E"},
-    {"btnMenuAdministration", nullptr, "panelAdministration", 12, 5, 5, true, "A"},
-    {"btnMenuPlata", "Payments1", "panelPlata", 13, 149, 149, true, "P"},
-    {"btnMenuComponent", "Components1", "panelComponent", 2, 6, 6, true, "C"},
-    {"btnMenuKompanije", "Companies1", "panelCompany", 1, 7, 7, true, "Co"},
-    {"btnMenuGroup", "Groups1", "panelGroup", 3, 9, 9, true, "G"},
-    {"btnMenuKreirajKonfiguraciju", "Createcomputersystem1", "panelOut", 8, 8, 8, true, "K"},
-    {"btnMenuMesecniPregled", "Mesecnipregled1", "panMesecniPregled", 14, 209, 209, true, "M"},
-    {"btnMenuProizvodjaci", "Proizvodjaci1", "panelProizvodjac", 15, 272, 265, true, "Mf"},
-    {"btnMenuDug", "DugovanjePotrazivanje1", "panelDug", 17, 306, 306, true, "D"},
-    {"btnMenuLogOff", nullptr, "PanelLogin", 19, 266, 266, false, "X"},
+     274, true, "SC", "sold-components", "Ctrl+F3"},
+    {"btnMenuIn", "Ulazrobe1", "panelIn", 4, 2, 2, true, "In", "receipt", "F4"},
+    {"btnMenuPregledIn", "Pregledulazarobe1", "panelPregledIn", 5, 3, 3, true, "IO",
+     "receipt-overview", "Ctrl+F4"},
+    {"btnMenuRadnici", "Employees1", "panelRadnici", 0, 4, 4, true, "E", "employees", "Ctrl+F8"},
+    {"btnMenuAdministration", nullptr, "panelAdministration", 12, 5, 5, true, "A", "administration",
+     "F12"},
+    {"btnMenuPlata", "Payments1", "panelPlata", 13, 149, 149, true, "P", "salaries", "F9"},
+    {"btnMenuComponent", "Components1", "panelComponent", 2, 6, 6, true, "C", "components", "F5"},
+    {"btnMenuKompanije", "Companies1", "panelCompany", 1, 7, 7, true, "Co", "companies", "F8"},
+    {"btnMenuGroup", "Groups1", "panelGroup", 3, 9, 9, true, "G", "groups", "F6"},
+    {"btnMenuKreirajKonfiguraciju", "Createcomputersystem1", "panelOut", 8, 8, 8, true, "K",
+     "configuration", "Ctrl+F2"},
+    {"btnMenuMesecniPregled", "Mesecnipregled1", "panMesecniPregled", 14, 209, 209, true, "M",
+     "monthly-overview", "F11"},
+    {"btnMenuProizvodjaci", "Proizvodjaci1", "panelProizvodjac", 15, 272, 265, true, "Mf",
+     "manufacturers", "Ctrl+F6"},
+    {"btnMenuDug", "DugovanjePotrazivanje1", "panelDug", 17, 306, 306, true, "D", "debts",
+     "Ctrl+F9"},
+    {"btnMenuLogOff", nullptr, "PanelLogin", 19, 266, 266, false, "X", "log-off", "Ctrl+F12"},
 };
+
+// The key of a destination as the menus and hints show it.
+QString keyText(const Destination &d) {
+    return QKeySequence(QString::fromLatin1(d.key)).toString(QKeySequence::NativeText);
+}
 } // namespace
 
 MainWindow::MainWindow(const QString &installationFolder, QWidget *parent)
@@ -213,6 +230,11 @@ void MainWindow::build() {
     for (WorkArea *area : m_areas)
         layoutWorkArea(area);
     kovrel::setStatusSink([this](const QString &text) { m_labelInfo->setText(text); });
+    kovrel::setRefusalSink([this] {
+        const WorkArea *area = visibleWorkArea();
+        if (area && area != m_login && area->titleLine() >= 0)
+            m_labelInfo->setText(kovrel::lang(area->titleLine()));
+    });
     writeDebugLog(QStringLiteral("create step15"));
 
     showWorkArea(m_login);
@@ -230,6 +252,7 @@ void MainWindow::build() {
 
 MainWindow::~MainWindow() {
     kovrel::setStatusSink({});
+    kovrel::setRefusalSink({});
     if (g_form == this)
         g_form = nullptr;
 }
@@ -354,6 +377,14 @@ void MainWindow::buildSpeedButtons() {
         auto *button = new QToolButton(m_client);
         button->setObjectName(QString::fromLatin1(d.button));
         button->setText(QString::fromLatin1(d.glyph));
+        const QIcon icon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(d.icon)));
+        if (!icon.isNull() && !icon.availableSizes().isEmpty()) {
+            button->setIcon(icon);
+            button->setIconSize(QSize(24, 24));
+        }
+        // The button of the screen on show stays pressed (logging off is no screen).
+        button->setCheckable(d.screen != 19);
+        button->setShortcut(QKeySequence(QString::fromLatin1(d.key)));
         button->setFixedSize(33, 33);
         // Like the title-bar buttons, a speed button is worked by the mouse only.
         button->setFocusPolicy(Qt::NoFocus);
@@ -567,8 +598,10 @@ bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titl
         // The area refused to open: the user stays where he was.
         m_currentScreen = previousScreen;
         showError(e.message());
+        markOpenScreen();
         return false;
     }
+    markOpenScreen();
     return true;
 }
 
@@ -632,6 +665,7 @@ void MainWindow::logOff() {
         layoutWorkArea(area);
     showWorkArea(m_login);
     m_currentScreen = 19;
+    markOpenScreen();
     m_login->clearFields();
     m_login->userNameEdit()->setFocus();
     layoutSpeedButtons();
@@ -653,21 +687,50 @@ void MainWindow::applyLanguage() {
         m_btnMinimize->setToolTip(kovrel::lang(49));
         m_btnQuit->setToolTip(kovrel::lang(50));
         for (int i = 0; i < m_speedButtons.size(); ++i)
-            m_speedButtons[i]->setToolTip(kovrel::lang(kDestinations[i].hintLine));
-        for (const MenuSpec &spec : menuLayout) {
-            m_menus.value(QString::fromLatin1(spec.name))
-                ->setTitle(QStringLiteral("   ") + kovrel::lang(spec.captionLine));
-            for (const MenuItemSpec &item : spec.items)
-                if (item.name && item.captionLine >= 0)
-                    m_menuItems.value(QString::fromLatin1(item.name))
-                        ->setText(kovrel::lang(item.captionLine));
-        }
+            m_speedButtons[i]->setToolTip(kovrel::lang(kDestinations[i].hintLine) + " (" +
+                                          keyText(kDestinations[i]) + u')');
+        applyMenuCaptions();
         for (WorkArea *area : m_areas)
             area->applyLanguage();
         m_customers->applyLanguage();
     } catch (const UserError &e) {
         showError(e.message());
     }
+}
+
+// Menu captions from the language, each with a letter to reach it by Alt (menus) or by its
+// letter in an open menu, and the key of its work area beside it.
+void MainWindow::applyMenuCaptions() {
+    QString titleLetters;
+    for (const MenuSpec &spec : menuLayout) {
+        QMenu *menu = m_menus.value(QString::fromLatin1(spec.name));
+        menu->setTitle(QStringLiteral("   ") +
+                       kovrel::withMnemonic(kovrel::lang(spec.captionLine), titleLetters));
+        QString itemLetters;
+        for (const MenuItemSpec &item : spec.items) {
+            if (!item.name)
+                continue;
+            QAction *action = m_menuItems.value(QString::fromLatin1(item.name));
+            const QString caption = item.captionLine >= 0 ? kovrel::lang(item.captionLine)
+                                                          : QString::fromUtf8(item.builtIn);
+            action->setText(kovrel::withMnemonic(caption, itemLetters) + keyColumn(item.name));
+        }
+    }
+}
+
+// "\t" and the key of the work area the menu item opens; empty for other items.
+QString MainWindow::keyColumn(const char *menuItem) {
+    for (const Destination &d : kDestinations)
+        if (d.menuItem && qstrcmp(d.menuItem, menuItem) == 0)
+            return u'\t' + keyText(d);
+    return {};
+}
+
+// The speed button of the screen on show is pressed, every other one raised.
+void MainWindow::markOpenScreen() {
+    for (int i = 0; i < m_speedButtons.size(); ++i)
+        m_speedButtons[i]->setChecked(kDestinations[i].screen == m_currentScreen &&
+                                      m_currentScreen != 19);
 }
 
 void MainWindow::fillLanguageLists() {
@@ -722,7 +785,7 @@ void MainWindow::activateFirstTime() {
 void MainWindow::closeEvent(QCloseEvent *event) {
     const WorkArea *area = visibleWorkArea();
     if (!m_endWithoutQuestion && area && area->hasUnsavedInput() &&
-        !Dialogs::current().askYesNo(unsavedInputQuestion)) {
+        !Dialogs::current().askYesNo(unsavedInputQuestion, Dialogs::Question::Destructive)) {
         event->ignore();
         return;
     }

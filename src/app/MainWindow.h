@@ -114,6 +114,9 @@ private:
     void fitClientArea();
     void fillLanguageLists();
     void goTo(int destinationIndex);
+    void applyMenuCaptions();
+    static QString keyColumn(const char *menuItem);
+    void markOpenScreen();
     void connectWorkArea(WorkArea *area);
     void showAreaAsIs(WorkArea *area, int screenCode);
 

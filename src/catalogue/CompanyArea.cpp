@@ -178,8 +178,14 @@ void CompanyArea::buildGrid() {
     for (int c = 0; c < static_cast<int>(std::size(gridColumns)); ++c)
         m_grid->setColumnWidth(c, gridColumns[c].width);
     addFittedGrid(m_grid);
-    connect(m_grid, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { selectRow(index.row()); });
+    kovrel::chooseRowsBy(
+        m_grid, [this](int row) { selectRow(row); }, kovrel::RowKeys::MoveChooses);
+    kovrel::submitFormByKeys(m_entryForm, m_saveButton, [this] {
+        kovrel::clearPanelEdits(m_entryForm);
+        m_selectedId = -1;
+        m_grid->clearSelection();
+        m_name->setFocus();
+    });
 }
 
 void CompanyArea::applyLanguage() {
@@ -322,7 +328,8 @@ void CompanyArea::saveCompany() {
 }
 
 void CompanyArea::deleteSelected() {
-    if (m_selectedId == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
+    if (m_selectedId == -1 ||
+        !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     runScreenWrite([&] {
         companyService().deleteCompany(m_selectedId);

@@ -147,6 +147,9 @@ void ComponentsArea::buildForm() {
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+-]*")), m_count));
     m_buyPrice = formEdit(m_formPanel, "edCompBuyPrice", -2);
     m_sellPrice = formEdit(m_formPanel, "edCompSellPrice", -2);
+    kovrel::shapeAsNumberField(m_count, 8);
+    kovrel::shapeAsNumberField(m_buyPrice);
+    kovrel::shapeAsNumberField(m_sellPrice);
     m_barCode = formEdit(m_formPanel, "edCompBarCod", -1, 20);
     m_group = lookupCombo(m_formPanel, "cbCompGroup");
     m_manufacturer = lookupCombo(m_formPanel, "cbCompProizvodjac");
@@ -251,8 +254,8 @@ void ComponentsArea::buildGrid() {
     for (int c = 0; c < int(std::size(gridColumns)); ++c)
         m_grid->setColumnWidth(c, gridColumns[c].width);
     addFittedGrid(m_grid);
-    connect(m_grid, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { selectRow(index.row()); });
+    kovrel::chooseRowsBy(
+        m_grid, [this](int row) { selectRow(row); }, kovrel::RowKeys::MoveChooses);
 }
 
 void ComponentsArea::connectSearchBar() {
@@ -268,6 +271,11 @@ void ComponentsArea::connectSearchBar() {
     connect(m_save, &QPushButton::clicked, this, &ComponentsArea::saveComponent);
     connect(m_delete, &QPushButton::clicked, this, &ComponentsArea::deleteComponent);
     connect(m_print, &QPushButton::clicked, this, &ComponentsArea::printList);
+    kovrel::submitFormByKeys(m_formPanel, m_save, [this] {
+        resetForm();
+        m_grid->clearSelection();
+        m_name->setFocus();
+    });
     connect(m_export, &QPushButton::clicked, this, [this] {
         showExportMenu(m_export,
                        {m_grid, QStringLiteral("Component"), QStringLiteral("components")});
@@ -286,13 +294,15 @@ void ComponentsArea::connectLookupLists() {
 }
 
 void ComponentsArea::refillGroupCombos() {
-    for (QComboBox *combo : {m_group, m_searchGroup})
-        kovrel::fillLookupCombo(LookupCache::instance().groups(), combo);
+    kovrel::fillLookupCombo(LookupCache::instance().groups(), m_group);
+    kovrel::fillLookupCombo(LookupCache::instance().groups(), m_searchGroup,
+                            kovrel::FirstEntry::All);
 }
 
 void ComponentsArea::refillManufacturerCombos() {
-    for (QComboBox *combo : {m_manufacturer, m_searchManufacturer})
-        kovrel::fillLookupCombo(LookupCache::instance().manufacturers(), combo);
+    kovrel::fillLookupCombo(LookupCache::instance().manufacturers(), m_manufacturer);
+    kovrel::fillLookupCombo(LookupCache::instance().manufacturers(), m_searchManufacturer,
+                            kovrel::FirstEntry::All);
 }
 
 void ComponentsArea::fillSortCombo() {
@@ -316,7 +326,7 @@ void ComponentsArea::applyLanguage() {
     {
         const QSignalBlocker blocker(m_searchField);
         m_searchField->clear();
-        m_searchField->addItems({kovrel::noneEntryText(), kovrel::lang(172), kovrel::lang(328)});
+        m_searchField->addItems({kovrel::allEntryText(), kovrel::lang(172), kovrel::lang(328)});
         m_searchField->setCurrentIndex(0);
     }
     m_model->setColumns(listColumns());
@@ -469,7 +479,8 @@ void ComponentsArea::saveComponent() {
 }
 
 void ComponentsArea::deleteComponent() {
-    if (m_selectedId == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
+    if (m_selectedId == -1 ||
+        !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     runScreenWrite([&] {
         service().deleteComponent(m_selectedId);

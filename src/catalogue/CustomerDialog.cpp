@@ -237,7 +237,7 @@ void CustomerDialog::applyLanguage() {
     m_model->setColumns(listColumns());
     const QSignalBlocker blocker(m_searchField);
     m_searchField->clear();
-    m_searchField->addItem(kovrel::noneEntryText());
+    m_searchField->addItem(kovrel::allEntryText());
     for (int line : searchFieldLines)
         m_searchField->addItem(kovrel::lang(line));
     m_searchField->setCurrentIndex(0);

@@ -126,6 +126,7 @@ void EmployeesArea::buildForm() {
     m_note = addEdit("edNote", 200);
     m_salary = addEdit("edPlata", 20);
     kovrel::setTag(m_salary, -2);
+    kovrel::shapeAsNumberField(m_salary);
     for (QLineEdit *secret : {m_password, m_rePassword})
         secret->setEchoMode(QLineEdit::Password);
     place("labelUsername", 51, m_userName, 0, 0);
@@ -181,6 +182,11 @@ void EmployeesArea::buildForm() {
     connect(m_save, &QPushButton::clicked, this, &EmployeesArea::saveEmployee);
     connect(m_delete, &QPushButton::clicked, this, &EmployeesArea::deleteEmployee);
     connect(m_print, &QPushButton::clicked, this, &EmployeesArea::printList);
+    kovrel::submitFormByKeys(m_top, m_save, [this] {
+        resetForm();
+        m_grid->clearSelection();
+        m_userName->setFocus();
+    });
     connect(m_export, &QPushButton::clicked, this, [this] {
         showExportMenu(m_export, {m_grid, QStringLiteral("Employee"), QStringLiteral("employees")});
     });
@@ -427,7 +433,8 @@ void EmployeesArea::rereadAfterChange(int employeeId, int row) {
 }
 
 void EmployeesArea::deleteEmployee() {
-    if (m_employeeOnScreen == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
+    if (m_employeeOnScreen == -1 ||
+        !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     const int employeeId = m_employeeOnScreen;
     if (!runScreenWrite([&] { service().deleteEmployee(employeeId); }))

@@ -138,8 +138,8 @@ void NamedListArea::buildGrid() {
     m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(0, nameColumnWidth);
     addFittedGrid(m_grid);
-    connect(m_grid, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { selectRow(index.row()); });
+    kovrel::chooseRowsBy(
+        m_grid, [this](int row) { selectRow(row); }, kovrel::RowKeys::MoveChooses);
 }
 
 void NamedListArea::applyLanguage() {
@@ -223,7 +223,8 @@ void NamedListArea::saveName() {
 }
 
 void NamedListArea::deleteSelected() {
-    if (m_selectedId == -1 || !Dialogs::current().askYesNo(kovrel::lang(336)))
+    if (m_selectedId == -1 ||
+        !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     runScreenWrite([&] {
         service().deleteName(m_selectedId);

@@ -130,6 +130,7 @@ QWidget *DebtsArea::buildEntryPanel() {
     m_date = finance::dayPicker(m_entryPanel, "dtDugDatum", QDate::currentDate());
     m_amount = named(new QLineEdit(m_entryPanel), "edDugIznos");
     kovrel::setTag(m_amount, -2);
+    kovrel::shapeAsNumberField(m_amount);
     m_debt = named(new QRadioButton(m_entryPanel), "rbDug");
     m_claim = named(new QRadioButton(m_entryPanel), "rbPotraznja");
     m_debt->setChecked(true);
@@ -216,8 +217,14 @@ void DebtsArea::buildGrid() {
     m_model = new DebtListModel([](const DebtEntry &entry) { return entry.id; }, cellData, m_grid);
     finance::setUpGrid(m_grid, m_model, {90, 300, 100, 100, 110});
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
-    connect(m_grid, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { selectEntry(index.row()); });
+    kovrel::chooseRowsBy(
+        m_grid, [this](int row) { selectEntry(row); }, kovrel::RowKeys::MoveChooses);
+    kovrel::submitFormByKeys(m_entryPanel, m_save, [this] {
+        kovrel::clearPanelEdits(m_entryPanel);
+        newEntry();
+        m_grid->clearSelection();
+        m_description->setFocus();
+    });
     addFittedGrid(m_grid);
 }
 
@@ -371,7 +378,8 @@ void DebtsArea::rereadAfterChange(int entryId, int row) {
 
 void DebtsArea::deleteEntry() {
     if (m_entryId == DebtEntry::newEntry ||
-        !Dialogs::current().askYesNo(kovrel::lang(confirmDeleteLine)))
+        !Dialogs::current().askYesNo(kovrel::lang(confirmDeleteLine),
+                                     Dialogs::Question::Destructive))
         return;
     const int entryId = m_entryId;
     if (!runScreenWrite([&] { debtService().deleteDebt(entryId); }))

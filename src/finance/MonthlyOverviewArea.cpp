@@ -158,7 +158,7 @@ void MonthlyOverviewArea::applyLanguage() {
 
 void MonthlyOverviewArea::fillEmployees() {
     m_employee->clear();
-    m_employee->addItem(kovrel::noneEntryText(), MonthlyFilter::allEmployees);
+    m_employee->addItem(kovrel::allEntryText(), MonthlyFilter::allEmployees);
     for (const LookupEntry &entry : Session::instance().db().loadEmployeeNames())
         m_employee->addItem(entry.name, entry.id);
     m_employee->setCurrentIndex(0);

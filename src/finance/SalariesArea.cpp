@@ -140,6 +140,7 @@ QWidget *SalariesArea::buildLowerPanel() {
     m_paidTo = finance::dayPicker(m_lowerPanel, "datePlataRadnikDo", today);
     m_amount = named(new QLineEdit(m_lowerPanel), "edPlataIznos");
     kovrel::setTag(m_amount, -2);
+    kovrel::shapeAsNumberField(m_amount);
     m_save = named(new QPushButton(m_lowerPanel), "btnPlataSave");
     m_export = named(new QPushButton(m_lowerPanel), "btnPlataExport");
     m_paymentGrid = named(new QTableView(m_lowerPanel), "gridZadnjaPlata");
@@ -188,7 +189,7 @@ void SalariesArea::applyLanguage() {
 void SalariesArea::fillEmployees() {
     const QSignalBlocker blocker(m_employee);
     m_employee->clear();
-    m_employee->addItem(kovrel::noneEntryText(), PaymentFilter::allEmployees);
+    m_employee->addItem(kovrel::allEntryText(), PaymentFilter::allEmployees);
     for (const LookupEntry &entry : Session::instance().db().loadEmployeeNames())
         m_employee->addItem(entry.name, entry.id);
     m_employee->setCurrentIndex(0);

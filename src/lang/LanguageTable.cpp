@@ -54,3 +54,7 @@ void LanguageTable::appendLine(const QString &text) {
 QString kovrel::noneEntryText() {
     return QStringLiteral("-- ") + lang(88) + QStringLiteral(" --");
 }
+
+QString kovrel::allEntryText() {
+    return QStringLiteral("-- ") + lang(394, "all") + QStringLiteral(" --");
+}

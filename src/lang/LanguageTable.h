@@ -47,4 +47,6 @@ inline QString lang(int n, const char *builtIn) {
 }
 // "-- " + line 88 + " --": the "none / all" first entry of lookup combo boxes.
 QString noneEntryText();
+// The first entry of a filter list, which lets every row through: "-- all --".
+QString allEntryText();
 } // namespace kovrel

@@ -128,6 +128,8 @@ QFrame *ReceiptArea::buildRowPanel() {
     m_amount = named<QLineEdit>(m_rowPanel, "edInSum");
     kovrel::setTag(m_amount, -2);
     m_amount->setReadOnly(true);
+    kovrel::shapeAsNumberField(m_price);
+    kovrel::shapeAsNumberField(m_amount);
     m_amount->setFocusPolicy(Qt::NoFocus); // the focus moves on to the next row's component
     m_stock = named<QLabel>(m_rowPanel, "labelInTrenutnaKolicina");
     m_stockValue = named<QLabel>(m_rowPanel, "labUkupnaVrednostUMagacinu");
@@ -577,7 +579,8 @@ void ReceiptArea::deleteReceipt() {
     if (m_receiptId == -1)
         return;
     const QString number = QString::number(m_receiptId);
-    if (!Dialogs::current().askYesNo(kovrel::lang(79) + u' ' + number + u'?'))
+    if (!Dialogs::current().askYesNo(kovrel::lang(79) + u' ' + number + u'?',
+                                     Dialogs::Question::Destructive))
         return;
     try {
         service().deleteReceipt(m_receiptId);

@@ -223,8 +223,8 @@ void ReceiptOverviewArea::buildGrid() {
     m_grid->setWordWrap(false);
     showColumnsOfMode(false);
     addFittedGrid(m_grid);
-    connect(m_grid, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { openClickedReceipt(index.row()); });
+    kovrel::chooseRowsBy(
+        m_grid, [this](int row) { openClickedReceipt(row); }, kovrel::RowKeys::EnterChooses);
 }
 
 // The widths the spare width is spread from; the component column takes none while hidden.
@@ -238,8 +238,13 @@ void ReceiptOverviewArea::connectLookupLists() {
     if (!LookupCache::hasInstance())
         return;
     connect(&LookupCache::instance(), &LookupCache::companiesListChanged, this,
-            [this] { kovrel::fillLookupCombo(LookupCache::instance().companies(), m_company); });
-    kovrel::fillLookupCombo(LookupCache::instance().companies(), m_company);
+            [this] { refillCompanies(); });
+    refillCompanies();
+}
+
+void ReceiptOverviewArea::refillCompanies() {
+    kovrel::fillLookupCombo(LookupCache::instance().companies(), m_company,
+                            kovrel::FirstEntry::All);
 }
 
 void ReceiptOverviewArea::applyLanguage() {

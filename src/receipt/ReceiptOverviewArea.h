@@ -45,6 +45,7 @@ private:
     void buildGrid();
     void showColumnsOfMode(bool rowMode);
     void connectLookupLists();
+    void refillCompanies();
     void showTotals(const ReceiptFilter &filter);
     void openClickedReceipt(int row);
 

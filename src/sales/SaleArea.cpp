@@ -973,7 +973,7 @@ void SaleArea::printSale() {
 void SaleArea::deleteSale() {
     if (m_screen != storedSaleScreen || m_saleId == SaleDocument::newSaleId)
         return;
-    if (!Dialogs::current().askYesNo(kovrel::lang(336)))
+    if (!Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     try {
         saleService().deleteSale(m_saleId);

@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
 #include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -210,8 +211,8 @@ void SalesOverviewArea::buildGrid() {
     m_grid->verticalHeader()->hide();
     for (int column = 0; column < int(std::size(gridColumns)); ++column)
         m_grid->setColumnWidth(column, gridColumns[column].width);
-    connect(m_grid, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { openDocumentAt(index.row()); });
+    kovrel::chooseRowsBy(
+        m_grid, [this](int row) { openDocumentAt(row); }, kovrel::RowKeys::EnterChooses);
     addFittedGrid(m_grid);
 }
 
@@ -312,7 +313,8 @@ void SalesOverviewArea::filterByCustomer(const CustomerRecord &customer) {
 }
 
 void SalesOverviewArea::deleteProFormas() {
-    if (!Dialogs::current().askYesNo(kovrel::lang(confirmDeleteLine)))
+    if (!Dialogs::current().askYesNo(kovrel::lang(confirmDeleteLine),
+                                     Dialogs::Question::Destructive))
         return;
     const SalesOverviewFilter filter = currentFilter();
     runScreenWrite([&] {

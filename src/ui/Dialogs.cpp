@@ -20,9 +20,8 @@ public:
         QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(),
                                  text);
     }
-    bool askYesNo(const QString &text) override {
-        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(),
-                                     text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    bool askYesNo(const QString &text, Question kind) override {
+        return messageBox().ask(text, kind == Question::Destructive);
     }
     std::optional<QString> askText(const QString &title, const QString &prompt,
                                    const QString &initial) override {

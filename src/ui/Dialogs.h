@@ -12,6 +12,9 @@ class QPoint;
 // answer them by script. The program installs the real implementation at start.
 class Dialogs {
 public:
+    // A question that deletes or throws away work defaults to "no".
+    enum class Question { Plain, Destructive };
+
     virtual ~Dialogs() = default;
 
     // The program's own message box (error or warning icon).
@@ -19,8 +22,8 @@ public:
     virtual void showWarning(const QString &text) = 0;
     // A plain system message box (start-up problems, a few administration notices).
     virtual void showPlainMessage(const QString &text) = 0;
-    // Yes/no question; true only for yes.
-    virtual bool askYesNo(const QString &text) = 0;
+    // Yes/no question in the program's own message box; true only for yes.
+    virtual bool askYesNo(const QString &text, Question kind = Question::Plain) = 0;
     // Input box; nullopt when cancelled.
     virtual std::optional<QString> askText(const QString &title, const QString &prompt,
                                            const QString &initial = QString()) = 0;

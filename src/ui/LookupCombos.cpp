@@ -7,9 +7,12 @@
 namespace {
 constexpr int noneId = -1234;
 
-void refill(QComboBox *combo, const LookupList &list) {
+void refill(QComboBox *combo, const LookupList &list,
+            kovrel::FirstEntry first = kovrel::FirstEntry::None) {
     combo->clear();
-    combo->addItem(kovrel::noneEntryText(), noneId);
+    combo->addItem(first == kovrel::FirstEntry::All ? kovrel::allEntryText()
+                                                    : kovrel::noneEntryText(),
+                   noneId);
     for (const LookupEntry &entry : list)
         combo->addItem(entry.name, entry.id);
 }
@@ -20,11 +23,11 @@ void kovrel::fillEmployeeCombo(const LookupList &employees, QComboBox *combo) {
     combo->setCurrentIndex(0);
 }
 
-void kovrel::fillLookupCombo(const LookupList &list, QComboBox *combo) {
+void kovrel::fillLookupCombo(const LookupList &list, QComboBox *combo, FirstEntry first) {
     const bool hadSelection = combo->currentIndex() >= 0;
     const QVariant selectedId = combo->currentData();
     const QSignalBlocker blocker(combo);
-    refill(combo, list);
+    refill(combo, list, first);
     combo->setEnabled(true);
     const int keep = hadSelection ? combo->findData(selectedId) : -1;
     combo->setCurrentIndex(keep >= 0 ? keep : 0);

@@ -8,7 +8,9 @@ namespace kovrel {
 
 // Fills a lookup combo: the "none" entry (id -1234), then the list; keeps the selected
 // id when it is still there, otherwise selects the first entry.
-void fillLookupCombo(const LookupList &list, QComboBox *combo);
+// A filter's list starts with the "all" entry instead (the same id).
+enum class FirstEntry { None, All };
+void fillLookupCombo(const LookupList &list, QComboBox *combo, FirstEntry first = FirstEntry::None);
 // The "none" entry, then the employees' "first last" names; the first entry selected.
 void fillEmployeeCombo(const LookupList &employees, QComboBox *combo);
 

@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include "lang/LanguageTable.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,18 +22,39 @@ constexpr int cornerDiameter = 59;
 MessageBox::MessageBox(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_lab(new QLabel(this)),
       m_iconError(new QLabel(this)), m_iconWarning(new QLabel(this)),
-      m_ok(new QPushButton(QStringLiteral("Ok"), this)) {
+      m_iconQuestion(new QLabel(this)), m_ok(new QPushButton(QStringLiteral("Ok"), this)),
+      m_yes(new QPushButton(this)), m_no(new QPushButton(this)) {
     setObjectName(QStringLiteral("MessageBox"));
     setModal(true);
     m_lab->setObjectName(QStringLiteral("lab"));
     m_iconError->setObjectName(QStringLiteral("imgIcoError"));
     m_iconWarning->setObjectName(QStringLiteral("imgIcoW"));
     m_ok->setObjectName(QStringLiteral("btnOk"));
+    m_iconQuestion->setObjectName(QStringLiteral("imgIcoQuestion"));
+    m_yes->setObjectName(QStringLiteral("btnYes"));
+    m_no->setObjectName(QStringLiteral("btnNo"));
+    m_iconQuestion->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(iconSize));
     m_iconError->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize));
     m_iconWarning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize));
-    for (QLabel *icon : {m_iconError, m_iconWarning})
+    for (QLabel *icon : {m_iconError, m_iconWarning, m_iconQuestion})
         icon->setGeometry(10, barHeight + 8, iconSize, iconSize);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_yes, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_no, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool MessageBox::ask(const QString &text, bool noByDefault) {
+    layoutForQuestion(text, noByDefault);
+    return exec() == QDialog::Accepted;
+}
+
+void MessageBox::layoutForQuestion(const QString &text, bool noByDefault) {
+    layoutAs(text, Kind::Question);
+    QPushButton *byDefault = noByDefault ? m_no : m_yes;
+    m_yes->setDefault(!noByDefault);
+    m_no->setDefault(noByDefault);
+    byDefault->setFocus();
 }
 
 void MessageBox::showError(const QString &text) {
@@ -42,8 +65,19 @@ void MessageBox::showWarning(const QString &text) {
 }
 
 void MessageBox::layoutFor(const QString &text, bool warning) {
-    m_iconError->setVisible(!warning);
-    m_iconWarning->setVisible(warning);
+    layoutAs(text, warning ? Kind::Warning : Kind::Error);
+    m_ok->setFocus();
+}
+
+void MessageBox::layoutAs(const QString &text, Kind kind) {
+    m_iconError->setVisible(kind == Kind::Error);
+    m_iconWarning->setVisible(kind == Kind::Warning);
+    m_iconQuestion->setVisible(kind == Kind::Question);
+    m_ok->setVisible(kind != Kind::Question);
+    m_yes->setVisible(kind == Kind::Question);
+    m_no->setVisible(kind == Kind::Question);
+    m_yes->setText(u'&' + kovrel::lang(392, "Yes"));
+    m_no->setText(u'&' + kovrel::lang(393, "No"));
 
     m_lab->setWordWrap(false);
     m_lab->setText(text);
@@ -55,7 +89,7 @@ void MessageBox::layoutFor(const QString &text, bool warning) {
         labelHeight = 2 * m_lab->fontMetrics().height();
         m_lab->setWordWrap(true);
     }
-    const int formWidth = std::max(100, labelWidth + 80);
+    const int formWidth = std::max(kind == Kind::Question ? 220 : 100, labelWidth + 80);
     const int labelLeft = static_cast<int>(std::lround(formWidth / 2.0)) -
                           static_cast<int>(std::lround(labelWidth / 2.0)) + 20;
     const int labelTop = barHeight + 12;
@@ -63,6 +97,8 @@ void MessageBox::layoutFor(const QString &text, bool warning) {
 
     const int okTop = std::max(labelTop + labelHeight, barHeight + 8 + iconSize) + 10;
     m_ok->setGeometry((formWidth - 75) / 2, okTop, 75, 25);
+    m_yes->setGeometry(formWidth / 2 - 80, okTop, 75, 25);
+    m_no->setGeometry(formWidth / 2 + 5, okTop, 75, 25);
     const int formHeight = okTop + 25 + 10 + barHeight;
     setFixedSize(formWidth, formHeight);
 
@@ -70,14 +106,20 @@ void MessageBox::layoutFor(const QString &text, bool warning) {
     rounded.addRoundedRect(QRectF(0, 0, formWidth, formHeight), cornerDiameter / 2.0,
                            cornerDiameter / 2.0);
     setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    centreOnProgramWindow();
+}
 
-    if (const QScreen *screen = QApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(static_cast<int>(std::lround(area.width() / 2.0)) -
-                 static_cast<int>(std::lround(formWidth / 2.0)),
-             static_cast<int>(std::lround(area.height() / 2.0)) -
-                 static_cast<int>(std::lround(formHeight / 2.0)));
-    }
+// In the middle of the window the user works in; of the screen when there is none.
+void MessageBox::centreOnProgramWindow() {
+    QWidget *window = QApplication::activeWindow();
+    if (window == this || !window || !window->isVisible())
+        window = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect area;
+    if (window && window->isVisible())
+        area = window->frameGeometry();
+    else if (const QScreen *screen = QApplication::primaryScreen())
+        area = screen->geometry();
+    move(area.center().x() - width() / 2, area.center().y() - height() / 2);
 }
 
 void MessageBox::showMessageBox(const QString &text, bool warning) {
@@ -86,9 +128,19 @@ void MessageBox::showMessageBox(const QString &text, bool warning) {
 }
 
 void MessageBox::keyPressEvent(QKeyEvent *event) {
+    const bool question = m_yes->isVisible();
+    if (question && event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
         event->key() == Qt::Key_Space) {
-        accept();
+        // Enter answers as the button that has the focus, else as the default one.
+        const bool no = m_no->hasFocus() || (!m_yes->hasFocus() && m_no->isDefault());
+        if (question && no)
+            reject();
+        else
+            accept();
         return;
     }
     QDialog::keyPressEvent(event);

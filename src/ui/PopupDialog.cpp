@@ -7,6 +7,7 @@
 #include "ui/WidgetHelpers.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,6 +98,15 @@ void PopupDialog::clearPopupPanel(QWidget *panel) {
     for (QComboBox *combo : panel->findChildren<QComboBox *>(Qt::FindDirectChildrenOnly))
         if (kovrel::tagOf(combo) == -1 && combo->count() > 0)
             combo->setCurrentIndex(0);
+}
+
+void PopupDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (layout())
+        layout()->activate();
+    if (m_body->layout())
+        m_body->layout()->activate();
+    kovrel::orderTabsVisually(m_body);
 }
 
 bool PopupDialog::eventFilter(QObject *watched, QEvent *event) {

@@ -1,13 +1,121 @@
 #include "ui/WidgetHelpers.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
 
 namespace {
+
+bool isMoveKey(int key) {
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+           key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
+}
+
+bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+class RowKeyFilter : public QObject {
+public:
+    RowKeyFilter(QTableView *grid, std::function<void(int)> choose, kovrel::RowKeys keys)
+        : QObject(grid), m_grid(grid), m_choose(std::move(choose)), m_keys(keys) {}
+
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int row = m_grid->currentIndex().row();
+        if (event->type() == QEvent::KeyPress && isEnterKey(key->key())) {
+            if (row >= 0)
+                m_choose(row);
+            return true;
+        }
+        // Held down, the key repeats: the row is chosen once, where the user stops.
+        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() &&
+            m_keys == kovrel::RowKeys::MoveChooses && isMoveKey(key->key()) && row >= 0)
+            m_choose(row);
+        return false;
+    }
+
+private:
+    QTableView *m_grid;
+    std::function<void(int)> m_choose;
+    kovrel::RowKeys m_keys;
+};
+
+// The fields of a form that Enter walks through, in their tab order.
+QList<QWidget *> entryFields(QWidget *form) {
+    QList<QWidget *> fields;
+    QWidget *start = form->nextInFocusChain();
+    for (QWidget *w = start; w && w != form; w = w->nextInFocusChain()) {
+        if (!form->isAncestorOf(w))
+            continue;
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+            qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QCheckBox *>(w))
+            if (!fields.contains(w))
+                fields.append(w);
+        if (w->nextInFocusChain() == start)
+            break;
+    }
+    return fields;
+}
+
+class FormKeyFilter : public QObject {
+public:
+    FormKeyFilter(QWidget *form, QAbstractButton *save, std::function<void()> clear)
+        : QObject(form), m_form(form), m_save(save), m_clear(std::move(clear)) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            m_clear();
+            return true;
+        }
+        if (!isEnterKey(key->key()) || key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        auto *field = qobject_cast<QWidget *>(watched);
+        if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->view()->isVisible())
+            return false; // Enter picks the entry of an open list
+        const QList<QWidget *> fields = visibleFields();
+        const qsizetype at = fields.indexOf(field);
+        if (at < 0)
+            return false;
+        if (at == fields.size() - 1) {
+            if (m_save->isEnabled() && m_save->isVisible())
+                m_save->click();
+        } else {
+            fields.at(at + 1)->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+
+private:
+    QList<QWidget *> visibleFields() const {
+        QList<QWidget *> fields;
+        for (QWidget *w : entryFields(m_form))
+            if (w->isVisibleTo(m_form) && w->isEnabled() && w->focusPolicy() & Qt::TabFocus)
+                fields.append(w);
+        return fields;
+    }
+
+    QWidget *m_form;
+    QAbstractButton *m_save;
+    std::function<void()> m_clear;
+};
+
 class TypedKeyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -18,6 +126,60 @@ public:
     }
 };
 } // namespace
+
+void kovrel::chooseRowsBy(QTableView *grid, std::function<void(int)> choose, RowKeys keys) {
+    QObject::connect(grid, &QTableView::clicked, grid,
+                     [choose](const QModelIndex &index) { choose(index.row()); });
+    grid->installEventFilter(new RowKeyFilter(grid, std::move(choose), keys));
+}
+
+void kovrel::submitFormByKeys(QWidget *form, QAbstractButton *save, std::function<void()> clear) {
+    auto *filter = new FormKeyFilter(form, save, std::move(clear));
+    for (QWidget *field : entryFields(form))
+        field->installEventFilter(filter);
+}
+
+void kovrel::orderTabsVisually(QWidget *container) {
+    QList<QWidget *> controls;
+    for (QWidget *w : container->findChildren<QWidget *>())
+        if (w->focusPolicy() & Qt::TabFocus && !w->focusProxy() && !w->isWindow() &&
+            !qobject_cast<QAbstractScrollArea *>(w->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) &&
+            !qobject_cast<QComboBox *>(w->parentWidget()))
+            controls.append(w);
+    // Rows are told apart by their vertical middles, a few pixels of tolerance.
+    const auto middleOf = [container](QWidget *w) {
+        return w->mapTo(container, QPoint(0, w->height() / 2));
+    };
+    std::stable_sort(controls.begin(), controls.end(), [&](QWidget *a, QWidget *b) {
+        const QPoint pa = middleOf(a), pb = middleOf(b);
+        if (std::abs(pa.y() - pb.y()) > 8)
+            return pa.y() < pb.y();
+        return pa.x() < pb.x();
+    });
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
+}
+
+void kovrel::shapeAsNumberField(QLineEdit *edit, int digits) {
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int width = edit->fontMetrics().horizontalAdvance(QString(digits, u'0')) + 16;
+    edit->setMaximumWidth(width);
+    edit->setMinimumWidth(std::min(width, 60));
+}
+
+QString kovrel::withMnemonic(const QString &caption, QString &takenLetters) {
+    QString text = caption;
+    text.replace(u'&', QStringLiteral("&&"));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar letter = text.at(i).toLower();
+        if (!letter.isLetterOrNumber() || takenLetters.contains(letter))
+            continue;
+        takenLetters.append(letter);
+        return text.left(i) + u'&' + text.mid(i);
+    }
+    return text;
+}
 
 void kovrel::discardTypedKeys(QComboBox *combo) {
     combo->installEventFilter(new TypedKeyFilter(combo));

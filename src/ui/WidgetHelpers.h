@@ -2,8 +2,12 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
+class QAbstractButton;
 class QComboBox;
+class QLineEdit;
+class QTableView;
 
 // Shared helpers for the widgets of the work areas and pop-up forms.
 namespace kovrel {
@@ -27,6 +31,29 @@ int selectedComboId(const QComboBox *combo);
 
 // A read-only list combo box discards every typed key, so it changes only by selection.
 void discardTypedKeys(QComboBox *combo);
+
+// How the keyboard chooses a row of a list. A click and Enter always choose the row; with
+// MoveChooses, moving onto a row with the arrow or page keys chooses it too (once the key is
+// let go), as on the lists whose row fills the form beside them. Lists whose row opens
+// another screen take EnterChooses, so moving through them never leaves the screen.
+enum class RowKeys { MoveChooses, EnterChooses };
+void chooseRowsBy(QTableView *grid, std::function<void(int row)> choose, RowKeys keys);
+
+// Enter in one of the form's entry fields moves to the next field; in its last field it
+// presses the save button. Esc anywhere in the form runs clear.
+void submitFormByKeys(QWidget *form, QAbstractButton *save, std::function<void()> clear);
+
+// Orders the Tab key through the focusable controls inside the container as they stand on
+// screen: row by row from the top, left to right within a row.
+void orderTabsVisually(QWidget *container);
+
+// A field for a number: right-aligned and as wide as `digits` digits, not the whole row.
+void shapeAsNumberField(QLineEdit *edit, int digits = 14);
+
+// The caption with "&" before its first letter not yet in takenLetters (compared without
+// case), which takes the letter; "&" characters of the caption are doubled first. Without a
+// free letter the caption stays as it is.
+QString withMnemonic(const QString &caption, QString &takenLetters);
 
 // The designer-style tag of a control (Delphi's Tag), kept as a dynamic property.
 void setTag(QWidget *widget, int tag);

@@ -2,10 +2,12 @@
 
 #include "core/Errors.h"
 #include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -42,6 +44,17 @@ QList<QTextDocument *> textDocumentsOf(const QWidget *area) {
 }
 
 } // namespace
+
+void WorkArea::showEvent(QShowEvent *event) {
+    QFrame::showEvent(event);
+    orderTabs();
+}
+
+void WorkArea::orderTabs() {
+    if (layout())
+        layout()->activate();
+    kovrel::orderTabsVisually(this);
+}
 
 QWidget *WorkArea::firstEntryField() const {
     QWidget *firstFocusable = nullptr;

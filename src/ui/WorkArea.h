@@ -46,6 +46,9 @@ public:
     // Puts the keyboard focus on the first entry field, or on the area itself when it has
     // none, so a key typed next lands in the area and never on the window's buttons.
     void focusFirstEntryField();
+    // Orders the Tab key through the area's controls as they stand on screen (done each time
+    // the area is shown, after its layout settled).
+    void orderTabs();
 
     // Follows what the user types into the area's edit fields (called once it is built).
     void trackUserInput();
@@ -67,6 +70,7 @@ signals:
     void barcodeEntryRequested();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     // Grids fitted by fitGrids (registered by the subclass).
     void addFittedGrid(QTableView *grid) { m_fittedGrids.append(grid); }
     // The field that takes the focus when the area opens; by default the first edit field

@@ -472,7 +472,7 @@ TEST(MainWindowStart, AShortLanguageFileStartsWithEnglishForTheMissingLinesAndOn
         form->applyLanguage();
         EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
         EXPECT_EQ(form->findChild<QLabel *>("LabelLoginUserName")->text(), "short 51");
-        EXPECT_EQ(form->findChild<QMenu *>("labMenuAbout")->title(),
+        EXPECT_EQ(form->findChild<QMenu *>("labMenuAbout")->title().remove(u'&'),
                   "   " + LanguageTable::builtInEnglish().at(179));
         EXPECT_EQ(dialogs.plainMessages.size(), 1);
     }

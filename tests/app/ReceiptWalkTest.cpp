@@ -140,7 +140,7 @@ TEST_F(ReceiptWalk, ScannedAndTypedDeliveriesChangedDeletedAndFoundInTheOverview
     EXPECT_EQ(stockShown(), (QStringList{"DDR4 8GB=3", "DDR5 16GB=1"}));
 
     click("btnMenuPregledIn");
-    choose("cbPregledInCompany", kovrel::noneEntryText());
+    choose("cbPregledInCompany", kovrel::allEntryText());
     click("btnPregledInSearch");
     ASSERT_EQ(overviewGrid()->model()->rowCount(), 1);
     EXPECT_GT(overviewGrid()->model()->index(0, 0).data().toInt(), alfa);

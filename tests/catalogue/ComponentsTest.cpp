@@ -709,7 +709,7 @@ TEST_P(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch
     other->run("UPDATE tabele SET milisecond=milisecond+1 WHERE ime='GRUPE'");
     inst.lookups().refreshAllLists();
     EXPECT_EQ(combo("cbComponentSearchGroupName")->currentIndex(), 0);
-    EXPECT_EQ(combo("cbComponentSearchGroupName")->currentText(), kovrel::noneEntryText());
+    EXPECT_EQ(combo("cbComponentSearchGroupName")->currentText(), kovrel::allEntryText());
     EXPECT_EQ(combo("cbCompGroup")->currentText(), "Hard disks");
 }
 

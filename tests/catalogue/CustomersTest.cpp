@@ -147,7 +147,7 @@ TEST_P(CustomerDialogTest, CreateSelectChangeDeleteRound) {
     EXPECT_EQ(title(), lang(345));
     EXPECT_FALSE(w<QPushButton>("btnDelete")->isVisibleTo(dialog.get()));
     EXPECT_FALSE(w<QPushButton>("btnExport")->isVisibleTo(dialog.get()));
-    EXPECT_EQ(w<QComboBox>("cbSearchField")->itemText(0), kovrel::noneEntryText());
+    EXPECT_EQ(w<QComboBox>("cbSearchField")->itemText(0), kovrel::allEntryText());
 
     click("btnSave");
     EXPECT_EQ(dialogs.errors, QStringList{lang(325)});

@@ -10,8 +10,10 @@ ScriptedDialogs::~ScriptedDialogs() {
     Dialogs::install(nullptr);
 }
 
-bool ScriptedDialogs::askYesNo(const QString &text) {
+bool ScriptedDialogs::askYesNo(const QString &text, Question kind) {
     questions << text;
+    if (kind == Question::Destructive)
+        destructiveQuestions << text;
     return yesNoAnswers.isEmpty() ? false : yesNoAnswers.dequeue();
 }
 
@@ -50,6 +52,7 @@ void ScriptedDialogs::clear() {
     warnings.clear();
     plainMessages.clear();
     questions.clear();
+    destructiveQuestions.clear();
     prompts.clear();
     openedDialogs.clear();
     openedMenus.clear();

@@ -17,7 +17,7 @@ public:
     void showError(const QString &text) override { errors << text; }
     void showWarning(const QString &text) override { warnings << text; }
     void showPlainMessage(const QString &text) override { plainMessages << text; }
-    bool askYesNo(const QString &text) override;
+    bool askYesNo(const QString &text, Question kind) override;
     std::optional<QString> askText(const QString &title, const QString &prompt,
                                    const QString &initial) override;
     QString openFileName(const QString &, const QString &, const QString &) override;
@@ -36,9 +36,10 @@ public:
     QQueue<QString> menuAnswers;
 
     QStringList errors, warnings, plainMessages, questions, prompts;
-    QStringList openedDialogs;  // objectName of each dialog shown
-    QStringList openedMenus;    // objectName of each menu popped up
-    QStringList suggestedFiles; // the file each save dialog proposed
+    QStringList destructiveQuestions; // the questions asked with "no" as their default
+    QStringList openedDialogs;        // objectName of each dialog shown
+    QStringList openedMenus;          // objectName of each menu popped up
+    QStringList suggestedFiles;       // the file each save dialog proposed
     QString lastError() const { return errors.isEmpty() ? QString() : errors.last(); }
     void clear();
 };

@@ -1,0 +1,142 @@
+#include "lang/LanguageTable.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestInstallation.h"
+#include "ui/MessageBox.h"
+#include "ui/Messages.h"
+#include "ui/WidgetHelpers.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list of five rows beside a record of the rows the keyboard or mouse chose.
+class RowKeysTest : public ::testing::TestWithParam<kovrel::RowKeys> {
+protected:
+    void SetUp() override {
+        for (int r = 0; r < 5; ++r)
+            model.appendRow(new QStandardItem(QString::number(r)));
+        grid.setModel(&model);
+        kovrel::chooseRowsBy(
+            &grid, [this](int row) { chosen << row; }, GetParam());
+        grid.show();
+        grid.setFocus();
+        grid.setCurrentIndex(model.index(0, 0));
+    }
+    QStandardItemModel model;
+    QTableView grid;
+    QList<int> chosen;
+};
+
+TEST_P(RowKeysTest, ArrowsChooseOnlyOnListsThatFillAForm_EnterAlwaysChooses) {
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    const bool moves = GetParam() == kovrel::RowKeys::MoveChooses;
+    EXPECT_EQ(chosen, moves ? QList<int>({1, 2}) : QList<int>());
+    chosen.clear();
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(chosen, QList<int>{2});
+    chosen.clear();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(model.index(4, 0)).center());
+    EXPECT_EQ(chosen, QList<int>{4});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, RowKeysTest,
+                         ::testing::Values(kovrel::RowKeys::MoveChooses,
+                                           kovrel::RowKeys::EnterChooses));
+
+// A form of three fields in a grid whose creation order is not the order on screen.
+class FormKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto *layout = new QGridLayout(&form);
+        layout->addWidget(&third, 1, 1);
+        layout->addWidget(&first, 0, 0);
+        layout->addWidget(&second, 0, 1);
+        layout->addWidget(&save, 2, 0);
+        QObject::connect(&save, &QPushButton::clicked, [this] { ++saves; });
+        kovrel::submitFormByKeys(&form, &save, [this] { ++clears; });
+        form.resize(400, 200);
+        form.show();
+        layout->activate();
+        kovrel::orderTabsVisually(&form);
+    }
+    QWidget form;
+    QLineEdit first{&form}, second{&form}, third{&form};
+    QPushButton save{&form};
+    int saves = 0, clears = 0;
+};
+
+TEST_F(FormKeysTest, TabFollowsTheScreenAndEnterWalksTheFieldsThenSaves) {
+    EXPECT_EQ(first.nextInFocusChain(), &second);
+    EXPECT_EQ(second.nextInFocusChain(), &third);
+    EXPECT_EQ(third.nextInFocusChain(), &save);
+
+    first.setFocus();
+    QTest::keyClick(&first, Qt::Key_Return);
+    EXPECT_TRUE(second.hasFocus());
+    QTest::keyClick(&second, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(third.hasFocus());
+    EXPECT_EQ(saves, 0);
+    QTest::keyClick(&third, Qt::Key_Return);
+    EXPECT_EQ(saves, 1) << "Enter in the last field saves";
+
+    QTest::keyClick(&second, Qt::Key_Escape);
+    EXPECT_EQ(clears, 1);
+}
+
+TEST(Mnemonics, EachCaptionTakesTheFirstLetterStillFree) {
+    struct Case {
+        const char *caption;
+        const char *expected;
+    };
+    const Case cases[] = {{"Sale", "&Sale"},     {"Sales overview", "S&ales overview"},
+                          {"A & B", "A && &B"},  {"...", "..."},
+                          {"Čitači", "&Čitači"}, {"čas", "č&as"}};
+    QString taken;
+    for (const Case &c : cases)
+        EXPECT_EQ(kovrel::withMnemonic(QString::fromUtf8(c.caption), taken),
+                  QString::fromUtf8(c.expected))
+            << c.caption;
+}
+
+// A question that deletes answers "no" to Enter; a plain one answers "yes"; Esc is always no.
+TEST(MessageBoxQuestion, EnterTakesTheDefaultAnswerAndEscSaysNo) {
+    TestInstallation::loadEnglish();
+    struct Case {
+        bool noByDefault;
+        int key;
+        bool expected;
+    };
+    const Case cases[] = {{true, Qt::Key_Return, false},
+                          {false, Qt::Key_Return, true},
+                          {false, Qt::Key_Escape, false}};
+    for (const Case &c : cases) {
+        MessageBox box;
+        QTimer::singleShot(0, &box, [&box, &c] { QTest::keyClick(&box, Qt::Key(c.key)); });
+        EXPECT_EQ(box.ask(QStringLiteral("Delete it?"), c.noByDefault), c.expected)
+            << c.noByDefault << ' ' << c.key;
+    }
+}
+
+TEST(NumberCheck, TheRefusalNamesTheField) {
+    TestInstallation::loadEnglish();
+    ScriptedDialogs dialogs;
+    QWidget form;
+    QLabel label(QStringLiteral("&Buy price:"), &form);
+    QLineEdit edit(&form);
+    label.setBuddy(&edit);
+    edit.setText(QStringLiteral("12x"));
+    EXPECT_FALSE(kovrel::requireNumber(&edit));
+    EXPECT_EQ(dialogs.lastError(), kovrel::lang(245) + " (Buy price)");
+}
+
+} // namespace
