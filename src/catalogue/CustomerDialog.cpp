@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "ui/HelpRequest.h"
 #include "ui/LanguageLabel.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WorkArea.h"
@@ -170,7 +171,7 @@ QWidget *CustomerDialog::buildButtons() {
     connect(m_new, &QPushButton::clicked, this, &CustomerDialog::newCustomer);
     connect(m_select, &QPushButton::clicked, this, &CustomerDialog::chooseCustomer);
     connect(m_help, &QPushButton::clicked, this,
-            [this] { emit helpRequested(QStringLiteral("Customers")); });
+            [] { kovrel::requestHelp(QStringLiteral("Customers")); });
     return panel;
 }
 
