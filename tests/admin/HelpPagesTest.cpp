@@ -32,6 +32,7 @@ QStringList askedTopics() {
     QStringList topics = {"Customers", "Poverioc"};
     for (int screen = 0; screen < 20; ++screen)
         topics << kovrel::helpTopicOfScreen(screen);
+    topics.removeDuplicates(); // the creditor window asks for its work area's topic
     return topics;
 }
 
