@@ -4,11 +4,13 @@
 #include "admin/HelpWindow.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -148,6 +150,22 @@ TEST_F(HelpViewerTest, TheWindowIsBorderlessWithAMaximiseToggleAndShowsThePageTi
     EXPECT_TRUE(window->windowState().testFlag(Qt::WindowMaximized));
     maximize->click();
     EXPECT_FALSE(window->windowState().testFlag(Qt::WindowMaximized));
+}
+
+// A modal dialog blocks every window but its own: while one is open the help window becomes
+// the dialog's, and afterwards it returns to its owner.
+TEST_F(HelpViewerTest, WhileAModalDialogIsOpenTheWindowBelongsToIt) {
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(viewer.showHelp("Employee"));
+        EXPECT_EQ(viewer.window()->parentWidget(), &dialog);
+        EXPECT_TRUE(viewer.window()->isVisible());
+        dialog.reject();
+    });
+    dialog.exec();
+    ASSERT_TRUE(viewer.showHelp("Employee"));
+    EXPECT_EQ(viewer.window()->parentWidget(), nullptr);
+    EXPECT_TRUE(viewer.window()->isVisible());
 }
 
 } // namespace
