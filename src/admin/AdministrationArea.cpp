@@ -1,5 +1,6 @@
 #include "admin/AdministrationArea.h"
 
+#include "admin/AboutPage.h"
 #include "admin/FirmData.h"
 #include "core/Errors.h"
 #include "data/LookupCache.h"
@@ -38,8 +39,10 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     static_cast<QVBoxLayout *>(firmPage->layout())->insertWidget(0, m_firmLabel);
     m_pages->addTab(firmPage, QString());
     m_pages->addTab(buildLogoPage(), QString());
-    for (const char *page : {"TabSheet4", "TabSheet5", "TabSheet6"})
-        m_pages->addTab(placeholderPage(page), QString());
+    m_pages->addTab(placeholderPage("TabSheet4"), QString());
+    m_about = new AboutPage(m_pages);
+    m_pages->addTab(m_about, QString());
+    m_pages->addTab(placeholderPage("TabSheet6"), QString());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
 
@@ -99,6 +102,7 @@ void AdministrationArea::applyLanguage() {
     m_saveWarranty->setText(lang(19));
     m_saveFirm->setText(lang(19));
     m_loadLogo->setText(lang(101, "LoadLogo"));
+    m_about->applyLanguage();
 }
 
 void AdministrationArea::openArea() {
@@ -106,6 +110,7 @@ void AdministrationArea::openArea() {
     m_firm->clear();
     loadFirmData();
     showLogo();
+    m_about->refresh();
     forgetUserInput();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/WorkArea.h"
 
+class AboutPage;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -38,4 +39,5 @@ private:
     QLabel *m_firmLabel = nullptr;
     QLabel *m_logo = nullptr;
     QPushButton *m_loadLogo = nullptr;
+    AboutPage *m_about = nullptr;
 };

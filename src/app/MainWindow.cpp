@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "admin/HelpViewer.h"
 #include "app/LoginArea.h"
 #include "app/Startup.h"
 #include "app/WorkAreaFactory.h"
@@ -17,6 +18,7 @@
 #include "lang/LanguageTable.h"
 #include "ui/BarcodeCollector.h"
 #include "ui/Dialogs.h"
+#include "ui/HelpRequest.h"
 #include "ui/LanguageLabel.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
@@ -235,6 +237,7 @@ void MainWindow::build() {
         if (area && area != m_login && area->titleLine() >= 0)
             m_labelInfo->setText(kovrel::lang(area->titleLine()));
     });
+    buildHelp();
     writeDebugLog(QStringLiteral("create step15"));
 
     showWorkArea(m_login);
@@ -253,6 +256,7 @@ void MainWindow::build() {
 MainWindow::~MainWindow() {
     kovrel::setStatusSink({});
     kovrel::setRefusalSink({});
+    kovrel::setHelpHandler({});
     if (g_form == this)
         g_form = nullptr;
 }
@@ -334,6 +338,7 @@ void MainWindow::buildChrome() {
     connect(m_btnQuit, &QToolButton::clicked, this, &QWidget::close);
     connect(m_btnMinimize, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(m_btnMaximize, &QToolButton::toggled, this, [this] { layoutWindow(); });
+    connect(m_btnHelp, &QToolButton::clicked, this, [] { kovrel::requestHelp(); });
 
     m_lcdTime = new LcdLabel(m_client);
     LcdLabel::configureAsClock(*m_lcdTime);
@@ -369,6 +374,17 @@ void MainWindow::buildChrome() {
 
     buildSpeedButtons();
     buildMenu();
+}
+
+// Help pages follow the active language; a request without a topic asks for the page of
+// the work area on show.
+void MainWindow::buildHelp() {
+    m_help = std::make_unique<HelpViewer>(
+        m_session->folders().help,
+        [this] { return m_registry->value(QStringLiteral("language")).toString(); }, this);
+    kovrel::setHelpHandler([this](const QString &topic) {
+        m_help->showHelp(topic.isEmpty() ? kovrel::helpTopicOfScreen(m_currentScreen) : topic);
+    });
 }
 
 void MainWindow::buildSpeedButtons() {

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <memory>
 
+class HelpViewer;
 class LoginArea;
 class QAction;
 class QLabel;
@@ -56,6 +57,7 @@ public:
     QString backupFolder() const { return m_backupFolder; }
     // The customer dialog the sale screens open.
     CustomerDialog *customersDialog() const { return m_customers; }
+    HelpViewer *helpViewer() const { return m_help.get(); }
     int charSetIndex() const { return m_charSetIndex; }
 
     // Work-area mechanics.
@@ -105,6 +107,7 @@ private:
     void openRegistry();
     bool loadLanguage(); // true when the login language choice was offered before
     void buildChrome();
+    void buildHelp();
     void buildSpeedButtons();
     void buildMenu();
     void buildWorkAreas();
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<QSettings> m_registry;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<LookupCache> m_lookups;
+    std::unique_ptr<HelpViewer> m_help;
     QString m_startupError;
     QStringList m_startupNotices;
     bool m_firstActivation = true;

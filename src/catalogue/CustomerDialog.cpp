@@ -5,6 +5,7 @@
 #include "data/Session.h"
 #include "export/ListExport.h"
 #include "lang/LanguageTable.h"
+#include "ui/HelpRequest.h"
 #include "ui/LanguageLabel.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WorkArea.h"
@@ -176,7 +177,7 @@ QWidget *CustomerDialog::buildButtons() {
         showExportMenu(m_export, {m_grid, QStringLiteral("Customer"), QStringLiteral("customers")});
     });
     connect(m_help, &QPushButton::clicked, this,
-            [this] { emit helpRequested(QStringLiteral("Customers")); });
+            [] { kovrel::requestHelp(QStringLiteral("Customers")); });
     return panel;
 }
 

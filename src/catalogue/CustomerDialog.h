@@ -37,10 +37,6 @@ public:
     // The form's fields with the selected id, as the callers read them after OK.
     CustomerRecord chosenCustomer() const;
 
-signals:
-    // The help button asks for a help topic.
-    void helpRequested(const QString &topic);
-
 protected:
     void done(int result) override;
 

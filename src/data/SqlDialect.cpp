@@ -237,6 +237,11 @@ QString SqlDialect::schemaVersionQuery() const {
                                         : QStringLiteral("SELECT version FROM kovrel_schema");
 }
 
+QString SqlDialect::engineVersionQuery() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("SELECT sqlite_version()")
+                                        : QStringLiteral("SHOW server_version");
+}
+
 QString SqlDialect::applicationIdQuery() const {
     return m_backend == Backend::SQLite
                ? QStringLiteral("PRAGMA application_id")

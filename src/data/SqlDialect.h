@@ -77,6 +77,8 @@ public:
     // The names of the database's tables, and its schema version and owner marks.
     QString tableNamesQuery() const;
     QString schemaVersionQuery() const;
+    // The version of the engine that serves the connection, as one text value.
+    QString engineVersionQuery() const;
     QString applicationIdQuery() const;
     QStringList markSchemaStatements(int version, int applicationId) const;
 

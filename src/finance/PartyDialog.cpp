@@ -5,6 +5,7 @@
 #include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "lang/LanguageTable.h"
+#include "ui/HelpRequest.h"
 #include "ui/LanguageLabel.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WorkArea.h"
@@ -112,9 +113,13 @@ QWidget *PartyDialog::buildButtons() {
     m_captions.append({m_new, 22});
     m_captions.append({m_save, 19});
     m_captions.append({m_delete, 21});
-    for (QPushButton *b : {m_new, m_save, m_delete})
+    auto *help = button("btnHelp", panel);
+    help->setText(QStringLiteral("?"));
+    for (QPushButton *b : {m_new, m_save, m_delete, help})
         row->addWidget(b);
     row->addStretch();
+    connect(help, &QPushButton::clicked, this,
+            [] { kovrel::requestHelp(QStringLiteral("Poverioc")); });
     connect(m_new, &QPushButton::clicked, this, [this] {
         newParty();
         m_naziv->setFocus();

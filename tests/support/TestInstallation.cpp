@@ -8,7 +8,9 @@
 #include "lang/LanguageTable.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -48,6 +50,17 @@ void TestInstallation::useServer() {
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(m_serverDatabase->connectString().toUtf8()) < 0)
         ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+}
+
+void TestInstallation::installHelp() {
+    const QDir source(QStringLiteral(KOVREL_SOURCE_DIR "/resources/help"));
+    for (QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString target = folders().help + source.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).path());
+        if (!QFile::copy(file, target))
+            ADD_FAILURE() << "cannot copy " << file.toStdString();
+    }
 }
 
 void TestInstallation::loadEnglish() {

@@ -38,6 +38,9 @@ public:
     // Logs the given employee in as currentUser (admin flag as stored).
     void logInAs(int employeeId, bool admin);
 
+    // Copies the help index and pages that come with the program into the installation.
+    void installHelp();
+
     // Loads the installed English language lines into the language table.
     static void loadEnglish();
 

@@ -1,0 +1,125 @@
+// A new user pressing help everywhere: every work area and the two pop-up windows open the
+// page of their own topic, in the folder of the active language, in one help window.
+#include "admin/HelpViewer.h"
+#include "admin/HelpWindow.h"
+#include "app/MainWindow.h"
+#include "catalogue/CustomerDialog.h"
+#include "core/Files.h"
+#include "core/HelpIndex.h"
+#include "finance/PartyDialog.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
+#include "support/TestInstallation.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const workAreaButtons[] = {"btnMenuOut",
+                                       "btnMenuPregledOut",
+                                       "btnMenuProdateKomponente",
+                                       "btnMenuIn",
+                                       "btnMenuPregledIn",
+                                       "btnMenuRadnici",
+                                       "btnMenuAdministration",
+                                       "btnMenuPlata",
+                                       "btnMenuComponent",
+                                       "btnMenuKompanije",
+                                       "btnMenuGroup",
+                                       "btnMenuKreirajKonfiguraciju",
+                                       "btnMenuMesecniPregled",
+                                       "btnMenuProizvodjaci",
+                                       "btnMenuDug"};
+
+class HelpWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        inst.installHelp();
+        form = std::make_unique<MainWindow>(inst.home());
+        inst.openDatabase(false);
+        form->activateFirstTime();
+    }
+    void TearDown() override {
+        form.reset();
+        inst.closeDatabase();
+    }
+    void logIn() {
+        childNamed<QLineEdit>(form.get(), "edLoginUserName")->setText("admin");
+        childNamed<QLineEdit>(form.get(), "edLoginPassword")->setText("secret");
+        childNamed<QPushButton>(form.get(), "btnLogin")->click();
+    }
+    void useLanguage(const QString &file) { form->registry().setValue("language", file); }
+    QString expectedPage(const QString &language, const QString &topic) const {
+        const kovrel::HelpIndex index(
+            QString::fromUtf8(kovrel::readRegularFile(inst.folders().help + "helpIndex.vq")));
+        return inst.folders().help + language + '/' + index.pageFor(topic);
+    }
+    QString pageShown() const {
+        HelpWindow *window = form->helpViewer()->window();
+        return window && window->isVisible() ? window->pageShown() : QString();
+    }
+    void pressHelp() { childNamed<QToolButton>(form.get(), "btnHelp")->click(); }
+
+    TestInstallation inst{false};
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> form;
+};
+
+TEST_F(HelpWalk, EveryWorkAreaOpensItsOwnPageInBothLanguages) {
+    pressHelp();
+    EXPECT_EQ(pageShown(), expectedPage("english", "Login"));
+    HelpWindow *window = form->helpViewer()->window();
+    logIn();
+    for (const QString language : {"english", "srpski"}) {
+        useLanguage(language + ".dat");
+        for (const char *button : workAreaButtons) {
+            childNamed<QToolButton>(form.get(), button)->click();
+            pressHelp();
+            const QString topic = kovrel::helpTopicOfScreen(form->currentScreen());
+            EXPECT_EQ(pageShown().toStdString(), expectedPage(language, topic).toStdString())
+                << button;
+            EXPECT_FALSE(pageShown().endsWith("index.htm")) << button;
+        }
+    }
+    EXPECT_EQ(form->helpViewer()->window(), window) << "one window serves every request";
+    EXPECT_TRUE(dialogs.plainMessages.isEmpty()) << dialogs.plainMessages.join('\n').toStdString();
+}
+
+TEST_F(HelpWalk, TheCustomerAndCreditorWindowsAskForTheirOwnTopics) {
+    logIn();
+    useLanguage("srpski.dat");
+    childNamed<QPushButton>(form->customersDialog(), "btnHelp")->click();
+    EXPECT_EQ(pageShown(), expectedPage("srpski", "Customers"));
+    auto *parties = form->findChild<PartyDialog *>();
+    ASSERT_NE(parties, nullptr);
+    childNamed<QPushButton>(parties, "btnHelp")->click();
+    EXPECT_EQ(pageShown(), expectedPage("srpski", "Poverioc"));
+}
+
+TEST_F(HelpWalk, WithoutTheHelpFolderTheButtonSaysWhatIsMissing) {
+    QDir(inst.folders().help).removeRecursively();
+    pressHelp();
+    EXPECT_EQ(dialogs.plainMessages,
+              QStringList{"ERROR:Can not find help file " + inst.folders().help + "helpIndex.vq"});
+    EXPECT_EQ(form->helpViewer()->window(), nullptr);
+}
+
+TEST_F(HelpWalk, TheAboutMenuShowsTheVersionAndTheDatabaseInUse) {
+    logIn();
+    form->findChild<QAction *>("Aboutprogram1")->trigger();
+    auto *pages = childNamed<QTabWidget>(form.get(), "PageControl1");
+    EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet5");
+    EXPECT_EQ(childNamed<QLabel>(form.get(), "labAboutVersion")->text(), KOVREL_VERSION);
+    EXPECT_TRUE(childNamed<QLabel>(form.get(), "labAboutDatabase")
+                    ->text()
+                    .contains(QDir::toNativeSeparators(inst.folders().database)));
+}
+
+} // namespace
