@@ -1,6 +1,7 @@
 #include "admin/AdministrationArea.h"
 
 #include "admin/FirmData.h"
+#include "admin/LanguageEditor.h"
 #include "core/Errors.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -38,7 +40,8 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     static_cast<QVBoxLayout *>(firmPage->layout())->insertWidget(0, m_firmLabel);
     m_pages->addTab(firmPage, QString());
     m_pages->addTab(buildLogoPage(), QString());
-    for (const char *page : {"TabSheet4", "TabSheet5", "TabSheet6"})
+    m_pages->addTab(buildLanguagePage(), QString());
+    for (const char *page : {"TabSheet5", "TabSheet6"})
         m_pages->addTab(placeholderPage(page), QString());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
@@ -46,6 +49,7 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     connect(m_saveWarranty, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_saveFirm, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_loadLogo, &QPushButton::clicked, this, &AdministrationArea::chooseLogo);
+    connect(m_pages, &QTabWidget::currentChanged, this, &AdministrationArea::leaveLanguagePage);
     if (LookupCache::hasInstance())
         connect(&LookupCache::instance(), &LookupCache::firmDataChanged, this,
                 &AdministrationArea::loadFirmData);
@@ -82,6 +86,27 @@ QWidget *AdministrationArea::buildLogoPage() {
     return page;
 }
 
+QWidget *AdministrationArea::buildLanguagePage() {
+    auto *page = named<QWidget>(m_pages, "TabSheet4");
+    m_languageEditor = new LanguageEditor(page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_languageEditor);
+    return page;
+}
+
+// Changes to the language lines are offered for saving when the user leaves their page.
+void AdministrationArea::leaveLanguagePage(int page) {
+    const int left = m_currentPage;
+    m_currentPage = page;
+    if (left != languagePage || page == languagePage || m_languageEditor->offerToSaveChanges())
+        return;
+    // Saving failed: the user stays with his changes.
+    const QSignalBlocker blocker(m_pages);
+    m_pages->setCurrentIndex(languagePage);
+    m_currentPage = languagePage;
+}
+
 // The pages of tools that come with their own screens later.
 QWidget *AdministrationArea::placeholderPage(const char *pageName) {
     auto *page = named<QWidget>(m_pages, pageName);
@@ -93,12 +118,13 @@ void AdministrationArea::applyLanguage() {
     const std::pair<int, int> pageTitles[] = {{0, 30}, {1, 27}, {2, 29}, {4, 113}};
     for (const auto &[page, line] : pageTitles)
         m_pages->setTabText(page, lang(line));
-    m_pages->setTabText(3, lang(186, "Language setup"));
     m_pages->setTabText(5, lang(187, "Backup database"));
     m_firmLabel->setText(lang(27));
     m_saveWarranty->setText(lang(19));
     m_saveFirm->setText(lang(19));
     m_loadLogo->setText(lang(101, "LoadLogo"));
+    m_pages->setTabText(languagePage, lang(28));
+    m_languageEditor->applyLanguage();
 }
 
 void AdministrationArea::openArea() {

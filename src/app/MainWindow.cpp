@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "admin/AdministrationArea.h"
+#include "admin/LanguageEditor.h"
 #include "app/LoginArea.h"
 #include "app/Startup.h"
 #include "app/WorkAreaFactory.h"
@@ -426,6 +428,12 @@ void MainWindow::buildWorkAreas() {
                 kovrel::discardTypedKeys(combo);
     m_customers = new CustomerDialog(this);
     connect(m_login, &LoginArea::languageChosen, this, &MainWindow::switchLanguageAtLogin);
+    if (auto *admin =
+            qobject_cast<AdministrationArea *>(workArea(QStringLiteral("panelAdministration"))))
+        m_languageEditor = admin->languageEditor();
+    if (m_languageEditor)
+        connect(m_languageEditor, &LanguageEditor::languageApplyRequested, this,
+                &MainWindow::applyLanguage);
 }
 
 void MainWindow::connectWorkArea(WorkArea *area) {
@@ -668,6 +676,9 @@ void MainWindow::applyLanguage() {
     } catch (const UserError &e) {
         showError(e.message());
     }
+    // Right to left only when the settings ask for it: otherwise nothing changes.
+    if (initSettings().rightToLeft)
+        setLayoutDirection(Qt::RightToLeft);
 }
 
 void MainWindow::fillLanguageLists() {
@@ -684,6 +695,8 @@ void MainWindow::fillLanguageLists() {
     const QString stored = m_registry->value(QStringLiteral("language")).toString();
     const int index = names.indexOf(stored.left(stored.size() - 4));
     combo->setCurrentIndex(index >= 0 && stored.endsWith(QStringLiteral(".dat")) ? index : 0);
+    if (m_languageEditor)
+        m_languageEditor->setLanguages(names, combo->currentIndex());
 }
 
 void MainWindow::switchLanguageAtLogin(int index) {
@@ -693,6 +706,8 @@ void MainWindow::switchLanguageAtLogin(int index) {
         const QString notice = kovrel::loadLanguage(m_session->folders().language, file,
                                                     kovrel::storedCharSet(*m_registry));
         m_registry->setValue(QStringLiteral("language"), file);
+        if (m_languageEditor)
+            m_languageEditor->selectLanguage(index);
         applyLanguage();
         if (!notice.isEmpty())
             showWarning(notice);
@@ -720,6 +735,10 @@ void MainWindow::activateFirstTime() {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
+    if (!m_endWithoutQuestion && m_languageEditor && !m_languageEditor->offerToSaveChanges()) {
+        event->ignore();
+        return;
+    }
     const WorkArea *area = visibleWorkArea();
     if (!m_endWithoutQuestion && area && area->hasUnsavedInput() &&
         !Dialogs::current().askYesNo(unsavedInputQuestion)) {

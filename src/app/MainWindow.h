@@ -21,6 +21,7 @@ class Session;
 class LookupCache;
 class LcdLabel;
 class CustomerDialog;
+class LanguageEditor;
 class BarcodeCollector;
 class WorkArea;
 struct ProgramFolders;
@@ -150,5 +151,6 @@ private:
     QList<QToolButton *> m_speedButtons; // in their row order
     LoginArea *m_login = nullptr;
     CustomerDialog *m_customers = nullptr;
+    LanguageEditor *m_languageEditor = nullptr;
     QList<WorkArea *> m_areas;
 };

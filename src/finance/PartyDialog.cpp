@@ -128,7 +128,7 @@ QWidget *PartyDialog::buildSearchBar() {
     m_searchText->setMaxLength(150);
     m_activeOnly = named(new QCheckBox(panel), "checkPrikaziAktivne");
     m_activeOnly->setChecked(true);
-    m_captions.append({m_activeOnly, 227});
+    m_captions.append({m_activeOnly, 228});
     auto *label = named(new LanguageLabel(panel), "Flabel7");
     label->setLanguageItem(23);
     label->setBuddy(m_searchText);
