@@ -73,6 +73,8 @@ LanguageEditor::LanguageEditor(QWidget *parent) : QWidget(parent) {
 
     m_addLine->setText(QStringLiteral("+"));
     m_findNext->setText(QStringLiteral(">"));
+    for (QPushButton *small : {m_addLine, m_findNext})
+        small->setFixedWidth(32);
     m_charSetLabel->setText(QStringLiteral("CharSet"));
     m_instructions->setWordWrap(true);
     m_lineNumber->setMinimumWidth(40);

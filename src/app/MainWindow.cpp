@@ -20,6 +20,7 @@
 #include "ui/BarcodeCollector.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
+#include "ui/LookupCombos.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WorkArea.h"
@@ -672,6 +673,7 @@ void MainWindow::applyLanguage() {
         }
         for (WorkArea *area : m_areas)
             area->applyLanguage();
+        kovrel::retitleNoneEntries(this);
         m_customers->applyLanguage();
     } catch (const UserError &e) {
         showError(e.message());

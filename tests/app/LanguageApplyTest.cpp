@@ -97,6 +97,7 @@ const Caption captions[] = {
     {"panelComponent", "btnSaveComponent", "text", 19},
     {"panelComponent", "checkComponentActive", "text", 314},
     {"panelComponent", "gridComponentList", "col1", 173},
+    {"panelComponent", "cbCompProizvodjac", "item0", 88, "-- %1 --"},
     {"panelCompany", "labelCompanyName", "text", 102},
     {"panelCompany", "btnDeleteCompany", "text", 21},
     {"panelCompany", "gridCompanyList", "col0", 165},
