@@ -703,6 +703,9 @@ void MainWindow::fillLanguageLists() {
 
 void MainWindow::switchLanguageAtLogin(int index) {
     const QString name = m_login->languageCombo()->itemText(index);
+    // The editor's changes not yet saved would be replaced by the chosen language.
+    if (m_languageEditor && !m_languageEditor->offerToSaveChanges())
+        return;
     try {
         const QString file = name + QStringLiteral(".dat");
         const QString notice = kovrel::loadLanguage(m_session->folders().language, file,
