@@ -2,6 +2,7 @@
 
 #include "admin/AboutPage.h"
 #include "admin/FirmData.h"
+#include "admin/LanguageEditor.h"
 #include "core/Errors.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -39,7 +41,7 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     static_cast<QVBoxLayout *>(firmPage->layout())->insertWidget(0, m_firmLabel);
     m_pages->addTab(firmPage, QString());
     m_pages->addTab(buildLogoPage(), QString());
-    m_pages->addTab(placeholderPage("TabSheet4"), QString());
+    m_pages->addTab(buildLanguagePage(), QString());
     m_about = new AboutPage(m_pages);
     m_pages->addTab(m_about, QString());
     m_pages->addTab(placeholderPage("TabSheet6"), QString());
@@ -49,6 +51,7 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     connect(m_saveWarranty, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_saveFirm, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_loadLogo, &QPushButton::clicked, this, &AdministrationArea::chooseLogo);
+    connect(m_pages, &QTabWidget::currentChanged, this, &AdministrationArea::leaveLanguagePage);
     if (LookupCache::hasInstance())
         connect(&LookupCache::instance(), &LookupCache::firmDataChanged, this,
                 &AdministrationArea::loadFirmData);
@@ -85,6 +88,27 @@ QWidget *AdministrationArea::buildLogoPage() {
     return page;
 }
 
+QWidget *AdministrationArea::buildLanguagePage() {
+    auto *page = named<QWidget>(m_pages, "TabSheet4");
+    m_languageEditor = new LanguageEditor(page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_languageEditor);
+    return page;
+}
+
+// Changes to the language lines are offered for saving when the user leaves their page.
+void AdministrationArea::leaveLanguagePage(int page) {
+    const int left = m_currentPage;
+    m_currentPage = page;
+    if (left != languagePage || page == languagePage || m_languageEditor->offerToSaveChanges())
+        return;
+    // Saving failed: the user stays with his changes.
+    const QSignalBlocker blocker(m_pages);
+    m_pages->setCurrentIndex(languagePage);
+    m_currentPage = languagePage;
+}
+
 // The pages of tools that come with their own screens later.
 QWidget *AdministrationArea::placeholderPage(const char *pageName) {
     auto *page = named<QWidget>(m_pages, pageName);
@@ -96,13 +120,14 @@ void AdministrationArea::applyLanguage() {
     const std::pair<int, int> pageTitles[] = {{0, 30}, {1, 27}, {2, 29}, {4, 113}};
     for (const auto &[page, line] : pageTitles)
         m_pages->setTabText(page, lang(line));
-    m_pages->setTabText(3, lang(186, "Language setup"));
     m_pages->setTabText(5, lang(187, "Backup database"));
     m_firmLabel->setText(lang(27));
     m_saveWarranty->setText(lang(19));
     m_saveFirm->setText(lang(19));
     m_loadLogo->setText(lang(101, "LoadLogo"));
     m_about->applyLanguage();
+    m_pages->setTabText(languagePage, lang(28));
+    m_languageEditor->applyLanguage();
 }
 
 void AdministrationArea::openArea() {

@@ -3,6 +3,7 @@
 #include "ui/WorkArea.h"
 
 class AboutPage;
+class LanguageEditor;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -23,9 +24,13 @@ public:
     // them); the editors keep their text when none are stored.
     void loadFirmData();
 
+    LanguageEditor *languageEditor() const { return m_languageEditor; }
+
 private:
     QWidget *buildTextPage(const char *pageName, QPlainTextEdit *editor, QPushButton *save);
     QWidget *buildLogoPage();
+    QWidget *buildLanguagePage();
+    void leaveLanguagePage(int page);
     QWidget *placeholderPage(const char *pageName);
     void saveFirmData();
     void chooseLogo();
@@ -40,4 +45,7 @@ private:
     QLabel *m_logo = nullptr;
     QPushButton *m_loadLogo = nullptr;
     AboutPage *m_about = nullptr;
+    LanguageEditor *m_languageEditor = nullptr;
+    static constexpr int languagePage = 3;
+    int m_currentPage = 0;
 };

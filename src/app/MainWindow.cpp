@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "admin/HelpViewer.h"
+#include "admin/AdministrationArea.h"
+#include "admin/LanguageEditor.h"
 #include "app/LoginArea.h"
 #include "app/Startup.h"
 #include "app/WorkAreaFactory.h"
@@ -20,6 +22,7 @@
 #include "ui/Dialogs.h"
 #include "ui/HelpRequest.h"
 #include "ui/LanguageLabel.h"
+#include "ui/LookupCombos.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WorkArea.h"
@@ -473,6 +476,12 @@ void MainWindow::buildWorkAreas() {
                 kovrel::discardTypedKeys(combo);
     m_customers = new CustomerDialog(this);
     connect(m_login, &LoginArea::languageChosen, this, &MainWindow::switchLanguageAtLogin);
+    if (auto *admin =
+            qobject_cast<AdministrationArea *>(workArea(QStringLiteral("panelAdministration"))))
+        m_languageEditor = admin->languageEditor();
+    if (m_languageEditor)
+        connect(m_languageEditor, &LanguageEditor::languageApplyRequested, this,
+                &MainWindow::applyLanguage);
 }
 
 void MainWindow::connectWorkArea(WorkArea *area) {
@@ -708,10 +717,14 @@ void MainWindow::applyLanguage() {
         applyMenuCaptions();
         for (WorkArea *area : m_areas)
             area->applyLanguage();
+        kovrel::retitleNoneEntries(this);
         m_customers->applyLanguage();
     } catch (const UserError &e) {
         showError(e.message());
     }
+    // Right to left only when the settings ask for it: otherwise nothing changes.
+    if (initSettings().rightToLeft)
+        setLayoutDirection(Qt::RightToLeft);
 }
 
 // Menu captions from the language, each with a letter to reach it by Alt (menus) or by its
@@ -763,15 +776,22 @@ void MainWindow::fillLanguageLists() {
     const QString stored = m_registry->value(QStringLiteral("language")).toString();
     const int index = names.indexOf(stored.left(stored.size() - 4));
     combo->setCurrentIndex(index >= 0 && stored.endsWith(QStringLiteral(".dat")) ? index : 0);
+    if (m_languageEditor)
+        m_languageEditor->setLanguages(names, combo->currentIndex());
 }
 
 void MainWindow::switchLanguageAtLogin(int index) {
     const QString name = m_login->languageCombo()->itemText(index);
+    // The editor's changes not yet saved would be replaced by the chosen language.
+    if (m_languageEditor && !m_languageEditor->offerToSaveChanges())
+        return;
     try {
         const QString file = name + QStringLiteral(".dat");
         const QString notice = kovrel::loadLanguage(m_session->folders().language, file,
                                                     kovrel::storedCharSet(*m_registry));
         m_registry->setValue(QStringLiteral("language"), file);
+        if (m_languageEditor)
+            m_languageEditor->selectLanguage(index);
         applyLanguage();
         if (!notice.isEmpty())
             showWarning(notice);
@@ -799,6 +819,10 @@ void MainWindow::activateFirstTime() {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
+    if (!m_endWithoutQuestion && m_languageEditor && !m_languageEditor->offerToSaveChanges()) {
+        event->ignore();
+        return;
+    }
     const WorkArea *area = visibleWorkArea();
     if (!m_endWithoutQuestion && area && area->hasUnsavedInput() &&
         !Dialogs::current().askYesNo(unsavedInputQuestion, Dialogs::Question::Destructive)) {

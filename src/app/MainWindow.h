@@ -22,6 +22,7 @@ class Session;
 class LookupCache;
 class LcdLabel;
 class CustomerDialog;
+class LanguageEditor;
 class BarcodeCollector;
 class WorkArea;
 struct ProgramFolders;
@@ -157,5 +158,6 @@ private:
     QList<QToolButton *> m_speedButtons; // in their row order
     LoginArea *m_login = nullptr;
     CustomerDialog *m_customers = nullptr;
+    LanguageEditor *m_languageEditor = nullptr;
     QList<WorkArea *> m_areas;
 };

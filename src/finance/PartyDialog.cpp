@@ -137,7 +137,7 @@ QWidget *PartyDialog::buildSearchBar() {
     m_activeOnly = named(new QCheckBox(panel), "checkPrikaziAktivne");
     m_activeOnly->setChecked(true);
     m_export = button("btnExport", panel);
-    m_captions.append({m_activeOnly, 227});
+    m_captions.append({m_activeOnly, 228});
     m_captions.append({m_export, 247});
     auto *label = named(new LanguageLabel(panel), "Flabel7");
     label->setLanguageItem(23);

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "lang/CodePage.h"
+#include "lang/LanguageTable.h"
 
 #include <QSaveFile>
 
@@ -42,12 +43,57 @@ QStringList kovrel::readLanguageFile(const QString &path, int charSet) {
     return splitLanguageLines(decodeCodePage(bytes, charSet));
 }
 
-void kovrel::writeLanguageFile(const QString &path, const QStringList &lines, int charSet) {
+namespace {
+
+// The characters of a line that the code page cannot store, each once.
+QString unstorableCharacters(const QString &line, int charSet) {
+    QString found;
+    for (const char32_t c : line.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (kovrel::decodeCodePage(kovrel::encodeCodePage(character, charSet), charSet) !=
+                character &&
+            !found.contains(character))
+            found += character;
+    }
+    return found;
+}
+
+QByteArray encodeLines(const QStringList &lines, int charSet) {
     QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += encodeCodePage(line, charSet) + "\r\n";
+    for (int n = 0; n < lines.size(); ++n) {
+        const QByteArray encoded = kovrel::encodeCodePage(lines.at(n), charSet);
+        if (kovrel::decodeCodePage(encoded, charSet) != lines.at(n))
+            throw UserError(kovrel::lang(430, "Line %1 holds characters that the chosen "
+                                              "character set cannot store: %2. Nothing was "
+                                              "saved.")
+                                .arg(n)
+                                .arg(unstorableCharacters(lines.at(n), charSet)));
+        bytes += encoded + "\r\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+void kovrel::writeLanguageFile(const QString &path, const QStringList &lines, int charSet,
+                               const LineWrittenHook &afterLine) {
+    const QByteArray bytes = encodeLines(lines, charSet);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw UserError(
+    const auto failed = [&] {
+        return UserError(
             QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    qsizetype start = 0;
+    for (int n = 0; n < lines.size(); ++n) {
+        const qsizetype end = bytes.indexOf("\r\n", start) + 2;
+        if (file.write(bytes.constData() + start, end - start) != end - start)
+            throw failed();
+        start = end;
+        if (afterLine)
+            afterLine(n);
+    }
+    if (!file.commit())
+        throw failed();
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kovrel {
 
@@ -17,7 +18,15 @@ bool looksLikeUtf16(const QByteArray &bytes);
 // Reads a language file in the code page of the character set. Throws UserError when the
 // file is unreadable, not a regular file or UTF-16 text.
 QStringList readLanguageFile(const QString &path, int charSet);
-// Writes every line followed by CR LF; the old file stays intact if writing fails.
-void writeLanguageFile(const QString &path, const QStringList &lines, int charSet);
+// Called after each line is written to the temporary file; tests throw from it to interrupt a
+// save half-way.
+using LineWrittenHook = std::function<void(int line)>;
+
+// Writes every line followed by CR LF into a temporary file beside `path` and renames it over
+// the old file, so a failed or interrupted save leaves the old file as it was. UserError when
+// a line holds characters the code page cannot store (nothing is written then) or when the
+// file cannot be written.
+void writeLanguageFile(const QString &path, const QStringList &lines, int charSet,
+                       const LineWrittenHook &afterLine = {});
 
 } // namespace kovrel

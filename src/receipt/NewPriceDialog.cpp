@@ -23,8 +23,10 @@ NewPriceDialog::NewPriceDialog(QWidget *parent)
     m_change->setDefault(true);
 
     auto *buyLabel = new LanguageLabel(body());
+    buyLabel->setObjectName(QStringLiteral("Flabel2"));
     buyLabel->setLanguageItem(44);
     auto *sellLabel = new LanguageLabel(body());
+    sellLabel->setObjectName(QStringLiteral("Flabel1"));
     sellLabel->setLanguageItem(43);
     auto *grid = new QGridLayout(body());
     grid->addWidget(m_name, 0, 0, 1, 2);
@@ -40,6 +42,7 @@ NewPriceDialog::NewPriceDialog(QWidget *parent)
 void NewPriceDialog::applyLanguage() {
     PopupDialog::applyLanguage();
     setPopupTitle(kovrel::lang(337));
+    setWindowTitle(kovrel::lang(337));
     m_change->setText(kovrel::lang(84));
 }
 

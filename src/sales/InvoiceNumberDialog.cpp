@@ -71,6 +71,7 @@ void InvoiceNumberDialog::applyLanguage() {
     PopupDialog::applyLanguage();
     m_continue->setText(kovrel::lang(continueLine));
     m_cancel->setText(kovrel::lang(cancelLine));
+    setWindowTitle(kovrel::lang(newSaleTitleLine));
 }
 
 void InvoiceNumberDialog::prepare(int saleId) {

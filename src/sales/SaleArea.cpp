@@ -423,6 +423,9 @@ void SaleArea::applyLanguage() {
     m_serials->applyLanguage();
     m_instalmentDialog->applyLanguage();
     m_invoiceDialog->applyLanguage();
+    // The customer list is made when first opened; once made it follows the language too.
+    if (auto *customers = findChild<CustomerDialog *>(QStringLiteral("fCustomers")))
+        customers->applyLanguage();
 }
 
 QWidget *SaleArea::firstEntryField() const {

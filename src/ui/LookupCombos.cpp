@@ -32,3 +32,9 @@ void kovrel::fillLookupCombo(const LookupList &list, QComboBox *combo, FirstEntr
     const int keep = hadSelection ? combo->findData(selectedId) : -1;
     combo->setCurrentIndex(keep >= 0 ? keep : 0);
 }
+
+void kovrel::retitleNoneEntries(QWidget *root) {
+    for (QComboBox *combo : root->findChildren<QComboBox *>())
+        if (combo->count() > 0 && combo->itemData(0) == QVariant(noneId))
+            combo->setItemText(0, noneEntryText());
+}

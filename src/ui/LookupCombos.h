@@ -3,6 +3,7 @@
 #include "data/Database.h"
 
 class QComboBox;
+class QWidget;
 
 namespace kovrel {
 
@@ -13,5 +14,8 @@ enum class FirstEntry { None, All };
 void fillLookupCombo(const LookupList &list, QComboBox *combo, FirstEntry first = FirstEntry::None);
 // The "none" entry, then the employees' "first last" names; the first entry selected.
 void fillEmployeeCombo(const LookupList &employees, QComboBox *combo);
+// Gives the "none" entry (id -1234) of every lookup combo below root the text of the active
+// language: the lists themselves are refilled only when their tables change.
+void retitleNoneEntries(QWidget *root);
 
 } // namespace kovrel

@@ -1,5 +1,6 @@
 #include "ui/PopupDialog.h"
 
+#include "core/InitFile.h"
 #include "core/Numbers.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
@@ -58,6 +59,9 @@ PopupDialog::PopupDialog(QWidget *parent)
 void PopupDialog::applyLanguage() {
     LanguageLabel::applyLanguageTo(this);
     m_close->setToolTip(kovrel::lang(232));
+    // A window of its own does not follow the main window's direction.
+    if (initSettings().rightToLeft)
+        setLayoutDirection(Qt::RightToLeft);
 }
 
 void PopupDialog::setPopupTitle(const QString &text) {

@@ -28,10 +28,12 @@ bool takesTypedText(const QWidget *w) {
            qobject_cast<const QTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
 }
 
-// The edit line inside a spin box, date field or combo box is part of a choice, not a field.
+// The edit line inside a spin box, date field or combo box is part of a choice, not a field;
+// a field marked "notUserInput" keeps nothing of its own (a find field, a tool's field).
 bool isEditField(const QLineEdit *edit) {
     return !qobject_cast<const QAbstractSpinBox *>(edit->parent()) &&
-           !qobject_cast<const QComboBox *>(edit->parent());
+           !qobject_cast<const QComboBox *>(edit->parent()) &&
+           !edit->property("notUserInput").toBool();
 }
 
 QList<QTextDocument *> textDocumentsOf(const QWidget *area) {
