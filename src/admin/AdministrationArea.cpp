@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "import/ImportWizard.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "ui/Dialogs.h"
@@ -42,10 +43,16 @@ AdministrationArea::AdministrationArea(QWidget *parent)
         m_pages->addTab(placeholderPage(page), QString());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
+    m_import = named<QPushButton>(this, "btnAdminImport");
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(m_import);
+    tools->addStretch();
+    layout->addLayout(tools);
 
     connect(m_saveWarranty, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_saveFirm, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_loadLogo, &QPushButton::clicked, this, &AdministrationArea::chooseLogo);
+    connect(m_import, &QPushButton::clicked, this, &AdministrationArea::openImport);
     if (LookupCache::hasInstance())
         connect(&LookupCache::instance(), &LookupCache::firmDataChanged, this,
                 &AdministrationArea::loadFirmData);
@@ -99,6 +106,12 @@ void AdministrationArea::applyLanguage() {
     m_saveWarranty->setText(lang(19));
     m_saveFirm->setText(lang(19));
     m_loadLogo->setText(lang(101, "LoadLogo"));
+    m_import->setText(lang(470, "Import data"));
+}
+
+void AdministrationArea::openImport() {
+    ImportWizard wizard(this);
+    Dialogs::current().execDialog(wizard);
 }
 
 void AdministrationArea::openArea() {

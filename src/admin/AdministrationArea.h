@@ -29,6 +29,7 @@ private:
     void saveFirmData();
     void chooseLogo();
     void showLogo();
+    void openImport();
 
     QTabWidget *m_pages = nullptr;
     QPlainTextEdit *m_warranty = nullptr;
@@ -38,4 +39,5 @@ private:
     QLabel *m_firmLabel = nullptr;
     QLabel *m_logo = nullptr;
     QPushButton *m_loadLogo = nullptr;
+    QPushButton *m_import = nullptr;
 };

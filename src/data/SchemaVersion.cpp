@@ -22,9 +22,11 @@ QStringList tableNames(Database &db) {
     return names;
 }
 
+// The tables every version has; later ones are added by the upgrade.
 bool holdsEveryTable(const QStringList &names) {
     for (const Table &table : tables())
-        if (!names.contains(QLatin1String(table.name), Qt::CaseInsensitive))
+        if (table.sinceVersion == 0 &&
+            !names.contains(QLatin1String(table.name), Qt::CaseInsensitive))
             return false;
     return true;
 }
@@ -37,7 +39,7 @@ bool isKey(const Column &column) {
 QStringList storedColumns(const Table &table) {
     QStringList columns;
     for (const Column &column : table.columns)
-        if (!isKey(column))
+        if (!isKey(column) && column.sinceVersion == 0)
             columns << quoted(QString::fromLatin1(column.name));
     return columns;
 }
@@ -146,9 +148,24 @@ void createIndexes(Database &db) {
     }
 }
 
+void createLaterTables(Database &db, int fromVersion) {
+    for (const Table &table : tables())
+        if (table.sinceVersion > fromVersion)
+            db.run(createTableStatement(table, QString::fromLatin1(table.name), db.dialect()));
+}
+
+bool isTableSince(const char *name, int fromVersion) {
+    for (const Table &table : tables())
+        if (QLatin1String(table.name) == QLatin1String(name))
+            return table.sinceVersion > fromVersion;
+    return false;
+}
+
 void upgradeFromVersion0(Database &db) {
     for (const Table &table : tables())
-        rebuildTable(db, table);
+        if (table.sinceVersion == 0)
+            rebuildTable(db, table);
+    createLaterTables(db, 0);
     createIndexes(db);
     for (const QString &statement : db.dialect().searchIndexStatements())
         db.run(statement);
@@ -162,6 +179,18 @@ void upgradeFromVersion1(Database &db) {
     for (const Index &index : indexes())
         if (QLatin1String(index.name) == QLatin1String("ix_comp_out_sales_by_date") ||
             QLatin1String(index.name) == QLatin1String("ix_comp_out_data_lines"))
+            db.run(createIndexStatement(index));
+}
+
+// The batch column of the imported tables and the tables of the import batches.
+void upgradeFromVersion2(Database &db) {
+    for (const Table &table : tables())
+        for (const Column &column : table.columns)
+            if (table.sinceVersion <= 2 && column.sinceVersion > 2)
+                db.run(addColumnStatement(table, column, db.dialect()));
+    createLaterTables(db, 2);
+    for (const Index &index : indexes())
+        if (isTableSince(index.table, 2))
             db.run(createIndexStatement(index));
 }
 
@@ -186,10 +215,14 @@ FileContent inspect(Database &db) {
 
 void upgrade(Database &db, int fromVersion) {
     // Version 0 is rebuilt with every index of the current version.
-    if (fromVersion == 0)
+    if (fromVersion == 0) {
         upgradeFromVersion0(db);
-    else if (fromVersion == 1)
-        upgradeFromVersion1(db);
+    } else {
+        if (fromVersion == 1)
+            upgradeFromVersion1(db);
+        if (fromVersion <= 2)
+            upgradeFromVersion2(db);
+    }
     for (const QString &statement :
          db.dialect().markSchemaStatements(currentVersion, applicationId))
         db.run(statement);
