@@ -418,6 +418,9 @@ private:
         const auto stored = m_db.lookupRow(
             QStringLiteral("SELECT * FROM %1 WHERE %2=:id").arg(m_kind.table, m_kind.idColumn),
             {{"id", id}});
+        if (!stored) // another workstation deleted it since the names were read
+            throw Refusal{-1, lang(261, "This record was deleted by another user since you read "
+                                        "it. Your change was not saved.")};
         QVariantMap changed;
         QJsonObject former;
         for (auto it = given.cbegin(); it != given.cend(); ++it) {

@@ -5,6 +5,7 @@
 #include "catalogue/NamedListService.h"
 #include "import/ImportFiles.h"
 #include "import/ImportWizard.h"
+#include "lang/CodePage.h"
 
 #include <QComboBox>
 #include <QFile>
