@@ -106,6 +106,8 @@ QWidget *ImportWizard::buildFilePanel() {
     m_chooseFile = named<QPushButton>(panel, "btnImportChooseFile");
     m_encoding = named<QComboBox>(panel, "cbImportEncoding");
     m_sheet = named<QComboBox>(panel, "cbImportSheet");
+    m_encoding->setEnabled(false);
+    m_sheet->setEnabled(false);
     for (qsizetype i = 0; i < importKinds().size(); ++i)
         m_kind->addItem(QString());
     for (importfile::Encoding encoding : importfile::allEncodings())
@@ -133,21 +135,24 @@ QWidget *ImportWizard::buildFilePanel() {
 
 QWidget *ImportWizard::buildOptionsPanel() {
     auto *panel = named<QWidget>(body(), "panelImportOptions");
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
     m_mode = named<QComboBox>(panel, "cbImportMode");
     m_match = named<QComboBox>(panel, "cbImportMatch");
     m_onRefusal = named<QComboBox>(panel, "cbImportOnRefusal");
     m_createMissing = named<QCheckBox>(panel, "chkImportCreateMissing");
     m_loadMapping = named<QPushButton>(panel, "btnImportLoadMapping");
     m_saveMapping = named<QPushButton>(panel, "btnImportSaveMapping");
-    for (QWidget *widget : {static_cast<QWidget *>(m_mode), static_cast<QWidget *>(m_match),
-                            static_cast<QWidget *>(m_onRefusal)})
-        row->addWidget(widget);
-    row->addWidget(captioned(m_createMissing, 508, "Create missing groups and manufacturers"));
-    row->addStretch();
-    row->addWidget(captioned(m_loadMapping, 510, "Load mapping..."));
-    row->addWidget(captioned(m_saveMapping, 509, "Save mapping..."));
+    for (QComboBox *combo : {m_mode, m_match, m_onRefusal})
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    grid->addWidget(m_mode, 0, 0);
+    grid->addWidget(m_match, 0, 1);
+    grid->addWidget(captioned(m_loadMapping, 510, "Load mapping..."), 0, 3);
+    grid->addWidget(m_onRefusal, 1, 0);
+    grid->addWidget(captioned(m_createMissing, 508, "Create missing groups and manufacturers"), 1,
+                    1);
+    grid->addWidget(captioned(m_saveMapping, 509, "Save mapping..."), 1, 3);
+    grid->setColumnStretch(2, 1);
     for (QComboBox *combo : {m_mode, m_match, m_onRefusal})
         connect(combo, &QComboBox::activated, this, &ImportWizard::settingsChanged);
     connect(m_createMissing, &QCheckBox::toggled, this, &ImportWizard::settingsChanged);
@@ -359,7 +364,7 @@ void ImportWizard::runImport(bool dryRun) {
             });
         showResult(result);
         m_checked = dryRun && !result.stopped;
-        m_import->setEnabled(m_checked);
+        m_import->setEnabled(m_checked && result.inserted + result.updated > 0);
     } catch (const MessageError &e) {
         showPopupError(e.message());
     }
