@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace schema {
 namespace {
@@ -148,9 +149,12 @@ void createIndexes(Database &db) {
     }
 }
 
+// Tables and columns the database already has are left as they are.
 void createLaterTables(Database &db, int fromVersion) {
+    const QStringList existing = tableNames(db);
     for (const Table &table : tables())
-        if (table.sinceVersion > fromVersion)
+        if (table.sinceVersion > fromVersion &&
+            !existing.contains(QLatin1String(table.name), Qt::CaseInsensitive))
             db.run(createTableStatement(table, QString::fromLatin1(table.name), db.dialect()));
 }
 
@@ -184,14 +188,19 @@ void upgradeFromVersion1(Database &db) {
 
 // The batch column of the imported tables and the tables of the import batches.
 void upgradeFromVersion2(Database &db) {
-    for (const Table &table : tables())
+    for (const Table &table : tables()) {
+        const QSqlRecord columns = db.conn().record(QString::fromLatin1(table.name));
         for (const Column &column : table.columns)
-            if (table.sinceVersion <= 2 && column.sinceVersion > 2)
+            if (table.sinceVersion <= 2 && column.sinceVersion > 2 &&
+                !columns.contains(QString::fromLatin1(column.name)))
                 db.run(addColumnStatement(table, column, db.dialect()));
+    }
     createLaterTables(db, 2);
     for (const Index &index : indexes())
         if (isTableSince(index.table, 2))
-            db.run(createIndexStatement(index));
+            db.run(QString(createIndexStatement(index))
+                       .replace(QStringLiteral("CREATE INDEX"),
+                                QStringLiteral("CREATE INDEX IF NOT EXISTS")));
 }
 
 } // namespace
