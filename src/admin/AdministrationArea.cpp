@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "import/ImportWizard.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "ui/Dialogs.h"
@@ -47,11 +48,17 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     m_pages->addTab(placeholderPage("TabSheet6"), QString());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
+    m_import = named<QPushButton>(this, "btnAdminImport");
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(m_import);
+    tools->addStretch();
+    layout->addLayout(tools);
 
     connect(m_saveWarranty, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_saveFirm, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_loadLogo, &QPushButton::clicked, this, &AdministrationArea::chooseLogo);
     connect(m_pages, &QTabWidget::currentChanged, this, &AdministrationArea::leaveLanguagePage);
+    connect(m_import, &QPushButton::clicked, this, &AdministrationArea::openImport);
     if (LookupCache::hasInstance())
         connect(&LookupCache::instance(), &LookupCache::firmDataChanged, this,
                 &AdministrationArea::loadFirmData);
@@ -128,6 +135,12 @@ void AdministrationArea::applyLanguage() {
     m_about->applyLanguage();
     m_pages->setTabText(languagePage, lang(28));
     m_languageEditor->applyLanguage();
+    m_import->setText(lang(470, "Import data"));
+}
+
+void AdministrationArea::openImport() {
+    ImportWizard wizard(this);
+    Dialogs::current().execDialog(wizard);
 }
 
 void AdministrationArea::openArea() {

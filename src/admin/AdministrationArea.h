@@ -35,6 +35,7 @@ private:
     void saveFirmData();
     void chooseLogo();
     void showLogo();
+    void openImport();
 
     QTabWidget *m_pages = nullptr;
     QPlainTextEdit *m_warranty = nullptr;
@@ -48,4 +49,5 @@ private:
     LanguageEditor *m_languageEditor = nullptr;
     static constexpr int languagePage = 3;
     int m_currentPage = 0;
+    QPushButton *m_import = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "core/Stamps.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "import/ImportWizard.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "ui/BarcodeCollector.h"
@@ -106,7 +107,8 @@ const QList<MenuSpec> menuLayout = {
       {"Backupdatabase1", 187, "Backup database"},
       {"Tekstgarancije1", 188, "Tekst garancije"},
       {"Firmrecepient1", 189, "Firm recepient"},
-      {"Loadfirmlogo1", 190, "Load firm logo"}}},
+      {"Loadfirmlogo1", 190, "Load firm logo"},
+      {"Importdata1", 470, "Import data"}}},
     {"labMenuAbout", 179, "About", {{"Aboutprogram1", -1, "About program"}, {"Exit1", -1, "Exit"}}},
 };
 
@@ -445,6 +447,12 @@ void MainWindow::buildMenu() {
                 workArea(QStringLiteral("panelAdministration"))->showPage(page);
         });
     }
+    connect(m_menuItems.value(QStringLiteral("Importdata1")), &QAction::triggered, this, [this] {
+        if (!openWorkArea(QStringLiteral("panelAdministration"), 12, 5))
+            return;
+        ImportWizard wizard(this);
+        Dialogs::current().execDialog(wizard);
+    });
     connect(m_menuItems.value(QStringLiteral("Exit1")), &QAction::triggered, this, &QWidget::close);
     setMenuBar(m_menuBar);
     m_menuBar->hide();
@@ -740,8 +748,9 @@ void MainWindow::applyMenuCaptions() {
             if (!item.name)
                 continue;
             QAction *action = m_menuItems.value(QString::fromLatin1(item.name));
-            const QString caption = item.captionLine >= 0 ? kovrel::lang(item.captionLine)
-                                                          : QString::fromUtf8(item.builtIn);
+            const QString caption = item.captionLine >= 0
+                                        ? kovrel::lang(item.captionLine, item.builtIn)
+                                        : QString::fromUtf8(item.builtIn);
             action->setText(kovrel::withMnemonic(caption, itemLetters) + keyColumn(item.name));
         }
     }

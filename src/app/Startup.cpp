@@ -23,11 +23,55 @@ qsizetype timesGiven(const QCommandLineParser &parser, const QCommandLineOption 
     return times;
 }
 
+const QStringList importModes = {"insert-or-update", "insert", "update"};
+
+// The options of --import and what is wrong with them, or an empty text.
+struct ImportOptionSet {
+    QCommandLineOption import{QStringLiteral("import"),
+                              QStringLiteral("Import FILE (CSV or XLSX) into KIND: components, "
+                                             "groups, manufacturers, companies or customers."),
+                              QStringLiteral("KIND")};
+    QCommandLineOption map{QStringLiteral("map"),
+                           QStringLiteral("Use the column mapping saved in MAPFILE."),
+                           QStringLiteral("MAPFILE")};
+    QCommandLineOption dryRun{QStringLiteral("dry-run"),
+                              QStringLiteral("Check the import and report; change nothing.")};
+    QCommandLineOption mode{QStringLiteral("mode"),
+                            QStringLiteral("insert-or-update (default), insert or update."),
+                            QStringLiteral("M")};
+    QCommandLineOption createMissing{
+        QStringLiteral("create-missing"),
+        QStringLiteral("Create the groups and manufacturers the components name.")};
+
+    QList<QCommandLineOption> all() const { return {import, map, dryRun, mode, createMissing}; }
+
+    QString refusal(const QCommandLineParser &parser) const {
+        if (!parser.isSet(import)) {
+            for (const QCommandLineOption &option : {map, dryRun, mode, createMissing})
+                if (parser.isSet(option))
+                    return QStringLiteral("--%1 goes only with --import.")
+                        .arg(option.names().constLast());
+            return {};
+        }
+        if (parser.positionalArguments().size() != 1)
+            return QStringLiteral("--import needs KIND and one FILE.");
+        if (parser.isSet(mode) && !importModes.contains(parser.value(mode)))
+            return QStringLiteral("--mode is one of %1.").arg(importModes.join(", "));
+        return {};
+    }
+};
+
 // The reason a parsed command line is refused, or an empty text.
 QString refusalOf(const QCommandLineParser &parser, const QList<QCommandLineOption> &options,
                   const QCommandLineOption &home, const QCommandLineOption &initDb,
-                  const QCommandLineOption &admin, const QCommandLineOption &copyDbTo) {
-    if (!parser.positionalArguments().isEmpty())
+                  const QCommandLineOption &admin, const QCommandLineOption &copyDbTo,
+                  const ImportOptionSet &importing) {
+    const bool importsFile = parser.isSet(importing.import);
+    if (importsFile && (parser.isSet(initDb) || parser.isSet(copyDbTo)))
+        return QStringLiteral("--import cannot be given with --init-db or --copy-db-to.");
+    if (!importing.refusal(parser).isEmpty())
+        return importing.refusal(parser);
+    if (!importsFile && !parser.positionalArguments().isEmpty())
         return QStringLiteral("unexpected argument \"%1\".")
             .arg(parser.positionalArguments().constFirst());
     for (const QCommandLineOption &option : options)
@@ -69,6 +113,10 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
                        "CONNECT-FILE (a connectString.vq) names, then switch the shop to it."),
         QStringLiteral("CONNECT-FILE"));
     parser.addOptions({home, initDb, admin, copyDbTo});
+    const ImportOptionSet importing;
+    parser.addOptions(importing.all());
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file of --import."),
+                                 QStringLiteral("[FILE]"));
 
     CommandLine result;
     result.helpText = parser.helpText();
@@ -76,11 +124,20 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
         result.error = parser.errorText();
         return result;
     }
-    result.error = refusalOf(parser, {help, version, home, initDb, admin, copyDbTo}, home, initDb,
-                             admin, copyDbTo);
+    result.error = refusalOf(
+        parser,
+        QList<QCommandLineOption>{help, version, home, initDb, admin, copyDbTo} + importing.all(),
+        home, initDb, admin, copyDbTo, importing);
     result.home = parser.value(home);
     result.adminName = parser.value(admin);
     result.copyTarget = parser.value(copyDbTo);
+    result.importKind = parser.value(importing.import);
+    result.importFile = parser.positionalArguments().value(0);
+    result.importMap = parser.value(importing.map);
+    if (parser.isSet(importing.mode))
+        result.importMode = parser.value(importing.mode);
+    result.importDryRun = parser.isSet(importing.dryRun);
+    result.importCreateMissing = parser.isSet(importing.createMissing);
     if (parser.isSet(help))
         result.mode = CommandLine::Mode::Help;
     else if (parser.isSet(version))
@@ -89,6 +146,8 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
         result.mode = CommandLine::Mode::InitDatabase;
     else if (parser.isSet(copyDbTo))
         result.mode = CommandLine::Mode::CopyDatabase;
+    else if (parser.isSet(importing.import))
+        result.mode = CommandLine::Mode::Import;
     return result;
 }
 

@@ -18,18 +18,26 @@ namespace kovrel {
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Mode { Run, InitDatabase, CopyDatabase, Help, Version };
+    enum class Mode { Run, InitDatabase, CopyDatabase, Import, Help, Version };
     Mode mode = Mode::Run;
     QString home;       // --home DIR; empty when not given
     QString adminName;  // --admin NAME
     QString copyTarget; // --copy-db-to CONNECT-FILE
-    QString error;      // why the command line is refused; empty when it is not
+    // --import KIND FILE [--map MAPFILE] [--dry-run] [--mode M] [--create-missing]
+    QString importKind;
+    QString importFile;
+    QString importMap;
+    QString importMode = QStringLiteral("insert-or-update");
+    bool importDryRun = false;
+    bool importCreateMissing = false;
+    QString error; // why the command line is refused; empty when it is not
     QString helpText;
 };
 
 // Parses the program's arguments (the first is the program itself). Refuses unknown and
 // repeated options, stray arguments, an empty --home, --admin without --init-db and
-// --copy-db-to together with --init-db or without a file.
+// --copy-db-to together with --init-db or without a file, and --import without KIND and FILE,
+// with an unknown mode or together with another mode.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // --home DIR, else $KOVREL_HOME, else the executable's folder.

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/FirstRunDialog.h"
+#include "app/ImportCommand.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "core/Errors.h"
@@ -21,8 +22,8 @@ bool wantsWindowlessRun(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--init-db" || arg == "--copy-db-to" || arg.startsWith("--copy-db-to=") ||
-            arg == "--help" || arg == "--help-all" || arg == "-h" || arg == "-?" ||
-            arg == "--version" || arg == "-v")
+            arg == "--import" || arg.startsWith("--import=") || arg == "--help" ||
+            arg == "--help-all" || arg == "-h" || arg == "-?" || arg == "--version" || arg == "-v")
             return true;
     }
     return false;
@@ -83,6 +84,8 @@ int runCommandLine() {
     }
     if (command.mode == CommandLine::Mode::CopyDatabase)
         return kovrel::copyDatabaseTo(installation, command.copyTarget, out, err);
+    if (command.mode == CommandLine::Mode::Import)
+        return kovrel::importFromCommandLine(installation, command, out, err);
     return runProgram(installation);
 }
 

@@ -48,6 +48,7 @@ const QList<Table> allTables = {
       {"webcity", T::Text},
       {"random", T::Integer},
       {"kreiraoId", T::Integer},
+      {"import_batch", T::Integer, 3},
       {"company_name_key", T::FoldedKey},
       {"company_name_sort", T::SortKey}}},
     {"grupe",
@@ -56,6 +57,7 @@ const QList<Table> allTables = {
       {"default", T::YesNo},
       {"random", T::Integer},
       {"kreiraoId", T::Integer},
+      {"import_batch", T::Integer, 3},
       {"group_name_key", T::FoldedKey},
       {"group_name_sort", T::SortKey}}},
     {"proizvodjaci",
@@ -63,6 +65,7 @@ const QList<Table> allTables = {
       {"naziv", T::Text},
       {"random", T::Integer},
       {"kreiraoId", T::Integer},
+      {"import_batch", T::Integer, 3},
       {"naziv_key", T::FoldedKey},
       {"naziv_sort", T::SortKey}}},
     {"component",
@@ -77,6 +80,7 @@ const QList<Table> allTables = {
       {"barkod", T::Text},
       {"random", T::Integer},
       {"kreiraoId", T::Integer},
+      {"import_batch", T::Integer, 3},
       {"comp_name_key", T::FoldedKey},
       {"comp_name_sort", T::SortKey},
       {"barkod_key", T::FoldedKey}}},
@@ -171,6 +175,7 @@ const QList<Table> allTables = {
       {"aktivan", T::YesNo},
       {"random", T::Integer},
       {"kreiraoId", T::Integer},
+      {"import_batch", T::Integer, 3},
       {"naziv_key", T::FoldedKey},
       {"naziv_sort", T::SortKey},
       {"grad_key", T::FoldedKey},
@@ -207,6 +212,24 @@ const QList<Table> allTables = {
       {"kreiraoId", T::Integer}}},
     {"firmData", {{"firma", T::Text}, {"garancija", T::Text}}},
     {"tabele", {{"ime", T::Text}, {"milisecond", T::Integer}}},
+    // One row per import run; undone marks a batch taken back.
+    {"import_batches",
+     {{"batch_id", T::AutoId},
+      {"kind", T::Text},
+      {"file_name", T::Text},
+      {"date_enter", T::DateTime},
+      {"undone", T::YesNo},
+      {"kreiraoId", T::Integer}},
+     3},
+    // The values a batch overwrote in a stored row (JSON of column: value) and the stamp it
+    // wrote, so that undoing it can tell whether anyone changed the row since.
+    {"import_changes",
+     {{"f_batch_id", T::Integer},
+      {"table_name", T::Text},
+      {"row_id", T::Integer},
+      {"old_values", T::Text},
+      {"new_stamp", T::Integer}},
+     3},
 };
 
 // Equality and prefix searches by name use the folded keys, lists the sort keys, also after
@@ -261,6 +284,7 @@ const QList<Index> allIndexes = {
     {"ix_dugovanja_datum", "dugovanja", "datum"},
     {"ix_payments_f_employee_id", "payments", "f_employee_id"},
     {"ix_tabele_ime", "tabele", "ime"},
+    {"ix_import_changes_f_batch_id", "import_changes", "f_batch_id, table_name"},
 };
 
 QString typeSql(ColumnType type, const SqlDialect &dialect) {
@@ -381,6 +405,12 @@ QString createTableStatement(const Table &table, const QString &name, const SqlD
                        typeSql(column.type, dialect);
     return QStringLiteral("CREATE TABLE %1 (%2)")
         .arg(dialect.declaredName(name), columns.join(QStringLiteral(", ")));
+}
+
+QString addColumnStatement(const Table &table, const Column &column, const SqlDialect &dialect) {
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(dialect.declaredName(QString::fromLatin1(table.name)),
+             dialect.declaredName(QString::fromLatin1(column.name)), typeSql(column.type, dialect));
 }
 
 QString createIndexStatement(const Index &index) {

@@ -16,8 +16,9 @@ namespace schema {
 
 // Kept in the database (PRAGMA user_version on SQLite). Version 0 declared a comparison of
 // the program on its text columns; version 1 compares and sorts names by stored keys;
-// version 2 has the covering indexes of the overviews.
-constexpr int currentVersion = 2;
+// version 2 has the covering indexes of the overviews; version 3 records imports (the batch
+// column of the master tables and the tables of the batches and of the rows they changed).
+constexpr int currentVersion = 3;
 // Marks the file as this program's database (PRAGMA application_id on SQLite): "KOVR".
 constexpr int applicationId = 0x4B4F5652;
 
@@ -35,11 +36,13 @@ enum class ColumnType {
 struct Column {
     const char *name;
     ColumnType type;
+    int sinceVersion = 0; // the schema version that added the column to an existing table
 };
 
 struct Table {
     const char *name;
     QList<Column> columns;
+    int sinceVersion = 0; // the schema version that added the table
 };
 
 struct Index {
@@ -67,6 +70,8 @@ void addKeyColumns(const QString &table, QVariantMap &values);
 
 QString createTableStatement(const Table &table, const QString &name, const SqlDialect &dialect);
 QString createIndexStatement(const Index &index);
+// ALTER TABLE ... ADD COLUMN for a column added to an existing table.
+QString addColumnStatement(const Table &table, const Column &column, const SqlDialect &dialect);
 // Every table, index and change-stamp row of the current version, and its version marks.
 QStringList createStatements(const SqlDialect &dialect);
 

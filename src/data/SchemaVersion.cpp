@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace schema {
 namespace {
@@ -22,9 +23,11 @@ QStringList tableNames(Database &db) {
     return names;
 }
 
+// The tables every version has; later ones are added by the upgrade.
 bool holdsEveryTable(const QStringList &names) {
     for (const Table &table : tables())
-        if (!names.contains(QLatin1String(table.name), Qt::CaseInsensitive))
+        if (table.sinceVersion == 0 &&
+            !names.contains(QLatin1String(table.name), Qt::CaseInsensitive))
             return false;
     return true;
 }
@@ -37,7 +40,7 @@ bool isKey(const Column &column) {
 QStringList storedColumns(const Table &table) {
     QStringList columns;
     for (const Column &column : table.columns)
-        if (!isKey(column))
+        if (!isKey(column) && column.sinceVersion == 0)
             columns << quoted(QString::fromLatin1(column.name));
     return columns;
 }
@@ -146,9 +149,27 @@ void createIndexes(Database &db) {
     }
 }
 
+// Tables and columns the database already has are left as they are.
+void createLaterTables(Database &db, int fromVersion) {
+    const QStringList existing = tableNames(db);
+    for (const Table &table : tables())
+        if (table.sinceVersion > fromVersion &&
+            !existing.contains(QLatin1String(table.name), Qt::CaseInsensitive))
+            db.run(createTableStatement(table, QString::fromLatin1(table.name), db.dialect()));
+}
+
+bool isTableSince(const char *name, int fromVersion) {
+    for (const Table &table : tables())
+        if (QLatin1String(table.name) == QLatin1String(name))
+            return table.sinceVersion > fromVersion;
+    return false;
+}
+
 void upgradeFromVersion0(Database &db) {
     for (const Table &table : tables())
-        rebuildTable(db, table);
+        if (table.sinceVersion == 0)
+            rebuildTable(db, table);
+    createLaterTables(db, 0);
     createIndexes(db);
     for (const QString &statement : db.dialect().searchIndexStatements())
         db.run(statement);
@@ -163,6 +184,23 @@ void upgradeFromVersion1(Database &db) {
         if (QLatin1String(index.name) == QLatin1String("ix_comp_out_sales_by_date") ||
             QLatin1String(index.name) == QLatin1String("ix_comp_out_data_lines"))
             db.run(createIndexStatement(index));
+}
+
+// The batch column of the imported tables and the tables of the import batches.
+void upgradeFromVersion2(Database &db) {
+    for (const Table &table : tables()) {
+        const QSqlRecord columns = db.conn().record(QString::fromLatin1(table.name));
+        for (const Column &column : table.columns)
+            if (table.sinceVersion <= 2 && column.sinceVersion > 2 &&
+                !columns.contains(QString::fromLatin1(column.name)))
+                db.run(addColumnStatement(table, column, db.dialect()));
+    }
+    createLaterTables(db, 2);
+    for (const Index &index : indexes())
+        if (isTableSince(index.table, 2))
+            db.run(QString(createIndexStatement(index))
+                       .replace(QStringLiteral("CREATE INDEX"),
+                                QStringLiteral("CREATE INDEX IF NOT EXISTS")));
 }
 
 } // namespace
@@ -186,10 +224,14 @@ FileContent inspect(Database &db) {
 
 void upgrade(Database &db, int fromVersion) {
     // Version 0 is rebuilt with every index of the current version.
-    if (fromVersion == 0)
+    if (fromVersion == 0) {
         upgradeFromVersion0(db);
-    else if (fromVersion == 1)
-        upgradeFromVersion1(db);
+    } else {
+        if (fromVersion == 1)
+            upgradeFromVersion1(db);
+        if (fromVersion <= 2)
+            upgradeFromVersion2(db);
+    }
     for (const QString &statement :
          db.dialect().markSchemaStatements(currentVersion, applicationId))
         db.run(statement);

@@ -35,14 +35,16 @@ QStringList schemaOf(const QString &file) {
     return objects;
 }
 
-// Every row of every table, without the key columns.
+// Every row of every table, in the columns the first version had (no keys, nothing added).
 QMap<QString, Rows> contentOfTables(PlainSqlite &plain) {
     QMap<QString, Rows> content;
     for (const schema::Table &table : schema::tables()) {
+        if (table.sinceVersion > 0)
+            continue;
         QStringList columns;
         for (const schema::Column &column : table.columns)
             if (column.type != schema::ColumnType::FoldedKey &&
-                column.type != schema::ColumnType::SortKey)
+                column.type != schema::ColumnType::SortKey && column.sinceVersion == 0)
                 columns << QStringLiteral("\"%1\"").arg(column.name);
         content[table.name] = plain.rows(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid")
                                              .arg(columns.join(","), table.name));
