@@ -1,5 +1,6 @@
 #include "admin/AdministrationArea.h"
 
+#include "admin/BackupPage.h"
 #include "admin/FirmData.h"
 #include "core/Errors.h"
 #include "data/LookupCache.h"
@@ -38,14 +39,20 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     static_cast<QVBoxLayout *>(firmPage->layout())->insertWidget(0, m_firmLabel);
     m_pages->addTab(firmPage, QString());
     m_pages->addTab(buildLogoPage(), QString());
-    for (const char *page : {"TabSheet4", "TabSheet5", "TabSheet6"})
+    for (const char *page : {"TabSheet4", "TabSheet5"})
         m_pages->addTab(placeholderPage(page), QString());
+    m_backupPage = named<BackupPage>(m_pages, "TabSheet6");
+    m_pages->addTab(m_backupPage, QString());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
 
     connect(m_saveWarranty, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_saveFirm, &QPushButton::clicked, this, &AdministrationArea::saveFirmData);
     connect(m_loadLogo, &QPushButton::clicked, this, &AdministrationArea::chooseLogo);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (m_pages->widget(page) == m_backupPage)
+            m_backupPage->refreshList();
+    });
     if (LookupCache::hasInstance())
         connect(&LookupCache::instance(), &LookupCache::firmDataChanged, this,
                 &AdministrationArea::loadFirmData);
@@ -99,6 +106,7 @@ void AdministrationArea::applyLanguage() {
     m_saveWarranty->setText(lang(19));
     m_saveFirm->setText(lang(19));
     m_loadLogo->setText(lang(101, "LoadLogo"));
+    m_backupPage->applyLanguage();
 }
 
 void AdministrationArea::openArea() {

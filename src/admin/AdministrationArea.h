@@ -2,6 +2,7 @@
 
 #include "ui/WorkArea.h"
 
+class BackupPage;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -38,4 +39,5 @@ private:
     QLabel *m_firmLabel = nullptr;
     QLabel *m_logo = nullptr;
     QPushButton *m_loadLogo = nullptr;
+    BackupPage *m_backupPage = nullptr;
 };

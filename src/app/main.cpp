@@ -1,3 +1,5 @@
+#include "admin/BackupArchive.h"
+#include "admin/BackupService.h"
 #include "app/Application.h"
 #include "app/FirstRunDialog.h"
 #include "app/MainWindow.h"
@@ -21,6 +23,7 @@ bool wantsWindowlessRun(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--init-db" || arg == "--copy-db-to" || arg.startsWith("--copy-db-to=") ||
+            arg == "--backup" || arg == "--restore" || arg.startsWith("--restore=") ||
             arg == "--help" || arg == "--help-all" || arg == "-h" || arg == "-?" ||
             arg == "--version" || arg == "-v")
             return true;
@@ -53,6 +56,8 @@ int runProgram(const QString &home) {
         Dialogs::current().showPlainMessage(e.message());
         return 1;
     }
+    // The data a restore replaced are kept until the restored database has opened.
+    backup::forgetReplacedFiles(BackupPlaces::of(*db, form.session().folders()).databaseFolder);
     form.show();
     const int code = QApplication::exec();
     db->closeAllQueries();
@@ -83,6 +88,10 @@ int runCommandLine() {
     }
     if (command.mode == CommandLine::Mode::CopyDatabase)
         return kovrel::copyDatabaseTo(installation, command.copyTarget, out, err);
+    if (command.mode == CommandLine::Mode::Backup)
+        return kovrel::backupDatabase(installation, out, err);
+    if (command.mode == CommandLine::Mode::Restore)
+        return kovrel::restoreDatabase(installation, command.archive, out, err);
     return runProgram(installation);
 }
 
