@@ -14,10 +14,7 @@ QString twoDigits(int value) {
 }
 
 bool isLiveDatabaseFile(const QString &name) {
-    const QString database = QString::fromLatin1(databaseFileName);
-    return name == database || name == database + QStringLiteral("-wal") ||
-           name == database + QStringLiteral("-shm") ||
-           name == database + QStringLiteral("-journal") ||
+    return name == QLatin1String(databaseFileName) || isJournalName(name) ||
            name.endsWith(QLatin1String(replacedSuffix));
 }
 
@@ -38,6 +35,13 @@ QList<MadeArchive> madeArchives(const QString &backupFolder) {
 }
 
 } // namespace
+
+bool isJournalName(const QString &fileName) {
+    const QString database = QString::fromLatin1(databaseFileName);
+    return fileName == database + QStringLiteral("-wal") ||
+           fileName == database + QStringLiteral("-shm") ||
+           fileName == database + QStringLiteral("-journal");
+}
 
 QString archiveName(const QDateTime &time) {
     const QDate date = time.date();

@@ -30,6 +30,9 @@ QList<ListedArchive> listArchives(const QString &backupFolder);
 // engine's journals change under a running workstation.
 inline constexpr char databaseFileName[] = "kovreldb.db";
 inline constexpr char replacedSuffix[] = ".before-restore";
+// The engine's journals of the database file: never archived, never restored (a journal
+// beside a restored file would be replayed into it).
+bool isJournalName(const QString &fileName);
 // The files directly in the database folder that a backup archives as they are, by name.
 QStringList filesToArchive(const QString &databaseFolder);
 

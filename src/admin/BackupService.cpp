@@ -272,6 +272,8 @@ void BackupService::restore(const QString &archivePath, int keep, const Progress
         const QString target = QDir::cleanPath(root + entry.name);
         if (!target.startsWith(root)) // refused above already; never written outside
             throw UserError(withReason(413, "This archive cannot be restored: ", entry.name));
+        if (backup::isJournalName(entry.name))
+            continue;
         if (entry.folder) {
             QDir().mkpath(target);
             continue;

@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 
-#include "admin/BackupArchive.h"
 #include "app/LoginArea.h"
 #include "app/Startup.h"
 #include "app/WorkAreaFactory.h"
@@ -618,12 +617,6 @@ void MainWindow::logIn() {
         showWorkArea(overview);
         overview->focusFirstEntryField();
     }
-    // An administrator hears of a missing backup before the shop needs one.
-    if (m_session->adminLoggedIn() &&
-        backup::backupOverdue(m_session->folders().program + QStringLiteral("zip"),
-                              QDateTime::currentDateTime()))
-        showNotice(kovrel::lang(417, "There is no backup from the last 7 days. Please back the "
-                                     "data up (Administration, Backup)."));
 }
 
 void MainWindow::logOff() {

@@ -97,6 +97,24 @@ void verifyTable(Database &source, Database &target, const schema::Table &table)
     }
 }
 
+// The source is read at one moment: rows another workstation adds meanwhile are neither
+// copied nor counted.
+class SnapshotRead {
+public:
+    explicit SnapshotRead(Database &db) : m_db(db) { m_db.run(m_db.dialect().beginSnapshotRead()); }
+    ~SnapshotRead() {
+        try {
+            m_db.run(QStringLiteral("ROLLBACK"));
+        } catch (const std::exception &) { // a read-only transaction leaves nothing behind
+        }
+    }
+    SnapshotRead(const SnapshotRead &) = delete;
+    SnapshotRead &operator=(const SnapshotRead &) = delete;
+
+private:
+    Database &m_db;
+};
+
 } // namespace
 
 qint64 copyAll(Database &source, Database &target) {
@@ -108,6 +126,7 @@ qint64 copyAll(Database &source, Database &target) {
 }
 
 qint64 replaceAllRows(Database &source, Database &target) {
+    SnapshotRead moment(source);
     return target.inTransaction([&] {
         for (const schema::Table &table : schema::tables())
             target.run(
