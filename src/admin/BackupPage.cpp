@@ -63,6 +63,13 @@ private:
     QProgressDialog m_dialog;
 };
 
+// The long time format of the locale (with seconds) without the time zone.
+QString longTimeWithoutZone(const QLocale &locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
 } // namespace
 
 BackupPage::BackupPage(QWidget *parent) : QWidget(parent) {
@@ -145,7 +152,7 @@ void BackupPage::refreshList() {
             const backup::ListedArchive &archive = archives.at(row);
             const QStringList cells = {
                 archive.fileName, locale.toString(archive.modified.date(), QLocale::ShortFormat),
-                locale.toString(archive.modified.time(), QLocale::LongFormat),
+                locale.toString(archive.modified.time(), longTimeWithoutZone(locale)),
                 QDir::toNativeSeparators(where.databaseFolder + u'/')};
             for (int column = 0; column < cells.size(); ++column)
                 m_list->setItem(row, column, new QTableWidgetItem(cells.at(column)));
@@ -162,43 +169,54 @@ QString BackupPage::selectedArchive() const {
     return item ? item->text() : QString();
 }
 
-void BackupPage::backUp() {
-    BusyCursor busy;
-    ProgressWindow progress(this, lang(419, "Backing up the data..."));
+BackupPage::Outcome BackupPage::runWithProgress(const QString &title, const Work &work) {
     try {
-        BackupService service(Session::instance().db(), places());
-        const QString archive = service.createBackup(
-            backup::keptBackups(), progress.callback(),
-            [](const QString &question) { return Dialogs::current().askYesNo(question); });
-        if (archive.isEmpty())
-            return;
+        BusyCursor busy;
+        ProgressWindow progress(this, title);
+        work(progress.callback());
+        return {};
+    } catch (const zip::TransferCancelled &) {
+        return {true, {}};
+    } catch (const MessageError &e) {
+        return {false, e.message()};
+    }
+}
+
+void BackupPage::backUp() {
+    QString archive;
+    const Outcome outcome =
+        runWithProgress(lang(419, "Backing up the data..."), [&](const BackupService::Progress &p) {
+            archive = BackupService(Session::instance().db(), places())
+                          .createBackup(backup::keptBackups(), p, [](const QString &question) {
+                              return Dialogs::current().askYesNo(question);
+                          });
+        });
+    if (outcome.cancelled)
+        kovrel::showNotice(lang(416, "The backup was cancelled."));
+    else if (!outcome.failure.isEmpty())
+        kovrel::showError(outcome.failure);
+    else if (!archive.isEmpty()) {
         refreshList();
         kovrel::showNotice(lang(141, "Backup created."));
-    } catch (const zip::TransferCancelled &) {
-        kovrel::showNotice(lang(416, "The backup was cancelled."));
-    } catch (const MessageError &e) {
-        kovrel::showError(e.message());
     }
 }
 
 void BackupPage::restore() {
     const QString archive = selectedArchive();
-    if (archive.isEmpty())
+    if (archive.isEmpty() || !Dialogs::current().askYesNo(restoreQuestion(archive)))
         return;
-    if (!Dialogs::current().askYesNo(restoreQuestion(archive)))
-        return;
-    BusyCursor busy;
-    ProgressWindow progress(this, lang(420, "Restoring the data..."));
-    try {
-        const BackupPlaces where = places();
-        BackupService(Session::instance().db(), where)
-            .restore(QDir(where.backupFolder).filePath(archive), backup::keptBackups(),
-                     progress.callback());
-    } catch (const zip::TransferCancelled &) {
+    const Outcome outcome =
+        runWithProgress(lang(420, "Restoring the data..."), [&](const BackupService::Progress &p) {
+            const BackupPlaces where = places();
+            BackupService(Session::instance().db(), where)
+                .restore(QDir(where.backupFolder).filePath(archive), backup::keptBackups(), p);
+        });
+    if (outcome.cancelled) {
         kovrel::showNotice(lang(415, "The restore was cancelled. Nothing was changed."));
         return;
-    } catch (const MessageError &e) {
-        kovrel::showError(e.message());
+    }
+    if (!outcome.failure.isEmpty()) {
+        kovrel::showError(outcome.failure);
         return;
     }
     refreshList();

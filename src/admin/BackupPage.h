@@ -3,6 +3,7 @@
 #include "admin/BackupService.h"
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -29,6 +30,13 @@ public:
 private:
     BackupPlaces places() const;
     QString selectedArchive() const;
+    // How a long operation ended; the hourglass and the progress window are gone by then.
+    struct Outcome {
+        bool cancelled = false;
+        QString failure;
+    };
+    using Work = std::function<void(const BackupService::Progress &)>;
+    Outcome runWithProgress(const QString &title, const Work &work);
     void backUp();
     void restore();
     void deleteBackup();
