@@ -375,11 +375,15 @@ TEST_P(BackupTest, ThePageBacksUpListsDeletesAndRestoresAfterAsking) {
     EXPECT_EQ(dialogs.plainMessages.last(), BackupPage::restoredNotice());
     EXPECT_EQ(list->rowCount(), 3) << "with the backup made before the restore";
 
-    list->setCurrentCell(0, 0);
+    // Names with two and three digits of milliseconds need not list in the order made.
+    auto selectFirst = [&] {
+        list->setCurrentItem(list->findItems(first, Qt::MatchExactly).at(0));
+    };
+    selectFirst();
     dialogs.yesNoAnswers << false << true;
     click("btnZipDeleteBackup");
     EXPECT_EQ(list->rowCount(), 3);
-    list->setCurrentCell(0, 0);
+    selectFirst();
     click("btnZipDeleteBackup");
     EXPECT_EQ(dialogs.questions.last(), BackupPage::deleteQuestion(first));
     EXPECT_EQ(list->rowCount(), 2);
