@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
     libsodium-dev zlib1g-dev libminizip-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core poppler-utils unrtf python3-openpyxl
+    fonts-dejavu-core poppler-utils unrtf python3-openpyxl unzip zip
     libxlsxwriter-dev
     postgresql
 )

@@ -1,6 +1,7 @@
 #include "admin/AdministrationArea.h"
 
 #include "admin/AboutPage.h"
+#include "admin/BackupPage.h"
 #include "admin/FirmData.h"
 #include "admin/LanguageEditor.h"
 #include "core/Errors.h"
@@ -45,7 +46,8 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     m_pages->addTab(buildLanguagePage(), QString());
     m_about = new AboutPage(m_pages);
     m_pages->addTab(m_about, QString());
-    m_pages->addTab(placeholderPage("TabSheet6"), QString());
+    m_backupPage = named<BackupPage>(m_pages, "TabSheet6");
+    m_pages->addTab(m_backupPage, QString());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     m_import = named<QPushButton>(this, "btnAdminImport");
@@ -59,6 +61,10 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     connect(m_loadLogo, &QPushButton::clicked, this, &AdministrationArea::chooseLogo);
     connect(m_pages, &QTabWidget::currentChanged, this, &AdministrationArea::leaveLanguagePage);
     connect(m_import, &QPushButton::clicked, this, &AdministrationArea::openImport);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (m_pages->widget(page) == m_backupPage)
+            m_backupPage->refreshList();
+    });
     if (LookupCache::hasInstance())
         connect(&LookupCache::instance(), &LookupCache::firmDataChanged, this,
                 &AdministrationArea::loadFirmData);
@@ -135,6 +141,7 @@ void AdministrationArea::applyLanguage() {
     m_about->applyLanguage();
     m_pages->setTabText(languagePage, lang(28));
     m_languageEditor->applyLanguage();
+    m_backupPage->applyLanguage();
     m_import->setText(lang(470, "Import data"));
 }
 

@@ -4,6 +4,7 @@
 
 class AboutPage;
 class LanguageEditor;
+class BackupPage;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -50,4 +51,5 @@ private:
     static constexpr int languagePage = 3;
     int m_currentPage = 0;
     QPushButton *m_import = nullptr;
+    BackupPage *m_backupPage = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "app/Startup.h"
 
+#include "admin/BackupArchive.h"
+#include "admin/BackupService.h"
+#include "admin/ZipArchive.h"
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "data/Database.h"
@@ -10,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -65,10 +69,13 @@ struct ImportOptionSet {
 QString refusalOf(const QCommandLineParser &parser, const QList<QCommandLineOption> &options,
                   const QCommandLineOption &home, const QCommandLineOption &initDb,
                   const QCommandLineOption &admin, const QCommandLineOption &copyDbTo,
+                  const QCommandLineOption &backup, const QCommandLineOption &restore,
                   const ImportOptionSet &importing) {
     const bool importsFile = parser.isSet(importing.import);
-    if (importsFile && (parser.isSet(initDb) || parser.isSet(copyDbTo)))
-        return QStringLiteral("--import cannot be given with --init-db or --copy-db-to.");
+    if (importsFile && (parser.isSet(initDb) || parser.isSet(copyDbTo) || parser.isSet(backup) ||
+                        parser.isSet(restore)))
+        return QStringLiteral(
+            "--import cannot be given with --init-db, --copy-db-to, --backup or --restore.");
     if (!importing.refusal(parser).isEmpty())
         return importing.refusal(parser);
     if (!importsFile && !parser.positionalArguments().isEmpty())
@@ -85,6 +92,14 @@ QString refusalOf(const QCommandLineParser &parser, const QList<QCommandLineOpti
         return QStringLiteral("--copy-db-to needs a connection file.");
     if (parser.isSet(copyDbTo) && parser.isSet(initDb))
         return QStringLiteral("--copy-db-to and --init-db cannot be given together.");
+    if (parser.isSet(restore) && parser.value(restore).trimmed().isEmpty())
+        return QStringLiteral("--restore needs an archive.");
+    int tasks = 0;
+    for (const QCommandLineOption *task : {&initDb, &copyDbTo, &backup, &restore})
+        tasks += parser.isSet(*task) ? 1 : 0;
+    if (tasks > 1)
+        return QStringLiteral("--init-db, --copy-db-to, --backup and --restore are given one at "
+                              "a time.");
     return {};
 }
 
@@ -112,7 +127,16 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
         QStringLiteral("Copy the shop's database into the empty server database that "
                        "CONNECT-FILE (a connectString.vq) names, then switch the shop to it."),
         QStringLiteral("CONNECT-FILE"));
-    parser.addOptions({home, initDb, admin, copyDbTo});
+    const QCommandLineOption backup(
+        QStringLiteral("backup"),
+        QStringLiteral("Back the shop's data up into a verified archive in the zip folder "
+                       "without a window, and print its path."));
+    const QCommandLineOption restore(
+        QStringLiteral("restore"),
+        QStringLiteral("Restore the shop's data from ARCHIVE, with every check of the backup "
+                       "page; the current data are backed up first."),
+        QStringLiteral("ARCHIVE"));
+    parser.addOptions({home, initDb, admin, copyDbTo, backup, restore});
     const ImportOptionSet importing;
     parser.addOptions(importing.all());
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file of --import."),
@@ -124,13 +148,16 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
         result.error = parser.errorText();
         return result;
     }
-    result.error = refusalOf(
-        parser,
-        QList<QCommandLineOption>{help, version, home, initDb, admin, copyDbTo} + importing.all(),
-        home, initDb, admin, copyDbTo, importing);
+    result.error =
+        refusalOf(parser,
+                  QList<QCommandLineOption>{help, version, home, initDb, admin, copyDbTo, backup,
+                                            restore} +
+                      importing.all(),
+                  home, initDb, admin, copyDbTo, backup, restore, importing);
     result.home = parser.value(home);
     result.adminName = parser.value(admin);
     result.copyTarget = parser.value(copyDbTo);
+    result.archive = parser.value(restore);
     result.importKind = parser.value(importing.import);
     result.importFile = parser.positionalArguments().value(0);
     result.importMap = parser.value(importing.map);
@@ -148,6 +175,10 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
         result.mode = CommandLine::Mode::CopyDatabase;
     else if (parser.isSet(importing.import))
         result.mode = CommandLine::Mode::Import;
+    else if (parser.isSet(backup))
+        result.mode = CommandLine::Mode::Backup;
+    else if (parser.isSet(restore))
+        result.mode = CommandLine::Mode::Restore;
     return result;
 }
 
@@ -297,4 +328,44 @@ int kovrel::copyDatabaseTo(const QString &installationFolder, const QString &con
         errors << "kovrel: " << e.message() << "\n";
         return 1;
     }
+}
+
+namespace {
+
+// Runs a backup task on the shop's database as a normal start opens it.
+int withBackupService(const QString &installationFolder, QTextStream &errors,
+                      const std::function<void(BackupService &)> &task) {
+    const ProgramFolders folders = ProgramFolders::under(installationFolder);
+    const InitFileResult settings =
+        readInitFile(QDir(installationFolder).filePath(QStringLiteral("initFile.vq")));
+    try {
+        Database db(
+            kovrel::shopDatabaseConnection(settings.settings, folders, kovrel::DatabaseUse::Start),
+            QStringLiteral("backup"));
+        BackupService service(db, BackupPlaces::of(db, folders));
+        task(service);
+        return 0;
+    } catch (const UserError &e) {
+        errors << "kovrel: " << e.message() << "\n";
+        return 1;
+    }
+}
+
+} // namespace
+
+int kovrel::backupDatabase(const QString &installationFolder, QTextStream &output,
+                           QTextStream &errors) {
+    return withBackupService(installationFolder, errors, [&](BackupService &service) {
+        output << service.createBackup(backup::keptBackups()) << "\n";
+    });
+}
+
+int kovrel::restoreDatabase(const QString &installationFolder, const QString &archive,
+                            QTextStream &output, QTextStream &errors) {
+    const QString path = QFileInfo(archive).absoluteFilePath();
+    return withBackupService(installationFolder, errors, [&](BackupService &service) {
+        service.restore(path, backup::keptBackups());
+        output << "kovrel: restored " << path
+               << "; the replaced files are kept as *.before-restore until the next start.\n";
+    });
 }

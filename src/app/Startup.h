@@ -18,11 +18,13 @@ namespace kovrel {
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Mode { Run, InitDatabase, CopyDatabase, Import, Help, Version };
+    enum class Mode { Run, InitDatabase, CopyDatabase, Import, Backup, Restore, Help, Version };
     Mode mode = Mode::Run;
     QString home;       // --home DIR; empty when not given
     QString adminName;  // --admin NAME
     QString copyTarget; // --copy-db-to CONNECT-FILE
+    QString archive;    // --restore ARCHIVE
+      // why the command line is refused; empty when it is not
     // --import KIND FILE [--map MAPFILE] [--dry-run] [--mode M] [--create-missing]
     QString importKind;
     QString importFile;
@@ -36,8 +38,9 @@ struct CommandLine {
 
 // Parses the program's arguments (the first is the program itself). Refuses unknown and
 // repeated options, stray arguments, an empty --home, --admin without --init-db and
-// --copy-db-to together with --init-db or without a file, and --import without KIND and FILE,
-// with an unknown mode or together with another mode.
+// --copy-db-to together with --init-db or without a file, --import without KIND and FILE or
+// with an unknown mode, --restore without an archive, and more than one of --init-db,
+// --copy-db-to, --import, --backup and --restore.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // --home DIR, else $KOVREL_HOME, else the executable's folder.
@@ -88,5 +91,14 @@ Result runGuarded(const std::function<Result()> &body,
 // code; nothing is switched over when the copy fails.
 int copyDatabaseTo(const QString &installationFolder, const QString &connectFile,
                    QTextStream &output, QTextStream &errors);
+
+// `kovrel --backup`: makes and verifies a backup archive as the backup tab does and prints
+// its path. Returns the exit code.
+int backupDatabase(const QString &installationFolder, QTextStream &output, QTextStream &errors);
+
+// `kovrel --restore ARCHIVE`: restores the archive with every check of the backup tab.
+// Returns the exit code; the database is unchanged when it is not 0.
+int restoreDatabase(const QString &installationFolder, const QString &archive, QTextStream &output,
+                    QTextStream &errors);
 
 } // namespace kovrel

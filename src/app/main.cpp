@@ -1,3 +1,5 @@
+#include "admin/BackupArchive.h"
+#include "admin/BackupService.h"
 #include "app/Application.h"
 #include "app/FirstRunDialog.h"
 #include "app/ImportCommand.h"
@@ -22,7 +24,8 @@ bool wantsWindowlessRun(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--init-db" || arg == "--copy-db-to" || arg.startsWith("--copy-db-to=") ||
-            arg == "--import" || arg.startsWith("--import=") || arg == "--help" ||
+            arg == "--import" || arg.startsWith("--import=") || arg == "--backup" ||
+            arg == "--restore" || arg.startsWith("--restore=") || arg == "--help" ||
             arg == "--help-all" || arg == "-h" || arg == "-?" || arg == "--version" || arg == "-v")
             return true;
     }
@@ -54,6 +57,8 @@ int runProgram(const QString &home) {
         Dialogs::current().showPlainMessage(e.message());
         return 1;
     }
+    // The data a restore replaced are kept until the restored database has opened.
+    backup::forgetReplacedFiles(BackupPlaces::of(*db, form.session().folders()).databaseFolder);
     form.show();
     const int code = QApplication::exec();
     db->closeAllQueries();
@@ -86,6 +91,10 @@ int runCommandLine() {
         return kovrel::copyDatabaseTo(installation, command.copyTarget, out, err);
     if (command.mode == CommandLine::Mode::Import)
         return kovrel::importFromCommandLine(installation, command, out, err);
+    if (command.mode == CommandLine::Mode::Backup)
+        return kovrel::backupDatabase(installation, out, err);
+    if (command.mode == CommandLine::Mode::Restore)
+        return kovrel::restoreDatabase(installation, command.archive, out, err);
     return runProgram(installation);
 }
 

@@ -205,7 +205,7 @@ QString ServerSettings::connectOptions() const {
 }
 
 Database::Database(const ConnectionSettings &settings, const QString &connectionName)
-    : m_connectionName(connectionName), m_dialect(settings.backend) {
+    : m_connectionName(connectionName), m_dialect(settings.backend), m_settings(settings) {
     if (settings.backend == SqlDialect::Backend::PostgreSQL)
         openServer(settings);
     else
@@ -356,6 +356,16 @@ Database &Database::instance() {
 
 bool Database::hasInstance() {
     return g_instance != nullptr;
+}
+
+void Database::reopen() {
+    closeAllQueries();
+    ConnectionSettings settings = m_settings;
+    settings.creation = DatabaseCreation::Never;
+    if (settings.backend == SqlDialect::Backend::PostgreSQL)
+        openServer(settings);
+    else
+        openFile(settings);
 }
 
 void Database::closeAllQueries() {

@@ -78,7 +78,11 @@ public:
     QSqlDatabase &conn() { return m_db; }
     const SqlDialect &dialect() const { return m_dialect; }
     bool wasCreated() const { return m_created; }
+    const ConnectionSettings &settings() const { return m_settings; }
     void closeAllQueries();
+    // Opens the connection again after closeAllQueries (a restore that did not replace the
+    // database); the database must exist now. UserError as the constructor.
+    void reopen();
 
     // --- query helpers: every statement is parameterised; failures raise UserError ---
     QSqlQuery run(const QString &sql, const QVariantMap &params = {});
@@ -169,6 +173,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     SqlDialect m_dialect;
+    ConnectionSettings m_settings;
     bool m_created = false;
 };
 

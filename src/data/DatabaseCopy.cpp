@@ -60,8 +60,11 @@ qint64 copyTable(Database &source, Database &target, const schema::Table &table)
 
 void resetSequence(Database &target, const schema::Table &table) {
     const QString idColumn = schema::idColumnOf(tableName(table));
-    if (!idColumn.isEmpty())
-        target.run(target.dialect().resetIdSequence(tableName(table), idColumn));
+    if (idColumn.isEmpty())
+        return;
+    const QString reset = target.dialect().resetIdSequence(tableName(table), idColumn);
+    if (!reset.isEmpty()) // the file engine follows the highest id by itself
+        target.run(reset);
 }
 
 // Row count and the sums of the amount columns; the sums may differ in their last bits
@@ -94,13 +97,40 @@ void verifyTable(Database &source, Database &target, const schema::Table &table)
     }
 }
 
+// The source is read at one moment: rows another workstation adds meanwhile are neither
+// copied nor counted.
+class SnapshotRead {
+public:
+    explicit SnapshotRead(Database &db) : m_db(db) { m_db.run(m_db.dialect().beginSnapshotRead()); }
+    ~SnapshotRead() {
+        try {
+            m_db.run(QStringLiteral("ROLLBACK"));
+        } catch (const std::exception &) { // a read-only transaction leaves nothing behind
+        }
+    }
+    SnapshotRead(const SnapshotRead &) = delete;
+    SnapshotRead &operator=(const SnapshotRead &) = delete;
+
+private:
+    Database &m_db;
+};
+
 } // namespace
 
 qint64 copyAll(Database &source, Database &target) {
     return target.inTransaction([&] {
         for (const QString &statement : schema::createStatements(target.dialect()))
             target.run(statement);
-        target.run(QStringLiteral("DELETE FROM tabele")); // the source's stamps are copied
+        return replaceAllRows(source, target);
+    });
+}
+
+qint64 replaceAllRows(Database &source, Database &target) {
+    SnapshotRead moment(source);
+    return target.inTransaction([&] {
+        for (const schema::Table &table : schema::tables())
+            target.run(
+                QStringLiteral("DELETE FROM %1").arg(SqlDialect::quotedName(tableName(table))));
         qint64 rows = 0;
         for (const schema::Table &table : schema::tables()) {
             rows += copyTable(source, target, table);
@@ -110,6 +140,13 @@ qint64 copyAll(Database &source, Database &target) {
             verifyTable(source, target, table);
         return rows;
     });
+}
+
+int otherServerSessions(Database &db) {
+    return db
+        .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND pid <> pg_backend_pid()"))
+        .toInt();
 }
 
 } // namespace databasecopy

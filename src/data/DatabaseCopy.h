@@ -14,4 +14,12 @@ namespace databasecopy {
 // transaction rolls back and the target stays empty. Returns the number of rows copied.
 qint64 copyAll(Database &source, Database &target);
 
+// Replaces every row of every table of `target` (a database of the current version, on
+// either engine) by the rows of `source`, with the same checks as copyAll, in one
+// transaction: on any failure the target keeps its rows. Returns the number of rows copied.
+qint64 replaceAllRows(Database &source, Database &target);
+
+// The number of other sessions connected to the server database of `db` (server only).
+int otherServerSessions(Database &db);
+
 } // namespace databasecopy

@@ -219,6 +219,12 @@ QString SqlDialect::resetIdSequence(const QString &table, const QString &idColum
         .arg(table.toLower(), idColumn.toLower(), quotedName(idColumn), quotedName(table));
 }
 
+QString SqlDialect::beginSnapshotRead() const {
+    return m_backend == Backend::SQLite
+               ? QStringLiteral("BEGIN DEFERRED")
+               : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
 QString SqlDialect::keyTextType() const {
     // PostgreSQL would otherwise order text by the server's locale.
     return m_backend == Backend::SQLite ? QStringLiteral("TEXT")

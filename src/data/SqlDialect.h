@@ -73,6 +73,9 @@ public:
 
     // After rows were copied with their ids, the next id of a table follows the highest one.
     QString resetIdSequence(const QString &table, const QString &idColumn) const;
+    // Starts a read-only transaction that sees one moment of the database throughout, while
+    // other workstations go on writing (a copy reads every table in it).
+    QString beginSnapshotRead() const;
 
     // The names of the database's tables, and its schema version and owner marks.
     QString tableNamesQuery() const;

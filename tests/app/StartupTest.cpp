@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -271,6 +272,11 @@ TEST(CommandLine, RefusesWhatItCannotMeanAndSaysWhy) {
         {{"/opt/shop"}, "unexpected argument \"/opt/shop\"."},
         {{"--home", "/opt/shop", "extra"}, "unexpected argument \"extra\"."},
         {{"--homes", "/opt/shop"}, "Unknown option 'homes'."},
+        {{"--backup"}, "", Mode::Backup},
+        {{"--restore", "old.zip"}, "", Mode::Restore},
+        {{"--restore", " "}, "--restore needs an archive."},
+        {{"--backup", "--restore", "old.zip"},
+         "--init-db, --copy-db-to, --backup and --restore are given one at a time."},
     };
     for (const Case &c : cases) {
         const kovrel::CommandLine command =
@@ -411,6 +417,34 @@ TEST(FirstRun, ChecksTheEntriesInOrder) {
     for (const Case &c : cases)
         EXPECT_EQ(checkFirstAdministrator(c.entries, c.repeated), c.problem)
             << c.entries.userName.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A nightly job backs up; the administrator restores from the command line.
+TEST(CommandLine, BackupAndRestoreWithoutAWindow) {
+    TestInstallation inst(false);
+    ASSERT_EQ(
+        runProgram({"--home", inst.home(), "--init-db", "--admin", "boss"}, "secret\n").exitCode,
+        0);
+    const ProgramRun made = runProgram({"--home", inst.home(), "--backup"});
+    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    const QString archive = made.output.trimmed();
+    EXPECT_TRUE(QFileInfo(archive).isFile()) << archive.toStdString();
+    EXPECT_EQ(QFileInfo(archive).absolutePath(), QDir(inst.home()).absoluteFilePath("zip"));
+
+    const QString cut = inst.home() + "/zip/cut.zip";
+    QFile::copy(archive, cut);
+    QFile::resize(cut, QFileInfo(cut).size() / 2);
+    const ProgramRun refused = runProgram({"--home", inst.home(), "--restore", cut});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.errors.contains("damaged or incomplete")) << refused.errors.toStdString();
+
+    const ProgramRun restored = runProgram({"--home", inst.home(), "--restore", archive});
+    EXPECT_EQ(restored.exitCode, 0) << restored.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(inst.folders().database + "/kovreldb.db.before-restore"));
 }
 
 } // namespace

@@ -1,0 +1,90 @@
+// The backup of a large shop beside Info-ZIP's `zip -9 -X` of the same files. The program's
+// backup also takes a snapshot and reads the archive back to check it, so both the whole
+// backup and its archive writing alone are timed.
+//
+//   bench/bench_backup [--shop-folder DIR] [--small]
+//       (default: large-shop/ in the current folder, built there on the first run; --small
+//        builds a tenth of the large shop in large-shop-small/)
+#include "LargeShop.h"
+
+#include "admin/BackupArchive.h"
+#include "admin/BackupService.h"
+#include "admin/ZipArchive.h"
+#include "lang/LanguageTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double seconds(const std::function<void()> &operation) {
+    QElapsedTimer timer;
+    timer.start();
+    operation();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+LargeShopSize tenth() {
+    LargeShopSize size;
+    size.components /= 10;
+    size.customers /= 10;
+    size.receipts /= 10;
+    size.receiptRows /= 10;
+    size.sales /= 10;
+    size.saleLines /= 10;
+    return size;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool small = args.contains(QStringLiteral("--small"));
+    QString folder = small ? QStringLiteral("large-shop-small") : QStringLiteral("large-shop");
+    const qsizetype folderAt = args.indexOf(QStringLiteral("--shop-folder"));
+    if (folderAt >= 0 && folderAt + 1 < args.size())
+        folder = args.at(folderAt + 1);
+    LanguageTable::instance().setLines({});
+    std::unique_ptr<Database> db = LargeShop::open(folder, small ? tenth() : LargeShopSize{});
+    const QString databaseFolder = QFileInfo(db->settings().sqliteFile).absolutePath();
+
+    QTemporaryDir work;
+    const QString snapshot = work.filePath(QStringLiteral("kovreldb.db"));
+    db->run(QStringLiteral("VACUUM INTO :file"), {{QStringLiteral("file"), snapshot}});
+    const double megabytes = QFileInfo(snapshot).size() / 1048576.0;
+
+    const double zipTool = seconds([&] {
+        QProcess zip;
+        zip.setWorkingDirectory(work.path());
+        zip.start(QStringLiteral("zip"),
+                  {QStringLiteral("-q"), QStringLiteral("-9"), QStringLiteral("-X"),
+                   QStringLiteral("tool.zip"), QStringLiteral("kovreldb.db")});
+        zip.waitForFinished(-1);
+    });
+    const double writing = seconds([&] {
+        zip::Writer writer(work.filePath(QStringLiteral("own.zip")));
+        writer.addFile(snapshot, QStringLiteral("kovreldb.db"));
+        writer.finish();
+    });
+    QString archive;
+    const double whole = seconds([&] {
+        archive = BackupService(*db, {databaseFolder, work.filePath(QStringLiteral("zip"))})
+                      .createBackup(1000);
+    });
+    std::printf("database %.1f MiB\n", megabytes);
+    std::printf("zip -9 -X                    %8.2f s  %8.1f MiB\n", zipTool,
+                QFileInfo(work.filePath(QStringLiteral("tool.zip"))).size() / 1048576.0);
+    std::printf("archive writing (level 9)    %8.2f s  %8.1f MiB  ratio %.2f\n", writing,
+                QFileInfo(work.filePath(QStringLiteral("own.zip"))).size() / 1048576.0,
+                writing / zipTool);
+    std::printf("whole verified backup        %8.2f s  %8.1f MiB  ratio %.2f\n", whole,
+                QFileInfo(archive).size() / 1048576.0, whole / zipTool);
+    return 0;
+}

@@ -1,0 +1,125 @@
+#include "admin/BackupArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <algorithm>
+
+namespace backup {
+namespace {
+
+QString twoDigits(int value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+bool isLiveDatabaseFile(const QString &name) {
+    return name == QLatin1String(databaseFileName) || isJournalName(name) ||
+           name.endsWith(QLatin1String(replacedSuffix));
+}
+
+struct MadeArchive {
+    QString fileName;
+    QDateTime time;
+};
+
+// The program's archives, newest first.
+QList<MadeArchive> madeArchives(const QString &backupFolder) {
+    QList<MadeArchive> made;
+    for (const ListedArchive &archive : listArchives(backupFolder))
+        if (const auto time = madeAt(archive.fileName))
+            made.append({archive.fileName, *time});
+    std::stable_sort(made.begin(), made.end(),
+                     [](const MadeArchive &a, const MadeArchive &b) { return a.time > b.time; });
+    return made;
+}
+
+} // namespace
+
+bool isJournalName(const QString &fileName) {
+    const QString database = QString::fromLatin1(databaseFileName);
+    return fileName == database + QStringLiteral("-wal") ||
+           fileName == database + QStringLiteral("-shm") ||
+           fileName == database + QStringLiteral("-journal");
+}
+
+QString archiveName(const QDateTime &time) {
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return QStringLiteral("BACKUP_") + QString::number(date.year()) + twoDigits(date.month()) +
+           twoDigits(date.day()) + twoDigits(clock.hour()) + twoDigits(clock.minute()) +
+           twoDigits(clock.second()) + twoDigits(clock.msec()) + QStringLiteral(".zip");
+}
+
+std::optional<QDateTime> madeAt(const QString &fileName) {
+    static const QRegularExpression pattern(QStringLiteral("^BACKUP_(\\d{14})(\\d{2,3})\\.zip$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QDateTime time = QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+    if (!time.isValid())
+        return std::nullopt;
+    return time.addMSecs(match.captured(2).toInt());
+}
+
+bool isArchiveName(const QString &fileName) {
+    return fileName.toUpper().endsWith(QLatin1String(".ZIP"));
+}
+
+QList<ListedArchive> listArchives(const QString &backupFolder) {
+    QList<ListedArchive> archives;
+    const QFileInfoList files =
+        QDir(backupFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &file : files)
+        if (isArchiveName(file.fileName()))
+            archives.append({file.fileName(), file.lastModified()});
+    return archives;
+}
+
+QStringList filesToArchive(const QString &databaseFolder) {
+    QStringList files;
+    for (const QString &name :
+         QDir(databaseFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (!isLiveDatabaseFile(name))
+            files << name;
+    return files;
+}
+
+int deleteOldArchives(const QString &backupFolder, int keep) {
+    const QList<MadeArchive> made = madeArchives(backupFolder);
+    int deleted = 0;
+    for (qsizetype i = std::max(keep, 1); i < made.size(); ++i)
+        deleted += QFile::remove(QDir(backupFolder).filePath(made.at(i).fileName)) ? 1 : 0;
+    return deleted;
+}
+
+bool backupOverdue(const QString &backupFolder, const QDateTime &now, int days) {
+    const QList<MadeArchive> made = madeArchives(backupFolder);
+    return made.isEmpty() || made.constFirst().time.addDays(days) < now;
+}
+
+int keptBackups() {
+    constexpr int defaultKept = 30;
+    const int kept = QSettings().value(QStringLiteral("keepBackups"), defaultKept).toInt();
+    return kept > 0 ? kept : defaultKept;
+}
+
+void setKeptBackups(int count) {
+    QSettings().setValue(QStringLiteral("keepBackups"), count);
+}
+
+void forgetReplacedFiles(const QString &databaseFolder) {
+    const QDir folder(databaseFolder);
+    const QFileInfoList kept =
+        folder.entryInfoList({QStringLiteral("*") + QLatin1String(replacedSuffix)},
+                             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &file : kept) {
+        if (file.isDir() && !file.isSymLink())
+            QDir(file.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
+} // namespace backup

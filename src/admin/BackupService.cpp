@@ -1,0 +1,324 @@
+#include "admin/BackupService.h"
+
+#include "admin/BackupArchive.h"
+#include "admin/ZipArchive.h"
+#include "core/Errors.h"
+#include "data/Database.h"
+#include "data/DatabaseCopy.h"
+#include "data/Schema.h"
+#include "data/Session.h"
+#include "lang/LanguageTable.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+namespace {
+
+using kovrel::lang;
+
+QString databaseName() {
+    return QString::fromLatin1(backup::databaseFileName);
+}
+
+// A plain connection of its own to one database file, removed when it goes.
+class FileConnection {
+public:
+    explicit FileConnection(const QString &file) {
+        static QAtomicInt counter;
+        m_name = QStringLiteral("backup-check-%1").arg(counter.fetchAndAddRelaxed(1));
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(file);
+        if (!m_db.open())
+            throw UserError(
+                QStringLiteral("Cannot open %1: %2").arg(file, m_db.lastError().text()));
+    }
+    ~FileConnection() {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    FileConnection(const FileConnection &) = delete;
+    FileConnection &operator=(const FileConnection &) = delete;
+
+    // The first value of the statement's first row; an invalid value when it fails.
+    QVariant value(const QString &sql) {
+        QSqlQuery query(m_db);
+        if (!query.exec(sql) || !query.next())
+            return {};
+        return query.value(0);
+    }
+    bool exec(const QString &sql) { return QSqlQuery(m_db).exec(sql); }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+// Holds the database file so that no other workstation reads or writes it while it is
+// replaced: the file leaves WAL mode (which needs every other connection gone) and an
+// exclusive lock is taken.
+class ExclusiveHold {
+public:
+    explicit ExclusiveHold(const QString &file) : m_connection(file) {
+        m_connection.exec(QStringLiteral("PRAGMA busy_timeout=2000"));
+        const bool alone =
+            m_connection.value(QStringLiteral("PRAGMA journal_mode=DELETE")).toString().toLower() ==
+                QLatin1String("delete") &&
+            m_connection.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) &&
+            m_connection.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        if (!alone)
+            throw UserError(BackupService::otherWorkstationMessage());
+    }
+    ~ExclusiveHold() { m_connection.exec(QStringLiteral("ROLLBACK")); }
+
+private:
+    FileConnection m_connection;
+};
+
+QString temporaryFolderBeside(const QString &folder, const char *purpose) {
+    return QDir::cleanPath(folder) + QStringLiteral(".%1-XXXXXX").arg(QLatin1String(purpose));
+}
+
+void requireTemporaryFolder(const QTemporaryDir &dir) {
+    if (!dir.isValid())
+        throw UserError(QStringLiteral("Cannot create a temporary folder: ") + dir.errorString());
+}
+
+void removeKept(const QString &kept) {
+    const QFileInfo info(kept);
+    if (info.isDir() && !info.isSymLink())
+        QDir(kept).removeRecursively();
+    else if (info.exists() || info.isSymLink())
+        QFile::remove(kept);
+}
+
+// Replaces `target` by `replacement` in one rename; the former target stays as
+// target.before-restore (a hard link of the file, or the renamed folder).
+void replaceInOneRename(const QString &replacement, const QString &target) {
+    const QString kept = target + QLatin1String(backup::replacedSuffix);
+    removeKept(kept);
+    const QFileInfo old(target);
+    const QByteArray from = QFile::encodeName(replacement), to = QFile::encodeName(target),
+                     keptName = QFile::encodeName(kept);
+    if (old.isDir() && ::rename(to.constData(), keptName.constData()) != 0)
+        throw UserError(QStringLiteral("Cannot move %1 aside.").arg(target));
+    if (old.isFile() && ::link(to.constData(), keptName.constData()) != 0 &&
+        !QFile::copy(target, kept))
+        throw UserError(QStringLiteral("Cannot keep a copy of %1.").arg(target));
+    if (::rename(from.constData(), to.constData()) != 0)
+        throw UserError(QStringLiteral("Cannot put %1 in place.").arg(target));
+}
+
+QString withReason(int line, const char *builtIn, const QString &reason) {
+    return lang(line, builtIn) + reason;
+}
+
+} // namespace
+
+QString BackupService::otherWorkstationMessage() {
+    return lang(411, "Another workstation is using the database. Close Kovrel on every other "
+                     "workstation, then restore again. Nothing was changed.");
+}
+
+BackupPlaces BackupPlaces::of(const Database &db, const ProgramFolders &folders) {
+    const QString zipFolder = folders.program + QStringLiteral("zip");
+    if (db.settings().backend == SqlDialect::Backend::PostgreSQL)
+        return {folders.database, zipFolder};
+    return {QFileInfo(db.settings().sqliteFile).absolutePath(), zipFolder};
+}
+
+BackupService::BackupService(Database &db, BackupPlaces places)
+    : m_db(db), m_places(std::move(places)) {}
+
+QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file) {
+    if (!QFileInfo(file).isFile())
+        throw UserError(lang(423, "The archive holds no database (kovreldb.db)."));
+    FileConnection connection(file);
+    const QVariant verdict = connection.value(QStringLiteral("PRAGMA integrity_check"));
+    if (verdict.toString() != QLatin1String("ok"))
+        throw UserError(withReason(424, "The database in the archive is damaged: ",
+                                   verdict.isValid() ? verdict.toString()
+                                                     : QStringLiteral("it is no database.")));
+    if (connection.value(QStringLiteral("PRAGMA application_id")).toInt() != schema::applicationId)
+        throw UserError(withReason(424, "The database in the archive is damaged: ",
+                                   QStringLiteral("it is not a database of this program.")));
+    if (connection.value(QStringLiteral("PRAGMA user_version")).toInt() > schema::currentVersion)
+        throw UserError(lang(425, "The database in the archive was made by a newer version of "
+                                  "Kovrel."));
+    QMap<QString, qint64> counts;
+    for (const schema::Table &table : schema::tables()) {
+        const QString name = QString::fromLatin1(table.name);
+        const QVariant count = connection.value(
+            QStringLiteral("SELECT count(*) FROM %1").arg(SqlDialect::quotedName(name)));
+        if (!count.isValid())
+            throw UserError(withReason(424, "The database in the archive is damaged: ",
+                                       QStringLiteral("table %1 cannot be read.").arg(name)));
+        counts.insert(name, count.toLongLong());
+    }
+    return counts;
+}
+
+// A file engine copies itself at one moment while others keep writing; a server's rows are
+// copied into a new database file in one transaction.
+void BackupService::takeSnapshot(const QString &file) {
+    if (m_db.dialect().backend() == SqlDialect::Backend::SQLite) {
+        m_db.run(QStringLiteral("VACUUM INTO :file"), {{QStringLiteral("file"), file}});
+        return;
+    }
+    ConnectionSettings settings;
+    settings.sqliteFile = file;
+    settings.creation = DatabaseCreation::InExistingFolder;
+    Database dump(settings, QStringLiteral("backup-dump"));
+    databasecopy::replaceAllRows(m_db, dump);
+}
+
+void BackupService::writeArchive(const QString &archive, const QString &snapshot,
+                                 const Progress &progress) {
+    QStringList names = backup::filesToArchive(m_places.databaseFolder);
+    names << databaseName();
+    names.sort();
+    const QDir folder(m_places.databaseFolder);
+    auto pathOf = [&](const QString &name) {
+        return name == databaseName() ? snapshot : folder.filePath(name);
+    };
+    qint64 total = 0;
+    for (const QString &name : names)
+        total += QFileInfo(pathOf(name)).size();
+    qint64 before = 0;
+    zip::Writer writer(archive);
+    for (const QString &name : names) {
+        writer.addFile(pathOf(name), name,
+                       [&](qint64 done) { return !progress || progress(before + done, total); });
+        before += QFileInfo(pathOf(name)).size();
+    }
+    writer.finish();
+}
+
+void BackupService::verifyArchive(const QString &archive, const QString &checkFolder,
+                                  const QMap<QString, qint64> &expected, const Progress &progress) {
+    zip::Reader reader(archive);
+    const qint64 total = zip::totalSize(reader.entries());
+    reader.test([&](qint64 done) { return !progress || progress(done, total); });
+    const QString copy = QDir(checkFolder).filePath(QStringLiteral("check.db"));
+    for (int i = 0; i < reader.entries().size(); ++i)
+        if (reader.entries().at(i).name == databaseName())
+            reader.extract(i, copy);
+    const QMap<QString, qint64> counts = checkDatabaseFile(copy);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (counts.value(it.key(), -1) != it.value())
+            throw UserError(QStringLiteral("table %1 holds %2 rows in the archive instead of %3.")
+                                .arg(it.key())
+                                .arg(counts.value(it.key(), -1))
+                                .arg(it.value()));
+}
+
+QString BackupService::createBackup(int keep, const Progress &progress,
+                                    const Confirm &confirmOverwrite) {
+    if (!QDir().mkpath(m_places.backupFolder))
+        throw UserError(
+            QStringLiteral("Cannot create the backup folder %1.").arg(m_places.backupFolder));
+    const QString archive =
+        QDir(m_places.backupFolder).filePath(backup::archiveName(QDateTime::currentDateTime()));
+    if (QFileInfo::exists(archive) &&
+        !(confirmOverwrite && confirmOverwrite(lang(426, "File exists.Overwrite?"))))
+        return {};
+    QTemporaryDir work(temporaryFolderBeside(
+        QDir(m_places.backupFolder).filePath(QStringLiteral(".backup")), "work"));
+    requireTemporaryFolder(work);
+    const QString snapshot = work.filePath(databaseName());
+    takeSnapshot(snapshot);
+    const QMap<QString, qint64> counts = checkDatabaseFile(snapshot);
+    const QString unfinished = archive + QStringLiteral(".part");
+    writeArchive(unfinished, snapshot, progress);
+    try {
+        verifyArchive(unfinished, work.path(), counts, progress);
+    } catch (const UserError &e) {
+        QFile::remove(unfinished);
+        throw UserError(
+            withReason(412, "The backup could not be verified and was deleted: ", e.message()));
+    } catch (...) {
+        QFile::remove(unfinished);
+        throw;
+    }
+    QFile::remove(archive);
+    if (!QFile::rename(unfinished, archive)) {
+        QFile::remove(unfinished);
+        throw UserError(QStringLiteral("Cannot write the archive %1.").arg(archive));
+    }
+    backup::deleteOldArchives(m_places.backupFolder, keep);
+    return archive;
+}
+
+void BackupService::restore(const QString &archivePath, int keep, const Progress &progress) {
+    zip::Reader reader(archivePath);
+    const QString parent = QFileInfo(QDir::cleanPath(m_places.databaseFolder)).absolutePath();
+    const QString refusal = zip::refusalOf(reader.entries(), QStorageInfo(parent).bytesAvailable());
+    if (!refusal.isEmpty())
+        throw UserError(withReason(413, "This archive cannot be restored: ", refusal));
+
+    QTemporaryDir unpacked(temporaryFolderBeside(m_places.databaseFolder, "restore"));
+    requireTemporaryFolder(unpacked);
+    const QString root = QDir(unpacked.path()).canonicalPath() + u'/';
+    const qint64 total = zip::totalSize(reader.entries());
+    qint64 before = 0;
+    for (int i = 0; i < reader.entries().size(); ++i) {
+        const zip::Entry &entry = reader.entries().at(i);
+        const QString target = QDir::cleanPath(root + entry.name);
+        if (!target.startsWith(root)) // refused above already; never written outside
+            throw UserError(withReason(413, "This archive cannot be restored: ", entry.name));
+        if (backup::isJournalName(entry.name))
+            continue;
+        if (entry.folder) {
+            QDir().mkpath(target);
+            continue;
+        }
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        reader.extract(i, target,
+                       [&](qint64 done) { return !progress || progress(before + done, total); });
+        before += entry.size;
+    }
+    checkDatabaseFile(QDir(root).filePath(databaseName()));
+
+    createBackup(keep, progress); // so that a wrong restore can itself be undone
+    if (progress && !progress(total, total))
+        throw zip::TransferCancelled{};
+    if (m_db.dialect().backend() == SqlDialect::Backend::SQLite)
+        replaceFileDatabase(root);
+    else
+        replaceServerDatabase(root);
+}
+
+void BackupService::replaceFileDatabase(const QString &unpacked) {
+    const QDir folder(m_places.databaseFolder);
+    const QString live = folder.filePath(databaseName());
+    m_db.closeAllQueries();
+    try {
+        std::optional<ExclusiveHold> hold;
+        if (QFileInfo::exists(live))
+            hold.emplace(live);
+        replaceInOneRename(QDir(unpacked).filePath(databaseName()), live);
+        for (const QString &name :
+             QDir(unpacked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            replaceInOneRename(QDir(unpacked).filePath(name), folder.filePath(name));
+    } catch (...) {
+        m_db.reopen();
+        throw;
+    }
+    m_db.reopen();
+}
+
+// The server keeps the shop's own connection file: only the rows are replaced.
+void BackupService::replaceServerDatabase(const QString &unpacked) {
+    if (databasecopy::otherServerSessions(m_db) > 0)
+        throw UserError(BackupService::otherWorkstationMessage());
+    ConnectionSettings settings;
+    settings.sqliteFile = QDir(unpacked).filePath(databaseName());
+    Database source(settings, QStringLiteral("restore-source"));
+    databasecopy::replaceAllRows(source, m_db);
+}

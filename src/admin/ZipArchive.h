@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Zip archives of the backups: written with deflate at level 9, bare entry names and DOS
+// times, no extra fields or comments; read back with every CRC checked. Failures raise
+// UserError with a message ready to show; a cancelled transfer raises TransferCancelled.
+namespace zip {
+
+// Called after every block with the bytes moved so far in this transfer; returning false
+// cancels it.
+using Progress = std::function<bool(qint64 bytesDone)>;
+
+// The user cancelled a transfer: nothing was replaced.
+struct TransferCancelled {};
+
+struct Entry {
+    QString name;
+    qint64 compressedSize = 0;
+    qint64 size = 0;
+    QDateTime modified; // local time of the DOS date and time
+    bool symlink = false;
+    bool folder = false; // a name ending with '/'
+};
+
+// Writes one archive. The archive is complete only after finish(); an unfinished writer
+// removes its file when destroyed.
+class Writer {
+public:
+    explicit Writer(const QString &archivePath);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // Adds the file under entryName, compressed in blocks of 8192 bytes, with the file's
+    // modification time.
+    void addFile(const QString &filePath, const QString &entryName, const Progress &progress = {});
+    void finish();
+
+private:
+    QString m_path;
+    void *m_zip = nullptr;
+};
+
+// Reads one archive. An archive whose end record or central directory cannot be read
+// (truncated, not a zip) is refused in the constructor.
+class Reader {
+public:
+    explicit Reader(const QString &archivePath);
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    const QList<Entry> &entries() const { return m_entries; }
+    // Writes entry `index` to targetFile with the entry's time; a CRC or size mismatch
+    // (a damaged archive) raises UserError and removes the partial file.
+    void extract(int index, const QString &targetFile, const Progress &progress = {});
+    // Reads every entry through, checking the CRCs, without writing anything.
+    void test(const Progress &progress = {});
+
+private:
+    template <typename Sink> void readEntry(int index, Sink sink, const Progress &progress);
+    QString m_path;
+    void *m_unzip = nullptr;
+    QList<Entry> m_entries;
+};
+
+// Why entries may not be unpacked into a folder: an absolute name, a drive letter, a
+// backslash, a ".." part, a symlink, a duplicate; an archive unpacking to more than 100
+// times its compressed size (beyond the first MiB, which a small database of mostly
+// empty pages can reach honestly) or to more than freeBytes. Empty when they may.
+QString refusalOf(const QList<Entry> &entries, qint64 freeBytes);
+// The reason one entry name is unsafe, or an empty text.
+QString unsafeNameReason(const QString &name);
+
+qint64 totalSize(const QList<Entry> &entries);
+
+} // namespace zip
