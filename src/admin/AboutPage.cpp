@@ -61,12 +61,12 @@ QLabel *AboutPage::addLine(QFormLayout *form, const char *captionName, const cha
 }
 
 void AboutPage::applyLanguage() {
-    const int captionLines[] = {450, 451, 452, 453, 454, 455};
+    const int captionLines[] = {398, 399, 400, 401, 402, 403};
     const char *builtIn[] = {"Version",      "Database",  "Database layout version",
                              "Installed in", "Libraries", "Licence"};
     for (int row = 0; row < m_captions.size(); ++row)
         m_captions[row]->setText(lang(captionLines[row], builtIn[row]));
-    m_licence->setText(lang(456, "Kovrel: all rights reserved. Qt is used under the LGPL 3, "
+    m_licence->setText(lang(404, "Kovrel: all rights reserved. Qt is used under the LGPL 3, "
                                  "SQLite is in the public domain, libsodium is under the ISC "
                                  "licence, minizip and zlib under the zlib licence."));
     refresh();
@@ -79,7 +79,7 @@ void AboutPage::refresh() {
     try {
         const DatabaseDescription description = describeDatabase(Session::instance().db());
         m_database->setText(databaseText(description));
-        m_schema->setText(lang(457, "%1 (this program writes %2)")
+        m_schema->setText(lang(405, "%1 (this program writes %2)")
                               .arg(description.schemaVersion)
                               .arg(schema::currentVersion));
     } catch (const MessageError &e) {
@@ -90,9 +90,9 @@ void AboutPage::refresh() {
 
 QString AboutPage::databaseText(const DatabaseDescription &description) {
     if (!description.onServer)
-        return lang(458, "SQLite %1, file %2").arg(description.engineVersion, description.file);
-    return lang(459, "PostgreSQL %1, database %2 on server %3, user %4")
+        return lang(406, "SQLite %1, file %2").arg(description.engineVersion, description.file);
+    return lang(407, "PostgreSQL %1, database %2 on server %3, user %4")
         .arg(description.engineVersion, description.database,
-             description.server.isEmpty() ? lang(460, "(local connection)") : description.server,
+             description.server.isEmpty() ? lang(408, "(local connection)") : description.server,
              description.user);
 }

@@ -142,7 +142,7 @@ void AdministrationArea::applyLanguage() {
     m_pages->setTabText(languagePage, lang(28));
     m_languageEditor->applyLanguage();
     m_backupPage->applyLanguage();
-    m_import->setText(lang(470, "Import data"));
+    m_import->setText(lang(425, "Import data"));
 }
 
 void AdministrationArea::openImport() {

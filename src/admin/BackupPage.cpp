@@ -44,7 +44,7 @@ public:
     ProgressWindow(QWidget *parent, const QString &title)
         : m_dialog(title, QString(), 0, 0, parent) {
         m_dialog.setObjectName(QStringLiteral("progressBackup"));
-        m_dialog.setCancelButtonText(lang(421, "Cancel"));
+        m_dialog.setCancelButtonText(lang(419, "Cancel"));
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(500);
         m_dialog.setAutoReset(false);
@@ -113,17 +113,17 @@ BackupPage::BackupPage(QWidget *parent) : QWidget(parent) {
 }
 
 QString BackupPage::restoreQuestion(const QString &archive) {
-    return lang(410, "Restoring replaces all data with the data of the backup %1. A backup of "
+    return lang(409, "Restoring replaces all data with the data of the backup %1. A backup of "
                      "the current data is made first. Restore?")
         .arg(archive);
 }
 
 QString BackupPage::deleteQuestion(const QString &archive) {
-    return lang(414, "Delete the backup %1?").arg(archive);
+    return lang(413, "Delete the backup %1?").arg(archive);
 }
 
 QString BackupPage::restoredNotice() {
-    return lang(422, "The data were restored. Kovrel closes now; please start it again.");
+    return lang(420, "The data were restored. Kovrel closes now; please start it again.");
 }
 
 void BackupPage::applyLanguage() {
@@ -131,7 +131,7 @@ void BackupPage::applyLanguage() {
     m_backup->setText(lang(134, "Backup data"));
     m_restore->setText(lang(135, "Restore data"));
     m_delete->setText(lang(136, "Delete backup"));
-    m_keepLabel->setText(lang(418, "Keep the newest backups:"));
+    m_keepLabel->setText(lang(416, "Keep the newest backups:"));
     m_list->setHorizontalHeaderLabels(
         {lang(137, "Zip fajl"), lang(106, "Datum"), lang(138, "Vreme"), lang(139, "Folder")});
 }
@@ -185,14 +185,14 @@ BackupPage::Outcome BackupPage::runWithProgress(const QString &title, const Work
 void BackupPage::backUp() {
     QString archive;
     const Outcome outcome =
-        runWithProgress(lang(419, "Backing up the data..."), [&](const BackupService::Progress &p) {
+        runWithProgress(lang(417, "Backing up the data..."), [&](const BackupService::Progress &p) {
             archive = BackupService(Session::instance().db(), places())
                           .createBackup(backup::keptBackups(), p, [](const QString &question) {
                               return Dialogs::current().askYesNo(question);
                           });
         });
     if (outcome.cancelled)
-        kovrel::showNotice(lang(416, "The backup was cancelled."));
+        kovrel::showNotice(lang(415, "The backup was cancelled."));
     else if (!outcome.failure.isEmpty())
         kovrel::showError(outcome.failure);
     else if (!archive.isEmpty()) {
@@ -206,13 +206,13 @@ void BackupPage::restore() {
     if (archive.isEmpty() || !Dialogs::current().askYesNo(restoreQuestion(archive)))
         return;
     const Outcome outcome =
-        runWithProgress(lang(420, "Restoring the data..."), [&](const BackupService::Progress &p) {
+        runWithProgress(lang(418, "Restoring the data..."), [&](const BackupService::Progress &p) {
             const BackupPlaces where = places();
             BackupService(Session::instance().db(), where)
                 .restore(QDir(where.backupFolder).filePath(archive), backup::keptBackups(), p);
         });
     if (outcome.cancelled) {
-        kovrel::showNotice(lang(415, "The restore was cancelled. Nothing was changed."));
+        kovrel::showNotice(lang(414, "The restore was cancelled. Nothing was changed."));
         return;
     }
     if (!outcome.failure.isEmpty()) {

@@ -122,7 +122,7 @@ QString withReason(int line, const char *builtIn, const QString &reason) {
 } // namespace
 
 QString BackupService::otherWorkstationMessage() {
-    return lang(411, "Another workstation is using the database. Close Kovrel on every other "
+    return lang(410, "Another workstation is using the database. Close Kovrel on every other "
                      "workstation, then restore again. Nothing was changed.");
 }
 
@@ -138,18 +138,18 @@ BackupService::BackupService(Database &db, BackupPlaces places)
 
 QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file) {
     if (!QFileInfo(file).isFile())
-        throw UserError(lang(423, "The archive holds no database (kovreldb.db)."));
+        throw UserError(lang(421, "The archive holds no database (kovreldb.db)."));
     FileConnection connection(file);
     const QVariant verdict = connection.value(QStringLiteral("PRAGMA integrity_check"));
     if (verdict.toString() != QLatin1String("ok"))
-        throw UserError(withReason(424, "The database in the archive is damaged: ",
+        throw UserError(withReason(422, "The database in the archive is damaged: ",
                                    verdict.isValid() ? verdict.toString()
                                                      : QStringLiteral("it is no database.")));
     if (connection.value(QStringLiteral("PRAGMA application_id")).toInt() != schema::applicationId)
-        throw UserError(withReason(424, "The database in the archive is damaged: ",
+        throw UserError(withReason(422, "The database in the archive is damaged: ",
                                    QStringLiteral("it is not a database of this program.")));
     if (connection.value(QStringLiteral("PRAGMA user_version")).toInt() > schema::currentVersion)
-        throw UserError(lang(425, "The database in the archive was made by a newer version of "
+        throw UserError(lang(423, "The database in the archive was made by a newer version of "
                                   "Kovrel."));
     QMap<QString, qint64> counts;
     for (const schema::Table &table : schema::tables()) {
@@ -157,7 +157,7 @@ QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file) {
         const QVariant count = connection.value(
             QStringLiteral("SELECT count(*) FROM %1").arg(SqlDialect::quotedName(name)));
         if (!count.isValid())
-            throw UserError(withReason(424, "The database in the archive is damaged: ",
+            throw UserError(withReason(422, "The database in the archive is damaged: ",
                                        QStringLiteral("table %1 cannot be read.").arg(name)));
         counts.insert(name, count.toLongLong());
     }
@@ -226,7 +226,7 @@ QString BackupService::createBackup(int keep, const Progress &progress,
     const QString archive =
         QDir(m_places.backupFolder).filePath(backup::archiveName(QDateTime::currentDateTime()));
     if (QFileInfo::exists(archive) &&
-        !(confirmOverwrite && confirmOverwrite(lang(426, "File exists.Overwrite?"))))
+        !(confirmOverwrite && confirmOverwrite(lang(424, "File exists.Overwrite?"))))
         return {};
     QTemporaryDir work(temporaryFolderBeside(
         QDir(m_places.backupFolder).filePath(QStringLiteral(".backup")), "work"));
@@ -241,7 +241,7 @@ QString BackupService::createBackup(int keep, const Progress &progress,
     } catch (const UserError &e) {
         QFile::remove(unfinished);
         throw UserError(
-            withReason(412, "The backup could not be verified and was deleted: ", e.message()));
+            withReason(411, "The backup could not be verified and was deleted: ", e.message()));
     } catch (...) {
         QFile::remove(unfinished);
         throw;
@@ -260,7 +260,7 @@ void BackupService::restore(const QString &archivePath, int keep, const Progress
     const QString parent = QFileInfo(QDir::cleanPath(m_places.databaseFolder)).absolutePath();
     const QString refusal = zip::refusalOf(reader.entries(), QStorageInfo(parent).bytesAvailable());
     if (!refusal.isEmpty())
-        throw UserError(withReason(413, "This archive cannot be restored: ", refusal));
+        throw UserError(withReason(412, "This archive cannot be restored: ", refusal));
 
     QTemporaryDir unpacked(temporaryFolderBeside(m_places.databaseFolder, "restore"));
     requireTemporaryFolder(unpacked);
@@ -271,7 +271,7 @@ void BackupService::restore(const QString &archivePath, int keep, const Progress
         const zip::Entry &entry = reader.entries().at(i);
         const QString target = QDir::cleanPath(root + entry.name);
         if (!target.startsWith(root)) // refused above already; never written outside
-            throw UserError(withReason(413, "This archive cannot be restored: ", entry.name));
+            throw UserError(withReason(412, "This archive cannot be restored: ", entry.name));
         if (backup::isJournalName(entry.name))
             continue;
         if (entry.folder) {

@@ -28,8 +28,8 @@ namespace {
 using kovrel::lang;
 using kovrel::named;
 
-constexpr int goToLineCaption = 431;
-constexpr int unsavedChangesQuestion = 432;
+constexpr int goToLineCaption = 396;
+constexpr int unsavedChangesQuestion = 397;
 
 QSettings programRegistry() {
     return QSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));

@@ -108,7 +108,7 @@ const QList<MenuSpec> menuLayout = {
       {"Tekstgarancije1", 188, "Tekst garancije"},
       {"Firmrecepient1", 189, "Firm recepient"},
       {"Loadfirmlogo1", 190, "Load firm logo"},
-      {"Importdata1", 470, "Import data"}}},
+      {"Importdata1", 425, "Import data"}}},
     {"labMenuAbout", 179, "About", {{"Aboutprogram1", -1, "About program"}, {"Exit1", -1, "Exit"}}},
 };
 

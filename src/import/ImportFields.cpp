@@ -228,13 +228,13 @@ void saveMapping(const ImportKindInfo &kind, const QStringList &headers,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 ||
         !file.commit())
-        throw UserError(kovrel::lang(474, "The column mapping cannot be saved: ") + path);
+        throw UserError(kovrel::lang(429, "The column mapping cannot be saved: ") + path);
 }
 
 ColumnMapping loadMapping(const ImportKindInfo &kind, const QStringList &headers,
                           const QString &path) {
     QFile file(path);
-    const QString unreadable = kovrel::lang(475, "The column mapping cannot be read: ") + path;
+    const QString unreadable = kovrel::lang(430, "The column mapping cannot be read: ") + path;
     if (!file.open(QIODevice::ReadOnly))
         throw UserError(unreadable);
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());

@@ -27,7 +27,7 @@ const QByteArray utf16LeBom("\xFF\xFE", 2);
 const QByteArray utf16BeBom("\xFE\xFF", 2);
 
 QString unreadableMessage(const QString &path, const QString &reason) {
-    return kovrel::lang(471, "The file cannot be read: ") + path + QStringLiteral(" (") + reason +
+    return kovrel::lang(426, "The file cannot be read: ") + path + QStringLiteral(" (") + reason +
            u')';
 }
 
@@ -168,7 +168,7 @@ public:
     explicit ZipArchive(const QString &path) : m_path(path) {
         m_zip = unzOpen64(QFile::encodeName(path).constData());
         if (!m_zip)
-            throw UserError(unreadableMessage(path, kovrel::lang(472, "not an XLSX workbook")));
+            throw UserError(unreadableMessage(path, kovrel::lang(427, "not an XLSX workbook")));
     }
     ~ZipArchive() { unzClose(m_zip); }
     ZipArchive(const ZipArchive &) = delete;
@@ -178,7 +178,7 @@ public:
 
     QByteArray read(const QString &entry) {
         if (!has(entry) || unzOpenCurrentFile(m_zip) != UNZ_OK)
-            throw UserError(unreadableMessage(m_path, kovrel::lang(472, "not an XLSX workbook")));
+            throw UserError(unreadableMessage(m_path, kovrel::lang(427, "not an XLSX workbook")));
         QByteArray bytes;
         char buffer[65536];
         int got = 0;
@@ -186,7 +186,7 @@ public:
             bytes.append(buffer, got);
         unzCloseCurrentFile(m_zip);
         if (got < 0)
-            throw UserError(unreadableMessage(m_path, kovrel::lang(472, "not an XLSX workbook")));
+            throw UserError(unreadableMessage(m_path, kovrel::lang(427, "not an XLSX workbook")));
         return bytes;
     }
 
@@ -407,7 +407,7 @@ QList<QStringList> readXlsx(const QString &path, int sheetIndex) {
     const QList<SheetEntry> sheets = workbookSheets(zip);
     if (sheetIndex < 0 || sheetIndex >= sheets.size())
         throw UserError(
-            unreadableMessage(path, kovrel::lang(473, "the workbook has no such sheet")));
+            unreadableMessage(path, kovrel::lang(428, "the workbook has no such sheet")));
     const QString entry = workbookRelations(zip).value(sheets.at(sheetIndex).relationId);
     const QStringList strings = sharedStrings(zip);
     const QList<bool> dates = dateStyles(zip);

@@ -242,25 +242,25 @@ private:
         if (field.maxLength > 0 && text.size() > field.maxLength)
             throw Refusal{
                 column,
-                lang(478, "too long for the field: at most %1 characters").arg(field.maxLength)};
+                lang(433, "too long for the field: at most %1 characters").arg(field.maxLength)};
         switch (field.type) {
         case FieldType::Number: {
             const auto number = fileNumber(text);
             if (!number)
-                throw Refusal{column, lang(476, "not a number")};
+                throw Refusal{column, lang(431, "not a number")};
             return *number;
         }
         case FieldType::WholeNumber: {
             const auto number = fileNumber(text);
             if (!number || *number != std::floor(*number) ||
                 std::abs(*number) > std::numeric_limits<int>::max())
-                throw Refusal{column, lang(477, "not a whole number")};
+                throw Refusal{column, lang(432, "not a whole number")};
             return static_cast<int>(*number);
         }
         case FieldType::YesNo: {
             const auto yes = fileYesNo(text);
             if (!yes)
-                throw Refusal{column, lang(479, "neither yes nor no")};
+                throw Refusal{column, lang(434, "neither yes nor no")};
             return *yes ? 1 : 0;
         }
         default:
@@ -279,7 +279,7 @@ private:
         const QList<int> ids = m_idsByName.value(kovrel::foldedKey(name));
         if (ids.size() > 1)
             throw Refusal{columnOf(m_kind.nameColumn),
-                          lang(487, "several stored rows have this name")};
+                          lang(442, "several stored rows have this name")};
         return ids.isEmpty() ? 0 : ids.first();
     }
 
@@ -288,9 +288,9 @@ private:
                               : m_matchByBarCode          ? columnOf(barCodeColumn)
                                                           : columnOf(m_kind.nameColumn);
         if (id != 0 && m_request.options.mode == ImportMode::InsertOnly)
-            throw Refusal{keyColumn, lang(485, "already stored, and only new rows are imported")};
+            throw Refusal{keyColumn, lang(440, "already stored, and only new rows are imported")};
         if (id == 0 && m_request.options.mode == ImportMode::UpdateOnly)
-            throw Refusal{keyColumn, lang(486, "no stored row to update")};
+            throw Refusal{keyColumn, lang(441, "no stored row to update")};
     }
 
     void checkRequiredForNew(const QVariantMap &given) const {
@@ -299,7 +299,7 @@ private:
                 continue;
             const int column = columnOf(field.column);
             if (field.type == FieldType::GroupName)
-                throw Refusal{column, lang(484, "a new component needs a group")};
+                throw Refusal{column, lang(439, "a new component needs a group")};
             throw Refusal{column, field.shownLabel() + u' ' + lang(59, "must not be empty.")};
         }
     }
@@ -311,7 +311,7 @@ private:
             for (const int other : m_idsByName.value(kovrel::foldedKey(name)))
                 if (other != id)
                     throw Refusal{columnOf(m_kind.nameColumn),
-                                  lang(480, "the name is taken by another row: ") + name};
+                                  lang(435, "the name is taken by another row: ") + name};
         }
         const QString barCode = given.value(barCodeColumn).toString();
         if (barCode.isEmpty())
@@ -319,7 +319,7 @@ private:
         const int other = m_idByBarCode.value(kovrel::foldedKey(barCode));
         if (other != 0 && other != id)
             throw Refusal{columnOf(barCodeColumn),
-                          lang(481, "the bar code is used by another component: ") +
+                          lang(436, "the bar code is used by another component: ") +
                               storedName(other)};
     }
 
@@ -345,8 +345,8 @@ private:
             int line;
             const char *text;
         } references[] = {
-            {groupColumn, groupTable, m_groups, 482, "no group of this name: "},
-            {manufacturerColumn, manufacturerTable, m_manufacturers, 483,
+            {groupColumn, groupTable, m_groups, 437, "no group of this name: "},
+            {manufacturerColumn, manufacturerTable, m_manufacturers, 438,
              "no manufacturer of this name: "},
         };
         for (const auto &reference : references) {
@@ -602,7 +602,7 @@ UndoResult ImportService::undoLastBatch() {
     return m_db.inTransaction([&] {
         const std::optional<ImportBatch> batch = lastBatch();
         if (!batch)
-            throw UserError(lang(489, "There is no import to undo."));
+            throw UserError(lang(444, "There is no import to undo."));
         UndoResult result;
         result.batch = batch->id;
         for (const UndoTable &table : undoTables) {
@@ -618,7 +618,7 @@ UndoResult ImportService::undoLastBatch() {
 }
 
 QStringList refusedReportHeaders(const QStringList &fileHeaders) {
-    return fileHeaders + QStringList{lang(490, "Row"), lang(491, "Column"), lang(492, "Reason")};
+    return fileHeaders + QStringList{lang(445, "Row"), lang(446, "Column"), lang(447, "Reason")};
 }
 
 QList<QStringList> refusedReportRows(const ImportResult &result, int columnCount) {

@@ -112,14 +112,14 @@ QWidget *ImportWizard::buildFilePanel() {
         m_kind->addItem(QString());
     for (importfile::Encoding encoding : importfile::allEncodings())
         m_encoding->addItem(importfile::encodingName(encoding));
-    row->addWidget(captioned(named<QLabel>(panel, "labImportKind"), 493, "What to import"));
+    row->addWidget(captioned(named<QLabel>(panel, "labImportKind"), 448, "What to import"));
     row->addWidget(m_kind);
     row->addWidget(captioned(named<QLabel>(panel, "labImportFile"), 254, "File name"));
     row->addWidget(m_fileName, 1);
-    row->addWidget(captioned(m_chooseFile, 494, "Choose..."));
-    row->addWidget(captioned(named<QLabel>(panel, "labImportEncoding"), 495, "Encoding"));
+    row->addWidget(captioned(m_chooseFile, 449, "Choose..."));
+    row->addWidget(captioned(named<QLabel>(panel, "labImportEncoding"), 450, "Encoding"));
     row->addWidget(m_encoding);
-    row->addWidget(captioned(named<QLabel>(panel, "labImportSheet"), 496, "Sheet"));
+    row->addWidget(captioned(named<QLabel>(panel, "labImportSheet"), 451, "Sheet"));
     row->addWidget(m_sheet);
     connect(m_kind, &QComboBox::activated, this, [this] {
         m_mapping = mapHeaders(kind(), m_file.rows.value(0));
@@ -147,11 +147,11 @@ QWidget *ImportWizard::buildOptionsPanel() {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     grid->addWidget(m_mode, 0, 0);
     grid->addWidget(m_match, 0, 1);
-    grid->addWidget(captioned(m_loadMapping, 510, "Load mapping..."), 0, 3);
+    grid->addWidget(captioned(m_loadMapping, 465, "Load mapping..."), 0, 3);
     grid->addWidget(m_onRefusal, 1, 0);
-    grid->addWidget(captioned(m_createMissing, 508, "Create missing groups and manufacturers"), 1,
+    grid->addWidget(captioned(m_createMissing, 463, "Create missing groups and manufacturers"), 1,
                     1);
-    grid->addWidget(captioned(m_saveMapping, 509, "Save mapping..."), 1, 3);
+    grid->addWidget(captioned(m_saveMapping, 464, "Save mapping..."), 1, 3);
     grid->setColumnStretch(2, 1);
     for (QComboBox *combo : {m_mode, m_match, m_onRefusal})
         connect(combo, &QComboBox::activated, this, &ImportWizard::settingsChanged);
@@ -173,17 +173,17 @@ QWidget *ImportWizard::buildResultPanel() {
     m_saveReport = named<QPushButton>(panel, "btnImportSaveReport");
     m_undo = named<QPushButton>(panel, "btnImportUndo");
     m_lastBatch = named<QLabel>(panel, "labImportLastBatch");
-    buttons->addWidget(captioned(m_check, 511, "Check (nothing is saved)"));
-    buttons->addWidget(captioned(m_import, 512, "Import"));
+    buttons->addWidget(captioned(m_check, 466, "Check (nothing is saved)"));
+    buttons->addWidget(captioned(m_import, 467, "Import"));
     buttons->addWidget(m_progress, 1);
-    buttons->addWidget(captioned(m_saveReport, 513, "Save refused rows..."));
+    buttons->addWidget(captioned(m_saveReport, 468, "Save refused rows..."));
     layout->addLayout(buttons);
     layout->addWidget(m_counts);
     m_refused = listView(panel, "gridImportRefused", m_refusedModel);
     layout->addWidget(m_refused, 1);
     auto *undoRow = new QHBoxLayout;
     undoRow->addWidget(m_lastBatch, 1);
-    undoRow->addWidget(captioned(m_undo, 514, "Undo the last import"));
+    undoRow->addWidget(captioned(m_undo, 469, "Undo the last import"));
     layout->addLayout(undoRow);
     m_import->setEnabled(false);
     m_check->setEnabled(false);
@@ -197,7 +197,7 @@ QWidget *ImportWizard::buildResultPanel() {
 
 void ImportWizard::applyLanguage() {
     PopupDialog::applyLanguage();
-    setPopupTitle(lang(470, "Import data"));
+    setPopupTitle(lang(425, "Import data"));
     for (const Caption &caption : std::as_const(m_captions))
         caption.widget->setProperty("text", lang(caption.line, caption.text));
     for (int i = 0; i < m_kind->count(); ++i)
@@ -216,17 +216,17 @@ void ImportWizard::fillOptionCombos() {
     const int onRefusal = qMax(0, m_onRefusal->currentIndex());
     const int match = qMax(0, m_match->currentIndex());
     m_mode->clear();
-    m_mode->addItems({lang(500, "Insert new rows and update stored ones"),
-                      lang(501, "Insert new rows only"), lang(502, "Update stored rows only")});
+    m_mode->addItems({lang(455, "Insert new rows and update stored ones"),
+                      lang(456, "Insert new rows only"), lang(457, "Update stored rows only")});
     m_mode->setCurrentIndex(mode);
     m_onRefusal->clear();
     m_onRefusal->addItems(
-        {lang(506, "Skip refused rows"), lang(507, "Stop at the first refused row")});
+        {lang(461, "Skip refused rows"), lang(462, "Stop at the first refused row")});
     m_onRefusal->setCurrentIndex(onRefusal);
     m_match->clear();
-    m_match->addItem(lang(503, "Match by bar code when the file has one, else by name"));
-    m_match->addItem(lang(504, "Match by bar code"));
-    m_match->addItem(lang(505, "Match by name"));
+    m_match->addItem(lang(458, "Match by bar code when the file has one, else by name"));
+    m_match->addItem(lang(459, "Match by bar code"));
+    m_match->addItem(lang(460, "Match by name"));
     m_match->setCurrentIndex(match);
     const bool components = kind().kind == ImportKind::Components;
     m_match->setEnabled(components);
@@ -236,7 +236,7 @@ void ImportWizard::fillOptionCombos() {
 }
 
 void ImportWizard::chooseFile() {
-    const QString path = Dialogs::current().openFileName(lang(470, "Import data"),
+    const QString path = Dialogs::current().openFileName(lang(425, "Import data"),
                                                          QFileInfo(m_path).path(), fileFilter);
     if (!path.isEmpty())
         openFile(path);
@@ -288,12 +288,12 @@ void ImportWizard::showMapping() {
     const QStringList headers = m_file.rows.value(0);
     if (headers.isEmpty())
         return;
-    m_mappingGrid->addWidget(new QLabel(lang(497, "Column in the file"), m_mappingPanel), 0, 0);
-    m_mappingGrid->addWidget(new QLabel(lang(498, "Imported as"), m_mappingPanel), 0, 1);
+    m_mappingGrid->addWidget(new QLabel(lang(452, "Column in the file"), m_mappingPanel), 0, 0);
+    m_mappingGrid->addWidget(new QLabel(lang(453, "Imported as"), m_mappingPanel), 0, 1);
     for (int column = 0; column < headers.size(); ++column) {
         auto *combo = new QComboBox(m_mappingPanel);
         combo->setObjectName(QStringLiteral("cbImportField%1").arg(column));
-        combo->addItem(lang(499, "-- not imported --"), QString());
+        combo->addItem(lang(454, "-- not imported --"), QString());
         for (const ImportField &field : kind().fields)
             combo->addItem(field.shownLabel(), field.column);
         combo->setCurrentIndex(qMax(0, combo->findData(m_mapping.fieldOfColumn.value(column))));
@@ -373,19 +373,19 @@ void ImportWizard::runImport(bool dryRun) {
 
 void ImportWizard::showResult(const ImportResult &result) {
     m_result = result;
-    QString text = lang(515, "New: %1, updated: %2, unchanged: %3, refused: %4")
+    QString text = lang(470, "New: %1, updated: %2, unchanged: %3, refused: %4")
                        .arg(result.inserted)
                        .arg(result.updated)
                        .arg(result.unchanged)
                        .arg(result.refused.size());
     if (result.stopped && !result.refused.isEmpty())
         text +=
-            QStringLiteral(". ") + lang(488, "The import stopped at row %1: nothing was imported.")
+            QStringLiteral(". ") + lang(443, "The import stopped at row %1: nothing was imported.")
                                        .arg(result.refused.constLast().rowNumber);
     else if (result.batch > 0)
-        text += QStringLiteral(". ") + lang(519, "Imported as batch %1.").arg(result.batch);
+        text += QStringLiteral(". ") + lang(473, "Imported as batch %1.").arg(result.batch);
     m_counts->setText(text);
-    fillModel(m_refusedModel, {lang(490, "Row"), lang(491, "Column"), lang(492, "Reason")}, {});
+    fillModel(m_refusedModel, {lang(445, "Row"), lang(446, "Column"), lang(447, "Reason")}, {});
     for (const RefusedRow &row : result.refused)
         m_refusedModel->appendRow({new QStandardItem(QString::number(row.rowNumber)),
                                    new QStandardItem(row.column), new QStandardItem(row.reason)});
@@ -395,7 +395,7 @@ void ImportWizard::showResult(const ImportResult &result) {
 
 void ImportWizard::saveReport() {
     const QString path =
-        Dialogs::current().saveFileName(lang(513, "Save refused rows..."), QString(), reportFilter);
+        Dialogs::current().saveFileName(lang(468, "Save refused rows..."), QString(), reportFilter);
     if (path.isEmpty())
         return;
     const QStringList headers = m_file.rows.value(0);
@@ -421,7 +421,7 @@ void ImportWizard::saveReport() {
 
 void ImportWizard::saveMapping() {
     const QString path =
-        Dialogs::current().saveFileName(lang(509, "Save mapping..."), QString(), mappingFilter);
+        Dialogs::current().saveFileName(lang(464, "Save mapping..."), QString(), mappingFilter);
     if (path.isEmpty())
         return;
     try {
@@ -434,7 +434,7 @@ void ImportWizard::saveMapping() {
 
 void ImportWizard::loadMapping() {
     const QString path =
-        Dialogs::current().openFileName(lang(510, "Load mapping..."), QString(), mappingFilter);
+        Dialogs::current().openFileName(lang(465, "Load mapping..."), QString(), mappingFilter);
     if (path.isEmpty())
         return;
     try {
@@ -456,7 +456,7 @@ void ImportWizard::showLastBatch() {
     m_undo->setEnabled(batch.has_value());
     m_lastBatch->setText(
         batch ? QStringLiteral("%1 %2 (%3, %4)")
-                    .arg(lang(470, "Import data"))
+                    .arg(lang(425, "Import data"))
                     .arg(batch->id)
                     .arg(batch->fileName, QLocale().toString(batch->when, QLocale::ShortFormat))
               : QString());
@@ -467,7 +467,7 @@ void ImportWizard::undoLastImport() {
     if (!batch)
         return;
     const QString question =
-        lang(517, "Undo the import %1 of %2 (file %3)? Its new rows are deleted where nothing "
+        lang(471, "Undo the import %1 of %2 (file %3)? Its new rows are deleted where nothing "
                   "uses them yet; its changed rows get their former values.")
             .arg(batch->id)
             .arg(QLocale().toString(batch->when, QLocale::ShortFormat), batch->fileName);
@@ -475,7 +475,7 @@ void ImportWizard::undoLastImport() {
         return;
     try {
         const UndoResult undone = ImportService(Session::instance().db()).undoLastBatch();
-        m_counts->setText(lang(518, "Import undone: %1 rows deleted, %2 given their former "
+        m_counts->setText(lang(472, "Import undone: %1 rows deleted, %2 given their former "
                                     "values, %3 kept because they are in use or were changed "
                                     "since.")
                               .arg(undone.deleted)

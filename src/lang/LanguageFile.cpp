@@ -63,7 +63,7 @@ QByteArray encodeLines(const QStringList &lines, int charSet) {
     for (int n = 0; n < lines.size(); ++n) {
         const QByteArray encoded = kovrel::encodeCodePage(lines.at(n), charSet);
         if (kovrel::decodeCodePage(encoded, charSet) != lines.at(n))
-            throw UserError(kovrel::lang(430, "Line %1 holds characters that the chosen "
+            throw UserError(kovrel::lang(395, "Line %1 holds characters that the chosen "
                                               "character set cannot store: %2. Nothing was "
                                               "saved.")
                                 .arg(n)
