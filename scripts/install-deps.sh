@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core poppler-utils unrtf python3-openpyxl unzip zip
     libxlsxwriter-dev
+    xvfb xauth qt6-qpa-plugins
     postgresql
 )
 missing=()

@@ -49,7 +49,7 @@ constexpr GridColumn gridColumns[] = {
     {245, true, false, 103}, // Comp_name
     {100, false, true, 173}, // Number
     {130, false, true, 44},  // Buy_price
-    {130, false, false, 43}, // Sell_price
+    {130, false, true, 43},  // Sell_price
     {160, false, false, 31}, // Group_name
 };
 

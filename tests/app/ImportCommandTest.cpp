@@ -25,7 +25,7 @@ TEST(ImportCommandLine, OptionsAreReadAndWrongCombinationsRefused) {
         {{"--dry-run"}, "--dry-run goes only with --import."},
         {{"--map", "m.json"}, "--map goes only with --import."},
         {{"--import", "groups", "g.csv", "--init-db"},
-         "--import cannot be given with --init-db or --copy-db-to."},
+         "--import cannot be given with --init-db, --copy-db-to, --backup or --restore."},
     };
     for (const Case &c : cases) {
         const kovrel::CommandLine command =

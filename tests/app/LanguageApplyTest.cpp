@@ -12,6 +12,7 @@
 #include "ui/WorkArea.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -20,9 +21,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,7 +71,14 @@ QString captionOf(QObject *object, const QString &what) {
         auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget());
         return tabs->tabText(tabs->indexOf(page));
     }
-    return object->property(what.toLatin1().constData()).toString();
+    QString text = object->property(what.toLatin1().constData()).toString();
+    // A menu's letter ("&"), the key beside a menu item and a speed button's key in its hint
+    // come with the caption, not from the language line.
+    if (qobject_cast<QAction *>(object) || qobject_cast<QMenu *>(object))
+        text = text.section(u'\t', 0, 0).remove(QRegularExpression(QStringLiteral("&(?=[^&])")));
+    if (what == "toolTip" && qobject_cast<QToolButton *>(object))
+        text.remove(QRegularExpression(QStringLiteral(" \\([^()]*\\)$")));
+    return text;
 }
 
 struct Caption {

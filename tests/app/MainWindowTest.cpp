@@ -179,6 +179,44 @@ TEST_F(MainWindowScreen, SpeedButtonsOpenTheirWorkAreas) {
     EXPECT_EQ(form->findChild<QLabel *>("LabelINFO")->text(), kovrel::lang(6));
 }
 
+// Each work area has its key, shown in its menu item and its button's hint; the button of
+// the screen on show stays pressed, and only that one.
+TEST_F(MainWindowScreen, KeysOpenWorkAreasAndTheOpenScreensButtonStaysPressed) {
+    inst.db().insertRow("component", {{"comp_name", "Disk"}, {"random", 100}});
+    logIn("admin", "secret");
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    struct Case {
+        QKeySequence key;
+        const char *button, *menuItem;
+        int screen;
+    } cases[] = {{QKeySequence(Qt::Key_F5), "btnMenuComponent", "Components1", 2},
+                 {QKeySequence(Qt::CTRL | Qt::Key_F2), "btnMenuKreirajKonfiguraciju",
+                  "Createcomputersystem1", 8},
+                 {QKeySequence(Qt::Key_F2), "btnMenuOut", "Prodajadelova1", 7},
+                 {QKeySequence(Qt::Key_F3), "btnMenuPregledOut", "Pregledprodatihdelova1", 9}};
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.button);
+        QTest::keySequence(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(form->currentScreen(), c.screen) << c.button;
+        for (const QString &other : allSpeedButtons)
+            EXPECT_EQ(form->findChild<QToolButton *>(other)->isChecked(), other == name)
+                << c.button << " / " << other.toStdString();
+        auto *button = form->findChild<QToolButton *>(name);
+        EXPECT_FALSE(button->icon().isNull()) << c.button;
+        const QString keyText = c.key.toString(QKeySequence::NativeText);
+        EXPECT_TRUE(button->toolTip().endsWith("(" + keyText + ")")) << c.button;
+        EXPECT_TRUE(form->findChild<QAction *>(c.menuItem)->text().endsWith("\t" + keyText))
+            << c.menuItem;
+    }
+    inst.db().run("DELETE FROM component");
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::Key_F2)); // nothing to sell
+    EXPECT_EQ(form->currentScreen(), 9);
+    EXPECT_TRUE(form->findChild<QToolButton *>("btnMenuPregledOut")->isChecked());
+    EXPECT_FALSE(form->findChild<QToolButton *>("btnMenuOut")->isChecked());
+}
+
 TEST_F(MainWindowScreen, MaximiseAndRestoreKeepTheVisibleWorkArea) {
     logIn("admin", "secret");
     form->findChild<QToolButton *>("btnMenuComponent")->click();
