@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
 
-#include "admin/HelpViewer.h"
 #include "admin/AdministrationArea.h"
+#include "admin/BackupArchive.h"
+#include "admin/BackupService.h"
+#include "admin/HelpViewer.h"
 #include "admin/LanguageEditor.h"
 #include "app/LoginArea.h"
 #include "app/Startup.h"
@@ -683,6 +685,15 @@ void MainWindow::logIn() {
         showWorkArea(overview);
         overview->focusFirstEntryField();
     }
+    warnWhenBackupIsOverdue();
+}
+
+// A shop should notice a missing backup long before it needs one.
+void MainWindow::warnWhenBackupIsOverdue() {
+    const QString folder = BackupPlaces::of(m_session->db(), m_session->folders()).backupFolder;
+    if (backup::backupOverdue(folder, QDateTime::currentDateTime()))
+        m_labelInfo->setText(kovrel::lang(
+            475, "There is no backup of the last 7 days: make one under Administration, Backup."));
 }
 
 void MainWindow::logOff() {

@@ -74,6 +74,7 @@ public:
     bool checkLogin(const QString &userName, const QString &password);
     void logIn();
     void logOff();
+    void warnWhenBackupIsOverdue();
 
     // Messages.
     void showError(const QString &text);

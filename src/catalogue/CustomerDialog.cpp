@@ -229,6 +229,12 @@ void CustomerDialog::buildGrid() {
             [this](const QModelIndex &current) { selectRow(current.row()); });
     connect(m_grid, &QTableView::clicked, this,
             [this](const QModelIndex &index) { selectRow(index.row()); });
+    // Enter or a double click on a row takes that customer into the sale.
+    connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &index) {
+        selectRow(index.row());
+        if (m_select->isVisible())
+            chooseCustomer();
+    });
 }
 
 void CustomerDialog::applyLanguage() {

@@ -7,7 +7,9 @@
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -88,6 +90,23 @@ bool SaleRowBox::event(QEvent *event) {
     if (event->type() == QEvent::ParentChange)
         followParent();
     return QComboBox::event(event);
+}
+
+void SaleRowBox::keyPressEvent(QKeyEvent *event) {
+    const bool plain = !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+    if (plain && event->text() == QLatin1String("*")) {
+        askQuantityOrSearch();
+    } else if (plain && event->text() == QLatin1String("%")) {
+        askRebate();
+    } else if (event->matches(QKeySequence::Find)) {
+        if (isEnabled())
+            searchEntry();
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain &&
+               !view()->isVisible()) {
+        focusNextChild();
+    } else {
+        QComboBox::keyPressEvent(event);
+    }
 }
 
 // Reparenting hides a widget, so the labels also take the box's own visibility.

@@ -64,6 +64,9 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    // "*" asks the quantity (or searches when nothing is chosen), "%" the rebate, Ctrl+F
+    // searches, Enter goes on to the next field: a row is sold without the mouse.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void createRebateLabel();

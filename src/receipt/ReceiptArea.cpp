@@ -18,6 +18,7 @@
 #include "ui/WidgetHelpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -212,17 +213,24 @@ void ReceiptArea::connectControls() {
     connect(m_component, &QComboBox::activated, this, &ReceiptArea::showComponentPriceAndStock);
     connect(m_quantity, &QSpinBox::valueChanged, this, &ReceiptArea::showRowAmount);
     connect(m_price, &QLineEdit::textChanged, this, &ReceiptArea::showRowAmount);
-    // Enter in the quantity or the price stores the row.
+    // Enter in the component goes on to the quantity; in the quantity or the price it stores
+    // the row.
+    m_component->installEventFilter(this);
     m_quantity->installEventFilter(this);
     m_price->installEventFilter(this);
     connect(m_addRow, &QPushButton::clicked, this, &ReceiptArea::storeRow);
     connect(m_deleteRow, &QPushButton::clicked, this, &ReceiptArea::deleteEditedRow);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row) { selectRow(row); });
+    // Enter or a double click on a row takes it out for editing, as a click does.
+    connect(m_grid, &QTableWidget::activated, this,
+            [this](const QModelIndex &index) { selectRow(index.row()); });
     connect(m_paid, &QCheckBox::toggled, this, &ReceiptArea::updatePaidDate);
     connect(m_save, &QPushButton::clicked, this, &ReceiptArea::saveReceipt);
     connect(m_delete, &QPushButton::clicked, this, &ReceiptArea::deleteReceipt);
     connect(m_print, &QPushButton::clicked, this, [this] { printReceipt(m_receiptId); });
     connect(m_barcode, &QPushButton::clicked, this, &WorkArea::barcodeEntryRequested);
+    kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_S, {m_save});
+    kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_P, {m_print});
 }
 
 void ReceiptArea::connectLookupLists() {
@@ -238,9 +246,15 @@ void ReceiptArea::connectLookupLists() {
 }
 
 bool ReceiptArea::eventFilter(QObject *watched, QEvent *event) {
-    if ((watched == m_quantity || watched == m_price) && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && watched == m_component && !m_component->view()->isVisible()) {
+            m_quantity->setFocus(Qt::TabFocusReason);
+            m_quantity->selectAll();
+            return true;
+        }
+        if (enter && (watched == m_quantity || watched == m_price)) {
             storeRow();
             return true;
         }

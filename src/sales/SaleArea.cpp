@@ -115,6 +115,7 @@ SaleArea::SaleArea(QWidget *parent)
     m_invoiceDialog = new InvoiceNumberDialog(
         [] { return SaleService(Session::instance().db(), Session::currentUserId()); }, this);
     connectControls();
+    connectKeys();
     connectLookupLists();
     setSaleLayout(true);
 }
@@ -349,8 +350,11 @@ QFrame *SaleArea::buildButtons() {
     m_captions.append({m_createConfig, 32});
     m_captions.append({m_proForma, 151});
     m_save->setDefault(false);
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    auto *layout = new QHBoxLayout;
+    column->addLayout(layout);
     for (QWidget *w : QList<QWidget *>{
              static_cast<QWidget *>(m_save), static_cast<QWidget *>(m_createConfig),
              static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_delete),
@@ -358,7 +362,25 @@ QFrame *SaleArea::buildButtons() {
         layout->addWidget(w);
     layout->addStretch();
     layout->addWidget(m_newSale);
+
+    // The keys of a sale, always in sight, so a sale needs no mouse.
+    m_keysHint = named<QLabel>(bar, "labOutKeys");
+    m_keysHint->setWordWrap(true);
+    QFont small = m_keysHint->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_keysHint->setFont(small);
+    m_keysHint->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(m_keysHint);
     return bar;
+}
+
+// Ctrl+S sells (or stores the configuration), Ctrl+P prints, Ctrl+N starts a new sale and
+// Ctrl+L opens the customer list, wherever the focus is on this screen.
+void SaleArea::connectKeys() {
+    kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_S, {m_save, m_createConfig});
+    kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_P, {m_print});
+    kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_N, {m_newSale});
+    kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_L, {m_customerList});
 }
 
 void SaleArea::connectControls() {
@@ -417,7 +439,10 @@ void SaleArea::applyLanguage() {
             button->setText(kovrel::lang(line));
     m_barcode->setToolTip(kovrel::lang(330));
     m_newSale->setText(kovrel::lang(388, "New sale"));
-    m_customerList->setToolTip(kovrel::lang(11));
+    m_customerList->setToolTip(kovrel::lang(11) + QStringLiteral(" (Ctrl+L)"));
+    m_keysHint->setText(kovrel::lang(474, "Keys: * quantity, % rebate, Ctrl+F find, Enter next "
+                                          "field, F7 bar code, Ctrl+L customer, Ctrl+S sell, "
+                                          "Ctrl+P print, Ctrl+N new sale"));
     for (const auto &[field, box] : std::as_const(m_taxChecks))
         box->setText(taxCheckBoxCaption(field, box->isChecked()));
     m_serials->applyLanguage();

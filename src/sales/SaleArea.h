@@ -74,6 +74,7 @@ private:
     QFrame *buildConfigurationPanel();
     QFrame *buildButtons();
     void connectControls();
+    void connectKeys();
     void connectLookupLists();
     QLabel *caption(QWidget *parent, const char *name, int line);
 
@@ -173,6 +174,7 @@ private:
     QPushButton *m_delete = nullptr;
     QPushButton *m_serialButton = nullptr;
     QPushButton *m_newSale = nullptr;
+    QLabel *m_keysHint = nullptr;
     QPushButton *m_createConfig = nullptr;
     QCheckBox *m_proForma = nullptr;
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTableView>
 #include <QTextEdit>
 #include <QVariant>
@@ -137,6 +138,19 @@ void kovrel::submitFormByKeys(QWidget *form, QAbstractButton *save, std::functio
     auto *filter = new FormKeyFilter(form, save, std::move(clear));
     for (QWidget *field : entryFields(form))
         field->installEventFilter(filter);
+}
+
+void kovrel::pressButtonByKey(QWidget *screen, QKeyCombination key,
+                              QList<QAbstractButton *> buttons) {
+    auto *shortcut = new QShortcut(QKeySequence(key), screen);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, screen, [buttons] {
+        for (QAbstractButton *button : buttons)
+            if (button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+    });
 }
 
 void kovrel::orderTabsVisually(QWidget *container) {

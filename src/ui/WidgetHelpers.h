@@ -43,6 +43,10 @@ void chooseRowsBy(QTableView *grid, std::function<void(int row)> choose, RowKeys
 // presses the save button. Esc anywhere in the form runs clear.
 void submitFormByKeys(QWidget *form, QAbstractButton *save, std::function<void()> clear);
 
+// The key presses the first of the buttons that is visible and enabled, wherever the focus is
+// inside the screen; a screen's "Ctrl+S saves" and the like.
+void pressButtonByKey(QWidget *screen, QKeyCombination key, QList<QAbstractButton *> buttons);
+
 // Orders the Tab key through the focusable controls inside the container as they stand on
 // screen: row by row from the top, left to right within a row.
 void orderTabsVisually(QWidget *container);

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "admin/BackupArchive.h"
 #include "catalogue/EmployeesArea.h"
 #include "catalogue/NamedListService.h"
 #include "core/Stamps.h"
@@ -11,6 +12,8 @@
 #include "ui/WorkArea.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -102,6 +105,27 @@ TEST_F(MainWindowScreen, AdministratorSeesEverySpeedButtonAndMenu) {
     // Buttons are laid out in a row from x = 6, 38 pixels apart.
     EXPECT_EQ(form->findChild<QToolButton *>("btnMenuOut")->x(), 6);
     EXPECT_EQ(form->findChild<QToolButton *>("btnMenuLogOff")->x(), 6 + 15 * 38);
+}
+
+// Without a backup of the last seven days the status line says so at login; a fresh one
+// keeps it quiet.
+TEST_F(MainWindowScreen, LoginWarnsOfAnOverdueBackup) {
+    auto *info = form->findChild<QLabel *>("LabelINFO");
+    const QString zipFolder = inst.home() + "/zip";
+    ASSERT_TRUE(QDir().mkpath(zipFolder));
+    QFile old(zipFolder + "/" + backup::archiveName(QDateTime::currentDateTime().addDays(-8)));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    logIn("admin", "secret");
+    EXPECT_EQ(info->text(), kovrel::lang(475));
+
+    dialogs.yesNoAnswers.enqueue(true);
+    form->logOff();
+    QFile fresh(zipFolder + "/" + backup::archiveName(QDateTime::currentDateTime().addDays(-1)));
+    ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
+    fresh.close();
+    logIn("admin", "secret");
+    EXPECT_NE(info->text(), kovrel::lang(475));
 }
 
 TEST_F(MainWindowScreen, EmployeeSeesOnlySellingAndTheMenuFollowsAfterAnAdministrator) {
@@ -196,9 +220,15 @@ TEST_F(MainWindowScreen, KeysOpenWorkAreasAndTheOpenScreensButtonStaysPressed) {
                   "Createcomputersystem1", 8},
                  {QKeySequence(Qt::Key_F2), "btnMenuOut", "Prodajadelova1", 7},
                  {QKeySequence(Qt::Key_F3), "btnMenuPregledOut", "Pregledprodatihdelova1", 9}};
+    // A button's key presses it visibly and clicks it when it comes up again.
+    const auto press = [this](const QKeySequence &key, const char *buttonName) {
+        auto *button = form->findChild<QToolButton *>(buttonName);
+        QTest::keySequence(QApplication::focusWidget(), key);
+        EXPECT_TRUE(QTest::qWaitFor([button] { return !button->isDown(); })) << buttonName;
+    };
     for (const Case &c : cases) {
         const QString name = QString::fromLatin1(c.button);
-        QTest::keySequence(QApplication::focusWidget(), c.key);
+        press(c.key, c.button);
         EXPECT_EQ(form->currentScreen(), c.screen) << c.button;
         for (const QString &other : allSpeedButtons)
             EXPECT_EQ(form->findChild<QToolButton *>(other)->isChecked(), other == name)
@@ -211,7 +241,7 @@ TEST_F(MainWindowScreen, KeysOpenWorkAreasAndTheOpenScreensButtonStaysPressed) {
             << c.menuItem;
     }
     inst.db().run("DELETE FROM component");
-    QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::Key_F2)); // nothing to sell
+    press(QKeySequence(Qt::Key_F2), "btnMenuOut"); // nothing to sell
     EXPECT_EQ(form->currentScreen(), 9);
     EXPECT_TRUE(form->findChild<QToolButton *>("btnMenuPregledOut")->isChecked());
     EXPECT_FALSE(form->findChild<QToolButton *>("btnMenuOut")->isChecked());

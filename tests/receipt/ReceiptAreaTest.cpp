@@ -11,6 +11,7 @@
 #include "receipt/ReceiptService.h"
 #include "ui/Messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -162,6 +163,52 @@ TEST_F(ReceiptScreens, RowsKeepTheRunningTotalAndTheSaveRaisesStock) {
     EXPECT_EQ(opened.at(0).at(0).toString(), "panelIn");
     EXPECT_DOUBLE_EQ(inst.db().scalar("SELECT suma FROM comp_in").toDouble(), 71);
     EXPECT_EQ(inst.db().scalar("SELECT payed FROM comp_in").toString(), "f");
+}
+
+// A delivery without the mouse: Enter walks component, quantity and price and stores the row,
+// Enter on a row of the list takes it out for editing, Ctrl+S saves the receipt.
+TEST_F(ReceiptScreens, ADeliveryIsEnteredFromTheKeyboard) {
+    openArea();
+    area->show();
+    area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+    choose("cbInCompany", "Alfa Trade");
+    auto *component = in<QComboBox>("cbInComponent");
+    auto *price = in<QLineEdit>("edInBuyPrice");
+    const auto typeInto = [](QWidget *field, const char *text) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+    };
+    const struct {
+        const char *name, *quantity, *price;
+    } rows[] = {{"DDR4 8GB", "4", "10.25"}, {"SSD 1TB", "2", "50"}};
+    for (const auto &row : rows) {
+        choose("cbInComponent", row.name);
+        component->setFocus();
+        QTest::keyClick(component, Qt::Key_Return);
+        ASSERT_TRUE(in<QSpinBox>("edInCol")->hasFocus());
+        typeInto(QApplication::focusWidget(), row.quantity);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(price->hasFocus());
+        typeInto(price, row.price);
+        QTest::keyClick(price, Qt::Key_Return);
+        EXPECT_TRUE(component->hasFocus()) << "the next row starts at its component";
+    }
+    EXPECT_EQ(gridRows(), (QStringList{"DDR4 8GB|4|10.25|41.00", "SSD 1TB|2|50|100.00"}));
+
+    auto *grid = in<QTableWidget>("gridIn");
+    grid->setFocus();
+    grid->setCurrentCell(1, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(in<QPushButton>("btnInAddRow")->text(), lang(84));
+    EXPECT_EQ(component->currentText(), "SSD 1TB");
+    typeInto(price, "50");
+    QTest::keyClick(price, Qt::Key_Return);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(stockOf(ram), 4);
+    EXPECT_EQ(stockOf(disk), 2);
 }
 
 TEST_F(ReceiptScreens, RefusedInputNamesItsFieldAndAddsNothing) {

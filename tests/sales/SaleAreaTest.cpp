@@ -1,6 +1,7 @@
 #include "sales/SaleArea.h"
 
 #include "catalogue/ComponentService.h"
+#include "catalogue/CustomerService.h"
 #include "controls/LcdLabel.h"
 #include "controls/RebateMarker.h"
 #include "controls/SaleRowBox.h"
@@ -27,7 +28,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using kovrel::lang;
@@ -214,6 +217,61 @@ TEST_F(SaleAreaTest, SellsByChoiceAndScanToANewCustomerInInstalmentsAndPrints) {
     EXPECT_EQ(total(), "0.00");
     EXPECT_TRUE(in<QLineEdit>("edOutCustomer")->text().isEmpty());
     EXPECT_EQ(instalments->count(), 0);
+}
+
+// A whole sale without the mouse: arrows choose a component, "*" asks its quantity, "%" its
+// rebate, Enter goes on to the next row, Ctrl+L takes a stored customer by arrow and Enter,
+// Ctrl+S sells and the print dialog is answered by a key.
+TEST_F(SaleAreaTest, ASaleIsMadeFromTheKeyboardAlone) {
+    CustomerRecord customer;
+    customer.naziv = "Ana";
+    customer.grad = "Novi Sad";
+    const int ana = CustomerService(inst.db()).insertCustomer(customer);
+    openSale().show();
+    area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+    EXPECT_FALSE(in<QLabel>("labOutKeys")->text().isEmpty());
+
+    SaleRowBox *disks = row("cbOut1");
+    disks->setFocus();
+    QTest::keyClick(disks, Qt::Key_Down);
+    EXPECT_EQ(disks->currentText(), "HDD 2TB");
+    dialogs.textAnswers.enqueue(QString("2"));
+    QTest::keyClick(disks, Qt::Key_Asterisk, Qt::NoModifier);
+    dialogs.textAnswers.enqueue(QString("10"));
+    QTest::keyClick(disks, Qt::Key_Percent, Qt::NoModifier);
+    EXPECT_EQ(disks->Quantity(), 2);
+    EXPECT_EQ(disks->RebatePercent(), 10);
+    QTest::keyClick(disks, Qt::Key_Return);
+    QWidget *next = QApplication::focusWidget();
+    ASSERT_NE(next, disks);
+    ASSERT_TRUE(qobject_cast<SaleRowBox *>(next)) << next->objectName().toStdString();
+    dialogs.textAnswers.enqueue(QString("DDR4"));
+    QTest::keyClick(next, Qt::Key_F, Qt::ControlModifier); // the empty group is passed by
+    EXPECT_EQ(chosenRows(), (QStringList{"cbOut1: HDD 2TB x2", "cbOut3: DDR4 8GB x1"}));
+
+    dialogs.dialogAnswers.enqueue([](QDialog &dialog) {
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *grid = dialog.findChild<QTableView *>("grid");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(in<QLineEdit>("edOutCustomer")->text(), "Ana");
+
+    dialogs.dialogAnswers.enqueue([](QDialog &dialog) {
+        QTest::keyClick(dialog.findChild<QPushButton *>("btnOutPrint"), Qt::Key_Space);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(viewer.reports.size(), 1);
+    EXPECT_EQ(stockOf(hdd), 3);
+    EXPECT_EQ(stockOf(ram), 19);
+    EXPECT_EQ(inst.db().scalar("SELECT customerId FROM comp_out").toInt(), ana);
+    EXPECT_EQ(inst.db().scalar("SELECT suma FROM comp_out").toDouble(), 2 * 50 * 0.9 + 40);
 }
 
 TEST_F(SaleAreaTest, NothingChosenIsRefusedAndThePlaceholderTakesTheRowOut) {

@@ -66,6 +66,8 @@ protected:
         kovrel::submitFormByKeys(&form, &save, [this] { ++clears; });
         form.resize(400, 200);
         form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form)); // focus is only had in the active window
         layout->activate();
         kovrel::orderTabsVisually(&form);
     }
@@ -93,6 +95,8 @@ TEST_F(FormKeysTest, TabFollowsTheScreenAndEnterWalksTheFieldsThenSaves) {
     EXPECT_EQ(clears, 1);
 }
 
+// The letters taken so far carry from one case to the next, as they do along a menu; a caption
+// whose letters are all taken stays without one.
 TEST(Mnemonics, EachCaptionTakesTheFirstLetterStillFree) {
     struct Case {
         const char *caption;
@@ -100,7 +104,8 @@ TEST(Mnemonics, EachCaptionTakesTheFirstLetterStillFree) {
     };
     const Case cases[] = {{"Sale", "&Sale"},     {"Sales overview", "S&ales overview"},
                           {"A & B", "A && &B"},  {"...", "..."},
-                          {"Čitači", "&Čitači"}, {"čas", "č&as"}};
+                          {"Čitači", "&Čitači"}, {"čast", "čas&t"},
+                          {"sat", "sat"}};
     QString taken;
     for (const Case &c : cases)
         EXPECT_EQ(kovrel::withMnemonic(QString::fromUtf8(c.caption), taken),
