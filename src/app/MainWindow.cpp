@@ -539,6 +539,10 @@ void MainWindow::showWorkArea(QWidget *panel) {
             area->hide();
     panel->show();
     panel->raise();
+    // The area may have changed its layout (the sale and the configuration share one), and
+    // it stands at its final size only now: Tab follows what is on screen now.
+    if (auto *area = qobject_cast<WorkArea *>(panel))
+        area->orderTabs();
 }
 
 void MainWindow::clearPanelEdits(QWidget *panel) {

@@ -155,8 +155,11 @@ void kovrel::pressButtonByKey(QWidget *screen, QKeyCombination key,
 
 void kovrel::orderTabsVisually(QWidget *container) {
     QList<QWidget *> controls;
+    // Pop-up windows owned by the container keep their own chains: a Tab order across
+    // windows would break both.
     for (QWidget *w : container->findChildren<QWidget *>())
-        if (w->focusPolicy() & Qt::TabFocus && !w->focusProxy() && !w->isWindow() &&
+        if (w->focusPolicy() & Qt::TabFocus && !w->focusProxy() &&
+            w->window() == container->window() &&
             !qobject_cast<QAbstractScrollArea *>(w->parentWidget()) &&
             !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) &&
             !qobject_cast<QComboBox *>(w->parentWidget()))

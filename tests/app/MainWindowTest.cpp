@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,6 +202,42 @@ TEST_F(MainWindowScreen, SpeedButtonsOpenTheirWorkAreas) {
     form->findChild<QAction *>("Components1")->trigger();
     EXPECT_EQ(form->currentScreen(), 2);
     EXPECT_EQ(form->findChild<QLabel *>("LabelINFO")->text(), kovrel::lang(6));
+}
+
+// On every work area Tab goes through the visible controls as they stand on screen: row by
+// row from the top, left to right within a row.
+TEST_F(MainWindowScreen, TabFollowsTheScreenOnEveryWorkArea) {
+    inst.db().insertRow("component", {{"comp_name", "Disk"}, {"random", 100}});
+    logIn("admin", "secret");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const QString &name : allSpeedButtons) {
+        if (name == "btnMenuLogOff")
+            continue;
+        form->findChild<QToolButton *>(name)->click();
+        QWidget *area = form->visibleWorkArea();
+        QList<QWidget *> chain;
+        for (QWidget *w = area->nextInFocusChain(); w != area && !chain.contains(w);
+             w = w->nextInFocusChain())
+            if (area->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                chain << w;
+        ASSERT_FALSE(chain.isEmpty()) << name.toStdString();
+        const auto middle = [area](QWidget *w) {
+            return w->mapTo(area, QPoint(0, w->height() / 2));
+        };
+        const auto before = [&](QWidget *a, QWidget *b) {
+            const QPoint pa = middle(a), pb = middle(b);
+            return std::abs(pa.y() - pb.y()) > 8 ? pa.y() < pb.y() : pa.x() < pb.x();
+        };
+        // The chain is a ring: it starts at the control that comes first on screen.
+        const auto first = std::min_element(chain.begin(), chain.end(), before);
+        std::rotate(chain.begin(), first, chain.end());
+        for (qsizetype i = 1; i < chain.size(); ++i)
+            EXPECT_TRUE(before(chain.at(i - 1), chain.at(i)))
+                << name.toStdString() << ": " << chain.at(i - 1)->objectName().toStdString()
+                << " before " << chain.at(i)->objectName().toStdString();
+    }
 }
 
 // Each work area has its key, shown in its menu item and its button's hint; the button of
