@@ -56,7 +56,9 @@ void OverviewChart::showBars(const QString &title, const QStringList &categories
     bars->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     barSeries->attachAxis(categoryAxis);
     auto *valueAxis = new QValueAxis();
-    valueAxis->setRange(lowest, highest > lowest ? highest : lowest + 1);
+    // Whole-number labels need a span of at least one unit per tick, or they repeat.
+    const double leastSpan = valueAxis->tickCount() - 1;
+    valueAxis->setRange(lowest, std::max(highest, lowest + leastSpan));
     valueAxis->applyNiceNumbers();
     valueAxis->setLabelFormat(QStringLiteral("%.0f"));
     bars->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);

@@ -544,7 +544,7 @@ void SaleArea::setSaleLayout(bool sale) {
              static_cast<QWidget *>(m_save), m_commentBox, static_cast<QWidget *>(m_paid),
              static_cast<QWidget *>(m_customerPanel), static_cast<QWidget *>(m_proForma),
              m_instalmentBox, static_cast<QWidget *>(m_serialButton),
-             static_cast<QWidget *>(m_newSale)})
+             static_cast<QWidget *>(m_newSale), static_cast<QWidget *>(m_keysHint)})
         w->setVisible(sale);
     for (QWidget *w : QList<QWidget *>{static_cast<QWidget *>(m_configName), m_configNameCaption,
                                        static_cast<QWidget *>(m_createConfig),
