@@ -460,32 +460,42 @@ void MainWindow::buildMenu() {
     m_menuBar->hide();
 }
 
+// Only the login area is built with the window, so that it shows at once whatever the size
+// of the program; the others follow at the first activation, while the user types.
 void MainWindow::buildWorkAreas() {
     m_login = new LoginArea(m_client);
-    m_areas = createWorkAreas(m_client);
-    m_areas.append(m_login);
-    for (WorkArea *area : m_areas)
-        connectWorkArea(area);
-    // The login fields hold no work: leaving them unsent loses nothing.
-    for (WorkArea *area : m_areas)
-        if (area != m_login)
-            area->trackUserInput();
+    m_areas = {m_login};
+    connectWorkArea(m_login);
     connect(m_login, &LoginArea::loginRequested, this, [this] { logIn(); });
+    connect(m_login, &LoginArea::languageChosen, this, &MainWindow::switchLanguageAtLogin);
+}
+
+void MainWindow::buildRemainingWorkAreas() {
+    if (m_customers)
+        return;
+    const QList<WorkArea *> areas = createWorkAreas(m_client);
+    m_areas = areas + m_areas;
+    for (WorkArea *area : areas) {
+        connectWorkArea(area);
+        // The login fields hold no work: leaving them unsent loses nothing.
+        area->trackUserInput();
+        for (QComboBox *combo : area->findChildren<QComboBox *>())
+            if (!combo->isEditable() && !combo->inherits("SaleRowBox"))
+                kovrel::discardTypedKeys(combo);
+        area->fitGrids(width() - 20);
+        layoutWorkArea(area);
+    }
     // Deleting the logged-in employee ends the program.
-    for (WorkArea *area : m_areas)
+    for (WorkArea *area : areas)
         if (auto *employees = qobject_cast<EmployeesArea *>(area))
             connect(employees, &EmployeesArea::programMustEnd, this, [this](const QString &text) {
                 Dialogs::current().showPlainMessage(text);
                 m_endWithoutQuestion = true;
                 close();
-                QApplication::exit(0);
+                // Queued: the end comes from the running event loop, never before it.
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
             });
-    for (WorkArea *area : m_areas)
-        for (QComboBox *combo : area->findChildren<QComboBox *>())
-            if (!combo->isEditable() && !combo->inherits("SaleRowBox"))
-                kovrel::discardTypedKeys(combo);
     m_customers = new CustomerDialog(this);
-    connect(m_login, &LoginArea::languageChosen, this, &MainWindow::switchLanguageAtLogin);
     if (auto *admin =
             qobject_cast<AdministrationArea *>(workArea(QStringLiteral("panelAdministration"))))
         m_languageEditor = admin->languageEditor();
@@ -741,7 +751,8 @@ void MainWindow::applyLanguage() {
         for (WorkArea *area : m_areas)
             area->applyLanguage();
         kovrel::retitleNoneEntries(this);
-        m_customers->applyLanguage();
+        if (m_customers)
+            m_customers->applyLanguage();
     } catch (const UserError &e) {
         showError(e.message());
     }
@@ -828,6 +839,7 @@ void MainWindow::activateFirstTime() {
     if (!m_firstActivation)
         return;
     m_firstActivation = false;
+    buildRemainingWorkAreas();
     fillLanguageLists();
     applyLanguage();
     if (m_login->isVisibleTo(m_client))

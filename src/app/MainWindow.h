@@ -113,6 +113,7 @@ private:
     void buildSpeedButtons();
     void buildMenu();
     void buildWorkAreas();
+    void buildRemainingWorkAreas();
     void applyRights(bool admin);
     void layoutSpeedButtons();
     void placeTitleButtons();

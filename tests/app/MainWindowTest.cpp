@@ -391,6 +391,8 @@ TEST_F(MainWindowScreen, DeletingTheLoggedInEmployeeEndsTheProgram) {
     emit employees->programMustEnd("bye");
     EXPECT_EQ(dialogs.plainMessages.last(), "bye");
     EXPECT_FALSE(form->isVisible());
+    // The program's end is a posted call; it must not end the next test's waits.
+    QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
 }
 } // namespace
 
