@@ -40,6 +40,8 @@ struct ComponentListRow {
     QVariant sortValue; // the row's value of the list order, where the next page starts
 };
 
+Q_DECLARE_TYPEINFO(ComponentListRow, Q_RELOCATABLE_TYPE);
+
 // The catalogue of components: every read and write of table component made on behalf of
 // the components screen, goods receipt and the sale screen.
 class ComponentService {

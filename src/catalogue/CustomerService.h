@@ -19,6 +19,8 @@ struct CustomerRecord {
     std::optional<double> promet;
 };
 
+Q_DECLARE_TYPEINFO(CustomerRecord, Q_RELOCATABLE_TYPE);
+
 // The fields the customer list can search at the start of: entry 0 searches nothing.
 enum class CustomerSearchField { None = 0, Name = 1, VatNumber = 2, City = 3, Contact = 4 };
 

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 // Where the next page of a list starts: the sort values and the id of the last row shown.
 struct PageCursor {
@@ -67,15 +68,26 @@ private:
 // limit)` (exports, lookup lists, tests). Each page is one short query, so no statement
 // holds the table for the whole read; pages grow up to maxPageSize, so a long list costs
 // few queries.
+// The pages are joined once at the end, so the rows are never moved to a grown list.
 template <typename Row, typename PageReader>
 QList<Row> readEveryPage(const PageReader &readPage, int pageSize = 1000, int maxPageSize = 16000) {
-    QList<Row> rows;
+    std::vector<QList<Row>> pages;
+    qsizetype total = 0;
     for (;;) {
-        QList<Row> page = readPage(rows.isEmpty() ? nullptr : &rows.last(), pageSize);
-        const qsizetype read = page.size();
-        rows.append(std::move(page));
+        pages.push_back(readPage(
+            pages.empty() || pages.back().isEmpty() ? nullptr : &pages.back().last(), pageSize));
+        const qsizetype read = pages.back().size();
+        total += read;
         if (read < pageSize)
-            return rows;
+            break;
         pageSize = std::min(2 * pageSize, maxPageSize);
     }
+    if (pages.size() == 1)
+        return std::move(pages.front());
+    QList<Row> rows;
+    rows.reserve(total);
+    for (QList<Row> &page : pages)
+        for (Row &row : page)
+            rows.append(std::move(row));
+    return rows;
 }
