@@ -220,18 +220,20 @@ int SaleService::writeDocument(const SaleDocument &sale, int customerId, int sta
 
 void SaleService::writeLines(int saleId, const SaleDocument &sale) {
     for (const SaleLineRecord &line : sale.lines) {
-        // Another workstation may have deleted the component since the rows were filled.
-        m_db.requireRowExists(QStringLiteral("component"), QStringLiteral("comp_id"),
-                              line.componentId, vanishedComponentLine);
+        // Another workstation may have deleted the component since the rows were filled: the
+        // stock update then finds no row; a pro-forma invoice, which takes no stock, asks.
+        if (sale.proForma)
+            m_db.requireRowExists(QStringLiteral("component"), QStringLiteral("comp_id"),
+                                  line.componentId, vanishedComponentLine);
+        else if (m_db.runRepeated(takeStockSql,
+                                  {{"broj", line.quantity}, {"comp_id", line.componentId}}) == 0)
+            throw UserError(kovrel::lang(vanishedComponentLine));
         m_db.runRepeated(insertLineSql, {{"f_out_id", saleId},
                                          {"f_comp_id", line.componentId},
                                          {"price", line.unitPrice},
                                          {"col", line.quantity},
                                          {"rabatStavka", line.rebatePercent},
                                          {"serijskiBroj", line.serialNumbers}});
-        if (!sale.proForma)
-            m_db.runRepeated(takeStockSql,
-                             {{"broj", line.quantity}, {"comp_id", line.componentId}});
     }
 }
 

@@ -295,7 +295,11 @@ TEST_P(SaleServiceTest, RefusalsBeforeWritingAnything) {
     EXPECT_EQ(failureOf([&] { save(saleOf({})); }), lang(263));
     const int gone = addComponent("Gone", 3);
     inst.db().run("DELETE FROM component WHERE comp_id=:id", {{"id", gone}});
-    EXPECT_EQ(failureOf([&] { save(saleOf({{disk, 1}, {gone, 1}})); }), lang(191));
+    for (const bool proForma : {false, true}) {
+        SaleDocument sale = saleOf({{disk, 1}, {gone, 1}});
+        sale.proForma = proForma;
+        EXPECT_EQ(failureOf([&] { save(sale); }), lang(191)) << "pro-forma " << proForma;
+    }
     EXPECT_EQ(rowsOf("comp_out"), 0);
     EXPECT_EQ(stockOf(disk), 10);
 }
