@@ -1,6 +1,7 @@
 // Takes a picture of every work area of the program, at the window's normal size and
 // maximised, on a throw-away installation with a few rows of sample data, so the screens can
-// be looked at after a change (scripts/screenshots.sh runs it).
+// be looked at after a change (scripts/screenshots.sh runs it). A language file of the
+// sources (e.g. srpski.dat) may be named to see the screens in that language.
 #include "app/MainWindow.h"
 #include "data/Database.h"
 #include "support/RecordingReportViewer.h"
@@ -9,8 +10,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTextStream>
 #include <QToolButton>
@@ -53,8 +56,8 @@ void save(QWidget &window, const QDir &folder, const QString &name, QTextStream 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: kovrel_screen_tour OUTPUT-FOLDER\n";
+    if (argc != 2 && argc != 3) {
+        QTextStream(stderr) << "usage: kovrel_screen_tour OUTPUT-FOLDER [LANGUAGE-FILE]\n";
         return 2;
     }
     QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -62,6 +65,16 @@ int main(int argc, char **argv) {
     RecordingReportViewer reports;
     ScriptedDialogs dialogs;
     TestInstallation inst{false};
+    if (argc == 3) {
+        const QString language = QString::fromLocal8Bit(argv[2]);
+        if (!QFile::copy(QStringLiteral(KOVREL_SOURCE_DIR "/resources/language/") + language,
+                         inst.folders().language + language)) {
+            QTextStream(stderr) << "no language file " << language << " in the sources\n";
+            return 2;
+        }
+        QSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"))
+            .setValue(QStringLiteral("language"), language);
+    }
     MainWindow window(inst.home());
     inst.openDatabase(false);
     addSampleData(inst.db());
