@@ -346,6 +346,7 @@ void MainWindow::buildChrome() {
     connect(m_btnMinimize, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(m_btnMaximize, &QToolButton::toggled, this, [this] { layoutWindow(); });
     connect(m_btnHelp, &QToolButton::clicked, this, [] { kovrel::requestHelp(); });
+    m_btnHelp->setToolTip(QStringLiteral("F1"));
 
     m_lcdTime = new LcdLabel(m_client);
     LcdLabel::configureAsClock(*m_lcdTime);
@@ -371,6 +372,8 @@ void MainWindow::buildChrome() {
     m_barcodes = new BarcodeCollector(m_barcodeEntry);
     connect(m_barcodes, &BarcodeCollector::scanned, this, &MainWindow::takeScannedCode);
 
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [] { kovrel::requestHelp(); });
     auto *f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);
     connect(f7, &QShortcut::activated, this, &MainWindow::typeBarcode);
     auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);

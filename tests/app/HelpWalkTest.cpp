@@ -12,11 +12,13 @@
 #include "support/TestInstallation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -66,22 +68,33 @@ protected:
         return window && window->isVisible() ? window->pageShown() : QString();
     }
     void pressHelp() { childNamed<QToolButton>(form.get(), "btnHelp")->click(); }
+    void pressF1() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1); }
 
     TestInstallation inst{false};
     ScriptedDialogs dialogs;
     std::unique_ptr<MainWindow> form;
 };
 
+// The help button in English, the F1 key in Serbian.
 TEST_F(HelpWalk, EveryWorkAreaOpensItsOwnPageInBothLanguages) {
     pressHelp();
     EXPECT_EQ(pageShown(), expectedPage("english", "Login"));
     HelpWindow *window = form->helpViewer()->window();
     logIn();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     for (const QString language : {"english", "srpski"}) {
         useLanguage(language + ".dat");
         for (const char *button : workAreaButtons) {
             childNamed<QToolButton>(form.get(), button)->click();
-            pressHelp();
+            if (language == "english") {
+                pressHelp();
+            } else {
+                form->activateWindow(); // the help window took the focus
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                pressF1();
+            }
             const QString topic = kovrel::helpTopicOfScreen(form->currentScreen());
             EXPECT_EQ(pageShown().toStdString(), expectedPage(language, topic).toStdString())
                 << button;
