@@ -119,6 +119,21 @@ QString withReason(int line, const char *builtIn, const QString &reason) {
     return lang(line, builtIn) + reason;
 }
 
+// The row count of every table of the open file.
+QMap<QString, qint64> rowCounts(FileConnection &connection) {
+    QMap<QString, qint64> counts;
+    for (const schema::Table &table : schema::tables()) {
+        const QString name = QString::fromLatin1(table.name);
+        const QVariant count = connection.value(
+            QStringLiteral("SELECT count(*) FROM %1").arg(SqlDialect::quotedName(name)));
+        if (!count.isValid())
+            throw UserError(withReason(422, "The database in the archive is damaged: ",
+                                       QStringLiteral("table %1 cannot be read.").arg(name)));
+        counts.insert(name, count.toLongLong());
+    }
+    return counts;
+}
+
 } // namespace
 
 QString BackupService::otherWorkstationMessage() {
@@ -151,17 +166,7 @@ QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file) {
     if (connection.value(QStringLiteral("PRAGMA user_version")).toInt() > schema::currentVersion)
         throw UserError(lang(423, "The database in the archive was made by a newer version of "
                                   "Kovrel."));
-    QMap<QString, qint64> counts;
-    for (const schema::Table &table : schema::tables()) {
-        const QString name = QString::fromLatin1(table.name);
-        const QVariant count = connection.value(
-            QStringLiteral("SELECT count(*) FROM %1").arg(SqlDialect::quotedName(name)));
-        if (!count.isValid())
-            throw UserError(withReason(422, "The database in the archive is damaged: ",
-                                       QStringLiteral("table %1 cannot be read.").arg(name)));
-        counts.insert(name, count.toLongLong());
-    }
-    return counts;
+    return rowCounts(connection);
 }
 
 // A file engine copies itself at one moment while others keep writing; a server's rows are
@@ -204,11 +209,19 @@ void BackupService::verifyArchive(const QString &archive, const QString &checkFo
                                   const QMap<QString, qint64> &expected, const Progress &progress) {
     zip::Reader reader(archive);
     const qint64 total = zip::totalSize(reader.entries());
-    reader.test([&](qint64 done) { return !progress || progress(done, total); });
     const QString copy = QDir(checkFolder).filePath(QStringLiteral("check.db"));
-    for (int i = 0; i < reader.entries().size(); ++i)
+    // Each entry is unpacked once and its CRC checked; the database is kept for its check.
+    qint64 before = 0;
+    for (int i = 0; i < reader.entries().size(); ++i) {
+        const zip::Progress entryProgress = [&](qint64 done) {
+            return !progress || progress(before + done, total);
+        };
         if (reader.entries().at(i).name == databaseName())
-            reader.extract(i, copy);
+            reader.extract(i, copy, entryProgress);
+        else
+            reader.testEntry(i, entryProgress);
+        before += reader.entries().at(i).size;
+    }
     const QMap<QString, qint64> counts = checkDatabaseFile(copy);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         if (counts.value(it.key(), -1) != it.value())
@@ -233,7 +246,13 @@ QString BackupService::createBackup(int keep, const Progress &progress,
     requireTemporaryFolder(work);
     const QString snapshot = work.filePath(databaseName());
     takeSnapshot(snapshot);
-    const QMap<QString, qint64> counts = checkDatabaseFile(snapshot);
+    // The snapshot's rows are counted only: its integrity is checked once, on the copy read
+    // back from the finished archive, which holds the same bytes.
+    QMap<QString, qint64> counts;
+    {
+        FileConnection connection(snapshot);
+        counts = rowCounts(connection);
+    }
     const QString unfinished = archive + QStringLiteral(".part");
     writeArchive(unfinished, snapshot, progress);
     try {

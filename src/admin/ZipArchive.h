@@ -60,6 +60,8 @@ public:
     void extract(int index, const QString &targetFile, const Progress &progress = {});
     // Reads every entry through, checking the CRCs, without writing anything.
     void test(const Progress &progress = {});
+    // Unpacks one entry and checks its CRC, keeping nothing.
+    void testEntry(int index, const Progress &progress = {});
 
 private:
     template <typename Sink> void readEntry(int index, Sink sink, const Progress &progress);
