@@ -7,12 +7,14 @@
 #include "ui/LanguageLabel.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -28,6 +30,12 @@ PopupDialog::PopupDialog(QWidget *parent)
       m_body(new QWidget(this)) {
     setObjectName(QStringLiteral("PopupDialog"));
     setModal(true);
+    // F1 presses the window's own help button, where it has one.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
+        auto *help = findChild<QAbstractButton *>(QStringLiteral("btnHelp"));
+        if (help && help->isVisible() && help->isEnabled())
+            help->click();
+    });
     resize(650, 197);
     m_titleBar->setObjectName(QStringLiteral("Image13"));
     m_labelInfo->setObjectName(QStringLiteral("LabelINFO"));

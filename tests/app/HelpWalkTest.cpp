@@ -105,11 +105,17 @@ TEST_F(HelpWalk, EveryWorkAreaOpensItsOwnPageInBothLanguages) {
     EXPECT_TRUE(dialogs.plainMessages.isEmpty()) << dialogs.plainMessages.join('\n').toStdString();
 }
 
+// The customer window by its F1 key, the creditor window by its button.
 TEST_F(HelpWalk, TheCustomerAndCreditorWindowsAskForTheirOwnTopics) {
     logIn();
     useLanguage("srpski.dat");
-    childNamed<QPushButton>(form->customersDialog(), "btnHelp")->click();
+    CustomerDialog *customers = form->customersDialog();
+    customers->show();
+    customers->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(customers));
+    QTest::keyClick(customers, Qt::Key_F1);
     EXPECT_EQ(pageShown(), expectedPage("srpski", "Customers"));
+    customers->hide();
     auto *parties = form->findChild<PartyDialog *>();
     ASSERT_NE(parties, nullptr);
     childNamed<QPushButton>(parties, "btnHelp")->click();
