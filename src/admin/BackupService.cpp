@@ -142,10 +142,14 @@ QString BackupService::otherWorkstationMessage() {
 }
 
 BackupPlaces BackupPlaces::of(const Database &db, const ProgramFolders &folders) {
-    const QString zipFolder = folders.program + QStringLiteral("zip");
+    const QString zipFolder = backupFolderOf(folders);
     if (db.settings().backend == SqlDialect::Backend::PostgreSQL)
         return {folders.database, zipFolder};
     return {QFileInfo(db.settings().sqliteFile).absolutePath(), zipFolder};
+}
+
+QString BackupPlaces::backupFolderOf(const ProgramFolders &folders) {
+    return folders.program + QStringLiteral("zip");
 }
 
 BackupService::BackupService(Database &db, BackupPlaces places)

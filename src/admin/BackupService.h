@@ -16,6 +16,8 @@ struct BackupPlaces {
     // The folder of the open database file (on a server: the default database folder, where
     // connectString.vq lives) and the folder zip below the installation folder.
     static BackupPlaces of(const Database &db, const ProgramFolders &folders);
+    // The folder zip below the installation folder, where the archives are kept.
+    static QString backupFolderOf(const ProgramFolders &folders);
 };
 
 // Making, checking and restoring backups. A backup archives a consistent snapshot of the

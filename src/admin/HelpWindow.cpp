@@ -23,16 +23,6 @@ constexpr int windowHeight = 513;
 constexpr int titleHeight = 25;
 constexpr int buttonGap = 5;
 
-QToolButton *titleButton(QWidget *parent, const char *name, const QString &text) {
-    auto *button = named<QToolButton>(parent, name);
-    button->setText(text);
-    button->setAutoRaise(true);
-    button->setFixedSize(20, 20);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    return button;
-}
-
 // Schemes the desktop's own programs open; anything else that is not a file goes nowhere.
 bool opensOnTheDesktop(const QUrl &link) {
     const QString scheme = link.scheme().toLower();
@@ -70,8 +60,8 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frame
     layout->addWidget(m_title);
     layout->addWidget(m_browser, 1);
 
-    m_close = titleButton(m_title, "btnClose", QStringLiteral("x"));
-    m_maximize = titleButton(m_title, "btnMaximize", QStringLiteral("□"));
+    m_close = kovrel::titleBarButton(m_title, "btnClose", QStringLiteral("x"));
+    m_maximize = kovrel::titleBarButton(m_title, "btnMaximize", QStringLiteral("□"));
     m_maximize->setCheckable(true);
     m_maximize->setToolTip(QStringLiteral("Maximize"));
     connect(m_close, &QToolButton::clicked, this, &QWidget::hide);

@@ -208,15 +208,6 @@ void Reader::extract(int index, const QString &targetFile, const Progress &progr
     }
 }
 
-void Reader::test(const Progress &progress) {
-    qint64 before = 0;
-    for (int i = 0; i < m_entries.size(); ++i) {
-        testEntry(i, progress ? Progress([&](qint64 done) { return progress(before + done); })
-                              : Progress());
-        before += m_entries.at(i).size;
-    }
-}
-
 void Reader::testEntry(int index, const Progress &progress) {
     readEntry(
         index, [](const char *, qint64) {}, progress);

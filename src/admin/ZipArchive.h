@@ -58,8 +58,6 @@ public:
     // Writes entry `index` to targetFile with the entry's time; a CRC or size mismatch
     // (a damaged archive) raises UserError and removes the partial file.
     void extract(int index, const QString &targetFile, const Progress &progress = {});
-    // Reads every entry through, checking the CRCs, without writing anything.
-    void test(const Progress &progress = {});
     // Unpacks one entry and checks its CRC, keeping nothing.
     void testEntry(int index, const Progress &progress = {});
 

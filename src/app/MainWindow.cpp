@@ -119,18 +119,6 @@ const QHash<QString, int> administrationPages = {{"Tekstgarancije1", 0}, {"Firmr
                                                  {"Loadfirmlogo1", 2},   {"Languagesetup1", 3},
                                                  {"Aboutprogram1", 4},   {"Backupdatabase1", 5}};
 
-QToolButton *titleButton(QWidget *parent, const char *name, const QString &text) {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
-    button->setAutoRaise(true);
-    button->setFixedSize(20, 20);
-    // A title-bar button never holds the keyboard: a Space meant for a field must not quit.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    return button;
-}
-
 QLabel *barImage(QWidget *parent, const char *name) {
     auto *image = new QLabel(parent);
     image->setObjectName(QString::fromLatin1(name));
@@ -337,10 +325,10 @@ void MainWindow::buildChrome() {
                        static_cast<QWidget *>(m_image13), static_cast<QWidget *>(m_labelInfo)})
         w->installEventFilter(this);
 
-    m_btnQuit = titleButton(m_client, "btnQuit", QStringLiteral("x"));
-    m_btnMaximize = titleButton(m_client, "btnMaximize", QStringLiteral("□"));
-    m_btnMinimize = titleButton(m_client, "btnMinimize", QStringLiteral("_"));
-    m_btnHelp = titleButton(m_client, "btnHelp", QStringLiteral("?"));
+    m_btnQuit = kovrel::titleBarButton(m_client, "btnQuit", QStringLiteral("x"));
+    m_btnMaximize = kovrel::titleBarButton(m_client, "btnMaximize", QStringLiteral("□"));
+    m_btnMinimize = kovrel::titleBarButton(m_client, "btnMinimize", QStringLiteral("_"));
+    m_btnHelp = kovrel::titleBarButton(m_client, "btnHelp", QStringLiteral("?"));
     m_btnMaximize->setCheckable(true);
     connect(m_btnQuit, &QToolButton::clicked, this, &QWidget::close);
     connect(m_btnMinimize, &QToolButton::clicked, this, &QWidget::showMinimized);
@@ -474,8 +462,6 @@ void MainWindow::buildWorkAreas() {
 }
 
 void MainWindow::buildRemainingWorkAreas() {
-    if (m_customers)
-        return;
     const QList<WorkArea *> areas = createWorkAreas(m_client);
     m_areas = areas + m_areas;
     for (WorkArea *area : areas) {
@@ -550,11 +536,12 @@ void MainWindow::showWorkArea(QWidget *panel) {
     for (WorkArea *area : m_areas)
         if (area != panel)
             area->hide();
+    const bool wasShown = panel->isVisible();
     panel->show();
     panel->raise();
-    // The area may have changed its layout (the sale and the configuration share one), and
-    // it stands at its final size only now: Tab follows what is on screen now.
-    if (auto *area = qobject_cast<WorkArea *>(panel))
+    // An area shown anew orders its Tab chain itself; one on show may have changed its layout
+    // (the sale and the configuration share one).
+    if (auto *area = qobject_cast<WorkArea *>(panel); area && wasShown)
         area->orderTabs();
 }
 
@@ -707,8 +694,8 @@ void MainWindow::logIn() {
 
 // A shop should notice a missing backup long before it needs one.
 void MainWindow::warnWhenBackupIsOverdue() {
-    const QString folder = BackupPlaces::of(m_session->db(), m_session->folders()).backupFolder;
-    if (backup::backupOverdue(folder, QDateTime::currentDateTime()))
+    if (backup::backupOverdue(BackupPlaces::backupFolderOf(m_session->folders()),
+                              QDateTime::currentDateTime()))
         m_labelInfo->setText(kovrel::lang(
             475, "There is no backup of the last 7 days: make one under Administration, Backup."));
 }
@@ -847,8 +834,7 @@ void MainWindow::activateFirstTime() {
     applyLanguage();
     if (m_login->isVisibleTo(m_client))
         m_login->userNameEdit()->setFocus();
-    m_backupFolder = m_session->folders().program + QStringLiteral("zip/");
-    QDir().mkpath(m_backupFolder);
+    QDir().mkpath(BackupPlaces::backupFolderOf(m_session->folders()));
     try {
         m_lookups->loadTableStamps();
         m_lookups->refreshAllLists();

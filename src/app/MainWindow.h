@@ -55,7 +55,6 @@ public:
     QSettings &registry() const { return *m_registry; }
     WorkArea *workArea(const QString &panelName) const;
     WorkArea *visibleWorkArea() const;
-    QString backupFolder() const { return m_backupFolder; }
     // The customer dialog the sale screens open.
     CustomerDialog *customersDialog() const { return m_customers; }
     HelpViewer *helpViewer() const { return m_help.get(); }
@@ -138,7 +137,6 @@ private:
     bool m_endWithoutQuestion = false; // the program must end (own account deleted)
     int m_currentScreen = 19;
     int m_charSetIndex = -1;
-    QString m_backupFolder;
 
     QWidget *m_client = nullptr;
     QLabel *m_image5 = nullptr;

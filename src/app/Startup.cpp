@@ -148,12 +148,11 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
         result.error = parser.errorText();
         return result;
     }
-    result.error =
-        refusalOf(parser,
-                  QList<QCommandLineOption>{help, version, home, initDb, admin, copyDbTo, backup,
-                                            restore} +
-                      importing.all(),
-                  home, initDb, admin, copyDbTo, backup, restore, importing);
+    result.error = refusalOf(
+        parser,
+        QList<QCommandLineOption>{help, version, home, initDb, admin, copyDbTo, backup, restore} +
+            importing.all(),
+        home, initDb, admin, copyDbTo, backup, restore, importing);
     result.home = parser.value(home);
     result.adminName = parser.value(admin);
     result.copyTarget = parser.value(copyDbTo);

@@ -24,7 +24,7 @@ struct CommandLine {
     QString adminName;  // --admin NAME
     QString copyTarget; // --copy-db-to CONNECT-FILE
     QString archive;    // --restore ARCHIVE
-      // why the command line is refused; empty when it is not
+                        // why the command line is refused; empty when it is not
     // --import KIND FILE [--map MAPFILE] [--dry-run] [--mode M] [--create-missing]
     QString importKind;
     QString importFile;

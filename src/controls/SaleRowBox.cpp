@@ -6,6 +6,7 @@
 #include "controls/SellLabel.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -101,8 +102,7 @@ void SaleRowBox::keyPressEvent(QKeyEvent *event) {
     } else if (event->matches(QKeySequence::Find)) {
         if (isEnabled())
             searchEntry();
-    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain &&
-               !view()->isVisible()) {
+    } else if (kovrel::isEnterKey(event->key()) && plain && !view()->isVisible()) {
         focusNextChild();
     } else {
         QComboBox::keyPressEvent(event);

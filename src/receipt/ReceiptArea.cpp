@@ -247,8 +247,7 @@ void ReceiptArea::connectLookupLists() {
 
 bool ReceiptArea::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        const bool enter = kovrel::isEnterKey(static_cast<QKeyEvent *>(event)->key());
         if (enter && watched == m_component && !m_component->view()->isVisible()) {
             m_quantity->setFocus(Qt::TabFocusReason);
             m_quantity->selectAll();

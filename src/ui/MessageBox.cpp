@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include "lang/LanguageTable.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -133,8 +134,7 @@ void MessageBox::keyPressEvent(QKeyEvent *event) {
         reject();
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        event->key() == Qt::Key_Space) {
+    if (kovrel::isEnterKey(event->key()) || event->key() == Qt::Key_Space) {
         // Enter answers as the button that has the focus, else as the default one.
         const bool no = m_no->hasFocus() || (!m_yes->hasFocus() && m_no->isDefault());
         if (question && no)

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -21,10 +22,6 @@ namespace {
 bool isMoveKey(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
            key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
-}
-
-bool isEnterKey(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 class RowKeyFilter : public QObject {
@@ -37,7 +34,7 @@ public:
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         const int row = m_grid->currentIndex().row();
-        if (event->type() == QEvent::KeyPress && isEnterKey(key->key())) {
+        if (event->type() == QEvent::KeyPress && kovrel::isEnterKey(key->key())) {
             if (row >= 0)
                 m_choose(row);
             return true;
@@ -85,7 +82,7 @@ public:
             m_clear();
             return true;
         }
-        if (!isEnterKey(key->key()) || key->modifiers() & ~Qt::KeypadModifier)
+        if (!kovrel::isEnterKey(key->key()) || key->modifiers() & ~Qt::KeypadModifier)
             return false;
         auto *field = qobject_cast<QWidget *>(watched);
         if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->view()->isVisible())
@@ -128,6 +125,10 @@ public:
 };
 } // namespace
 
+bool kovrel::isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 void kovrel::chooseRowsBy(QTableView *grid, std::function<void(int)> choose, RowKeys keys) {
     QObject::connect(grid, &QTableView::clicked, grid,
                      [choose](const QModelIndex &index) { choose(index.row()); });
@@ -138,6 +139,16 @@ void kovrel::submitFormByKeys(QWidget *form, QAbstractButton *save, std::functio
     auto *filter = new FormKeyFilter(form, save, std::move(clear));
     for (QWidget *field : entryFields(form))
         field->installEventFilter(filter);
+}
+
+QToolButton *kovrel::titleBarButton(QWidget *parent, const char *name, const QString &text) {
+    auto *button = named<QToolButton>(parent, name);
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setFixedSize(20, 20);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    return button;
 }
 
 void kovrel::pressButtonByKey(QWidget *screen, QKeyCombination key,

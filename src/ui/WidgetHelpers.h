@@ -8,6 +8,7 @@ class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QTableView;
+class QToolButton;
 
 // Shared helpers for the widgets of the work areas and pop-up forms.
 namespace kovrel {
@@ -32,6 +33,9 @@ int selectedComboId(const QComboBox *combo);
 // A read-only list combo box discards every typed key, so it changes only by selection.
 void discardTypedKeys(QComboBox *combo);
 
+// Return or the keypad's Enter.
+bool isEnterKey(int key);
+
 // How the keyboard chooses a row of a list. A click and Enter always choose the row; with
 // MoveChooses, moving onto a row with the arrow or page keys chooses it too (once the key is
 // let go), as on the lists whose row fills the form beside them. Lists whose row opens
@@ -42,6 +46,10 @@ void chooseRowsBy(QTableView *grid, std::function<void(int row)> choose, RowKeys
 // Enter in one of the form's entry fields moves to the next field; in its last field it
 // presses the save button. Esc anywhere in the form runs clear.
 void submitFormByKeys(QWidget *form, QAbstractButton *save, std::function<void()> clear);
+
+// A small white button of a dark title strip (close, maximise, help). It never holds the
+// keyboard: a Space meant for a field must not close the window.
+QToolButton *titleBarButton(QWidget *parent, const char *name, const QString &text);
 
 // The key presses the first of the buttons that is visible and enabled, wherever the focus is
 // inside the screen; a screen's "Ctrl+S saves" and the like.

@@ -24,22 +24,6 @@
 
 namespace {
 
-const char *const workAreaButtons[] = {"btnMenuOut",
-                                       "btnMenuPregledOut",
-                                       "btnMenuProdateKomponente",
-                                       "btnMenuIn",
-                                       "btnMenuPregledIn",
-                                       "btnMenuRadnici",
-                                       "btnMenuAdministration",
-                                       "btnMenuPlata",
-                                       "btnMenuComponent",
-                                       "btnMenuKompanije",
-                                       "btnMenuGroup",
-                                       "btnMenuKreirajKonfiguraciju",
-                                       "btnMenuMesecniPregled",
-                                       "btnMenuProizvodjaci",
-                                       "btnMenuDug"};
-
 class HelpWalk : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,8 +70,8 @@ TEST_F(HelpWalk, EveryWorkAreaOpensItsOwnPageInBothLanguages) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     for (const QString language : {"english", "srpski"}) {
         useLanguage(language + ".dat");
-        for (const char *button : workAreaButtons) {
-            childNamed<QToolButton>(form.get(), button)->click();
+        for (const QString &button : workAreaButtons) {
+            childNamed<QToolButton>(form.get(), qPrintable(button))->click();
             if (language == "english") {
                 pressHelp();
             } else {
@@ -97,8 +81,8 @@ TEST_F(HelpWalk, EveryWorkAreaOpensItsOwnPageInBothLanguages) {
             }
             const QString topic = kovrel::helpTopicOfScreen(form->currentScreen());
             EXPECT_EQ(pageShown().toStdString(), expectedPage(language, topic).toStdString())
-                << button;
-            EXPECT_FALSE(pageShown().endsWith("index.htm")) << button;
+                << button.toStdString();
+            EXPECT_FALSE(pageShown().endsWith("index.htm")) << button.toStdString();
         }
     }
     EXPECT_EQ(form->helpViewer()->window(), window) << "one window serves every request";

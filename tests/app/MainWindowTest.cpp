@@ -7,6 +7,7 @@
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 #include "ui/MessageBox.h"
 #include "ui/WorkArea.h"
@@ -30,22 +31,7 @@
 
 namespace {
 
-const QStringList allSpeedButtons = {"btnMenuOut",
-                                     "btnMenuPregledOut",
-                                     "btnMenuProdateKomponente",
-                                     "btnMenuIn",
-                                     "btnMenuPregledIn",
-                                     "btnMenuRadnici",
-                                     "btnMenuAdministration",
-                                     "btnMenuPlata",
-                                     "btnMenuComponent",
-                                     "btnMenuKompanije",
-                                     "btnMenuGroup",
-                                     "btnMenuKreirajKonfiguraciju",
-                                     "btnMenuMesecniPregled",
-                                     "btnMenuProizvodjaci",
-                                     "btnMenuDug",
-                                     "btnMenuLogOff"};
+const QStringList allSpeedButtons = workAreaButtons + QStringList{"btnMenuLogOff"};
 
 class MainWindowScreen : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -64,3 +65,21 @@ inline QList<int> rowCountsPageByPage(PagedListModel &model) {
     }
     return counts;
 }
+
+// The speed buttons of the main window's work areas in their row order; the log-off button
+// follows them.
+inline const QStringList workAreaButtons = {"btnMenuOut",
+                                            "btnMenuPregledOut",
+                                            "btnMenuProdateKomponente",
+                                            "btnMenuIn",
+                                            "btnMenuPregledIn",
+                                            "btnMenuRadnici",
+                                            "btnMenuAdministration",
+                                            "btnMenuPlata",
+                                            "btnMenuComponent",
+                                            "btnMenuKompanije",
+                                            "btnMenuGroup",
+                                            "btnMenuKreirajKonfiguraciju",
+                                            "btnMenuMesecniPregled",
+                                            "btnMenuProizvodjaci",
+                                            "btnMenuDug"};
