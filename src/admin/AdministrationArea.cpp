@@ -165,9 +165,11 @@ void AdministrationArea::showPage(int page) {
 
 void AdministrationArea::loadFirmData() {
     try {
+        m_firmStamp = FirmTexts::noneStored;
         if (const auto texts = FirmDataService(Session::instance().db()).load()) {
             m_firm->setPlainText(texts->firm);
             m_warranty->setPlainText(texts->warranty);
+            m_firmStamp = texts->stamp;
         }
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
@@ -176,9 +178,14 @@ void AdministrationArea::loadFirmData() {
 
 void AdministrationArea::saveFirmData() {
     try {
-        FirmDataService(Session::instance().db())
-            .save({m_firm->toPlainText(), m_warranty->toPlainText()});
+        m_firmStamp = FirmDataService(Session::instance().db())
+                          .save({m_firm->toPlainText(), m_warranty->toPlainText(), m_firmStamp});
         kovrel::showNotice(lang(56));
+        forgetUserInput();
+    } catch (const RowChangedError &e) {
+        // Saved meanwhile at another workstation: its texts are shown to work on.
+        kovrel::showError(e.message());
+        loadFirmData();
         forgetUserInput();
     } catch (const MessageError &e) {
         kovrel::showError(e.message());

@@ -41,6 +41,7 @@ private:
     QTabWidget *m_pages = nullptr;
     QPlainTextEdit *m_warranty = nullptr;
     QPlainTextEdit *m_firm = nullptr;
+    int m_firmStamp = -1; // the stamp of the shown firm texts (FirmTexts::noneStored)
     QPushButton *m_saveWarranty = nullptr;
     QPushButton *m_saveFirm = nullptr;
     QLabel *m_firmLabel = nullptr;

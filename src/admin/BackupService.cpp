@@ -5,15 +5,13 @@
 #include "core/Errors.h"
 #include "data/Database.h"
 #include "data/DatabaseCopy.h"
+#include "data/ExclusiveHold.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -25,61 +23,6 @@ using kovrel::lang;
 QString databaseName() {
     return QString::fromLatin1(backup::databaseFileName);
 }
-
-// A plain connection of its own to one database file, removed when it goes.
-class FileConnection {
-public:
-    explicit FileConnection(const QString &file) {
-        static QAtomicInt counter;
-        m_name = QStringLiteral("backup-check-%1").arg(counter.fetchAndAddRelaxed(1));
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(file);
-        if (!m_db.open())
-            throw UserError(
-                QStringLiteral("Cannot open %1: %2").arg(file, m_db.lastError().text()));
-    }
-    ~FileConnection() {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    FileConnection(const FileConnection &) = delete;
-    FileConnection &operator=(const FileConnection &) = delete;
-
-    // The first value of the statement's first row; an invalid value when it fails.
-    QVariant value(const QString &sql) {
-        QSqlQuery query(m_db);
-        if (!query.exec(sql) || !query.next())
-            return {};
-        return query.value(0);
-    }
-    bool exec(const QString &sql) { return QSqlQuery(m_db).exec(sql); }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
-
-// Holds the database file so that no other workstation reads or writes it while it is
-// replaced: the file leaves WAL mode (which needs every other connection gone) and an
-// exclusive lock is taken.
-class ExclusiveHold {
-public:
-    explicit ExclusiveHold(const QString &file) : m_connection(file) {
-        m_connection.exec(QStringLiteral("PRAGMA busy_timeout=2000"));
-        const bool alone =
-            m_connection.value(QStringLiteral("PRAGMA journal_mode=DELETE")).toString().toLower() ==
-                QLatin1String("delete") &&
-            m_connection.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) &&
-            m_connection.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        if (!alone)
-            throw UserError(BackupService::otherWorkstationMessage());
-    }
-    ~ExclusiveHold() { m_connection.exec(QStringLiteral("ROLLBACK")); }
-
-private:
-    FileConnection m_connection;
-};
 
 QString temporaryFolderBeside(const QString &folder, const char *purpose) {
     return QDir::cleanPath(folder) + QStringLiteral(".%1-XXXXXX").arg(QLatin1String(purpose));
@@ -324,7 +267,7 @@ void BackupService::replaceFileDatabase(const QString &unpacked) {
     try {
         std::optional<ExclusiveHold> hold;
         if (QFileInfo::exists(live))
-            hold.emplace(live);
+            hold.emplace(live, otherWorkstationMessage());
         replaceInOneRename(QDir(unpacked).filePath(databaseName()), live);
         for (const QString &name :
              QDir(unpacked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "data/Database.h"
+#include "data/SqlDialect.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -9,22 +10,36 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 std::optional<FirmTexts> FirmDataService::load() {
-    const auto row = m_db.firstRow(QStringLiteral("SELECT firma, garancija FROM firmData"));
+    const auto row = m_db.firstRow(QStringLiteral("SELECT firma, garancija, random FROM firmData"));
     if (!row)
         return std::nullopt;
-    return FirmTexts{row->value(0).toString(), row->value(1).toString()};
+    return FirmTexts{row->value(0).toString(), row->value(1).toString(), row->value(2).toInt()};
 }
 
-void FirmDataService::save(const FirmTexts &texts) {
-    m_db.inTransaction([&] {
-        m_db.run(QStringLiteral("DELETE FROM firmData"));
-        m_db.run(QStringLiteral("INSERT INTO firmData (firma, garancija) VALUES (:firma, "
-                                ":garancija)"),
-                 {{"firma", texts.firm}, {"garancija", texts.warranty}});
+// The one row is written by compare-and-set of its stamp; the first texts of a shop are
+// inserted only while the table is still empty.
+int FirmDataService::save(const FirmTexts &texts) {
+    return m_db.inTransaction([&] {
+        const QVariantMap values{
+            {"firma", texts.firm}, {"garancija", texts.warranty}, {"seen", texts.stamp}};
+        const QSqlQuery update =
+            m_db.run(QStringLiteral("UPDATE firmData SET firma=:firma, garancija=:garancija, "
+                                    "random=random + 1 WHERE random=:seen"),
+                     values);
+        const bool anyStored = m_db.firstRow(QStringLiteral("SELECT 1 FROM firmData")).has_value();
+        if (update.numRowsAffected() == 0) {
+            if (anyStored || texts.stamp != FirmTexts::noneStored)
+                throw RowChangedError(kovrel::lang(anyStored ? 260 : 261));
+            m_db.run(QStringLiteral("INSERT INTO firmData (firma, garancija, random) VALUES "
+                                    "(:firma, :garancija, 0)"),
+                     {{"firma", texts.firm}, {"garancija", texts.warranty}});
+        }
         m_db.stampTableChange(QStringLiteral("FIRMDATA"));
+        return update.numRowsAffected() == 0 ? 0 : texts.stamp + 1;
     });
 }
 

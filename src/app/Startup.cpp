@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/DatabaseCopy.h"
 #include "data/Employee.h"
+#include "data/ExclusiveHold.h"
 #include "data/Session.h"
 
 #include <QCommandLineParser>
@@ -274,16 +275,10 @@ int kovrel::initDatabase(const QString &installationFolder, const QString &admin
 
 namespace {
 
-QString readConnectFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
-}
-
 // The former connectString.vq is kept beside as .bak; the new one lands whole or not at all.
-void switchConnectString(const QString &databaseFolder, const QString &text) {
-    const QString path = QDir(databaseFolder).filePath(QStringLiteral("connectString.vq"));
+void switchConnectString(const QString &databaseFolder, const QByteArray &bytes) {
+    const QString path =
+        QDir(databaseFolder).filePath(QString::fromLatin1(connectstring::fileName));
     const QString backup = path + QStringLiteral(".bak");
     if (QFile::exists(path)) {
         QFile::remove(backup);
@@ -291,37 +286,73 @@ void switchConnectString(const QString &databaseFolder, const QString &text) {
             throw UserError(QStringLiteral("Cannot keep a copy of %1 as %2.").arg(path, backup));
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
         throw UserError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+// The former database file gets a name no start opens; a file of that name is never
+// replaced: the new name gets a number. Empty when the rename failed.
+QString moveAside(const QString &file) {
+    const QString base = file + QStringLiteral(".copied-to-server");
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + u'-' + QString::number(n);
+    return QFile::rename(file, aside) ? aside : QString();
 }
 
 } // namespace
 
+// The shop's file is held from before it is read until it has been renamed: what another
+// workstation saved meanwhile would never reach the server, and a start after the copy
+// must find the server, never the former file.
 int kovrel::copyDatabaseTo(const QString &installationFolder, const QString &connectFile,
                            QTextStream &output, QTextStream &errors) {
     const ProgramFolders folders = ProgramFolders::under(installationFolder);
     const InitFileResult settings =
         readInitFile(QDir(installationFolder).filePath(QStringLiteral("initFile.vq")));
     try {
-        const QString text = readConnectFile(connectFile);
-        ConnectionSettings target = Database::parseConnectString(text);
+        const QByteArray text = connectstring::readFile(connectFile, connectFile);
+        ConnectionSettings target = connectstring::parse(text, connectFile);
         if (target.backend != SqlDialect::Backend::PostgreSQL)
             throw UserError(connectFile + QStringLiteral(" names no database server "
                                                          "(Driver=PostgreSQL)."));
-        const ConnectionSettings from =
+        ConnectionSettings from =
             shopDatabaseConnection(settings.settings, folders, DatabaseUse::Start);
         if (from.backend != SqlDialect::Backend::SQLite)
             throw UserError(QStringLiteral("The shop's database is already on a server."));
+        from.creation = DatabaseCreation::Never; // only an existing shop is moved
         target.creation = DatabaseCreation::LeaveEmpty;
+        const QString file = QFileInfo(from.sqliteFile).absoluteFilePath();
+        Database source(from, QStringLiteral("copy-source"));
+        if (!ExclusiveHold::takeOn(source.conn()))
+            throw UserError(QStringLiteral("Another workstation is using the database %1. Close "
+                                           "Kovrel on every other workstation, then copy again. "
+                                           "Nothing was changed.")
+                                .arg(file));
         qint64 rows = 0;
         {
-            Database source(from, QStringLiteral("copy-source"));
             Database server(target, QStringLiteral("copy-target"));
             rows = databasecopy::copyAll(source, server);
         }
-        switchConnectString(folders.database, text);
-        output << "kovrel: copied " << rows << " rows to the " << target.server.shownName()
-               << "; the shop now works on the server.\n";
+        const QString shown = target.server.shownName();
+        try {
+            switchConnectString(folders.database, text);
+        } catch (const UserError &e) {
+            throw UserError(QStringLiteral("The rows were copied to the %1, but the shop was not "
+                                           "switched over to it: %2\nThe shop still works on its "
+                                           "database file %3, which was left as it was. Empty "
+                                           "the server database before copying again.")
+                                .arg(shown, e.message(), file));
+        }
+        const QString aside = moveAside(file);
+        if (aside.isEmpty())
+            throw UserError(QStringLiteral("The shop now works on the %1, but its former "
+                                           "database file %2 could not be renamed. Move it away "
+                                           "so that nobody works in it by mistake.")
+                                .arg(shown, file));
+        output << "kovrel: copied " << rows << " rows to the " << shown
+               << "; the shop now works on the server. The former database file is kept as "
+               << aside << ".\n";
         return 0;
     } catch (const UserError &e) {
         errors << "kovrel: " << e.message() << "\n";

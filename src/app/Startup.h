@@ -87,8 +87,11 @@ Result runGuarded(const std::function<Result()> &body,
 
 // `kovrel --copy-db-to CONNECT-FILE`: copies the shop's database file into the empty server
 // database the connection file names (see databasecopy::copyAll), then makes that file the
-// shop's connectString.vq, keeping a former one as connectString.vq.bak. Returns the exit
-// code; nothing is switched over when the copy fails.
+// shop's connectString.vq, keeping a former one as connectString.vq.bak, and renames the
+// database file to kovreldb.db.copied-to-server (with a number when that name is taken). The
+// file is held exclusively throughout: the copy is refused while another workstation has it
+// open. Returns the exit code; nothing is switched over when the copy fails, and a failure
+// after the copy says which database the shop works on.
 int copyDatabaseTo(const QString &installationFolder, const QString &connectFile,
                    QTextStream &output, QTextStream &errors);
 

@@ -332,7 +332,8 @@ void CompanyArea::deleteSelected() {
         !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     runScreenWrite([&] {
-        companyService().deleteCompany(m_selectedId);
+        companyService().deleteCompany(m_selectedId,
+                                       Session::instance().rememberedRowStamp(stampTable));
         resetArea();
         kovrel::showNotice(kovrel::lang(62));
     });

@@ -119,19 +119,18 @@ int CompanyService::updateCompany(const Company &company) {
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn, company.id()))
             throw UserError(nameTakenMessage(company.name()));
-        m_db.updateRowChecked(companyTable, idColumn, company.id(), company.stamp(),
+        m_db.updateStamped(companyTable, idColumn, company.id(), company.stamp(),
                               textColumns(company));
         m_db.stampTableChange(stampTable);
         return company.id();
     });
 }
 
-bool CompanyService::deleteCompany(int id) {
+bool CompanyService::deleteCompany(int id, int seenStamp) {
     return m_db.inTransaction([&] {
         if (m_db.isValueUsed(QStringLiteral("comp_in"), QStringLiteral("f_company_id"), id))
             throw UserError(kovrel::lang(126));
-        m_db.run(QStringLiteral("DELETE FROM company WHERE company_id=:company_id"),
-                 {{"company_id", id}});
+        m_db.deleteStamped(companyTable, idColumn, id, seenStamp);
         m_db.stampTableChange(stampTable);
         return true;
     });

@@ -35,7 +35,7 @@ public:
     int insertCompany(const Company &company);
     // company.stamp() is the stamp remembered when the row was selected.
     int updateCompany(const Company &company);
-    bool deleteCompany(int id);
+    bool deleteCompany(int id, int seenStamp);
     std::optional<Company> readCompany(int id);
 
     // The page of the list after `after` (nullptr: the first page), at most limit rows:

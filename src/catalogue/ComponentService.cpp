@@ -178,19 +178,19 @@ int ComponentService::updateComponent(const Component &comp) {
     return m_db.inTransaction([&] {
         requireReferencesExist(comp);
         checkUnique(comp, comp.id());
-        m_db.updateRowChecked(componentTable, idColumn, comp.id(), comp.stamp(),
+        m_db.updateStamped(componentTable, idColumn, comp.id(), comp.stamp(),
                               columnValues(comp));
         m_db.stampTableChange(stampName);
         return comp.id();
     });
 }
 
-bool ComponentService::deleteComponent(int id) {
+bool ComponentService::deleteComponent(int id, int seenStamp) {
     return m_db.inTransaction([&] {
         for (const ComponentUse &use : componentUses)
             if (m_db.isValueUsed(QLatin1String(use.table), QLatin1String(use.column), id))
                 throw UserError(kovrel::lang(use.line));
-        m_db.run(deleteSql, {{"comp_id", id}});
+        m_db.deleteStamped(componentTable, idColumn, id, seenStamp);
         m_db.stampTableChange(stampName);
         return true;
     });
@@ -252,7 +252,8 @@ std::pair<double, double> ComponentService::stockValue() {
 
 void ComponentService::changeStock(int id, int delta) {
     m_db.inTransaction([&] {
-        m_db.run(QStringLiteral("UPDATE component SET number = number + :delta WHERE comp_id=:id"),
+        m_db.run(QStringLiteral("UPDATE component SET number = number + :delta, random = random + 1 "
+                                "WHERE comp_id=:id"),
                  {{"delta", delta}, {"id", id}});
         m_db.stampTableChange(stampName);
     });

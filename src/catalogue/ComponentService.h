@@ -55,7 +55,7 @@ public:
     // deleted since raises RowChangedError. Returns the id.
     int updateComponent(const Component &comp);
     // Refuses a component still used by a goods receipt, a sale or a configuration.
-    bool deleteComponent(int id);
+    bool deleteComponent(int id, int seenStamp);
     // Adds delta (negative: takes away) to the stock relative to what is stored, so that
     // workstations changing one component's stock at once never lose a change.
     void changeStock(int id, int delta);

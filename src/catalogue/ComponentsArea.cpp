@@ -483,7 +483,8 @@ void ComponentsArea::deleteComponent() {
         !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     runScreenWrite([&] {
-        service().deleteComponent(m_selectedId);
+        service().deleteComponent(m_selectedId,
+                                  Session::instance().rememberedRowStamp(rowStampTable));
         openArea();
         kovrel::showNotice(kovrel::lang(73));
     });

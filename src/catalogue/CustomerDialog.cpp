@@ -376,7 +376,8 @@ void CustomerDialog::rereadAfterChange(int customerId, int row) {
 void CustomerDialog::deleteCustomer() {
     if (m_selectedId == CustomerRecord::newCustomerId)
         return;
-    if (!runScreenWrite([&] { service().deleteCustomer(m_selectedId); }))
+    if (!runScreenWrite([&] { service().deleteCustomer(
+            m_selectedId, Session::instance().rememberedRowStamp(stampTable)); }))
         return;
     newCustomer();
     m_naziv->setFocus();

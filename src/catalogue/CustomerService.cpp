@@ -133,14 +133,14 @@ int CustomerService::insertCustomer(const CustomerRecord &customer) {
 }
 
 int CustomerService::updateCustomer(const CustomerRecord &customer, int rememberedStamp) {
-    return m_db.updateRowChecked(customerTable, QStringLiteral("id"), customer.id, rememberedStamp,
+    return m_db.updateStamped(customerTable, QStringLiteral("id"), customer.id, rememberedStamp,
                                  columnsOf(customer));
 }
 
-void CustomerService::deleteCustomer(int id) {
+void CustomerService::deleteCustomer(int id, int seenStamp) {
     m_db.inTransaction([&] {
         if (m_db.isValueUsed(QStringLiteral("comp_out"), QStringLiteral("customerId"), id))
             throw UserError(kovrel::lang(350));
-        m_db.run(QStringLiteral("DELETE FROM customers WHERE id=:id"), {{"id", id}});
+        m_db.deleteStamped(customerTable, QStringLiteral("id"), id, seenStamp);
     });
 }

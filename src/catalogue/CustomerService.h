@@ -53,7 +53,7 @@ public:
     // Changes customer.id whose stamp was read as rememberedStamp; returns the new stamp.
     int updateCustomer(const CustomerRecord &customer, int rememberedStamp);
     // Refused while any sale or pro-forma names the customer.
-    void deleteCustomer(int id);
+    void deleteCustomer(int id, int seenStamp);
 
 private:
     Database &m_db;

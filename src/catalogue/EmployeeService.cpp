@@ -170,7 +170,7 @@ int EmployeeService::updateEmployee(const Employee &employee) {
         if (!employee.admin() || !staysActive)
             requireAnotherAdministrator(employee.id());
         const int stamp =
-            m_db.updateRowChecked(employeeTable, idColumn, employee.id(), employee.stamp(), values);
+            m_db.updateStamped(employeeTable, idColumn, employee.id(), employee.stamp(), values);
         m_db.stampTableChange(stampedName);
         return stamp;
     });
@@ -191,12 +191,12 @@ void EmployeeService::requireNotReferenced(int employeeId) {
             throw UserError(kovrel::lang(reference.line));
 }
 
-void EmployeeService::deleteEmployee(int employeeId) {
+void EmployeeService::deleteEmployee(int employeeId, int seenStamp) {
     m_db.inTransaction([&] {
         if (m_db.firstRow(QLatin1String(isAdministratorSql), {{"employee_id", employeeId}}))
             throw UserError(kovrel::lang(208));
         requireNotReferenced(employeeId);
-        m_db.run(QLatin1String(deleteSql), {{"employee_id", employeeId}});
+        m_db.deleteStamped(employeeTable, idColumn, employeeId, seenStamp);
         m_db.stampTableChange(stampedName);
     });
 }

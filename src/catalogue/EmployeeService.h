@@ -47,7 +47,7 @@ public:
     // Changes employee id() whose version stamp was read as stamp(); returns the new stamp.
     // A user can never change his own active flag.
     int updateEmployee(const Employee &employee);
-    void deleteEmployee(int employeeId);
+    void deleteEmployee(int employeeId, int seenStamp);
 
     // The only columns that may be pasted into the list query.
     static QString searchableColumn(const QString &column);

@@ -437,7 +437,8 @@ void EmployeesArea::deleteEmployee() {
         !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     const int employeeId = m_employeeOnScreen;
-    if (!runScreenWrite([&] { service().deleteEmployee(employeeId); }))
+    if (!runScreenWrite([&] { service().deleteEmployee(
+            employeeId, Session::instance().rememberedRowStamp(stampTable)); }))
         return;
     if (employeeId == Session::currentUserId()) {
         emit programMustEnd(ownAccountDeletedMessage());

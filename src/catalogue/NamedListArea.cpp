@@ -227,7 +227,8 @@ void NamedListArea::deleteSelected() {
         !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     runScreenWrite([&] {
-        service().deleteName(m_selectedId);
+        service().deleteName(m_selectedId, Session::instance().rememberedRowStamp(
+                                              m_screen.kind().stampTable));
         resetArea();
         kovrel::showNotice(kovrel::lang(m_screen.deletedLine));
     });

@@ -60,20 +60,18 @@ int NamedListService::updateName(int id, const QString &name, int rememberedStam
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn, id))
             throw UserError(takenMessage(m_kind.takenOnUpdateLine, name));
-        m_db.updateRowChecked(m_kind.table, m_kind.idColumn, id, rememberedStamp,
+        m_db.updateStamped(m_kind.table, m_kind.idColumn, id, rememberedStamp,
                               {{m_kind.nameColumn, name}});
         m_db.stampTableChange(m_kind.stampTable);
         return id;
     });
 }
 
-bool NamedListService::deleteName(int id) {
+bool NamedListService::deleteName(int id, int seenStamp) {
     return m_db.inTransaction([&] {
         if (m_db.isValueUsed(QStringLiteral("component"), m_kind.usedByColumn, id))
             throw UserError(kovrel::lang(m_kind.stillUsedLine));
-        m_db.run(
-            QStringLiteral("DELETE FROM %1 WHERE \"%2\"=:id").arg(m_kind.table, m_kind.idColumn),
-            {{"id", id}});
+        m_db.deleteStamped(m_kind.table, m_kind.idColumn, id, seenStamp);
         m_db.stampTableChange(m_kind.stampTable);
         return true;
     });

@@ -42,7 +42,7 @@ public:
 
     int insertName(const QString &name);
     int updateName(int id, const QString &name, int rememberedStamp);
-    bool deleteName(int id);
+    bool deleteName(int id, int seenStamp);
     std::optional<NamedListRow> readName(int id);
     // The page of the list after `after` (nullptr: the first page), at most limit rows,
     // in the order of the name's sort key and then the id.
@@ -63,7 +63,7 @@ public:
     explicit GroupService(Database &db) : NamedListService(db, NamedListKind::groups()) {}
     int insertGroup(const QString &name) { return insertName(name); }
     int updateGroup(int id, const QString &name, int stamp) { return updateName(id, name, stamp); }
-    bool deleteGroup(int id) { return deleteName(id); }
+    bool deleteGroup(int id, int seenStamp) { return deleteName(id, seenStamp); }
 };
 
 // The manufacturers (optional on a component).
@@ -75,5 +75,5 @@ public:
     int updateManufacturer(int id, const QString &name, int stamp) {
         return updateName(id, name, stamp);
     }
-    bool deleteManufacturer(int id) { return deleteName(id); }
+    bool deleteManufacturer(int id, int seenStamp) { return deleteName(id, seenStamp); }
 };

@@ -14,103 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QStringList>
+#include <QThread>
 #include <atomic>
 
 namespace {
 
 // Workstations in tests open their connections from several threads at once.
 std::atomic<Database *> g_instance = nullptr;
-
-constexpr auto connectStringFile = "connectString.vq";
-
-// connectString.vq holds "key=value" pairs separated by ';' or line breaks.
-QList<std::pair<QString, QString>> connectStringPairs(const QString &text) {
-    QList<std::pair<QString, QString>> pairs;
-    const QStringList parts = QString(text).replace(u'\n', u';').replace(u'\r', u';').split(u';');
-    for (const QString &part : parts)
-        if (!part.trimmed().isEmpty())
-            pairs.append({part.section(u'=', 0, 0).trimmed(), part.section(u'=', 1).trimmed()});
-    return pairs;
-}
-
-bool sameKey(const QString &key, const char *name) {
-    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-SqlDialect::Backend backendNamed(const QString &driver) {
-    if (driver.isEmpty() || sameKey(driver, "QSQLITE") || sameKey(driver, "SQLite"))
-        return SqlDialect::Backend::SQLite;
-    if (sameKey(driver, "PostgreSQL") || sameKey(driver, "QPSQL"))
-        return SqlDialect::Backend::PostgreSQL;
-    throw UserError(QStringLiteral("connectString.vq: the database driver \"%1\" is not "
-                                   "supported; use Driver=SQLite or Driver=PostgreSQL.")
-                        .arg(driver));
-}
-
-QString passwordRefusal() {
-    return QStringLiteral(
-        "connectString.vq: a password is never kept in this file, which every workstation "
-        "can read. Remove the Password= line and put the password into the password file of "
-        "the user who runs the program (~/.pgpass, or the file PGPASSFILE names, readable by "
-        "that user only), or into the service file of a Service= name.");
-}
-
-void setServerKey(ServerSettings &server, const QString &key, const QString &value) {
-    if (sameKey(key, "Host") || sameKey(key, "Server"))
-        server.host = value;
-    else if (sameKey(key, "Database"))
-        server.database = value;
-    else if (sameKey(key, "User") || sameKey(key, "UserName"))
-        server.user = value;
-    else if (sameKey(key, "SslMode"))
-        server.sslMode = value;
-    else if (sameKey(key, "Service"))
-        server.service = value;
-    else if (sameKey(key, "Port")) {
-        bool ok = false;
-        server.port = value.toInt(&ok);
-        if (!ok || server.port <= 0 || server.port > 65535)
-            throw UserError(
-                QStringLiteral("connectString.vq: Port=%1 is not a port number.").arg(value));
-    } else
-        throw UserError(QStringLiteral("connectString.vq: the key \"%1\" is not known; use "
-                                       "Host, Port, Database, User, SslMode or Service.")
-                            .arg(key));
-}
-
-bool journalIsRollback(const QString &value) {
-    if (sameKey(value, "DELETE"))
-        return true;
-    if (sameKey(value, "WAL"))
-        return false;
-    throw UserError(
-        QStringLiteral("connectString.vq: Journal=%1 is not known; use Journal=DELETE or "
-                       "Journal=WAL.")
-            .arg(value));
-}
-
-// The embedded engine ignores the keys it does not need (older files carry others).
-void readConnectString(const QString &text, ConnectionSettings &settings) {
-    const auto pairs = connectStringPairs(text);
-    for (const auto &[key, value] : pairs) {
-        if (sameKey(key, "Password") || sameKey(key, "Pwd"))
-            throw UserError(passwordRefusal());
-        if (sameKey(key, "Driver"))
-            settings.backend = backendNamed(value);
-        if (sameKey(key, "Journal"))
-            settings.rollbackJournal = journalIsRollback(value);
-    }
-    if (settings.backend == SqlDialect::Backend::SQLite)
-        return;
-    for (const auto &[key, value] : pairs)
-        if (!sameKey(key, "Driver") && !sameKey(key, "Journal"))
-            setServerKey(settings.server, key, value);
-    if (settings.server.database.isEmpty() && settings.server.service.isEmpty())
-        throw UserError(QStringLiteral("connectString.vq: Driver=PostgreSQL needs Database= "
-                                       "(or Service=)."));
-}
 
 // Every value is bound in the stored form. An empty text field is stored as empty text: the
 // driver would bind a null QString as NULL, which the text columns refuse. Dates and times
@@ -163,46 +76,6 @@ QString serverConnectionMessage(const ServerSettings &server, const QString &det
 }
 
 } // namespace
-
-ConnectionSettings Database::connectionSettingsFor(const QString &databaseFolder,
-                                                   const QString &defaultDatabaseFolder) {
-    ConnectionSettings settings;
-    QFile file(QDir(defaultDatabaseFolder).filePath(QString::fromLatin1(connectStringFile)));
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw UserError(QStringLiteral("connectString.vq: ") + file.errorString());
-        settings = parseConnectString(QString::fromUtf8(file.readAll()));
-    }
-    settings.sqliteFile = QDir(databaseFolder).filePath(QStringLiteral("kovreldb.db"));
-    return settings;
-}
-
-ConnectionSettings Database::parseConnectString(const QString &text) {
-    ConnectionSettings settings;
-    readConnectString(text, settings);
-    return settings;
-}
-
-QString ServerSettings::shownName() const {
-    QString where = host.isEmpty() ? QStringLiteral("localhost") : host;
-    if (port > 0)
-        where += u':' + QString::number(port);
-    QString name =
-        QStringLiteral("database %1 on server %2")
-            .arg(database.isEmpty() ? QStringLiteral("(of the service)") : database, where);
-    if (!service.isEmpty())
-        name += QStringLiteral(" (service %1)").arg(service);
-    return name;
-}
-
-QString ServerSettings::connectOptions() const {
-    QStringList options{QStringLiteral("connect_timeout=10")};
-    if (!sslMode.isEmpty())
-        options << QStringLiteral("sslmode=") + sslMode;
-    if (!service.isEmpty())
-        options << QStringLiteral("service=") + service;
-    return options.join(u';');
-}
 
 Database::Database(const ConnectionSettings &settings, const QString &connectionName)
     : m_connectionName(connectionName), m_dialect(settings.backend), m_settings(settings) {
@@ -402,6 +275,11 @@ bool Database::isRetryable(const SqlError &error) const {
            (failure == SqlDialect::Failure::Conflict || failure == SqlDialect::Failure::Duplicate);
 }
 
+void Database::waitBeforeRetry(int attempt) {
+    const int longest = 5 * attempt * attempt;
+    QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(longest + 1)));
+}
+
 // A statement without parameters runs as it is: the server prepares only queries, not
 // BEGIN, SET or CREATE.
 QSqlQuery Database::run(const QString &sql, const QVariantMap &params) {
@@ -563,27 +441,52 @@ int Database::countEmployees() {
     return scalar(QStringLiteral("SELECT count(*) FROM employee")).toInt();
 }
 
-void Database::checkRowStamp(const QString &table, const QString &idColumn, int id,
-                             int rememberedStamp) {
-    const auto row = firstRow(QStringLiteral("SELECT random FROM %1 WHERE %2=:id")
-                                  .arg(table, SqlDialect::quotedName(idColumn)),
-                              {{"id", id}});
-    if (!row)
-        throw RowChangedError(kovrel::lang(261));
-    if (row->value(0).toInt() != rememberedStamp)
-        throw RowChangedError(kovrel::lang(260));
+void Database::refuseStaleRow(const QString &table, const QString &idColumn, int id) {
+    const bool exists = isValueUsed(table, idColumn, id);
+    throw RowChangedError(kovrel::lang(exists ? 260 : 261));
 }
 
-int Database::updateRowChecked(const QString &table, const QString &idColumn, int id,
-                               int rememberedStamp, const QVariantMap &values) {
-    Transaction transaction(*this);
-    checkRowStamp(table, idColumn, id, rememberedStamp);
-    // The stamp only grows, so a stamp remembered before another write never matches again.
-    QVariantMap stamped = values;
-    stamped.insert(QStringLiteral("random"), rememberedStamp + 1);
-    updateRow(table, idColumn, id, stamped);
-    transaction.commit();
-    return rememberedStamp + 1;
+int Database::updateStamped(const QString &table, const QString &idColumn, int id, int seenStamp,
+                            const QVariantMap &values) {
+    QVariantMap params = values;
+    schema::addKeyColumns(table, params);
+    QStringList assignments;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (it.key().compare(QLatin1String("random"), Qt::CaseInsensitive) != 0)
+            assignments << SqlDialect::quotedName(it.key()) + QStringLiteral("=:") + it.key();
+    params.remove(QStringLiteral("random"));
+    assignments << QStringLiteral("random=:newStamp");
+    params.insert(QStringLiteral("newStamp"), seenStamp + 1);
+    params.insert(QStringLiteral("rowId"), id);
+    params.insert(QStringLiteral("seenStamp"), seenStamp);
+    const QSqlQuery update =
+        run(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId AND random=:seenStamp")
+                .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
+            params);
+    if (update.numRowsAffected() == 0)
+        refuseStaleRow(table, idColumn, id);
+    return seenStamp + 1;
+}
+
+int Database::claimStamped(const QString &table, const QString &idColumn, int id, int seenStamp) {
+    return updateStamped(table, idColumn, id, seenStamp, {});
+}
+
+void Database::deleteStamped(const QString &table, const QString &idColumn, int id, int seenStamp) {
+    const QSqlQuery removed =
+        run(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId AND random=:seenStamp")
+                .arg(table, SqlDialect::quotedName(idColumn)),
+            {{"rowId", id}, {"seenStamp", seenStamp}});
+    if (removed.numRowsAffected() == 0)
+        refuseStaleRow(table, idColumn, id);
+}
+
+void Database::deleteExisting(const QString &table, const QString &idColumn, int id) {
+    const QSqlQuery removed = run(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId")
+                                      .arg(table, SqlDialect::quotedName(idColumn)),
+                                  {{"rowId", id}});
+    if (removed.numRowsAffected() == 0)
+        throw RowChangedError(kovrel::lang(261));
 }
 
 LookupList Database::loadLookup(const QString &sql, const QVariantMap &params) {

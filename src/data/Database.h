@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ConnectString.h"
 #include "data/DatabaseFile.h"
 #include "data/SqlDialect.h"
 
@@ -23,31 +24,6 @@ struct LookupEntry {
     bool operator==(const LookupEntry &) const = default;
 };
 using LookupList = QList<LookupEntry>;
-
-// The database server of connectString.vq (Driver=PostgreSQL). The password never stands
-// here: libpq reads it from the user's password file or the service file.
-struct ServerSettings {
-    QString host;
-    int port = 0;
-    QString database;
-    QString user;
-    QString sslMode;
-    QString service; // a name of the libpq service file, instead of or beside the keys above
-
-    // "database kovrel on server shop-server:5432", for messages.
-    QString shownName() const;
-    // The libpq options Qt's driver passes on besides host, port, database and user.
-    QString connectOptions() const;
-};
-
-// Where the database lives and which engine serves it.
-struct ConnectionSettings {
-    SqlDialect::Backend backend = SqlDialect::Backend::SQLite;
-    QString sqliteFile;           // the database file for the embedded engine
-    bool rollbackJournal = false; // Journal=DELETE: no WAL, for a file on a network share
-    ServerSettings server;
-    DatabaseCreation creation = DatabaseCreation::Never;
-};
 
 // The data module: owns the one connection and the generic services every screen and
 // entity service uses. Entity services of the subsystems take the connection from here.
@@ -97,7 +73,8 @@ public:
     // Inserts one row from fixed column names and returns its new id. Every write of a name
     // goes through insertRow or updateRow: they fill its stored keys.
     int insertRow(const QString &table, const QVariantMap &values);
-    // Writes the columns of one row, without the stamp check of updateRowChecked.
+    // Writes the columns of one row without comparing its stamp: a row without one, or a
+    // document this transaction has claimed with claimStamped.
     void updateRow(const QString &table, const QString &idColumn, int id,
                    const QVariantMap &values);
 
@@ -114,7 +91,9 @@ public:
     template <typename Body> auto inTransaction(Body body) -> decltype(body());
     // True when the failure of a whole transaction may go away when it runs again.
     bool isRetryable(const SqlError &error) const;
-    static constexpr int transactionAttempts = 5;
+    // Several workstations selling the same component meet often on the server; each failed
+    // attempt means another one's transaction went through, so the shop as a whole goes on.
+    static constexpr int transactionAttempts = 10;
     bool isValueUsed(const QString &table, const QString &column, const QVariant &value);
     // Inside a write transaction: refuses with the language line when the row a new or
     // changed row refers to was deleted by another workstation.
@@ -128,13 +107,28 @@ public:
     int countGroups();
     int countEmployees();
 
-    // Optimistic update: re-reads the row, refuses with RowChangedError (line 261 when
-    // it vanished, 260 when its stamp differs from rememberedStamp), then writes the
-    // columns and raises the row's version stamp by one, so a stamp remembered before any
-    // other write never matches again. Returns the new stamp.
-    int updateRowChecked(const QString &table, const QString &idColumn, int id, int rememberedStamp,
-                         const QVariantMap &values);
-    void checkRowStamp(const QString &table, const QString &idColumn, int id, int rememberedStamp);
+    // --- compare-and-set of a stamped row ---
+    // Every update or delete of a row with a version stamp names, in its own statement, the
+    // stamp the user saw: the write happens only while the row still carries it, so a
+    // workstation that read the row before another one changed it can never write over that
+    // change, whatever the isolation of the engine. Zero rows changed means refused with
+    // RowChangedError: line 261 when the row is gone, 260 when its stamp moved on.
+    //
+    // Writes the columns and raises the stamp by one (the stamp only grows, so a stamp
+    // remembered before any other write never matches again); returns the new stamp.
+    int updateStamped(const QString &table, const QString &idColumn, int id, int seenStamp,
+                      const QVariantMap &values);
+    // Claims a stored document before its lines or stock move: raises its stamp by one while
+    // it still carries seenStamp. Of two workstations claiming the same document, the second
+    // waits for the first and is then refused. Returns the new stamp.
+    int claimStamped(const QString &table, const QString &idColumn, int id, int seenStamp);
+    // Deletes the row while it still carries seenStamp.
+    void deleteStamped(const QString &table, const QString &idColumn, int id, int seenStamp);
+    // Deletes the row by its id alone (a row without a stamp the user saw); RowChangedError
+    // 261 when another workstation deleted it first.
+    void deleteExisting(const QString &table, const QString &idColumn, int id);
+    // The refusal of a compare-and-set that changed no row: 261 when the row is gone, else 260.
+    [[noreturn]] void refuseStaleRow(const QString &table, const QString &idColumn, int id);
 
     // --- lookup loaders ---
     LookupList loadGroupList();
@@ -159,6 +153,9 @@ private:
     bool m_rollbackOnly = false;
 
     SqlError inPlainWords(const SqlError &error) const;
+    // A short pause of random length, growing with the attempt, so that workstations whose
+    // transactions failed on each other do not meet again at once.
+    static void waitBeforeRetry(int attempt);
     void openFile(const ConnectionSettings &settings);
     void openServer(const ConnectionSettings &settings);
     void createServerSchema();
@@ -213,6 +210,7 @@ template <typename Body> auto Database::inTransaction(Body body) -> decltype(bod
         } catch (const SqlError &e) {
             if (m_transactionDepth > 0 || attempt >= transactionAttempts || !isRetryable(e))
                 throw;
+            waitBeforeRetry(attempt);
         }
     }
 }

@@ -134,7 +134,10 @@ const QList<Table> allTables = {
       {"random", T::Integer},
       {"customer_name_key", T::FoldedKey},
       {"f_config_name_key", T::FoldedKey},
-      {"out_sifra_key", T::FoldedKey}}},
+      {"out_sifra_key", T::FoldedKey},
+      // 0, or the document's own id where its number repeated an earlier document's before
+      // the database refused repeated numbers: such documents keep the number they carry.
+      {"out_sifra_repeat", T::Integer, 4}}},
     {"comp_out_data",
      {{"f_out_id", T::Integer},
       {"f_comp_id", T::Integer},
@@ -210,7 +213,7 @@ const QList<Table> allTables = {
       {"date_from", T::DateTime},
       {"date_to", T::DateTime},
       {"kreiraoId", T::Integer}}},
-    {"firmData", {{"firma", T::Text}, {"garancija", T::Text}}},
+    {"firmData", {{"firma", T::Text}, {"garancija", T::Text}, {"random", T::Integer, 4}}},
     {"tabele", {{"ime", T::Text}, {"milisecond", T::Integer}}},
     // One row per import run; undone marks a batch taken back.
     {"import_batches",
@@ -266,6 +269,9 @@ const QList<Index> allIndexes = {
     {"ix_comp_out_kreiraoid", "comp_out", "kreiraoId"},
     {"ix_comp_out_f_config_name_key", "comp_out", "f_config_name_key"},
     {"ix_comp_out_out_sifra_key", "comp_out", "out_sifra_key"},
+    // No invoice number on two documents, whichever workstations store them at once.
+    {invoiceNumberIndex, "comp_out", "out_sifra_key, out_sifra_repeat", true,
+     "out_sifra_key <> ''"},
     // The lines of a sale; covers what the overviews sum of them.
     {"ix_comp_out_data_lines", "comp_out_data", "f_out_id, f_comp_id, col, price"},
     {"ix_comp_out_data_f_comp_id", "comp_out_data", "f_comp_id"},

@@ -17,8 +17,12 @@ namespace schema {
 // Kept in the database (PRAGMA user_version on SQLite). Version 0 declared a comparison of
 // the program on its text columns; version 1 compares and sorts names by stored keys;
 // version 2 has the covering indexes of the overviews; version 3 records imports (the batch
-// column of the master tables and the tables of the batches and of the rows they changed).
-constexpr int currentVersion = 3;
+// column of the master tables and the tables of the batches and of the rows they changed);
+// version 4 refuses an invoice number on two documents (a unique index) and stamps the firm
+// data.
+constexpr int currentVersion = 4;
+// The unique index of invoice numbers.
+constexpr const char *invoiceNumberIndex = "ix_comp_out_invoice_number";
 // Marks the file as this program's database (PRAGMA application_id on SQLite): "KOVR".
 constexpr int applicationId = 0x4B4F5652;
 

@@ -141,11 +141,39 @@ void requireUniqueNames(Database &db, const Index &index) {
         throw UserError(databasefile::duplicateNameMessage(row->value(0).toString(), table));
 }
 
+bool isInvoiceNumberIndex(const Index &index) {
+    return QLatin1String(index.name) == QLatin1String(invoiceNumberIndex);
+}
+
+// Invoice numbers that repeat an earlier document's (possible before the database refused
+// them) stay as they are, since printed documents carry them: each later document is marked
+// by its own id, so the unique index holds and no number is given twice from now on.
+void markRepeatedInvoiceNumbers(Database &db) {
+    db.run(QStringLiteral(
+        "UPDATE comp_out SET out_sifra_repeat = out_id WHERE out_sifra_key <> '' AND EXISTS "
+        "(SELECT 1 FROM comp_out earlier WHERE earlier.out_sifra_key = comp_out.out_sifra_key "
+        "AND earlier.out_id < comp_out.out_id)"));
+}
+
 void createIndexes(Database &db) {
+    markRepeatedInvoiceNumbers(db);
     for (const Index &index : indexes()) {
-        if (index.unique)
+        if (index.unique && !isInvoiceNumberIndex(index))
             requireUniqueNames(db, index);
         db.run(createIndexStatement(index));
+    }
+}
+
+// Columns added to tables an older version has; those already there are left alone.
+void addLaterColumns(Database &db, int fromVersion) {
+    for (const Table &table : tables()) {
+        if (table.sinceVersion > fromVersion)
+            continue;
+        const QSqlRecord columns = db.conn().record(QString::fromLatin1(table.name));
+        for (const Column &column : table.columns)
+            if (column.sinceVersion > fromVersion &&
+                !columns.contains(QString::fromLatin1(column.name)))
+                db.run(addColumnStatement(table, column, db.dialect()));
     }
 }
 
@@ -188,19 +216,22 @@ void upgradeFromVersion1(Database &db) {
 
 // The batch column of the imported tables and the tables of the import batches.
 void upgradeFromVersion2(Database &db) {
-    for (const Table &table : tables()) {
-        const QSqlRecord columns = db.conn().record(QString::fromLatin1(table.name));
-        for (const Column &column : table.columns)
-            if (table.sinceVersion <= 2 && column.sinceVersion > 2 &&
-                !columns.contains(QString::fromLatin1(column.name)))
-                db.run(addColumnStatement(table, column, db.dialect()));
-    }
+    addLaterColumns(db, 2);
     createLaterTables(db, 2);
     for (const Index &index : indexes())
         if (isTableSince(index.table, 2))
             db.run(QString(createIndexStatement(index))
                        .replace(QStringLiteral("CREATE INDEX"),
                                 QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+}
+
+// The stamp of the firm data and the unique index of invoice numbers.
+void upgradeFromVersion3(Database &db) {
+    addLaterColumns(db, 3);
+    markRepeatedInvoiceNumbers(db);
+    for (const Index &index : indexes())
+        if (isInvoiceNumberIndex(index))
+            db.run(createIndexStatement(index));
 }
 
 } // namespace
@@ -231,6 +262,8 @@ void upgrade(Database &db, int fromVersion) {
             upgradeFromVersion1(db);
         if (fromVersion <= 2)
             upgradeFromVersion2(db);
+        if (fromVersion <= 3)
+            upgradeFromVersion3(db);
     }
     for (const QString &statement :
          db.dialect().markSchemaStatements(currentVersion, applicationId))

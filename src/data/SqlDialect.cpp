@@ -171,7 +171,7 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db) {
 
 QString SqlDialect::beginWriteTransaction() const {
     return m_backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                        : QStringLiteral("BEGIN");
+                                        : QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE");
 }
 
 QString SqlDialect::driverName() const {

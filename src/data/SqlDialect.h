@@ -45,7 +45,10 @@ public:
     bool rollbackJournal() const { return m_rollbackJournal; }
 
     // The statement that opens a writing transaction. On SQLite it takes the write lock at
-    // once, so a transaction never fails half-way on a lock held by another workstation.
+    // once, so a transaction never fails half-way on a lock held by another workstation, and
+    // every check inside it holds until it commits. On the server it is serializable: a check
+    // another workstation's transaction overtakes makes one of the two fail as a whole
+    // (Failure::Conflict), and Database::inTransaction runs that one again.
     QString beginWriteTransaction() const;
 
     // The name of the Qt driver of the engine.

@@ -18,6 +18,7 @@ constexpr int someoneElsesLine = 309;
 constexpr int partyNameTakenLine = 323;
 constexpr int noPartyNameLine = 325;
 constexpr int vanishedLine = 261;
+constexpr int vanishedPartyLine = 477;
 const QTime entryTime(9, 0);
 
 const QString debtColumns = QStringLiteral(
@@ -168,6 +169,9 @@ int DebtService::saveDebt(const DebtInput &input) {
                                 {"f_duznik_id", input.partyId},
                                 {"aktivan", input.aktivan ? 1 : 0}};
     return m_db.inTransaction([&] {
+        // Another workstation may have deleted the party, with its entries, meanwhile.
+        m_db.requireRowExists(QStringLiteral("poverioci"), QStringLiteral("id"), input.partyId,
+                              vanishedPartyLine);
         if (input.id == DebtEntry::newEntry) {
             QVariantMap row = values;
             row.insert(QStringLiteral("random"), kovrel::nextRandomStamp());
@@ -179,8 +183,8 @@ int DebtService::saveDebt(const DebtInput &input) {
             throw RowChangedError(kovrel::lang(vanishedLine));
         if (stored->value(0).toInt() != m_creatorId)
             throw UserError(kovrel::lang(someoneElsesLine));
-        m_db.updateRowChecked(QStringLiteral("dugovanja"), QStringLiteral("id"), input.id,
-                              input.rememberedStamp, values);
+        m_db.updateStamped(QStringLiteral("dugovanja"), QStringLiteral("id"), input.id,
+                           input.rememberedStamp, values);
         return input.id;
     });
 }
@@ -244,8 +248,8 @@ int DebtService::saveParty(const PartyRecord &party) {
                               QStringLiteral("id"), isNew ? -1 : party.id))
             throw UserError(kovrel::lang(partyNameTakenLine));
         if (!isNew) {
-            m_db.updateRowChecked(QStringLiteral("poverioci"), QStringLiteral("id"), party.id,
-                                  party.random, values);
+            m_db.updateStamped(QStringLiteral("poverioci"), QStringLiteral("id"), party.id,
+                               party.random, values);
             return party.id;
         }
         QVariantMap row = values;
@@ -254,9 +258,10 @@ int DebtService::saveParty(const PartyRecord &party) {
     });
 }
 
-void DebtService::deleteParty(int id) {
+// The party's row goes first, by the stamp the user saw, and takes its entries with it.
+void DebtService::deleteParty(int id, int seenStamp) {
     m_db.inTransaction([&] {
+        m_db.deleteStamped(QStringLiteral("poverioci"), QStringLiteral("id"), id, seenStamp);
         m_db.run(QStringLiteral("DELETE FROM dugovanja WHERE f_duznik_id=:id"), {{"id", id}});
-        m_db.run(QStringLiteral("DELETE FROM poverioci WHERE id=:id"), {{"id", id}});
     });
 }

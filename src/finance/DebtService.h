@@ -90,8 +90,9 @@ public:
     DebtTotals totals(const DebtFilter &filter);
 
     // Refuses, in this order: no party (326), an amount not above 0 (307), an empty
-    // description (308), a stored entry that another employee saved (309); a changed or
-    // deleted entry raises RowChangedError. Returns the entry's id.
+    // description (308), a party another workstation deleted (477), a stored entry that
+    // another employee saved (309); a changed or deleted entry raises RowChangedError.
+    // Returns the entry's id.
     int saveDebt(const DebtInput &input);
     void deleteDebt(int id);
 
@@ -101,8 +102,9 @@ public:
     LookupList activeParties();
     // Refuses an empty name (325) and a name another party holds, letter case ignored (323).
     int saveParty(const PartyRecord &party);
-    // Deletes the party with every entry of it, in one transaction.
-    void deleteParty(int id);
+    // Deletes the party with every entry of it, in one transaction, while the party still
+    // carries seenStamp (RowChangedError 260 or 261 otherwise).
+    void deleteParty(int id, int seenStamp);
 
 private:
     Database &m_db;

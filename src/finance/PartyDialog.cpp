@@ -270,7 +270,9 @@ void PartyDialog::deleteParty() {
     if (m_partyId == PartyRecord::newParty)
         return;
     const int partyId = m_partyId;
-    if (!runScreenWrite([&] { debtService().deleteParty(partyId); }))
+    if (!runScreenWrite([&] {
+            debtService().deleteParty(partyId, Session::instance().rememberedRowStamp(stampTable));
+        }))
         return;
     newParty();
     showNotice(kovrel::lang(387, "Creditor / debtor deleted."));

@@ -435,12 +435,11 @@ private:
             ++m_result.unchanged;
             return;
         }
-        former.insert("random", stored->value("random").toInt());
         former.insert(batchColumn, stored->value(batchColumn).toInt());
-        const int stamp = kovrel::nextRandomStamp();
-        changed.insert("random", stamp);
         changed.insert(batchColumn, m_result.batch);
-        m_db.updateRow(m_kind.table, m_kind.idColumn, id, changed);
+        // By the stamp just read: a screen that read the row before the import is refused.
+        const int stamp = m_db.updateStamped(m_kind.table, m_kind.idColumn, id,
+                                             stored->value("random").toInt(), changed);
         rememberFormerValues(id, former, stamp);
         const QString name =
             changed.value(m_kind.nameColumn, stored->value(m_kind.nameColumn)).toString();
@@ -560,18 +559,17 @@ QSet<int> revertUpdates(Database &db, const UndoTable &table, int batch, UndoRes
         changes.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt()});
     for (const auto &[id, oldValues, stamp] : changes) {
         ids.insert(id);
-        const auto row = db.firstRow(
-            QStringLiteral("SELECT random FROM %1 WHERE %2=:id").arg(table.table, table.idColumn),
-            {{"id", id}});
-        if (!row || row->value(0).toInt() != stamp) {
-            ++result.kept; // deleted or changed since the import: the newer state stays
-            continue;
-        }
         QVariantMap values = QJsonDocument::fromJson(oldValues.toUtf8()).object().toVariantMap();
+        // The stamp goes on growing: a screen that read the imported values is refused.
+        values.remove(QStringLiteral("random"));
         for (auto it = values.begin(); it != values.end(); ++it)
             it.value() = asStored(*schema::columnType(table.table, it.key()), it.value());
-        db.updateRow(table.table, table.idColumn, id, values);
-        ++result.reverted;
+        try {
+            db.updateStamped(table.table, table.idColumn, id, stamp, values);
+            ++result.reverted;
+        } catch (const RowChangedError &) {
+            ++result.kept; // deleted or changed since the import: the newer state stays
+        }
     }
     return ids;
 }

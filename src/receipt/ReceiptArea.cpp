@@ -596,7 +596,7 @@ void ReceiptArea::deleteReceipt() {
                                      Dialogs::Question::Destructive))
         return;
     try {
-        service().deleteReceipt(m_receiptId);
+        service().deleteReceipt(m_receiptId, Session::instance().rememberedRowStamp(rowStampTable));
     } catch (const RowChangedError &e) {
         // Deleted meanwhile by another workstation: the overview shows what is left.
         kovrel::showError(e.message());

@@ -30,11 +30,6 @@ const QString lowerStockSql = QStringLiteral(
 const QString storedRowsSql =
     QStringLiteral("SELECT f_comp_id, col FROM comp_in_data WHERE f_in_id=:f_in_id");
 const QString deleteRowsSql = QStringLiteral("DELETE FROM comp_in_data WHERE f_in_id=:f_in_id");
-// Deleting the header first locks the receipt: a second workstation rewriting or deleting
-// it at the same time waits, then finds it gone, and never takes its stock off twice.
-const QString deleteHeaderSql = QStringLiteral("DELETE FROM comp_in WHERE in_id=:in_id");
-const QString deleteHeaderWithStampSql =
-    QStringLiteral("DELETE FROM comp_in WHERE in_id=:in_id AND random=:random");
 const QString storedPricesSql =
     QStringLiteral("SELECT buy_price, sell_price FROM component WHERE comp_id=:comp_id");
 
@@ -114,8 +109,8 @@ int ReceiptService::replaceReceipt(int receiptId, int rememberedStamp, const Rec
     });
 }
 
-void ReceiptService::deleteReceipt(int receiptId) {
-    m_db.inTransaction([&] { removeReceipt(receiptId, std::nullopt); });
+void ReceiptService::deleteReceipt(int receiptId, int seenStamp) {
+    m_db.inTransaction([&] { removeReceipt(receiptId, seenStamp); });
 }
 
 int ReceiptService::writeReceipt(const Receipt &receipt, int stamp) {
@@ -155,18 +150,11 @@ void ReceiptService::writeRow(int receiptId, const ReceiptRow &row) {
                             {"price", row.price}});
 }
 
-void ReceiptService::removeReceipt(int receiptId, std::optional<int> requiredStamp) {
-    QVariantMap params{{"in_id", receiptId}};
-    if (requiredStamp)
-        params.insert("random", *requiredStamp);
-    const QSqlQuery header =
-        m_db.run(requiredStamp ? deleteHeaderWithStampSql : deleteHeaderSql, params);
-    if (header.numRowsAffected() == 0) {
-        if (requiredStamp)
-            m_db.checkRowStamp(QStringLiteral("comp_in"), QStringLiteral("in_id"), receiptId,
-                               *requiredStamp);
-        throw RowChangedError(kovrel::lang(requiredStamp ? 260 : 261));
-    }
+// The header goes first, by the stamp the user saw: a second workstation rewriting or
+// deleting the same receipt at once waits for it, is then refused, and never takes the
+// receipt's stock off twice.
+void ReceiptService::removeReceipt(int receiptId, int seenStamp) {
+    m_db.deleteStamped(QStringLiteral("comp_in"), QStringLiteral("in_id"), receiptId, seenStamp);
     takeOffStock(receiptId);
 }
 

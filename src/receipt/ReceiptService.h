@@ -23,9 +23,10 @@ public:
     // RowChangedError when it changed (260) or vanished (261) since rememberedStamp was read;
     // a refused or failed rewrite leaves the stored receipt and the stock as they were.
     int replaceReceipt(int receiptId, int rememberedStamp, const Receipt &receipt, int newStamp);
-    // Takes the receipt's quantities off stock and deletes it; RowChangedError (261) when
-    // another workstation deleted it already.
-    void deleteReceipt(int receiptId);
+    // Takes the receipt's quantities off stock and deletes it while it still carries
+    // seenStamp; RowChangedError 261 when another workstation deleted it already, 260 when
+    // it rewrote it since it was read.
+    void deleteReceipt(int receiptId, int seenStamp);
 
     // False while the catalogue has no component: a receipt needs one.
     bool anyComponentExists();
@@ -54,7 +55,7 @@ private:
     int writeReceipt(const Receipt &receipt, int stamp);
     void writeRow(int receiptId, const ReceiptRow &row);
     void takeOffStock(int receiptId);
-    void removeReceipt(int receiptId, std::optional<int> requiredStamp);
+    void removeReceipt(int receiptId, int seenStamp);
     QList<int> receiptIdsPage(const ReceiptFilter &filter, std::optional<int> before, int limit);
 
     Database &m_db;

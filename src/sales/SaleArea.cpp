@@ -483,6 +483,7 @@ void SaleArea::enterLayout(int screenCode) {
     m_screen = screenCode;
     m_calculator = calculatorOfInstallation();
     m_customerId = SaleCustomer::none;
+    m_customerStamp = 0;
     m_saleId = SaleDocument::newSaleId;
     m_saleStamp = 0;
     resetSaleFields();
@@ -749,6 +750,7 @@ void SaleArea::chooseCustomer() {
     m_vatNumber->setText(customer.vatnumber);
     m_pdvNumber->setText(customer.pdvnumber);
     m_customerId = customer.id;
+    m_customerStamp = customer.stamp;
 }
 
 void SaleArea::updateDueDate() {
@@ -923,8 +925,8 @@ SaleDocument SaleArea::saleFromScreen(const TaxValues &values) {
     sale.paid = m_paid->isChecked();
     sale.proForma = m_proForma->isChecked();
     m_customer->setText(m_customer->text().trimmed());
-    sale.customer = {m_customerId,    m_customer->text(),  m_address->text(),  m_city->text(),
-                     m_phone->text(), m_vatNumber->text(), m_pdvNumber->text()};
+    sale.customer = {m_customerId,   m_customerStamp, m_customer->text(),  m_address->text(),
+                     m_city->text(), m_phone->text(), m_vatNumber->text(), m_pdvNumber->text()};
     if (m_configChoice->isEnabled() && m_configChoice->currentIndex() > 0)
         sale.configName = m_configChoice->currentText();
     sale.comment = m_comment->toPlainText();
@@ -1004,7 +1006,7 @@ void SaleArea::deleteSale() {
     if (!Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     try {
-        saleService().deleteSale(m_saleId);
+        saleService().deleteSale(m_saleId, m_saleStamp);
     } catch (const RowChangedError &e) {
         kovrel::showError(e.message());
         openOverview();
@@ -1051,6 +1053,7 @@ void SaleArea::showStoredSale(const SaleDocument &sale) {
     m_saleStamp = sale.stamp;
     Session::instance().rememberRowStamp(saleStampTable, sale.stamp);
     m_customerId = sale.customer.id;
+    m_customerStamp = sale.customer.stamp;
     m_saleDate->setDate(sale.saleDate);
     m_dueDate->setDate(sale.dueDate);
     m_paid->setChecked(sale.paid);

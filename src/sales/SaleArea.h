@@ -191,6 +191,7 @@ private:
     int m_saleId = SaleDocument::newSaleId;
     int m_saleStamp = 0;
     int m_customerId = SaleCustomer::none;
+    int m_customerStamp = 0;
     bool m_rowsChanged = true;
     bool m_fillingInstalments = false;
 };

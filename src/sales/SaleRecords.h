@@ -40,6 +40,7 @@ struct SaleCustomer {
     static constexpr int none = -1234; // no customer chosen from the list
 
     int id = none;
+    int stamp = 0; // the version stamp read when the customer was chosen
     QString name, address, city, phone, vatNumber, pdvNumber;
 };
 

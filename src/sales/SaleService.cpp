@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Stamps.h"
+#include "core/TextKeys.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
@@ -21,6 +22,7 @@ constexpr int newCustomerLine = 341;
 constexpr int chosenCustomerLine = 342;
 constexpr int vanishedComponentLine = 191;
 constexpr int vanishedSaleLine = 261;
+constexpr int vanishedCustomerLine = 476;
 
 QString saleBecomesProForma() {
     return kovrel::lang(379, "A stored sale cannot be turned into a pro-forma invoice.");
@@ -41,6 +43,11 @@ const QString insertInstalmentSql =
 // Relative, so that workstations selling the same component at once all count.
 const QString takeStockSql = QStringLiteral(
     "UPDATE component SET number = number - :broj, random = random + 1 WHERE comp_id=:comp_id");
+
+const QString deleteInstalmentsSql = QStringLiteral("DELETE FROM rate WHERE f_comp_out_id=:id");
+const QString deleteLinesSql = QStringLiteral("DELETE FROM comp_out_data WHERE f_out_id=:id");
+const QString deleteProFormaSql =
+    QStringLiteral("DELETE FROM comp_out WHERE out_id=:id AND predracun=1");
 
 // The documents a bulk delete of pro-formas removes.
 QString proFormasWithin(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to,
@@ -126,22 +133,24 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
     if (sale.lines.isEmpty())
         throw UserError(kovrel::lang(noLinesLine));
     return m_db.inTransaction([&] {
+        SavedSale saved;
+        // A stored sale is claimed before anything moves: of two workstations re-saving or
+        // deleting it at once, the second is refused and moves no stock.
         if (sale.isStored()) {
-            m_db.checkRowStamp(saleTable, saleIdColumn, sale.id, sale.stamp);
+            saved.stamp = m_db.claimStamped(saleTable, saleIdColumn, sale.id, sale.stamp);
             const bool storedProForma = isStoredProForma(sale.id);
             if (!storedProForma && sale.proForma)
                 throw UserError(saleBecomesProForma());
             removeContent(sale.id, storedProForma);
+        } else {
+            saved.stamp = kovrel::nextRandomStamp();
         }
         if (isInvoiceNumberTaken(sale.invoiceNumber, sale.id))
             throw UserError(kovrel::lang(numberTakenLine));
-        SavedSale saved;
         saved.customerId =
             answer == CustomerAnswer::StoreCustomer && customerQuestionLine(sale).has_value()
                 ? writeCustomer(sale.customer)
-                : sale.customer.id;
-        // A stored document's stamp only grows, so a stamp read before never matches again.
-        saved.stamp = sale.isStored() ? sale.stamp + 1 : kovrel::nextRandomStamp();
+                : requireChosenCustomer(sale.customer);
         saved.saleId = writeDocument(sale, saved.customerId, saved.stamp);
         writeLines(saved.saleId, sale);
         writeInstalments(saved.saleId, sale.instalments);
@@ -160,12 +169,13 @@ bool SaleService::isStoredProForma(int saleId) {
 void SaleService::removeContent(int saleId, bool proForma) {
     if (!proForma)
         m_db.run(returnStockSql, {{"out_id", saleId}, {"same_out_id", saleId}});
-    m_db.run(QStringLiteral("DELETE FROM rate WHERE f_comp_out_id=:id"), {{"id", saleId}});
-    m_db.run(QStringLiteral("DELETE FROM comp_out_data WHERE f_out_id=:id"), {{"id", saleId}});
+    m_db.runRepeated(deleteInstalmentsSql, {{"id", saleId}});
+    m_db.runRepeated(deleteLinesSql, {{"id", saleId}});
 }
 
-// The chosen customer is updated from the sale's fields without a stamp check (the sale
-// screen shows no stamp of it); a customer deleted meanwhile is stored anew.
+// The chosen customer is written with the stamp read when it was chosen, so a change another
+// workstation made since is never overwritten: the sale is refused and the user chooses the
+// customer again. A customer deleted meanwhile is stored anew, as the user asked to keep it.
 int SaleService::writeCustomer(const SaleCustomer &customer) {
     const QVariantMap values{{"naziv", customer.name.trimmed()},
                              {"adresa", customer.address},
@@ -175,19 +185,22 @@ int SaleService::writeCustomer(const SaleCustomer &customer) {
                              {"pdvnumber", customer.pdvNumber},
                              {"aktivan", 1},
                              {"kreiraoId", m_userId}};
-    if (customer.id != SaleCustomer::none) {
-        const QVariant stamp = m_db.scalar(
-            QStringLiteral("SELECT random FROM customers WHERE id=:id"), {{"id", customer.id}});
-        if (stamp.isValid()) {
-            QVariantMap stamped = values;
-            stamped.insert(QStringLiteral("random"), stamp.toInt() + 1);
-            m_db.updateRow(QStringLiteral("customers"), QStringLiteral("id"), customer.id, stamped);
-            return customer.id;
-        }
+    if (customer.id != SaleCustomer::none &&
+        m_db.isValueUsed(QStringLiteral("customers"), QStringLiteral("id"), customer.id)) {
+        m_db.updateStamped(QStringLiteral("customers"), QStringLiteral("id"), customer.id,
+                           customer.stamp, values);
+        return customer.id;
     }
     QVariantMap stamped = values;
     stamped.insert(QStringLiteral("random"), kovrel::nextRandomStamp());
     return m_db.insertRow(QStringLiteral("customers"), stamped);
+}
+
+int SaleService::requireChosenCustomer(const SaleCustomer &customer) {
+    if (customer.id != SaleCustomer::none)
+        m_db.requireRowExists(QStringLiteral("customers"), QStringLiteral("id"), customer.id,
+                              vanishedCustomerLine);
+    return customer.id;
 }
 
 int SaleService::writeDocument(const SaleDocument &sale, int customerId, int stamp) {
@@ -212,10 +225,22 @@ int SaleService::writeDocument(const SaleDocument &sale, int customerId, int sta
         values.insert(QStringLiteral("customerId"), customerId);
     for (const auto &[column, amount] : sale.amounts.writtenColumns())
         values.insert(column, amount);
-    if (!sale.isStored())
-        return m_db.insertRow(saleTable, values);
-    m_db.updateRow(saleTable, saleIdColumn, sale.id, values);
-    return sale.id;
+    try {
+        if (!sale.isStored())
+            return m_db.insertRow(saleTable, values);
+        // A document that kept a number repeated from before numbers were unique gives up
+        // its mark with the number: a new number must be unique like every other.
+        m_db.run(QStringLiteral("UPDATE comp_out SET out_sifra_repeat=0 WHERE out_id=:id AND "
+                                "out_sifra_key<>:key"),
+                 {{"id", sale.id}, {"key", kovrel::foldedKey(sale.invoiceNumber.trimmed())}});
+        m_db.updateRow(saleTable, saleIdColumn, sale.id, values);
+        return sale.id;
+    } catch (const SqlError &e) {
+        // The unique index of invoice numbers: another workstation stored the number first.
+        if (m_db.dialect().failureOf(e) == SqlDialect::Failure::Duplicate)
+            throw UserError(kovrel::lang(numberTakenLine));
+        throw;
+    }
 }
 
 void SaleService::writeLines(int saleId, const SaleDocument &sale) {
@@ -246,25 +271,33 @@ void SaleService::writeInstalments(int saleId, const QList<InstalmentRecord> &in
                                                {"placeno", instalment.paid ? 1 : 0}});
 }
 
-void SaleService::deleteSale(int saleId) {
+void SaleService::deleteSale(int saleId, int seenStamp) {
     m_db.inTransaction([&] {
+        m_db.claimStamped(saleTable, saleIdColumn, saleId, seenStamp);
         removeContent(saleId, isStoredProForma(saleId));
-        m_db.run(QStringLiteral("DELETE FROM comp_out WHERE out_id=:id"), {{"id", saleId}});
+        m_db.deleteExisting(saleTable, saleIdColumn, saleId);
     });
 }
 
+// Each document is taken by the delete of its own row first, so its lines and instalments go
+// only with a document this transaction removed.
 int SaleService::deleteProFormas(const std::optional<QDateTime> &from,
                                  const std::optional<QDateTime> &to) {
     return m_db.inTransaction([&] {
         QVariantMap params;
-        const QString documents = proFormasWithin(from, to, params);
-        m_db.run(QStringLiteral("DELETE FROM rate WHERE f_comp_out_id IN (%1)").arg(documents),
-                 params);
-        m_db.run(QStringLiteral("DELETE FROM comp_out_data WHERE f_out_id IN (%1)").arg(documents),
-                 params);
-        QSqlQuery removed = m_db.run(
-            QStringLiteral("DELETE FROM comp_out WHERE out_id IN (%1)").arg(documents), params);
-        return removed.numRowsAffected();
+        QList<int> documents;
+        QSqlQuery query = m_db.run(proFormasWithin(from, to, params), params);
+        while (query.next())
+            documents.append(query.value(0).toInt());
+        int removed = 0;
+        for (const int saleId : std::as_const(documents)) {
+            if (m_db.runRepeated(deleteProFormaSql, {{"id", saleId}}) == 0)
+                continue;
+            m_db.runRepeated(deleteInstalmentsSql, {{"id", saleId}});
+            m_db.runRepeated(deleteLinesSql, {{"id", saleId}});
+            ++removed;
+        }
+        return removed;
     });
 }
 
@@ -274,6 +307,11 @@ SaleDocument SaleService::loadSale(int saleId) {
     if (!row)
         throw RowChangedError(kovrel::lang(vanishedSaleLine));
     SaleDocument sale = documentFromRecord(*row);
+    if (sale.customer.id != SaleCustomer::none)
+        sale.customer.stamp =
+            m_db.scalar(QStringLiteral("SELECT random FROM customers WHERE id=:id"),
+                        {{"id", sale.customer.id}})
+                .toInt();
     sale.lines = loadLines(saleId);
     sale.instalments = loadInstalments(saleId);
     return sale;

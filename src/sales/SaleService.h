@@ -27,11 +27,14 @@ public:
     // Saves a new sale (sale.id newSaleId) or re-saves a stored one under its id. A re-save
     // is refused with RowChangedError (261 gone, 260 changed) when the stored document's stamp
     // is no longer sale.stamp, and with UserError when a stored sale is to become a pro-forma.
-    // Refuses no lines (263) and an invoice number another document carries (360).
+    // Refuses no lines (263), an invoice number another document carries (360), a component
+    // (191) or a chosen customer (476) another workstation deleted, and an update of the
+    // chosen customer that another workstation changed since it was chosen (260).
     SavedSale saveSale(const SaleDocument &sale, CustomerAnswer answer);
     // Deletes the document with its lines and instalments and returns its stock (unless it
-    // is a pro-forma). RowChangedError 261 when it is gone.
-    void deleteSale(int saleId);
+    // is a pro-forma), while it still carries seenStamp: RowChangedError 261 when it is gone,
+    // 260 when another workstation re-saved it since it was read.
+    void deleteSale(int saleId, int seenStamp);
     // Deletes every pro-forma dated within the range (either end optional) with its lines and
     // instalments; returns how many documents went.
     int deleteProFormas(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to);
@@ -50,6 +53,8 @@ private:
     bool isStoredProForma(int saleId);
     void removeContent(int saleId, bool proForma);
     int writeCustomer(const SaleCustomer &customer);
+    // The chosen customer's id, refused with its line when another workstation deleted it.
+    int requireChosenCustomer(const SaleCustomer &customer);
     int writeDocument(const SaleDocument &sale, int customerId, int stamp);
     void writeLines(int saleId, const SaleDocument &sale);
     void writeInstalments(int saleId, const QList<InstalmentRecord> &instalments);

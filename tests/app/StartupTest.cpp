@@ -4,6 +4,7 @@
 #include "core/InitFile.h"
 #include "data/Database.h"
 #include "data/Employee.h"
+#include "data/ExclusiveHold.h"
 #include "data/PasswordHash.h"
 #include "data/Schema.h"
 #include "data/Session.h"
@@ -20,6 +21,7 @@
 #include <QTextStream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -72,6 +74,17 @@ int runCopyDbTo(const QString &home, const QString &connectFile, QString *errors
     return kovrel::copyDatabaseTo(home, connectFile, out, err);
 }
 
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The files of the database folder the former database file left.
+QStringList formerDatabaseFiles(const QString &folder) {
+    return QDir(folder).entryList({"kovreldb.db*"}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 // A shop on a database file moved to an empty server database: every row with its id, the
 // next ids past the copied ones, and the shop switched over; a database that is not empty
 // is refused and nothing is switched.
@@ -93,18 +106,28 @@ TEST(CopyDbTo, MovesEveryRowToTheServerAndSwitchesTheShop) {
     file.run("INSERT INTO dugovanja (opis, datum, dugovanje) VALUES ('old', :d, 12.5)",
              {{"d", QDateTime(QDate(2025, 1, 2), QTime(9, 30))}});
     inst.closeDatabase();
+    // An earlier move left a file of the name the former database file is given.
+    const QString folder = inst.folders().database;
+    writeFile(folder + "/kovreldb.db.copied-to-server", "an earlier shop");
 
     TestServerDatabase server;
     const QString connectFile = inst.home() + "/server.vq";
-    QFile connect(connectFile);
-    ASSERT_TRUE(connect.open(QIODevice::WriteOnly));
-    connect.write(server.connectString().toUtf8());
-    connect.close();
+    writeFile(connectFile, server.connectString().toUtf8());
 
     QString errors;
     ASSERT_EQ(runCopyDbTo(inst.home(), connectFile, &errors), 0) << errors.toStdString();
+    EXPECT_EQ(formerDatabaseFiles(folder),
+              QStringList({"kovreldb.db.copied-to-server", "kovreldb.db.copied-to-server-2"}))
+        << "the file was renamed aside whole, without its journals";
+    EXPECT_EQ(contentOf(folder + "/kovreldb.db.copied-to-server"), "an earlier shop");
+    {
+        FileConnection former(folder + "/kovreldb.db.copied-to-server-2");
+        EXPECT_EQ(former.value("SELECT count(*) FROM grupe").toInt(), 2);
+    }
+
+    // The next start opens the server.
     const ConnectionSettings switched =
-        Database::connectionSettingsFor(inst.folders().database, inst.folders().database);
+        kovrel::shopDatabaseConnection(InitSettings{}, inst.folders(), kovrel::DatabaseUse::Start);
     ASSERT_EQ(switched.backend, SqlDialect::Backend::PostgreSQL);
     Database db(switched, "copied");
     EXPECT_EQ(db.scalar("SELECT group_name FROM grupe WHERE group_id=:id", {{"id", disks}}),
@@ -122,6 +145,104 @@ TEST(CopyDbTo, MovesEveryRowToTheServerAndSwitchesTheShop) {
     errors.clear();
     EXPECT_EQ(runCopyDbTo(inst.home(), connectFile, &errors), 1);
     EXPECT_TRUE(errors.contains("already on a server")) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(folder + "/kovreldb.db"));
+}
+
+// A copy while anything else has the shop's file open would leave behind what that
+// workstation saves later; a refused copy writes nothing to the server and leaves the shop's
+// files as they were.
+TEST(CopyDbTo, ARefusedCopyChangesNothing) {
+    if (!testServerConfigured())
+        GTEST_SKIP() << "no PostgreSQL server configured (KOVREL_TEST_PG_CONNECT)";
+    TestInstallation inst;
+    inst.db().insertRow("grupe", {{"group_name", "Disks"}, {"random", 7}});
+    inst.closeDatabase();
+    const QString folder = inst.folders().database;
+    const QString file = folder + "/kovreldb.db";
+    writeFile(folder + "/connectString.vq", "Driver=SQLite\n");
+    TestServerDatabase server;
+    const QString connectFile = inst.home() + "/server.vq";
+    ConnectionSettings emptyServer = Database::parseConnectString(server.connectString());
+    emptyServer.creation = DatabaseCreation::LeaveEmpty;
+
+    const QString anotherWorkstation = "Another workstation is using the database " + file;
+    const struct {
+        const char *what;
+        std::function<std::shared_ptr<void>()> openOther;
+        QByteArray connectText;
+        QString saying;
+    } cases[] = {
+        {"a workstation has the file open",
+         [&] { return std::shared_ptr<void>(inst.openSecondConnection("workstation")); },
+         server.connectString().toUtf8(), anotherWorkstation},
+        {"a tool has read from the file",
+         [&] {
+             auto tool = std::make_shared<FileConnection>(file);
+             EXPECT_EQ(tool->value("SELECT count(*) FROM grupe").toInt(), 1);
+             return std::shared_ptr<void>(tool);
+         },
+         server.connectString().toUtf8(), anotherWorkstation},
+        {"the connection file holds a password", [] { return std::shared_ptr<void>(); },
+         server.connectString().toUtf8() + "Password=Tr0ub4dor\n",
+         connectFile + ", line 6: the key \"Password\" is a password"},
+        {"the connection file names no server", [] { return std::shared_ptr<void>(); },
+         "Driver=SQLite\n", "names no database server"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(connectFile, c.connectText);
+        const std::shared_ptr<void> other = c.openOther();
+        QString errors;
+        EXPECT_EQ(runCopyDbTo(inst.home(), connectFile, &errors), 1);
+        EXPECT_TRUE(errors.contains(c.saying)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("Tr0ub4dor")) << errors.toStdString();
+        EXPECT_EQ(failureOf([&] { Database empty(emptyServer, "still-empty"); }), "")
+            << "nothing reached the server";
+        EXPECT_EQ(contentOf(folder + "/connectString.vq"), "Driver=SQLite\n");
+        EXPECT_FALSE(QFile::exists(folder + "/connectString.vq.bak"));
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(QDir(folder).entryList({"*copied-to-server*"}), QStringList());
+    }
+
+    // Alone, the same copy goes through.
+    writeFile(connectFile, server.connectString().toUtf8());
+    QString errors;
+    EXPECT_EQ(runCopyDbTo(inst.home(), connectFile, &errors), 0) << errors.toStdString();
+    EXPECT_EQ(formerDatabaseFiles(folder), QStringList({"kovreldb.db.copied-to-server"}));
+    EXPECT_EQ(contentOf(folder + "/connectString.vq.bak"), "Driver=SQLite\n");
+}
+
+// The rows are on the server when connectString.vq cannot be switched: the shop goes on with
+// its file, which keeps its name, and the message says so.
+TEST(CopyDbTo, AShopThatCannotBeSwitchedStaysOnItsFileAndIsToldSo) {
+    if (!testServerConfigured())
+        GTEST_SKIP() << "no PostgreSQL server configured (KOVREL_TEST_PG_CONNECT)";
+    TestInstallation inst;
+    inst.closeDatabase();
+    const QString folder = inst.folders().database;
+    writeFile(folder + "/connectString.vq", "Driver=SQLite\n");
+    // The former connectString.vq cannot be kept: its backup's name is taken by a folder.
+    ASSERT_TRUE(QDir(folder).mkpath("connectString.vq.bak/kept"));
+    TestServerDatabase server;
+    const QString connectFile = inst.home() + "/server.vq";
+    writeFile(connectFile, server.connectString().toUtf8());
+
+    QString errors;
+    EXPECT_EQ(runCopyDbTo(inst.home(), connectFile, &errors), 1);
+    const QString shown = Database::parseConnectString(server.connectString()).server.shownName();
+    EXPECT_TRUE(errors.contains("The rows were copied to the " + shown +
+                                ", but the shop was not switched over to it: Cannot keep a copy"))
+        << errors.toStdString();
+    EXPECT_TRUE(
+        errors.contains("The shop still works on its database file " + folder + "/kovreldb.db"))
+        << errors.toStdString();
+    EXPECT_EQ(contentOf(folder + "/connectString.vq"), "Driver=SQLite\n");
+    EXPECT_EQ(formerDatabaseFiles(folder), QStringList({"kovreldb.db"}));
+    Database shop(
+        kovrel::shopDatabaseConnection(InitSettings{}, inst.folders(), kovrel::DatabaseUse::Start),
+        "shop");
+    EXPECT_EQ(shop.dialect().backend(), SqlDialect::Backend::SQLite);
+    EXPECT_EQ(shop.countEmployees(), 1);
 }
 
 // Settings lines 4 and 5 naming folder as the database folder.
@@ -384,19 +505,71 @@ TEST(Startup, InstallationAndDatabaseFolders) {
     EXPECT_EQ(kovrel::databaseFolderFor(settings, folders), "/opt/kovrel/database");
 }
 
+// Only a connectString.vq that is not there means the database file of the database folder.
 TEST(Startup, ConnectStringChoosesTheEngine) {
     TestInstallation inst(false);
     const QString folder = inst.folders().database;
-    QFile file(folder + "/connectString.vq");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Driver=QPSQL;\r\nHost=db.shop\r\n");
-    file.close();
-    EXPECT_THROW(Database::connectionSettingsFor(folder, folder), UserError);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("Driver=SQLite\n");
-    file.close();
-    EXPECT_EQ(Database::connectionSettingsFor("/elsewhere", folder).sqliteFile,
-              "/elsewhere/kovreldb.db");
+    const QString path = folder + "/connectString.vq";
+    enum Kind { Missing, File, DanglingLink, Folder };
+    const struct {
+        const char *what;
+        Kind kind;
+        QByteArray bytes;
+        QString refusal; // empty: the database file is used
+    } cases[] = {
+        {"no file", Missing, {}, ""},
+        {"the database file", File, "Driver=SQLite\n", ""},
+        {"an empty file", File, "", "connectString.vq is empty"},
+        {"a server without its database", File, "Driver=QPSQL;\r\nHost=db.shop\r\n",
+         "needs Database="},
+        {"a link to nowhere", DanglingLink, {}, "connectString.vq cannot be read"},
+        {"a folder", Folder, {}, "connectString.vq is a folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        if (c.kind == File)
+            writeFile(path, c.bytes);
+        if (c.kind == DanglingLink)
+            ASSERT_TRUE(QFile::link(folder + "/moved-away.vq", path));
+        if (c.kind == Folder)
+            ASSERT_TRUE(QDir().mkpath(path));
+        ConnectionSettings settings;
+        const QString refusal =
+            failureOf([&] { settings = Database::connectionSettingsFor("/elsewhere", folder); });
+        EXPECT_TRUE(c.refusal.isEmpty() ? refusal.isEmpty() : refusal.contains(c.refusal))
+            << refusal.toStdString();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(settings.backend, SqlDialect::Backend::SQLite);
+            EXPECT_EQ(settings.sqliteFile, "/elsewhere/kovreldb.db");
+        }
+    }
+}
+
+// A refused connectString.vq stops every start before a database is opened or made: a
+// server workstation must never sell into a new file of its own.
+TEST(Startup, ARefusedConnectStringMakesNoDatabase) {
+    TestInstallation inst(false);
+    const QString folder = inst.folders().database;
+    writeFile(folder + "/connectString.vq", "Drvier=PostgreSQL\r\nDatabase=shop\r\n");
+    const struct {
+        QStringList arguments;
+        QByteArray input;
+    } starts[] = {
+        {{"--home", inst.home(), "--init-db", "--admin", "boss"}, "secret\n"},
+        {{"--home", inst.home(), "--backup"}, {}},
+    };
+    for (const auto &start : starts) {
+        const ProgramRun run = runProgram(start.arguments, start.input);
+        EXPECT_EQ(run.exitCode, 1) << start.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.errors.contains(
+            "kovrel: connectString.vq, line 1: the key \"Drvier\" is not known"))
+            << run.errors.toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"connectString.vq"}));
+    EXPECT_FALSE(QFileInfo::exists(inst.home() + "/zip"));
 }
 
 TEST(FirstRun, ChecksTheEntriesInOrder) {

@@ -107,7 +107,7 @@ TEST_P(Companies, UpdateOfACompanyChangedOrDeletedElsewhereIsRefused) {
     Company theirs = mine;
     theirs.setCity("Zrenjanin");
     elsewhere.updateCompany(theirs);
-    elsewhere.deleteCompany(gone.id());
+    elsewhere.deleteCompany(gone.id(), storedStamp(inst.db(), "company", "company_id", gone.id()));
 
     EXPECT_EQ(failureOf([&] { service.updateCompany(mine); }), "changed: " + lang(260));
     EXPECT_EQ(failureOf([&] { service.updateCompany(gone); }), "changed: " + lang(261));
@@ -118,9 +118,14 @@ TEST_P(Companies, CompanyWithAGoodsReceiptCannotBeDeleted) {
     const int used = service.insertCompany(company("Used"));
     const int unused = service.insertCompany(company("Unused"));
     addReceiptFrom(used);
-    EXPECT_EQ(failureOf([&] { service.deleteCompany(used); }), lang(126));
+    EXPECT_EQ(failureOf([&] {
+                  service.deleteCompany(used,
+                                        storedStamp(inst.db(), "company", "company_id", used));
+              }),
+              lang(126));
     EXPECT_TRUE(service.readCompany(used).has_value());
-    EXPECT_TRUE(service.deleteCompany(unused));
+    EXPECT_TRUE(
+        service.deleteCompany(unused, storedStamp(inst.db(), "company", "company_id", unused)));
     EXPECT_FALSE(service.readCompany(unused).has_value());
 }
 

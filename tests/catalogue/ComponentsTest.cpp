@@ -230,7 +230,7 @@ TEST_P(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
         const int id = add(comp(QString::fromLatin1(c.table), memory));
         inst.db().insertRow(c.table, {{c.column, id}});
         try {
-            service.deleteComponent(id);
+            service.deleteComponent(id, storedStamp(inst.db(), "component", "comp_id", id));
             FAIL() << "a referenced component was deleted";
         } catch (const UserError &e) {
             EXPECT_EQ(e.message(), lang(c.line));
@@ -238,7 +238,8 @@ TEST_P(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
         EXPECT_EQ(service.readComponent(id).id(), id);
     }
     const int unused = add(comp("Unused", memory));
-    EXPECT_TRUE(service.deleteComponent(unused));
+    EXPECT_TRUE(
+        service.deleteComponent(unused, storedStamp(inst.db(), "component", "comp_id", unused)));
     EXPECT_THROW(service.readComponent(unused), UserError);
 }
 
@@ -393,7 +394,7 @@ TEST_P(ComponentsFixture, ContainsSearchMatchesAFullScanWithCaseFolding) {
     service.updateComponent(wire);
     EXPECT_EQ(searchName("plava"), QStringList{"Žica plava"});
     EXPECT_EQ(searchName("žuta"), QStringList{});
-    service.deleteComponent(wire.id());
+    service.deleteComponent(wire.id(), storedStamp(inst.db(), "component", "comp_id", wire.id()));
     EXPECT_EQ(searchName("plava"), QStringList{});
 }
 
@@ -524,7 +525,7 @@ TEST_P(ComponentsAreaFixture, SelectAndSaveKeepsEveryPriceBitForBit) {
             const Component stored = service.readComponent(id);
             EXPECT_EQ(stored.buyPrice(), price[0]) << locale;
             EXPECT_EQ(stored.sellPrice(), price[1]) << locale;
-            service.deleteComponent(id);
+            service.deleteComponent(id, storedStamp(inst.db(), "component", "comp_id", id));
         }
     }
     QLocale::setDefault(QLocale(QStringLiteral("sr_RS")));

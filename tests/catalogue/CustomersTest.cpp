@@ -109,10 +109,13 @@ TEST_P(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
               "changed: " + lang(260));
 
     addDocument(id, 10, true);
-    EXPECT_EQ(failureOf([&] { service.deleteCustomer(id); }), lang(350));
+    EXPECT_EQ(failureOf([&] {
+                  service.deleteCustomer(id, storedStamp(inst.db(), "customers", "id", id));
+              }),
+              lang(350));
     EXPECT_EQ(service.readCustomer(id).grad, "Novi Sad");
     inst.db().run("DELETE FROM comp_out");
-    service.deleteCustomer(id);
+    service.deleteCustomer(id, storedStamp(inst.db(), "customers", "id", id));
     EXPECT_EQ(failureOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
               "changed: " + lang(261));
 }

@@ -117,7 +117,7 @@ TEST_P(EmployeeServiceTest, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     onScreen.setCity("Subotica");
     EXPECT_EQ(failureOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(260));
     EXPECT_EQ(service.readEmployee(id).city(), "Beograd");
-    other.deleteEmployee(id);
+    other.deleteEmployee(id, storedStamp(inst.db(), "employee", "employee_id", id));
     EXPECT_EQ(failureOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(261));
 }
 
@@ -161,7 +161,12 @@ TEST_P(EmployeeServiceTest, AUserCannotDeactivateHimselfButOthers) {
 }
 
 TEST_P(EmployeeServiceTest, DeleteRefusesAdministratorsAndCreatorsOfData) {
-    EXPECT_EQ(failureOf([&] { service.deleteEmployee(inst.adminId()); }), lang(208));
+    EXPECT_EQ(failureOf([&] {
+                  service.deleteEmployee(
+                      inst.adminId(),
+                      storedStamp(inst.db(), "employee", "employee_id", inst.adminId()));
+              }),
+              lang(208));
     const struct {
         const char *table;
         int line;
@@ -172,7 +177,11 @@ TEST_P(EmployeeServiceTest, DeleteRefusesAdministratorsAndCreatorsOfData) {
         inst.db().run(
             QStringLiteral("INSERT INTO %1 (kreiraoId) VALUES (:id)").arg(reference.table),
             {{"id", id}});
-        EXPECT_EQ(failureOf([&] { service.deleteEmployee(id); }), lang(reference.line))
+        EXPECT_EQ(failureOf([&] {
+                      service.deleteEmployee(id,
+                                             storedStamp(inst.db(), "employee", "employee_id", id));
+                  }),
+                  lang(reference.line))
             << reference.table;
         EXPECT_EQ(service.readEmployee(id).id(), id);
         inst.db().run(QStringLiteral("DELETE FROM %1 WHERE kreiraoId=:id").arg(reference.table),
@@ -180,7 +189,7 @@ TEST_P(EmployeeServiceTest, DeleteRefusesAdministratorsAndCreatorsOfData) {
     }
     const int free = add(person("free"));
     clearEmployeeStamp();
-    service.deleteEmployee(free);
+    service.deleteEmployee(free, storedStamp(inst.db(), "employee", "employee_id", free));
     EXPECT_EQ(service.readEmployee(free).id(), 0);
     EXPECT_TRUE(employeeStamped());
 }

@@ -95,7 +95,7 @@ TEST_P(NamedLists, DeleteIsRefusedWhileAnyComponentRefersToTheRow) {
         const int id = service.insertName(active ? "Used by active" : "Used by inactive");
         addComponentUsing(id, active);
         try {
-            service.deleteName(id);
+            service.deleteName(id, stampOf(id));
             FAIL() << "deleted a row in use";
         } catch (const UserError &e) {
             EXPECT_EQ(e.message(), lang(kind.stillUsedLine));
@@ -103,7 +103,7 @@ TEST_P(NamedLists, DeleteIsRefusedWhileAnyComponentRefersToTheRow) {
         EXPECT_TRUE(service.readName(id).has_value());
     }
     const int unused = service.insertName("Unused");
-    EXPECT_TRUE(service.deleteName(unused));
+    EXPECT_TRUE(service.deleteName(unused, stampOf(unused)));
     EXPECT_FALSE(service.readName(unused).has_value());
 }
 
@@ -114,7 +114,7 @@ TEST_P(NamedLists, UpdateOfARowChangedOrDeletedOnAnotherWorkstationIsRefused) {
     const int deleted = service.insertName("Mice");
     const int seenStamp = stampOf(renamed);
     elsewhere.updateName(renamed, "Screens", seenStamp);
-    elsewhere.deleteName(deleted);
+    elsewhere.deleteName(deleted, stampOf(deleted));
 
     struct Case {
         int id;
@@ -145,7 +145,7 @@ TEST_P(NamedLists, EveryWriteMarksTheTableAsChanged) {
     service.updateName(id, "B", stampOf(id));
     EXPECT_TRUE(marked()) << "update";
     resetMark();
-    service.deleteName(id);
+    service.deleteName(id, stampOf(id));
     EXPECT_TRUE(marked()) << "delete";
 }
 
@@ -186,7 +186,7 @@ TEST(GroupLookup, RenamedGroupIsPickedUpAtTheNextSwitchAndADeletedOneFallsBack) 
     EXPECT_EQ(combo.currentData().toInt(), disks);
 
     QThread::msleep(3);
-    elsewhere.deleteGroup(disks);
+    elsewhere.deleteGroup(disks, groups.readName(disks)->stamp);
     lookups.refreshAllLists();
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.currentData().toInt(), -1234);

@@ -117,11 +117,11 @@ TEST_P(DataStore, RowStampsOnlyGrow) {
     const int remembered = 32749;
     int stamp = remembered;
     for (int i = 0; i < 200; ++i)
-        stamp = db.updateRowChecked("grupe", "group_id", id, stamp, {{"group_name", "Cables"}});
+        stamp = db.updateStamped("grupe", "group_id", id, stamp, {{"group_name", "Cables"}});
     EXPECT_EQ(stamp, remembered + 200);
     EXPECT_EQ(db.scalar("SELECT random FROM grupe WHERE group_id=:id", {{"id", id}}).toInt(),
               stamp);
-    EXPECT_THROW(db.updateRowChecked("grupe", "group_id", id, remembered, {{"group_name", "X"}}),
+    EXPECT_THROW(db.updateStamped("grupe", "group_id", id, remembered, {{"group_name", "X"}}),
                  RowChangedError);
 }
 
@@ -196,21 +196,21 @@ TEST_P(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
     EXPECT_THROW(
         {
             try {
-                db.updateRowChecked("grupe", "group_id", id, 601, {{"group_name", "X"}});
+                db.updateStamped("grupe", "group_id", id, 601, {{"group_name", "X"}});
             } catch (const RowChangedError &e) {
                 EXPECT_EQ(e.message(), kovrel::lang(260));
                 throw;
             }
         },
         RowChangedError);
-    const int fresh = db.updateRowChecked("grupe", "group_id", id, 600, {{"group_name", "Boxes"}});
+    const int fresh = db.updateStamped("grupe", "group_id", id, 600, {{"group_name", "Boxes"}});
     EXPECT_EQ(db.scalar("SELECT random FROM grupe WHERE group_id=:id", {{"id", id}}).toInt(),
               fresh);
     EXPECT_EQ(db.scalar("SELECT group_name FROM grupe WHERE group_id=:id", {{"id", id}}).toString(),
               "Boxes");
     db.run("DELETE FROM grupe WHERE group_id=:id", {{"id", id}});
     try {
-        db.updateRowChecked("grupe", "group_id", id, fresh, {{"group_name", "Y"}});
+        db.updateStamped("grupe", "group_id", id, fresh, {{"group_name", "Y"}});
         FAIL() << "a deleted row was updated";
     } catch (const RowChangedError &e) {
         EXPECT_EQ(e.message(), kovrel::lang(261));

@@ -181,7 +181,7 @@ TEST_F(DatabaseFiles, NamesKeepTheirKeysThroughEveryWrite) {
         return QStringList{row->value(0).toString(), row->value(1).toString()};
     };
     EXPECT_EQ(keysOf(), (QStringList{"šarp", kovrel::ShopAlphabet::sortKey("Šarp")}));
-    const int stamp = db->updateRowChecked("proizvodjaci", "id", id, 7, {{"naziv", "ŽARKO"}});
+    const int stamp = db->updateStamped("proizvodjaci", "id", id, 7, {{"naziv", "ŽARKO"}});
     EXPECT_EQ(keysOf(), (QStringList{"žarko", kovrel::ShopAlphabet::sortKey("žarko")}));
     db->updateRow("proizvodjaci", "id", id, {{"naziv", "Čip"}, {"random", stamp}});
     EXPECT_EQ(keysOf(), (QStringList{"čip", kovrel::ShopAlphabet::sortKey("čip")}));

@@ -194,11 +194,13 @@ TEST_P(DebtServiceTest, DeletingAPartyRemovesItsEntriesInOneTransaction) {
         // When the party cannot go, its entries stay too.
         inst.db().run("CREATE TRIGGER keep_party BEFORE DELETE ON poverioci "
                       "BEGIN SELECT RAISE(ABORT, 'party kept'); END");
-        EXPECT_FALSE(failureOf([&] { debts.deleteParty(bank); }).isEmpty());
+        EXPECT_FALSE(failureOf([&] {
+                         debts.deleteParty(bank, storedStamp(inst.db(), "poverioci", "id", bank));
+                     }).isEmpty());
         EXPECT_EQ(debts.entries(of(bank)).size(), 2);
         inst.db().run("DROP TRIGGER keep_party");
     }
-    debts.deleteParty(bank);
+    debts.deleteParty(bank, storedStamp(inst.db(), "poverioci", "id", bank));
     EXPECT_TRUE(debts.entries(of(bank)).isEmpty());
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM dugovanja").toInt(), 1);
     EXPECT_EQ(debts.parties({QString(), false}).size(), 1);

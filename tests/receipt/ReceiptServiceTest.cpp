@@ -142,11 +142,16 @@ TEST_P(ReceiptServiceFixture, StockFollowsInsertReplaceAndDeleteAlsoWithTwoRowsO
     EXPECT_EQ(stockOf(disk), 0);
     EXPECT_EQ(count("comp_in_data"), 1);
 
-    service.deleteReceipt(rewritten);
+    const int rewrittenStamp = storedStamp(inst.db(), "comp_in", "in_id", rewritten);
+    EXPECT_EQ(failureOf([&] { service.deleteReceipt(rewritten, rewrittenStamp + 5); }),
+              "changed: " + lang(260))
+        << "a receipt rewritten since it was read is not deleted";
+    service.deleteReceipt(rewritten, rewrittenStamp);
     EXPECT_EQ(stockOf(ram), 0);
     EXPECT_EQ(count("comp_in"), 0);
     EXPECT_EQ(count("comp_in_data"), 0);
-    EXPECT_EQ(failureOf([&] { service.deleteReceipt(rewritten); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { service.deleteReceipt(rewritten, rewrittenStamp); }),
+              "changed: " + lang(261));
     EXPECT_EQ(stockOf(ram), 0) << "a receipt deleted twice takes its stock off once";
 }
 
@@ -177,7 +182,7 @@ TEST_P(ReceiptServiceFixture, PaidReceiptStoresItsDateAsPaymentDateAndUnpaidItsD
 TEST_P(ReceiptServiceFixture, RefusedReplaceLeavesTheStoredReceiptAndStockUntouched) {
     const int kept = service.insertReceipt(receipt({row(ram, 4, 10)}), 400);
     const int gone = service.insertReceipt(receipt({row(disk, 2, 50)}), 401);
-    service.deleteReceipt(gone);
+    service.deleteReceipt(gone, 401);
     const QStringList before = storedState();
 
     const struct {

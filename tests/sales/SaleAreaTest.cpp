@@ -405,7 +405,9 @@ TEST_F(SaleAreaTest, ConfigurationsAreCreatedLoadedDeactivatedAndDeleted) {
     toDelete->setCurrentIndex(1);
     click("btnDeleteKonfiguraca");
     EXPECT_EQ(dialogs.lastError(), lang(204));
-    SaleService(inst.db(), inst.adminId()).deleteSale(count("SELECT out_id FROM comp_out"));
+    const int soldId = count("SELECT out_id FROM comp_out");
+    SaleService(inst.db(), inst.adminId())
+        .deleteSale(soldId, storedStamp(inst.db(), "comp_out", "out_id", soldId));
     click("btnDeleteKonfiguraca");
     EXPECT_EQ(status, lang(95) + " Office PC " + lang(94));
     EXPECT_EQ(count("SELECT count(*) FROM konfiguracije"), 0);

@@ -39,6 +39,7 @@ protected:
             .scalar("SELECT random FROM component WHERE comp_id=:id", {{"id", componentId}})
             .toInt();
     }
+    int saleStamp(int saleId) { return storedStamp(inst.db(), "comp_out", "out_id", saleId); }
     int rowsOf(const QString &table) {
         return inst.db().scalar("SELECT count(*) FROM " + table).toInt();
     }
@@ -72,7 +73,7 @@ TEST_P(SaleServiceTest, ProFormaNeverMovesStock) {
     EXPECT_EQ(stockOf(fan), 5);
     save(reopened(id, {{disk, 4}}));
     EXPECT_EQ(stockOf(disk), 10);
-    service.deleteSale(id);
+    service.deleteSale(id, saleStamp(id));
     EXPECT_EQ(stockOf(disk), 10);
     EXPECT_EQ(stockOf(fan), 5);
     EXPECT_EQ(rowsOf("comp_out"), 0);
@@ -118,13 +119,17 @@ TEST_P(SaleServiceTest, DeletingASaleReturnsItsPiecesAndRemovesEverything) {
     const int id = save(sale);
     const int kept = save(saleOf({{other, 1}}));
     EXPECT_EQ(stockOf(disk), 7);
-    service.deleteSale(id);
+    EXPECT_EQ(failureOf([&] { service.deleteSale(id, saleStamp(id) - 1); }),
+              "changed: " + lang(260))
+        << "a sale re-saved since it was read is not deleted";
+    EXPECT_EQ(stockOf(disk), 7);
+    service.deleteSale(id, saleStamp(id));
     EXPECT_EQ(stockOf(disk), 10);
     EXPECT_EQ(stockOf(other), 7);
     EXPECT_EQ(rowsOf("rate"), 0);
     EXPECT_EQ(rowsOf("comp_out_data"), 1);
     EXPECT_EQ(inst.db().scalar("SELECT out_id FROM comp_out").toInt(), kept);
-    EXPECT_EQ(failureOf([&] { service.deleteSale(id); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { service.deleteSale(id, saleStamp(id)); }), "changed: " + lang(261));
 }
 
 TEST_P(SaleServiceTest, TwoLinesOfOneComponentTakeAndReturnBoth) {
@@ -133,7 +138,7 @@ TEST_P(SaleServiceTest, TwoLinesOfOneComponentTakeAndReturnBoth) {
     EXPECT_EQ(stockOf(disk), 3);
     save(reopened(id, {{disk, 1}}));
     EXPECT_EQ(stockOf(disk), 9);
-    service.deleteSale(id);
+    service.deleteSale(id, saleStamp(id));
     EXPECT_EQ(stockOf(disk), 10);
 }
 
@@ -285,7 +290,7 @@ TEST_P(SaleServiceTest, RefusedReSaveLeavesTheStoredSaleAndStockUntouched) {
     EXPECT_EQ(stockOf(fan), 10);
     EXPECT_EQ(rowsOf("customers"), 0);
 
-    other.deleteSale(id);
+    other.deleteSale(id, saleStamp(id));
     EXPECT_EQ(failureOf([&] { save(mine); }), "changed: " + lang(261));
     EXPECT_EQ(stockOf(fan), 10);
 }

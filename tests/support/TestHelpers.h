@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Errors.h"
+#include "data/Database.h"
 #include "ui/PagedListModel.h"
 
 #include <QAbstractItemView>
@@ -24,6 +25,14 @@ inline QString failureOf(const std::function<void()> &action) {
         return QStringLiteral("changed: ") + e.message();
     }
     return {};
+}
+
+// The version stamp a row carries now, as a screen reads it with the row; 0 when it is gone.
+inline int storedStamp(Database &db, const QString &table, const QString &idColumn, int id) {
+    return db
+        .scalar(QStringLiteral("SELECT random FROM %1 WHERE %2=:id").arg(table, idColumn),
+                {{"id", id}})
+        .toInt();
 }
 
 // The bytes of a file; empty when it cannot be read.

@@ -32,9 +32,9 @@ int main(int argc, char **argv) {
             SaleDocument sale;
             sale.saleDate = QDate(2024, 5, 1);
             sale.lines = {{first, pieces, 10, 0, {}}, {second, pieces, 20, 0, {}}};
-            const int id = sales.saveSale(sale, CustomerAnswer::LeaveCustomers).saleId;
+            const SavedSale saved = sales.saveSale(sale, CustomerAnswer::LeaveCustomers);
             if (round % 4 == 3)
-                sales.deleteSale(id);
+                sales.deleteSale(saved.saleId, saved.stamp);
             else
                 kept += pieces;
         }

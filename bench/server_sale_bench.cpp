@@ -1,0 +1,179 @@
+// Saving a 10-line sale on a database server, through the program (one serializable
+// transaction: the document, its lines, the stock, every check) beside the same inserts and
+// updates written by hand in one transaction, at the server's default isolation and at the
+// serializable one. Prints the medians and their ratios.
+//
+//   bench/bench_server_sale CONNECT-FILE [SALES]
+//
+// CONNECT-FILE is a connectString.vq of the server (Driver=PostgreSQL, Database= a database
+// the user may connect to, e.g. postgres); the benchmark makes its own database
+// kovrel_bench_sale there, fills it with 10 000 components and drops it at the end.
+#include "core/Errors.h"
+#include "data/Database.h"
+#include "lang/LanguageTable.h"
+#include "sales/SaleService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr auto benchDatabase = "kovrel_bench_sale";
+constexpr int components = 10000;
+
+double medianMicros(const std::function<void()> &operation, int repetitions) {
+    std::vector<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        operation();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+void exec(QSqlQuery &query) {
+    if (!query.exec())
+        throw UserError(query.lastError().text());
+}
+
+// A maintenance connection to the database the file names, to make and drop ours.
+void runOnServer(const ServerSettings &server, const QString &sql) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
+        db.setHostName(server.host);
+        if (server.port > 0)
+            db.setPort(server.port);
+        db.setDatabaseName(server.database);
+        db.setUserName(server.user);
+        db.setConnectOptions(server.connectOptions());
+        if (!db.open())
+            throw UserError(db.lastError().text());
+        QSqlQuery query(db);
+        query.prepare(sql);
+        if (!query.exec(sql))
+            throw UserError(query.lastError().text());
+    }
+    QSqlDatabase::removeDatabase("bench-admin");
+}
+
+void fillComponents(Database &db) {
+    const int group = db.insertRow("grupe", {{"group_name", "Parts"}, {"random", 1}});
+    db.inTransaction([&] {
+        for (int i = 0; i < components; ++i)
+            db.runRepeated("INSERT INTO component (comp_name, comp_name_key, comp_name_sort, "
+                           "number, buy_price, sell_price, f_group_id, aktivna, random) VALUES "
+                           "(:name, :name, :name, 1000000, 10, 12, :group, 1, 1)",
+                           {{"name", QStringLiteral("part %1").arg(i)}, {"group", group}});
+    });
+}
+
+SaleDocument tenLineSale(int round) {
+    SaleDocument sale;
+    sale.saleDate = QDate::currentDate();
+    sale.dueDate = sale.saleDate;
+    sale.customer.name = QStringLiteral("Counter customer");
+    for (int i = 0; i < 10; ++i)
+        sale.lines.append({1 + (round * 10 + i * 997) % components, 1 + i % 3, 100.0 + i, 0, {}});
+    sale.amounts.samoSuma = sale.amounts.suma = 1234.5;
+    return sale;
+}
+
+// The document, its lines and the stock, as a skilled engineer writes them by hand.
+void bareSave(QSqlDatabase &conn, const QString &begin, const SaleDocument &sale) {
+    QSqlQuery step(conn);
+    step.exec(begin);
+    QSqlQuery document(conn);
+    document.prepare("INSERT INTO comp_out (kreiraoid, date_enter, predracun, random, "
+                     "customer_name, payed, payed_date, samosuma, suma) VALUES "
+                     "(1, ?, 0, 4242, ?, 'f', ?, ?, ?) RETURNING out_id");
+    const QString day = sale.saleDate.toString(Qt::ISODate) + QStringLiteral(" 00:00:00.000");
+    for (const QVariant &value :
+         QVariantList{day, sale.customer.name, day, sale.amounts.samoSuma, sale.amounts.suma})
+        document.addBindValue(value);
+    exec(document);
+    document.next();
+    const QVariant saleId = document.value(0);
+    QSqlQuery line(conn), stock(conn);
+    line.prepare("INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatstavka, "
+                 "serijskibroj) VALUES (?, ?, ?, ?, ?, '')");
+    stock.prepare("UPDATE component SET number = number - ?, random = random + 1 WHERE comp_id=?");
+    for (const SaleLineRecord &l : sale.lines) {
+        for (const QVariant &value :
+             QVariantList{saleId, l.componentId, l.unitPrice, l.quantity, l.rebatePercent})
+            line.addBindValue(value);
+        exec(line);
+        stock.addBindValue(l.quantity);
+        stock.addBindValue(l.componentId);
+        exec(stock);
+    }
+    step.exec(QStringLiteral("COMMIT"));
+}
+
+QString readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(path + QStringLiteral(": ") + file.errorString());
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_server_sale CONNECT-FILE [SALES]\n");
+        return 2;
+    }
+    const int repetitions = args.size() > 2 ? args.at(2).toInt() : 200;
+    LanguageTable::instance().setLines(QStringList(600, QString()));
+    try {
+        ConnectionSettings settings = Database::parseConnectString(readFile(args.at(1)));
+        if (settings.backend != SqlDialect::Backend::PostgreSQL)
+            throw UserError(QStringLiteral("the file names no database server"));
+        runOnServer(settings.server,
+                    QStringLiteral("DROP DATABASE IF EXISTS %1").arg(benchDatabase));
+        runOnServer(settings.server, QStringLiteral("CREATE DATABASE %1").arg(benchDatabase));
+        settings.server.database = QString::fromLatin1(benchDatabase);
+        settings.creation = DatabaseCreation::WithFolder;
+        double program = 0, bareDefault = 0, bareSerializable = 0;
+        {
+            Database db(settings, QStringLiteral("bench"));
+            fillComponents(db);
+            SaleService service(db, 1);
+            int round = 0;
+            program = medianMicros(
+                [&] { service.saveSale(tenLineSale(++round), CustomerAnswer::LeaveCustomers); },
+                repetitions);
+            bareDefault = medianMicros(
+                [&] { bareSave(db.conn(), QStringLiteral("BEGIN"), tenLineSale(++round)); },
+                repetitions);
+            bareSerializable = medianMicros(
+                [&] {
+                    bareSave(db.conn(), QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"),
+                             tenLineSale(++round));
+                },
+                repetitions);
+        }
+        runOnServer(settings.server, QStringLiteral("DROP DATABASE %1").arg(benchDatabase));
+        std::printf("save a 10-line sale on the server, median of %d:\n", repetitions);
+        std::printf("  program (serializable, every check)   %9.0f us\n", program);
+        std::printf("  bare, default isolation (read committed) %6.0f us   ratio %.2f\n",
+                    bareDefault, program / bareDefault);
+        std::printf("  bare, serializable                     %8.0f us   ratio %.2f\n",
+                    bareSerializable, program / bareSerializable);
+    } catch (const MessageError &e) {
+        std::fprintf(stderr, "bench_server_sale: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "data/ExclusiveHold.h"
+
+#include "core/Errors.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// The first value of the statement's first row, or an invalid value; the statement is done
+// when this returns, so it leaves no read open.
+QVariant firstValue(QSqlDatabase &db, const QString &sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql) || !query.next())
+        return {};
+    return query.value(0);
+}
+
+bool journalIsDelete(QSqlDatabase &db, const QString &sql) {
+    return firstValue(db, sql).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) ==
+           0;
+}
+
+} // namespace
+
+FileConnection::FileConnection(const QString &file) {
+    static QAtomicInt counter;
+    m_name = QStringLiteral("file-connection-%1").arg(counter.fetchAndAddRelaxed(1));
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db.setDatabaseName(file);
+    if (!m_db.open())
+        throw UserError(QStringLiteral("Cannot open %1: %2").arg(file, m_db.lastError().text()));
+}
+
+FileConnection::~FileConnection() {
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QVariant FileConnection::value(const QString &sql) {
+    return firstValue(m_db, sql);
+}
+
+bool FileConnection::exec(const QString &sql) {
+    return QSqlQuery(m_db).exec(sql);
+}
+
+ExclusiveHold::ExclusiveHold(const QString &file, const QString &refusal) : m_connection(file) {
+    if (!takeOn(m_connection.connection()))
+        throw UserError(refusal);
+}
+
+// The write lock is taken by a transaction that writes nothing: exclusive locking keeps the
+// lock after it ends, so the connection can still open transactions of its own. The journal
+// mode is read again under the lock, as a workstation starting in between may have switched
+// the file back to WAL.
+bool ExclusiveHold::takeOn(QSqlDatabase &db) {
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=2000"));
+    if (!journalIsDelete(db, QStringLiteral("PRAGMA journal_mode=DELETE")))
+        return false;
+    QSqlQuery statement(db);
+    const bool held = statement.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) &&
+                      statement.exec(QStringLiteral("BEGIN EXCLUSIVE")) &&
+                      journalIsDelete(db, QStringLiteral("PRAGMA journal_mode")) &&
+                      statement.exec(QStringLiteral("COMMIT"));
+    if (held)
+        return true;
+    statement.exec(QStringLiteral("ROLLBACK"));
+    // Normal locking lets the locks go at the connection's next statement.
+    statement.exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+    return false;
+}
