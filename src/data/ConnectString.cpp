@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -87,7 +86,7 @@ public:
         }
     }
 
-    QList<Setting> &settings() { return m_settings; }
+    const QList<Setting> &settings() const { return m_settings; }
     const Setting *find(Key key) const {
         for (const Setting &setting : m_settings)
             if (setting.key == key)
@@ -189,7 +188,7 @@ QString sslModeOf(const Reader &reader, const Setting &mode) {
                                             "require, verify-ca or verify-full."));
 }
 
-void readFileSettings(Reader &reader, ConnectionSettings &settings) {
+void readFileSettings(const Reader &reader, ConnectionSettings &settings) {
     for (const Setting &setting : reader.settings()) {
         if (setting.key == Key::Driver)
             continue;
@@ -207,7 +206,7 @@ void readFileSettings(Reader &reader, ConnectionSettings &settings) {
     }
 }
 
-void readServerSettings(Reader &reader, ServerSettings &server) {
+void readServerSettings(const Reader &reader, ServerSettings &server) {
     for (const Setting &setting : reader.settings()) {
         switch (setting.key) {
         case Key::Driver:
