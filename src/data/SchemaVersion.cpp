@@ -169,7 +169,9 @@ void addLaterColumns(Database &db, int fromVersion) {
     for (const Table &table : tables()) {
         if (table.sinceVersion > fromVersion)
             continue;
-        const QSqlRecord columns = db.conn().record(QString::fromLatin1(table.name));
+        // The server keeps the names in lower case (firmdata).
+        const QSqlRecord columns =
+            db.conn().record(db.dialect().declaredName(QString::fromLatin1(table.name)));
         for (const Column &column : table.columns)
             if (column.sinceVersion > fromVersion &&
                 !columns.contains(QString::fromLatin1(column.name)))
@@ -231,7 +233,9 @@ void upgradeFromVersion3(Database &db) {
     markRepeatedInvoiceNumbers(db);
     for (const Index &index : indexes())
         if (isInvoiceNumberIndex(index))
-            db.run(createIndexStatement(index));
+            db.run(createIndexStatement(index).replace(QStringLiteral("CREATE UNIQUE INDEX"),
+                                                       QStringLiteral("CREATE UNIQUE INDEX IF NOT "
+                                                                      "EXISTS")));
 }
 
 } // namespace

@@ -269,8 +269,8 @@ QStringList SqlDialect::markSchemaStatements(int version, int applicationId) con
 
 void SqlDialect::prepareConnection(QSqlDatabase &db) const {
     if (m_backend == Backend::PostgreSQL) {
-        // Every write changes stock relatively (number = number + :q), so Read Committed
-        // keeps the sums right; a conflict that remains is retried as a whole.
+        // Reads outside a write see what is committed; a write transaction begins
+        // serializable (beginWriteTransaction), so none of its checks can be overtaken.
         runPragma(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION "
                                      "LEVEL READ COMMITTED"));
         runPragma(db, QStringLiteral("SET client_encoding TO 'UTF8'"));

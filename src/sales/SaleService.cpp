@@ -136,34 +136,40 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
         SavedSale saved;
         // A stored sale is claimed before anything moves: of two workstations re-saving or
         // deleting it at once, the second is refused and moves no stock.
+        bool keepsItsNumber = false;
         if (sale.isStored()) {
             saved.stamp = m_db.claimStamped(saleTable, saleIdColumn, sale.id, sale.stamp);
-            const bool storedProForma = isStoredProForma(sale.id);
-            if (!storedProForma && sale.proForma)
+            const StoredFacts stored = storedFacts(sale.id);
+            if (!stored.proForma && sale.proForma)
                 throw UserError(saleBecomesProForma());
-            removeContent(sale.id, storedProForma);
+            removeContent(sale.id, stored.proForma);
+            // A number that repeated another document's before numbers were unique stays
+            // with the documents that carry it.
+            keepsItsNumber = kovrel::foldedKey(stored.invoiceNumber) ==
+                             kovrel::foldedKey(sale.invoiceNumber.trimmed());
         } else {
             saved.stamp = kovrel::nextRandomStamp();
         }
-        if (isInvoiceNumberTaken(sale.invoiceNumber, sale.id))
+        if (!keepsItsNumber && isInvoiceNumberTaken(sale.invoiceNumber, sale.id))
             throw UserError(kovrel::lang(numberTakenLine));
         saved.customerId =
             answer == CustomerAnswer::StoreCustomer && customerQuestionLine(sale).has_value()
                 ? writeCustomer(sale.customer)
                 : requireChosenCustomer(sale.customer);
-        saved.saleId = writeDocument(sale, saved.customerId, saved.stamp);
+        saved.saleId = writeDocument(sale, saved.customerId, saved.stamp, keepsItsNumber);
         writeLines(saved.saleId, sale);
         writeInstalments(saved.saleId, sale.instalments);
         return saved;
     });
 }
 
-bool SaleService::isStoredProForma(int saleId) {
-    const auto row = m_db.firstRow(
-        QStringLiteral("SELECT predracun FROM comp_out WHERE out_id=:id"), {{"id", saleId}});
+SaleService::StoredFacts SaleService::storedFacts(int saleId) {
+    const auto row =
+        m_db.firstRow(QStringLiteral("SELECT predracun, out_sifra FROM comp_out WHERE out_id=:id"),
+                      {{"id", saleId}});
     if (!row)
         throw RowChangedError(kovrel::lang(vanishedSaleLine));
-    return row->value(0).toInt() != 0;
+    return {row->value(0).toInt() != 0, row->value(1).toString()};
 }
 
 void SaleService::removeContent(int saleId, bool proForma) {
@@ -203,7 +209,8 @@ int SaleService::requireChosenCustomer(const SaleCustomer &customer) {
     return customer.id;
 }
 
-int SaleService::writeDocument(const SaleDocument &sale, int customerId, int stamp) {
+int SaleService::writeDocument(const SaleDocument &sale, int customerId, int stamp,
+                               bool keepsItsNumber) {
     QVariantMap values{
         {"kreiraoId", m_userId},
         {"date_enter", storedDate(sale.saleDate)},
@@ -225,14 +232,13 @@ int SaleService::writeDocument(const SaleDocument &sale, int customerId, int sta
         values.insert(QStringLiteral("customerId"), customerId);
     for (const auto &[column, amount] : sale.amounts.writtenColumns())
         values.insert(column, amount);
+    // A document that carried a number repeated from before numbers were unique gives up its
+    // mark with the number: a new number is unique like every other.
+    if (!keepsItsNumber)
+        values.insert(QStringLiteral("out_sifra_repeat"), 0);
     try {
         if (!sale.isStored())
             return m_db.insertRow(saleTable, values);
-        // A document that kept a number repeated from before numbers were unique gives up
-        // its mark with the number: a new number must be unique like every other.
-        m_db.run(QStringLiteral("UPDATE comp_out SET out_sifra_repeat=0 WHERE out_id=:id AND "
-                                "out_sifra_key<>:key"),
-                 {{"id", sale.id}, {"key", kovrel::foldedKey(sale.invoiceNumber.trimmed())}});
         m_db.updateRow(saleTable, saleIdColumn, sale.id, values);
         return sale.id;
     } catch (const SqlError &e) {
@@ -274,7 +280,7 @@ void SaleService::writeInstalments(int saleId, const QList<InstalmentRecord> &in
 void SaleService::deleteSale(int saleId, int seenStamp) {
     m_db.inTransaction([&] {
         m_db.claimStamped(saleTable, saleIdColumn, saleId, seenStamp);
-        removeContent(saleId, isStoredProForma(saleId));
+        removeContent(saleId, storedFacts(saleId).proForma);
         m_db.deleteExisting(saleTable, saleIdColumn, saleId);
     });
 }

@@ -50,12 +50,17 @@ public:
     bool isInvoiceNumberTaken(const QString &number, int exceptSaleId = SaleDocument::newSaleId);
 
 private:
-    bool isStoredProForma(int saleId);
+    // What a re-save or delete needs of the stored document; RowChangedError 261 when gone.
+    struct StoredFacts {
+        bool proForma = false;
+        QString invoiceNumber;
+    };
+    StoredFacts storedFacts(int saleId);
     void removeContent(int saleId, bool proForma);
     int writeCustomer(const SaleCustomer &customer);
     // The chosen customer's id, refused with its line when another workstation deleted it.
     int requireChosenCustomer(const SaleCustomer &customer);
-    int writeDocument(const SaleDocument &sale, int customerId, int stamp);
+    int writeDocument(const SaleDocument &sale, int customerId, int stamp, bool keepsItsNumber);
     void writeLines(int saleId, const SaleDocument &sale);
     void writeInstalments(int saleId, const QList<InstalmentRecord> &instalments);
     QList<SaleLineRecord> loadLines(int saleId);

@@ -40,11 +40,23 @@ TEST_P(FirmDataTest, SavingKeepsOneRowAndMarksTheTableChanged) {
     inst.db().run("UPDATE tabele SET milisecond=-1 WHERE ime='FIRMDATA'");
     service.save({QString::fromUtf8("Računari Đukić\nBulevar 1"), "12 meseci"});
     EXPECT_NE(stamp(), -1) << "other workstations see the change";
-    service.save({"Second", QString::fromUtf8("Garancija: 24 meseca\r\nčšž")});
+    const int first = service.load()->stamp;
+    const int second =
+        service.save({"Second", QString::fromUtf8("Garancija: 24 meseca\r\nčšž"), first});
     EXPECT_EQ(rows(), 1);
     const FirmTexts texts = *service.load();
     EXPECT_EQ(texts.firm, "Second");
     EXPECT_EQ(texts.warranty, QString::fromUtf8("Garancija: 24 meseca\r\nčšž"));
+    EXPECT_EQ(texts.stamp, second);
+
+    // Texts read before another workstation saved, or before any were stored, save nothing.
+    for (const int stale : {first, FirmTexts::noneStored})
+        EXPECT_EQ(failureOf([&] {
+                      service.save({"Stale", "none", stale});
+                  }),
+                  "changed: " + lang(260));
+    EXPECT_EQ(service.load()->firm, "Second");
+    EXPECT_EQ(rows(), 1);
 }
 
 TEST_P(FirmDataTest, TheAreaShowsSavesAndOpensOnTheAskedPage) {
@@ -61,10 +73,16 @@ TEST_P(FirmDataTest, TheAreaShowsSavesAndOpensOnTheAskedPage) {
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(dialogs.errors.isEmpty());
 
-    FirmDataService(inst.db()).save({"Changed elsewhere", "24 meseca"});
-    area.openArea();
-    EXPECT_EQ(firm->toPlainText(), "Changed elsewhere");
+    FirmDataService elsewhere(inst.db());
+    elsewhere.save({"Changed elsewhere", "24 meseca", elsewhere.load()->stamp});
+    firm->setPlainText("Typed over an old reading");
+    area.findChild<QPushButton *>("FlatButton4")->click();
+    EXPECT_EQ(dialogs.lastError(), lang(260));
+    EXPECT_EQ(firm->toPlainText(), "Changed elsewhere") << "the newer texts are shown";
     EXPECT_EQ(warranty->toPlainText(), "24 meseca");
+    area.findChild<QPushButton *>("FlatButton4")->click();
+    EXPECT_EQ(elsewhere.load()->firm, "Changed elsewhere");
+    EXPECT_EQ(rows(), 1);
 
     auto *pages = area.findChild<QTabWidget *>("PageControl1");
     area.showPage(2);

@@ -369,7 +369,7 @@ TEST(NetworkShare, JournalDeleteSwitchesTheFileFromWal) {
     writeFile(folder + "/connectString.vq", "Driver=SQLite\nJournal=DELETE\n");
     EXPECT_EQ(journalMode(), "delete");
     writeFile(folder + "/connectString.vq", "Journal=Sometimes\n");
-    EXPECT_TRUE(failureOf([&] { journalMode(); }).contains("Journal=Sometimes"));
+    EXPECT_TRUE(failureOf([&] { journalMode(); }).contains("Journal=DELETE or Journal=WAL"));
 }
 
 } // namespace

@@ -360,6 +360,8 @@ TEST_P(Importing, OtherKindsFollowTheirScreensRules) {
 TEST_P(Importing, AnOlderDatabaseGetsTheImportColumnsAndKeepsItsRows) {
     addComponent("Kept", "1", 10);
     Database &db = inst.db();
+    // Version 2 had neither the later columns nor the index of one of them.
+    db.run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(schema::invoiceNumberIndex)));
     for (const schema::Table &table : schema::tables()) {
         if (table.sinceVersion > 2) {
             db.run(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table.name)));

@@ -1,6 +1,7 @@
 #include "sales/SaleService.h"
 
 #include "core/Errors.h"
+#include "data/Schema.h"
 #include "lang/LanguageTable.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -218,16 +219,72 @@ TEST_P(SaleServiceTest, CustomerIsWrittenOnlyWhenTheUserSaidSo) {
     EXPECT_EQ(customer->value(3).toInt(), inst.adminId());
     EXPECT_EQ(service.loadSale(created.saleId).customer.id, created.customerId);
 
-    // The chosen customer is updated; one deleted meanwhile is stored anew.
+    // The chosen customer is updated by the stamp read when it was chosen: a change made
+    // elsewhere since is never overwritten, and the sale waits for the customer to be chosen
+    // again. One deleted meanwhile is stored anew.
     sale.customer.id = created.customerId;
+    sale.customer.stamp = storedStamp(inst.db(), "customers", "id", created.customerId);
     sale.customer.city = "Kragujevac";
     EXPECT_EQ(SaleService::customerQuestionLine(sale), 342);
+    inst.db().run("UPDATE customers SET telefon='021 9', random=random+1");
+    const int salesBefore = rowsOf("comp_out");
+    EXPECT_EQ(failureOf([&] { service.saveSale(sale, CustomerAnswer::StoreCustomer); }),
+              "changed: " + lang(260));
+    EXPECT_EQ(rowsOf("comp_out"), salesBefore);
+    EXPECT_EQ(inst.db().scalar("SELECT telefon FROM customers").toString(), "021 9");
+    sale.customer.stamp = storedStamp(inst.db(), "customers", "id", created.customerId);
     EXPECT_EQ(service.saveSale(sale, CustomerAnswer::StoreCustomer).customerId, created.customerId);
     EXPECT_EQ(inst.db().scalar("SELECT grad FROM customers").toString(), "Kragujevac");
     inst.db().run("DELETE FROM customers");
+    EXPECT_EQ(failureOf([&] { service.saveSale(sale, CustomerAnswer::LeaveCustomers); }), lang(476))
+        << "a sale never points to a customer that is gone";
     const SavedSale again = service.saveSale(sale, CustomerAnswer::StoreCustomer);
     EXPECT_NE(again.customerId, created.customerId);
     EXPECT_EQ(rowsOf("customers"), 1);
+}
+
+// Numbers that repeated before the database refused them keep their documents when an older
+// database is brought up to date; from then on no number goes to two documents.
+TEST_P(SaleServiceTest, RepeatedNumbersOfAnOlderDatabaseStayAndNoNumberIsGivenTwiceAgain) {
+    const int disk = addComponent("Disk", 10);
+    const int first = save(saleOf({{disk, 1}})), second = save(saleOf({{disk, 1}})),
+              third = save(saleOf({{disk, 1}}));
+    Database &db = inst.db();
+    db.run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(schema::invoiceNumberIndex)));
+    db.run("UPDATE comp_out SET out_sifra='F-1', out_sifra_key='f-1'");
+    db.run("ALTER TABLE comp_out DROP COLUMN out_sifra_repeat");
+    db.run("ALTER TABLE firmData DROP COLUMN random");
+    for (const QString &statement : db.dialect().markSchemaStatements(3, schema::applicationId))
+        db.run(statement);
+
+    const std::unique_ptr<Database> upgraded = inst.openSecondConnection("upgraded");
+    EXPECT_EQ(upgraded->scalar("SELECT count(*) FROM comp_out WHERE out_sifra='F-1'").toInt(), 3);
+    EXPECT_EQ(
+        upgraded->scalar("SELECT out_sifra_repeat FROM comp_out WHERE out_id=:id", {{"id", third}})
+            .toInt(),
+        third);
+    SaleService sales(*upgraded, inst.adminId());
+    SaleDocument numbered = saleOf({{disk, 1}});
+    numbered.invoiceNumber = "f-1";
+    EXPECT_EQ(failureOf([&] { sales.saveSale(numbered, CustomerAnswer::LeaveCustomers); }),
+              lang(360));
+    EXPECT_EQ(failureOf([&] {
+                  upgraded->run("UPDATE comp_out SET out_sifra_repeat=0 WHERE out_id=:id",
+                                {{"id", second}});
+              }).isEmpty(),
+              false)
+        << "the database itself refuses a second document of the number";
+
+    // A repeated document keeps its number when re-saved; given a new one, it is unique.
+    sales.saveSale(sales.loadSale(third), CustomerAnswer::LeaveCustomers);
+    SaleDocument renumbered = sales.loadSale(second);
+    renumbered.invoiceNumber = "F-9";
+    sales.saveSale(renumbered, CustomerAnswer::LeaveCustomers);
+    numbered.invoiceNumber = "F-9";
+    EXPECT_EQ(failureOf([&] { sales.saveSale(numbered, CustomerAnswer::LeaveCustomers); }),
+              lang(360));
+    EXPECT_EQ(sales.loadSale(first).invoiceNumber, "F-1");
+    EXPECT_EQ(sales.loadSale(third).invoiceNumber, "F-1");
 }
 
 TEST_P(SaleServiceTest, InvoiceNumbersShareOneSpaceAndKeepTheirOwnDocument) {

@@ -64,6 +64,7 @@ protected:
 };
 
 TEST_P(SalesOverviewTest, EveryFilterNarrowsTheList) {
+    inst.db().insertRow("customers", {{"id", 7}, {"naziv", "Marko Marković"}, {"random", 1}});
     const int marko = add(
         {"Marko Marković", "Beograd", "Office", QDate(2024, 1, 5), true, false, 7, "SN-AA1 SN-AA2"},
         inst.adminId());
