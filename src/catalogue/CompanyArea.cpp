@@ -331,12 +331,15 @@ void CompanyArea::deleteSelected() {
     if (m_selectedId == -1 ||
         !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
-    runScreenWrite([&] {
-        companyService().deleteCompany(m_selectedId,
-                                       Session::instance().rememberedRowStamp(stampTable));
-        resetArea();
-        kovrel::showNotice(kovrel::lang(62));
-    });
+    const int keptRow = m_grid->currentIndex().row();
+    runScreenWrite(
+        [&] {
+            companyService().deleteCompany(m_selectedId,
+                                           Session::instance().rememberedRowStamp(stampTable));
+            resetArea();
+            kovrel::showNotice(kovrel::lang(62));
+        },
+        [&] { reselectAfterChange(keptRow); });
 }
 
 // The list as it stands, filter and order included, every row; the screen stays as it is.

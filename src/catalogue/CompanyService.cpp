@@ -120,7 +120,7 @@ int CompanyService::updateCompany(const Company &company) {
         if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn, company.id()))
             throw UserError(nameTakenMessage(company.name()));
         m_db.updateStamped(companyTable, idColumn, company.id(), company.stamp(),
-                              textColumns(company));
+                           textColumns(company));
         m_db.stampTableChange(stampTable);
         return company.id();
     });

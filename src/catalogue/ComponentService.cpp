@@ -178,8 +178,7 @@ int ComponentService::updateComponent(const Component &comp) {
     return m_db.inTransaction([&] {
         requireReferencesExist(comp);
         checkUnique(comp, comp.id());
-        m_db.updateStamped(componentTable, idColumn, comp.id(), comp.stamp(),
-                              columnValues(comp));
+        m_db.updateStamped(componentTable, idColumn, comp.id(), comp.stamp(), columnValues(comp));
         m_db.stampTableChange(stampName);
         return comp.id();
     });
@@ -252,9 +251,10 @@ std::pair<double, double> ComponentService::stockValue() {
 
 void ComponentService::changeStock(int id, int delta) {
     m_db.inTransaction([&] {
-        m_db.run(QStringLiteral("UPDATE component SET number = number + :delta, random = random + 1 "
-                                "WHERE comp_id=:id"),
-                 {{"delta", delta}, {"id", id}});
+        m_db.run(
+            QStringLiteral("UPDATE component SET number = number + :delta, random = random + 1 "
+                           "WHERE comp_id=:id"),
+            {{"delta", delta}, {"id", id}});
         m_db.stampTableChange(stampName);
     });
 }

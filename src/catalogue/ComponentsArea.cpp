@@ -482,12 +482,14 @@ void ComponentsArea::deleteComponent() {
     if (m_selectedId == -1 ||
         !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
-    runScreenWrite([&] {
-        service().deleteComponent(m_selectedId,
-                                  Session::instance().rememberedRowStamp(rowStampTable));
-        openArea();
-        kovrel::showNotice(kovrel::lang(73));
-    });
+    runScreenWrite(
+        [&] {
+            service().deleteComponent(m_selectedId,
+                                      Session::instance().rememberedRowStamp(rowStampTable));
+            openArea();
+            kovrel::showNotice(kovrel::lang(73));
+        },
+        [&] { rereadKeepingPosition(); });
 }
 
 // The list as it stands, filter and order included, every row; the screen stays as it is.

@@ -376,8 +376,14 @@ void CustomerDialog::rereadAfterChange(int customerId, int row) {
 void CustomerDialog::deleteCustomer() {
     if (m_selectedId == CustomerRecord::newCustomerId)
         return;
-    if (!runScreenWrite([&] { service().deleteCustomer(
-            m_selectedId, Session::instance().rememberedRowStamp(stampTable)); }))
+    const int customerId = m_selectedId;
+    const int row = m_grid->currentIndex().row();
+    if (!runScreenWrite(
+            [&] {
+                service().deleteCustomer(customerId,
+                                         Session::instance().rememberedRowStamp(stampTable));
+            },
+            [&] { rereadAfterChange(customerId, row); }))
         return;
     newCustomer();
     m_naziv->setFocus();

@@ -134,7 +134,7 @@ int CustomerService::insertCustomer(const CustomerRecord &customer) {
 
 int CustomerService::updateCustomer(const CustomerRecord &customer, int rememberedStamp) {
     return m_db.updateStamped(customerTable, QStringLiteral("id"), customer.id, rememberedStamp,
-                                 columnsOf(customer));
+                              columnsOf(customer));
 }
 
 void CustomerService::deleteCustomer(int id, int seenStamp) {

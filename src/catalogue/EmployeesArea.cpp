@@ -437,8 +437,13 @@ void EmployeesArea::deleteEmployee() {
         !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
     const int employeeId = m_employeeOnScreen;
-    if (!runScreenWrite([&] { service().deleteEmployee(
-            employeeId, Session::instance().rememberedRowStamp(stampTable)); }))
+    const int row = m_grid->currentIndex().row();
+    if (!runScreenWrite(
+            [&] {
+                service().deleteEmployee(employeeId,
+                                         Session::instance().rememberedRowStamp(stampTable));
+            },
+            [&] { rereadAfterChange(employeeId, row); }))
         return;
     if (employeeId == Session::currentUserId()) {
         emit programMustEnd(ownAccountDeletedMessage());

@@ -226,10 +226,13 @@ void NamedListArea::deleteSelected() {
     if (m_selectedId == -1 ||
         !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
         return;
-    runScreenWrite([&] {
-        service().deleteName(m_selectedId, Session::instance().rememberedRowStamp(
-                                              m_screen.kind().stampTable));
-        resetArea();
-        kovrel::showNotice(kovrel::lang(m_screen.deletedLine));
-    });
+    const int keptRow = m_grid->currentIndex().row();
+    runScreenWrite(
+        [&] {
+            service().deleteName(
+                m_selectedId, Session::instance().rememberedRowStamp(m_screen.kind().stampTable));
+            resetArea();
+            kovrel::showNotice(kovrel::lang(m_screen.deletedLine));
+        },
+        [&] { reselectAfterChange(keptRow); });
 }

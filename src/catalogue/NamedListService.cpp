@@ -61,7 +61,7 @@ int NamedListService::updateName(int id, const QString &name, int rememberedStam
         if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn, id))
             throw UserError(takenMessage(m_kind.takenOnUpdateLine, name));
         m_db.updateStamped(m_kind.table, m_kind.idColumn, id, rememberedStamp,
-                              {{m_kind.nameColumn, name}});
+                           {{m_kind.nameColumn, name}});
         m_db.stampTableChange(m_kind.stampTable);
         return id;
     });

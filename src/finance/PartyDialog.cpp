@@ -255,14 +255,18 @@ void PartyDialog::saveParty() {
             showNotice(kovrel::lang(56));
             m_naziv->setFocus();
         },
-        [&] {
-            runSearch();
-            const int keptRow = m_model->rowAfterReload(party.id, row);
-            if (keptRow >= 0) {
-                m_grid->selectRow(keptRow);
-                selectRow(keptRow);
-            }
-        });
+        [&] { rereadAfterChange(party.id, row); });
+}
+
+// Shows the other workstation's data and its fresh stamp; a vanished row leaves the
+// cursor where it was.
+void PartyDialog::rereadAfterChange(int partyId, int row) {
+    runSearch();
+    const int keptRow = m_model->rowAfterReload(partyId, row);
+    if (keptRow >= 0) {
+        m_grid->selectRow(keptRow);
+        selectRow(keptRow);
+    }
 }
 
 // Deletes without a question: the party's entries go with it.
@@ -270,9 +274,13 @@ void PartyDialog::deleteParty() {
     if (m_partyId == PartyRecord::newParty)
         return;
     const int partyId = m_partyId;
-    if (!runScreenWrite([&] {
-            debtService().deleteParty(partyId, Session::instance().rememberedRowStamp(stampTable));
-        }))
+    const int row = m_grid->currentIndex().row();
+    if (!runScreenWrite(
+            [&] {
+                debtService().deleteParty(partyId,
+                                          Session::instance().rememberedRowStamp(stampTable));
+            },
+            [&] { rereadAfterChange(partyId, row); }))
         return;
     newParty();
     showNotice(kovrel::lang(387, "Creditor / debtor deleted."));

@@ -41,6 +41,7 @@ private:
     void buildGrid();
     QLineEdit *addEdit(const char *name, int maxLength);
     void selectRow(int row);
+    void rereadAfterChange(int partyId, int row);
     void newParty();
     void saveParty();
     void deleteParty();

@@ -591,6 +591,17 @@ TEST_P(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved)
     EXPECT_DOUBLE_EQ(service.readComponent(second).sellPrice(), 77);
     EXPECT_EQ(service.readComponent(second).quantity(), 1);
 
+    // A component changed elsewhere since it was shown is not deleted: the change is shown.
+    clickRow(rowOf("Second"));
+    other->run("UPDATE component SET number=5, random=random+1 WHERE comp_id=:comp_id",
+               {{"comp_id", second}});
+    dialogs.yesNoAnswers << true << true;
+    click("btnDeleteComponent");
+    EXPECT_EQ(dialogs.errors.last(), lang(260));
+    EXPECT_EQ(edit("edCompCount")->text(), "5");
+    click("btnDeleteComponent");
+    EXPECT_EQ(rowOf("Second"), -1) << "deleted once its change was seen";
+
     clickRow(rowOf("First"));
     other->run("DELETE FROM component WHERE comp_id=:comp_id", {{"comp_id", first}});
     click("btnSaveComponent");
