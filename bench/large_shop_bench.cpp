@@ -5,6 +5,7 @@
 //   bench/bench_large_shop [--shop-folder DIR]   (default: large-shop/ in the current folder;
 //                                                 built there on the first run, then reused)
 #include "LargeShop.h"
+#include "Timing.h"
 
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -46,19 +47,6 @@ struct Pair {
     double programMicros = 0, bareMicros = 0;
 };
 std::vector<Pair> g_pairs;
-
-// Median of repeated runs, in microseconds.
-double medianMicros(const std::function<void()> &operation, int repetitions) {
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        operation();
-        times.push_back(timer.nsecsElapsed() / 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
 
 int countRows(const QString &sql, const QVariantMap &params = {}) {
     QSqlQuery query = g_db->run(sql, params);

@@ -8,6 +8,7 @@
 // CONNECT-FILE is a connectString.vq of the server (Driver=PostgreSQL, Database= a database
 // the user may connect to, e.g. postgres); the benchmark makes its own database
 // kovrel_bench_sale there, fills it with 10 000 components and drops it at the end.
+#include "Timing.h"
 #include "core/Errors.h"
 #include "data/Database.h"
 #include "lang/LanguageTable.h"
@@ -28,18 +29,6 @@ namespace {
 constexpr auto benchDatabase = "kovrel_bench_sale";
 constexpr int components = 10000;
 
-double medianMicros(const std::function<void()> &operation, int repetitions) {
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        operation();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
 void exec(QSqlQuery &query) {
     if (!query.exec())
         throw UserError(query.lastError().text());
@@ -49,12 +38,7 @@ void exec(QSqlQuery &query) {
 void runOnServer(const ServerSettings &server, const QString &sql) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
-        db.setHostName(server.host);
-        if (server.port > 0)
-            db.setPort(server.port);
-        db.setDatabaseName(server.database);
-        db.setUserName(server.user);
-        db.setConnectOptions(server.connectOptions());
+        server.applyTo(db);
         if (!db.open())
             throw UserError(db.lastError().text());
         QSqlQuery query(db);
@@ -87,33 +71,42 @@ SaleDocument tenLineSale(int round) {
     return sale;
 }
 
-// The document, its lines and the stock, as a skilled engineer writes them by hand.
-void bareSave(QSqlDatabase &conn, const QString &begin, const SaleDocument &sale) {
-    QSqlQuery step(conn);
+// The statements of the bare save, prepared once as a skilled engineer keeps them.
+struct BareStatements {
+    explicit BareStatements(QSqlDatabase &conn)
+        : conn(conn), document(conn), line(conn), stock(conn) {
+        document.prepare("INSERT INTO comp_out (kreiraoid, date_enter, predracun, random, "
+                         "customer_name, payed, payed_date, samosuma, suma) VALUES "
+                         "(1, ?, 0, 4242, ?, 'f', ?, ?, ?) RETURNING out_id");
+        line.prepare("INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatstavka, "
+                     "serijskibroj) VALUES (?, ?, ?, ?, ?, '')");
+        stock.prepare(
+            "UPDATE component SET number = number - ?, random = random + 1 WHERE comp_id=?");
+    }
+    QSqlDatabase &conn;
+    QSqlQuery document, line, stock;
+};
+
+// The document, its lines and the stock in one transaction, written by hand.
+void bareSave(BareStatements &bare, const QString &begin, const SaleDocument &sale) {
+    QSqlQuery step(bare.conn);
     step.exec(begin);
-    QSqlQuery document(conn);
-    document.prepare("INSERT INTO comp_out (kreiraoid, date_enter, predracun, random, "
-                     "customer_name, payed, payed_date, samosuma, suma) VALUES "
-                     "(1, ?, 0, 4242, ?, 'f', ?, ?, ?) RETURNING out_id");
     const QString day = sale.saleDate.toString(Qt::ISODate) + QStringLiteral(" 00:00:00.000");
     for (const QVariant &value :
          QVariantList{day, sale.customer.name, day, sale.amounts.samoSuma, sale.amounts.suma})
-        document.addBindValue(value);
-    exec(document);
-    document.next();
-    const QVariant saleId = document.value(0);
-    QSqlQuery line(conn), stock(conn);
-    line.prepare("INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatstavka, "
-                 "serijskibroj) VALUES (?, ?, ?, ?, ?, '')");
-    stock.prepare("UPDATE component SET number = number - ?, random = random + 1 WHERE comp_id=?");
+        bare.document.addBindValue(value);
+    exec(bare.document);
+    bare.document.next();
+    const QVariant saleId = bare.document.value(0);
+    bare.document.finish();
     for (const SaleLineRecord &l : sale.lines) {
         for (const QVariant &value :
              QVariantList{saleId, l.componentId, l.unitPrice, l.quantity, l.rebatePercent})
-            line.addBindValue(value);
-        exec(line);
-        stock.addBindValue(l.quantity);
-        stock.addBindValue(l.componentId);
-        exec(stock);
+            bare.line.addBindValue(value);
+        exec(bare.line);
+        bare.stock.addBindValue(l.quantity);
+        bare.stock.addBindValue(l.componentId);
+        exec(bare.stock);
     }
     step.exec(QStringLiteral("COMMIT"));
 }
@@ -140,9 +133,9 @@ int main(int argc, char **argv) {
         ConnectionSettings settings = Database::parseConnectString(readFile(args.at(1)));
         if (settings.backend != SqlDialect::Backend::PostgreSQL)
             throw UserError(QStringLiteral("the file names no database server"));
-        runOnServer(settings.server,
-                    QStringLiteral("DROP DATABASE IF EXISTS %1").arg(benchDatabase));
-        runOnServer(settings.server, QStringLiteral("CREATE DATABASE %1").arg(benchDatabase));
+        const ServerSettings maintenance = settings.server;
+        runOnServer(maintenance, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(benchDatabase));
+        runOnServer(maintenance, QStringLiteral("CREATE DATABASE %1").arg(benchDatabase));
         settings.server.database = QString::fromLatin1(benchDatabase);
         settings.creation = DatabaseCreation::WithFolder;
         double program = 0, bareDefault = 0, bareSerializable = 0;
@@ -154,17 +147,18 @@ int main(int argc, char **argv) {
             program = medianMicros(
                 [&] { service.saveSale(tenLineSale(++round), CustomerAnswer::LeaveCustomers); },
                 repetitions);
-            bareDefault = medianMicros(
-                [&] { bareSave(db.conn(), QStringLiteral("BEGIN"), tenLineSale(++round)); },
-                repetitions);
+            BareStatements bare(db.conn());
+            bareDefault =
+                medianMicros([&] { bareSave(bare, QStringLiteral("BEGIN"), tenLineSale(++round)); },
+                             repetitions);
             bareSerializable = medianMicros(
                 [&] {
-                    bareSave(db.conn(), QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"),
+                    bareSave(bare, QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"),
                              tenLineSale(++round));
                 },
                 repetitions);
         }
-        runOnServer(settings.server, QStringLiteral("DROP DATABASE %1").arg(benchDatabase));
+        runOnServer(maintenance, QStringLiteral("DROP DATABASE %1").arg(benchDatabase));
         std::printf("save a 10-line sale on the server, median of %d:\n", repetitions);
         std::printf("  program (serializable, every check)   %9.0f us\n", program);
         std::printf("  bare, default isolation (read committed) %6.0f us   ratio %.2f\n",

@@ -318,6 +318,15 @@ QString ServerSettings::shownName() const {
     return name;
 }
 
+void ServerSettings::applyTo(QSqlDatabase &db) const {
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    db.setConnectOptions(connectOptions());
+}
+
 QString ServerSettings::connectOptions() const {
     QStringList options{QStringLiteral("connect_timeout=10")};
     if (!sslMode.isEmpty())

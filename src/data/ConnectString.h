@@ -20,6 +20,8 @@ struct ServerSettings {
     QString shownName() const;
     // The libpq options Qt's driver passes on besides host, port, database and user.
     QString connectOptions() const;
+    // Gives a connection of Qt's server driver these settings, before it opens.
+    void applyTo(QSqlDatabase &db) const;
 };
 
 // Where the database lives and which engine serves it.

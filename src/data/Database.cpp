@@ -132,12 +132,7 @@ void Database::openServer(const ConnectionSettings &settings) {
         throw UserError(QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is "
                                        "not installed on this workstation."));
     }
-    m_db.setHostName(server.host);
-    if (server.port > 0)
-        m_db.setPort(server.port);
-    m_db.setDatabaseName(server.database);
-    m_db.setUserName(server.user);
-    m_db.setConnectOptions(server.connectOptions());
+    server.applyTo(m_db);
     const QString shown = server.shownName();
     try {
         if (!m_db.open())

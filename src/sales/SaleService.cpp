@@ -134,9 +134,9 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
         throw UserError(kovrel::lang(noLinesLine));
     return m_db.inTransaction([&] {
         SavedSale saved;
+        bool keepsItsNumber = false;
         // A stored sale is claimed before anything moves: of two workstations re-saving or
         // deleting it at once, the second is refused and moves no stock.
-        bool keepsItsNumber = false;
         if (sale.isStored()) {
             saved.stamp = m_db.claimStamped(saleTable, saleIdColumn, sale.id, sale.stamp);
             const StoredFacts stored = storedFacts(sale.id);

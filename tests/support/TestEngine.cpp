@@ -30,10 +30,7 @@ void runOnServer(const QString &sql) {
     const QString connection = QStringLiteral("test-server-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        db.setHostName(server.host);
-        db.setPort(server.port);
-        db.setDatabaseName(server.database);
-        db.setUserName(server.user);
+        server.applyTo(db);
         if (!db.open())
             throw UserError(db.lastError().text());
         QSqlQuery query(db);
