@@ -269,7 +269,7 @@ void soldComponentsYear(benchmark::State &state) {
                       "comp_out_data cd ON cd.f_out_id=co.out_id WHERE co.predracun=0 AND "
                       "co.date_enter BETWEEN :od AND :do GROUP BY cd.f_comp_id) t JOIN component c "
                       "ON c.comp_id=t.id ORDER BY c.comp_name_sort, c.comp_id LIMIT 200",
-                      {{"od", "2025-01-01 00:01:00.000"}, {"do", "2025-12-31 23:59:59.999"}});
+                      {{"od", "2025-01-01 00:00:00.000"}, {"do", "2025-12-31 23:59:59.999"}});
         },
         5);
 }
@@ -286,7 +286,7 @@ void soldComponentsYearTotal(benchmark::State &state) {
             countRows("SELECT sum(cd.col*cd.price) FROM comp_out co JOIN comp_out_data cd ON "
                       "cd.f_out_id=co.out_id WHERE co.predracun=0 AND co.date_enter BETWEEN :od "
                       "AND :do",
-                      {{"od", "2025-01-01 00:01:00.000"}, {"do", "2025-12-31 23:59:59.999"}});
+                      {{"od", "2025-01-01 00:00:00.000"}, {"do", "2025-12-31 23:59:59.999"}});
         },
         5);
 }

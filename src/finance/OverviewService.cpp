@@ -148,8 +148,9 @@ QList<SoldComponentRow> readPerSale(Database &db, const SoldComponentsFilter &fi
 
 } // namespace
 
+// A sale is stored at the start of its day: the range takes the whole first day.
 QDateTime OverviewService::rangeStart(const QDate &day) {
-    return QDateTime(day, QTime(0, 1));
+    return QDateTime(day, QTime(0, 0));
 }
 
 QDateTime OverviewService::rangeEnd(const QDate &day) {

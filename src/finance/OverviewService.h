@@ -13,7 +13,7 @@ struct SoldComponentsFilter {
     // The orders of the sort list, by its entries.
     enum Sort { Unsorted = 0, ByName = 1, ByAmount = 2, ByDate = 3, ByQuantity = 4 };
 
-    QDate from; // the first day counts from 00:01:00, the last day to its end
+    QDate from; // the first day counts from 00:00:00, the last day to its end
     QDate to;
     QString name;         // contained anywhere in the component's name, letter case ignored
     bool perSale = false; // one line per sold line, with its sale, instead of per component
@@ -62,8 +62,8 @@ class OverviewService {
 public:
     explicit OverviewService(Database &db) : m_db(db) {}
 
-    // The exact bounds of a sold-components range: from 00:01:00 of the first day to the end
-    // of the last one.
+    // The exact bounds of a range of days: from 00:00:00.000 of the first day to
+    // 23:59:59.999 of the last one.
     static QDateTime rangeStart(const QDate &day);
     static QDateTime rangeEnd(const QDate &day);
 

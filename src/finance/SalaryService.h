@@ -17,7 +17,7 @@ enum class SalaryList {
 
 struct SalaryFilter {
     SalaryList list = SalaryList::Fixed;
-    QDate from; // the period counts from 00:01:00 of its first day to the end of its last
+    QDate from; // the period counts from the start of its first day to the end of its last
     QDate to;
 };
 

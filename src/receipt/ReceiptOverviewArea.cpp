@@ -147,7 +147,7 @@ QFrame *ReceiptOverviewArea::buildSearchBar() {
     // The whole of today: from its first moment to its last.
     const QDate today = QDate::currentDate();
     m_from->setDateTime(QDateTime(today, QTime(0, 0)));
-    m_to->setDateTime(QDateTime(today, QTime(23, 59, 59, 59)));
+    m_to->setDateTime(QDateTime(today, QTime(23, 59, 59, 999)));
     m_unpaidOnly = named<QCheckBox>(bar, "checkPregledInNotPayed");
     m_rowMode = named<QCheckBox>(bar, "checkPregledInViewComponenets");
     m_search = named<QPushButton>(bar, "btnPregledInSearch");

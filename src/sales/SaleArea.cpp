@@ -486,6 +486,7 @@ void SaleArea::enterLayout(int screenCode) {
     m_customerStamp = 0;
     m_saleId = SaleDocument::newSaleId;
     m_saleStamp = 0;
+    m_storedInvoiceNumber.clear();
     resetSaleFields();
     const bool sale = screenCode != configurationScreen;
     setSaleLayout(sale);
@@ -911,8 +912,9 @@ void SaleArea::showSerialNumbers() {
 // --- saving, deleting, printing ---
 
 std::optional<QString> SaleArea::askInvoiceNumber() {
+    // With numbering turned off since, a stored sale keeps the number it was printed with.
     if (!initSettings().invoiceNumbers)
-        return QString();
+        return m_storedInvoiceNumber;
     return m_invoiceDialog->askNumber(m_saleId);
 }
 
@@ -1051,6 +1053,7 @@ void SaleArea::showStoredSale(const SaleDocument &sale) {
     m_screen = storedSaleScreen;
     m_saleId = sale.id;
     m_saleStamp = sale.stamp;
+    m_storedInvoiceNumber = sale.invoiceNumber;
     Session::instance().rememberRowStamp(saleStampTable, sale.stamp);
     m_customerId = sale.customer.id;
     m_customerStamp = sale.customer.stamp;

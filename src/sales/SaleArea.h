@@ -190,6 +190,7 @@ private:
     int m_screen = newSaleScreen;
     int m_saleId = SaleDocument::newSaleId;
     int m_saleStamp = 0;
+    QString m_storedInvoiceNumber; // of the stored sale on screen
     int m_customerId = SaleCustomer::none;
     int m_customerStamp = 0;
     bool m_rowsChanged = true;

@@ -135,6 +135,7 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
     return m_db.inTransaction([&] {
         SavedSale saved;
         bool keepsItsNumber = false;
+        int sellerId = m_userId;
         // A stored sale is claimed before anything moves: of two workstations re-saving or
         // deleting it at once, the second is refused and moves no stock.
         if (sale.isStored()) {
@@ -147,6 +148,8 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
             // with the documents that carry it.
             keepsItsNumber = kovrel::foldedKey(stored.invoiceNumber) ==
                              kovrel::foldedKey(sale.invoiceNumber.trimmed());
+            // Whoever re-saves it (to tick an instalment paid), the sale stays its seller's.
+            sellerId = stored.sellerId;
         } else {
             saved.stamp = kovrel::nextRandomStamp();
         }
@@ -156,7 +159,8 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
             answer == CustomerAnswer::StoreCustomer && customerQuestionLine(sale).has_value()
                 ? writeCustomer(sale.customer)
                 : requireChosenCustomer(sale.customer);
-        saved.saleId = writeDocument(sale, saved.customerId, saved.stamp, keepsItsNumber);
+        saved.saleId =
+            writeDocument(sale, {sellerId, saved.customerId, saved.stamp, keepsItsNumber});
         writeLines(saved.saleId, sale);
         writeInstalments(saved.saleId, sale.instalments);
         return saved;
@@ -165,11 +169,12 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
 
 SaleService::StoredFacts SaleService::storedFacts(int saleId) {
     const auto row =
-        m_db.firstRow(QStringLiteral("SELECT predracun, out_sifra FROM comp_out WHERE out_id=:id"),
+        m_db.firstRow(QStringLiteral("SELECT predracun, out_sifra, kreiraoId FROM comp_out WHERE "
+                                     "out_id=:id"),
                       {{"id", saleId}});
     if (!row)
         throw RowChangedError(kovrel::lang(vanishedSaleLine));
-    return {row->value(0).toInt() != 0, row->value(1).toString()};
+    return {row->value(0).toInt() != 0, row->value(1).toString(), row->value(2).toInt()};
 }
 
 void SaleService::removeContent(int saleId, bool proForma) {
@@ -209,13 +214,13 @@ int SaleService::requireChosenCustomer(const SaleCustomer &customer) {
     return customer.id;
 }
 
-int SaleService::writeDocument(const SaleDocument &sale, int customerId, int stamp,
-                               bool keepsItsNumber) {
+int SaleService::writeDocument(const SaleDocument &sale, const DocumentFacts &facts) {
+    const int customerId = facts.customerId;
     QVariantMap values{
-        {"kreiraoId", m_userId},
+        {"kreiraoId", facts.sellerId},
         {"date_enter", storedDate(sale.saleDate)},
         {"predracun", sale.proForma ? 1 : 0},
-        {"random", stamp},
+        {"random", facts.stamp},
         {"customer_vatNumber", sale.customer.vatNumber.trimmed()},
         {"customer_pdvNumber", sale.customer.pdvNumber.trimmed()},
         {"out_sifra", sale.invoiceNumber.trimmed()},
@@ -234,7 +239,7 @@ int SaleService::writeDocument(const SaleDocument &sale, int customerId, int sta
         values.insert(column, amount);
     // A document that carried a number repeated from before numbers were unique gives up its
     // mark with the number: a new number is unique like every other.
-    if (!keepsItsNumber)
+    if (!facts.keepsItsNumber)
         values.insert(QStringLiteral("out_sifra_repeat"), 0);
     try {
         if (!sale.isStored())

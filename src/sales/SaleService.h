@@ -17,7 +17,8 @@ class Database;
 // save takes the answers.
 class SaleService {
 public:
-    // userId: the logged-in employee, written as the seller and as the customer's creator.
+    // userId: the logged-in employee, written as the seller of a new sale (a re-saved one
+    // keeps its seller) and as the customer's creator.
     SaleService(Database &db, int userId);
 
     // The question to ask before saving: language line 341 (store as a new customer) or 342
@@ -54,13 +55,21 @@ private:
     struct StoredFacts {
         bool proForma = false;
         QString invoiceNumber;
+        int sellerId = 0;
+    };
+    // What the document row is written with besides the screen's fields.
+    struct DocumentFacts {
+        int sellerId = 0;
+        int customerId = 0;
+        int stamp = 0;
+        bool keepsItsNumber = false; // a re-save that keeps the stored invoice number
     };
     StoredFacts storedFacts(int saleId);
     void removeContent(int saleId, bool proForma);
     int writeCustomer(const SaleCustomer &customer);
     // The chosen customer's id, refused with its line when another workstation deleted it.
     int requireChosenCustomer(const SaleCustomer &customer);
-    int writeDocument(const SaleDocument &sale, int customerId, int stamp, bool keepsItsNumber);
+    int writeDocument(const SaleDocument &sale, const DocumentFacts &facts);
     void writeLines(int saleId, const SaleDocument &sale);
     void writeInstalments(int saleId, const QList<InstalmentRecord> &instalments);
     QList<SaleLineRecord> loadLines(int saleId);

@@ -234,7 +234,7 @@ void SalesOverviewArea::openArea() {
     m_customerId = SalesOverviewFilter::noCustomer;
     const QDate today = QDate::currentDate();
     m_from->setDateTime(QDateTime(today, QTime(0, 0)));
-    m_to->setDateTime(QDateTime(today, QTime(23, 59, 59, 59)));
+    m_to->setDateTime(QDateTime(today, QTime(23, 59, 59, 999)));
     m_customerName->setFocus();
     runSearch();
 }

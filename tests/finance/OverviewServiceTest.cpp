@@ -76,17 +76,19 @@ protected:
 
 using SoldComponentsTest = OverviewFixture;
 
-TEST_P(SoldComponentsTest, CountsInvoicesFromOneMinutePastMidnightToTheLastSecond) {
+// A sale is stored at the start of its day (00:00): the first day of the period counts whole.
+TEST_P(SoldComponentsTest, CountsTheInvoicesOfEveryDayOfThePeriod) {
     const int disk = component("Disk");
-    sale(ana, at(3, 1, QTime(0, 0, 30)), 0, 0, {{disk, 1, 10}});    // before 00:01:00
-    sale(ana, at(3, 1, QTime(0, 1)), 0, 0, {{disk, 2, 10}});        // first counted moment
-    sale(ana, at(3, 31, QTime(23, 59, 59)), 0, 0, {{disk, 4, 10}}); // last second
-    sale(ana, at(3, 15), 0, 0, {{disk, 8, 10}}, true);              // pro-forma
-    sale(ana, at(4, 1, QTime(0, 0)), 0, 0, {{disk, 16, 10}});       // the next month
+    sale(ana, at(2, 29, QTime(23, 59, 59, 999)), 0, 0, {{disk, 32, 10}}); // the month before
+    sale(ana, at(3, 1, QTime(0, 0)), 0, 0, {{disk, 1, 10}});              // as a sale is stored
+    sale(ana, at(3, 1, QTime(0, 1)), 0, 0, {{disk, 2, 10}});
+    sale(ana, at(3, 31, QTime(23, 59, 59, 999)), 0, 0, {{disk, 4, 10}}); // the last moment
+    sale(ana, at(3, 15), 0, 0, {{disk, 8, 10}}, true);                   // pro-forma
+    sale(ana, at(4, 1, QTime(0, 0)), 0, 0, {{disk, 16, 10}});            // the next month
 
-    EXPECT_EQ(soldNames(march()), QStringList{"Disk 6"});
-    EXPECT_DOUBLE_EQ(overview.soldComponentsTotal(march()), 60);
-    EXPECT_EQ(soldNames(march(0, true)), (QStringList{"Disk 4", "Disk 2"}));
+    EXPECT_EQ(soldNames(march()), QStringList{"Disk 7"});
+    EXPECT_DOUBLE_EQ(overview.soldComponentsTotal(march()), 70);
+    EXPECT_EQ(soldNames(march(0, true)), (QStringList{"Disk 4", "Disk 2", "Disk 1"}));
 }
 
 TEST_P(SoldComponentsTest, EachSortEntryOrdersTheList) {
@@ -247,10 +249,10 @@ TEST_P(SalariesTest, PercentageAndTurnoverCountTheSellersInvoicesOfThePeriod) {
     inst.db().updateRow("employee", "employee_id", boris, {{"plata", 800}, {"procenat", 0}});
     inst.db().updateRow("employee", "employee_id", cile,
                         {{"first_name", "Cile"}, {"plata", 5}, {"procenat", 1}});
-    sale(ana, at(3, 1, QTime(0, 1)), 1000, 0);
-    sale(ana, at(3, 31, QTime(23, 59)), 500, 0);
-    sale(ana, at(3, 10), 9000, 0, {}, true); // pro-forma
-    sale(ana, at(3, 1, QTime(0, 0, 30)), 9000, 0);
+    sale(ana, at(3, 1, QTime(0, 0)), 1000, 0); // the first day, as a sale is stored
+    sale(ana, at(3, 31, QTime(0, 0)), 500, 0);
+    sale(ana, at(3, 10), 9000, 0, {}, true);               // pro-forma
+    sale(ana, at(2, 29, QTime(23, 59, 59, 999)), 9000, 0); // the month before
     sale(boris, at(3, 12), 300, 0);
     sale(cile, at(4, 2), 100, 0); // outside the period: Cile is absent
 

@@ -289,6 +289,11 @@ TEST_F(SaleAreaTest, NothingChosenIsRefusedAndThePlaceholderTakesTheRowOut) {
 TEST_F(SaleAreaTest, AStoredSaleIsReopenedChangedResavedAndDeleted) {
     const int id = storeSale({{ssd, 2}, {ram, 1}});
     ASSERT_EQ(stockOf(ssd), 8);
+    // Sold by a clerk with a number, before numbering was turned off.
+    const int clerk = inst.addEmployee("clerk", "pw", false, true);
+    inst.db().run("UPDATE comp_out SET out_sifra='F-5', out_sifra_key='f-5', kreiraoId=:clerk "
+                  "WHERE out_id=:id",
+                  {{"clerk", clerk}, {"id", id}});
     openSale();
     area->openStoredSale(id);
     EXPECT_EQ(area->currentScreen(), SaleArea::storedSaleScreen);
@@ -305,6 +310,8 @@ TEST_F(SaleAreaTest, AStoredSaleIsReopenedChangedResavedAndDeleted) {
     EXPECT_EQ(stockOf(ssd), 7);
     EXPECT_EQ(stockOf(ram), 19);
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
+    EXPECT_EQ(count("SELECT kreiraoId FROM comp_out"), clerk) << "the sale stays the clerk's";
+    EXPECT_EQ(inst.db().scalar("SELECT out_sifra FROM comp_out").toString(), "F-5");
     const QList<SaleLineRecord> lines = storedLines(id);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0).serialNumbers, "SN-" + QString::number(lines.at(0).componentId));

@@ -57,7 +57,7 @@ TEST_F(SalesOverviewAreaTest, OpensOnTheSalesWithTheirTotals) {
     EXPECT_TRUE(control<QLabel>("labPregledOutTotals")
                     ->text()
                     .contains(lang(75) + kovrel::formatAmount(10)));
-    EXPECT_EQ(control<QDateTimeEdit>("dtPregledOutTo")->time(), QTime(23, 59, 59, 59));
+    EXPECT_EQ(control<QDateTimeEdit>("dtPregledOutTo")->time(), QTime(23, 59, 59, 999));
     EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))
                   ->headerData(8, Qt::Horizontal, Qt::DisplayRole),
               lang(237));
