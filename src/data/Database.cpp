@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -271,7 +272,8 @@ bool Database::isRetryable(const SqlError &error) const {
 }
 
 void Database::waitBeforeRetry(int attempt) {
-    const int longest = 5 * attempt * attempt;
+    constexpr int firstLongest = 10, longestEver = 250; // milliseconds
+    const int longest = std::min(firstLongest << std::min(attempt - 1, 5), longestEver);
     QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(longest + 1)));
 }
 
@@ -599,6 +601,22 @@ int Database::insertFirstAdministrator(const Employee &employee, const QString &
     stampTableChange(QStringLiteral("EMPLOYEE"));
     transaction.commit();
     return id;
+}
+
+SnapshotRead::SnapshotRead(Database &db) : m_db(db) {
+    if (m_db.m_transactionDepth > 0)
+        return;
+    m_db.run(m_db.dialect().beginSnapshotRead());
+    m_open = true;
+}
+
+SnapshotRead::~SnapshotRead() {
+    if (!m_open)
+        return;
+    try {
+        m_db.run(QStringLiteral("ROLLBACK"));
+    } catch (const std::exception &) { // a read-only transaction leaves nothing behind
+    }
 }
 
 Transaction::Transaction(Database &db) : m_db(db) {

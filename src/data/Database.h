@@ -93,7 +93,7 @@ public:
     bool isRetryable(const SqlError &error) const;
     // Several workstations selling the same component meet often on the server; each failed
     // attempt means another one's transaction went through, so the shop as a whole goes on.
-    static constexpr int transactionAttempts = 10;
+    static constexpr int transactionAttempts = 20;
     bool isValueUsed(const QString &table, const QString &column, const QVariant &value);
     // Inside a write transaction: refuses with the language line when the row a new or
     // changed row refers to was deleted by another workstation.
@@ -149,12 +149,14 @@ public:
 
 private:
     friend class Transaction;
+    friend class SnapshotRead;
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
 
     SqlError inPlainWords(const SqlError &error) const;
-    // A short pause of random length, growing with the attempt, so that workstations whose
-    // transactions failed on each other do not meet again at once.
+    // A pause of random length whose longest doubles with each attempt (up to a quarter of a
+    // second), so that workstations whose transactions failed on each other soon stop
+    // meeting again.
     static void waitBeforeRetry(int attempt);
     void openFile(const ConnectionSettings &settings);
     void openServer(const ConnectionSettings &settings);
@@ -191,6 +193,21 @@ public:
 private:
     Database &m_db;
     bool m_outermost = false;
+    bool m_open = false;
+};
+
+// Reads one moment of the database throughout, while other workstations go on writing: a
+// document and its lines are read as they were committed together. Inside a write
+// transaction, which sees one moment already, it does nothing.
+class SnapshotRead {
+public:
+    explicit SnapshotRead(Database &db);
+    ~SnapshotRead();
+    SnapshotRead(const SnapshotRead &) = delete;
+    SnapshotRead &operator=(const SnapshotRead &) = delete;
+
+private:
+    Database &m_db;
     bool m_open = false;
 };
 

@@ -97,24 +97,6 @@ void verifyTable(Database &source, Database &target, const schema::Table &table)
     }
 }
 
-// The source is read at one moment: rows another workstation adds meanwhile are neither
-// copied nor counted.
-class SnapshotRead {
-public:
-    explicit SnapshotRead(Database &db) : m_db(db) { m_db.run(m_db.dialect().beginSnapshotRead()); }
-    ~SnapshotRead() {
-        try {
-            m_db.run(QStringLiteral("ROLLBACK"));
-        } catch (const std::exception &) { // a read-only transaction leaves nothing behind
-        }
-    }
-    SnapshotRead(const SnapshotRead &) = delete;
-    SnapshotRead &operator=(const SnapshotRead &) = delete;
-
-private:
-    Database &m_db;
-};
-
 } // namespace
 
 qint64 copyAll(Database &source, Database &target) {

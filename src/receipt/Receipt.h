@@ -52,6 +52,12 @@ struct StoredReceipt {
     int stamp = 0;
 };
 
+// A stored receipt with its rows, read as they were committed together.
+struct WholeReceipt {
+    StoredReceipt header;
+    QList<ReceiptRow> rows;
+};
+
 // A receipt row whose price differs from the component's stored buy price: the new-price
 // question asked before the receipt is saved.
 struct PriceQuestion {

@@ -323,9 +323,10 @@ void ReceiptArea::resetReceiptScreen() {
 
 void ReceiptArea::openStoredReceipt(int receiptId) {
     try {
-        const std::optional<StoredReceipt> stored = service().readReceipt(receiptId);
-        if (!stored)
+        const std::optional<WholeReceipt> whole = service().readWholeReceipt(receiptId);
+        if (!whole)
             throw RowChangedError(kovrel::lang(261));
+        const StoredReceipt *stored = &whole->header;
         emit showRequested(storedReceiptScreen);
         m_receiptId = stored->id;
         Session::instance().rememberRowStamp(rowStampTable, stored->stamp);
@@ -338,7 +339,7 @@ void ReceiptArea::openStoredReceipt(int receiptId) {
         m_creator->setText(kovrel::lang(83) +
                            Session::instance().db().getEmployeeDisplayName(stored->creatorId));
         QList<DraftRow> rows;
-        for (const ReceiptRow &row : service().loadReceiptRows(stored->id))
+        for (const ReceiptRow &row : whole->rows)
             rows.append({row.componentId, row.componentName, row.quantity, row.price,
                          kovrel::numberToEditText(row.price)});
         m_draft.open(stored->total, rows);

@@ -193,6 +193,14 @@ QList<ReceiptRow> ReceiptService::loadReceiptRows(int receiptId) {
     return rows;
 }
 
+std::optional<WholeReceipt> ReceiptService::readWholeReceipt(int receiptId) {
+    SnapshotRead moment(m_db);
+    std::optional<StoredReceipt> header = readReceipt(receiptId);
+    if (!header)
+        return std::nullopt;
+    return WholeReceipt{*header, loadReceiptRows(receiptId)};
+}
+
 std::optional<StoredReceipt> ReceiptService::readReceipt(int receiptId) {
     QSqlQuery query = m_db.run(
         QStringLiteral("SELECT ") + headerColumns +

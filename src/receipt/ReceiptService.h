@@ -33,6 +33,8 @@ public:
     // The stored rows, in the order they were entered.
     QList<ReceiptRow> loadReceiptRows(int receiptId);
     std::optional<StoredReceipt> readReceipt(int receiptId);
+    // The header and the rows of a stored receipt at one moment; none when it is gone.
+    std::optional<WholeReceipt> readWholeReceipt(int receiptId);
     // The rows whose price differs from their component's stored buy price.
     QList<PriceQuestion> priceQuestions(const QList<ReceiptRow> &rows);
 

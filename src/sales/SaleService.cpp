@@ -7,6 +7,7 @@
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
 #include "lang/LanguageTable.h"
+#include "sales/SalesOverviewService.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -48,21 +49,6 @@ const QString deleteInstalmentsSql = QStringLiteral("DELETE FROM rate WHERE f_co
 const QString deleteLinesSql = QStringLiteral("DELETE FROM comp_out_data WHERE f_out_id=:id");
 const QString deleteProFormaSql =
     QStringLiteral("DELETE FROM comp_out WHERE out_id=:id AND predracun=1");
-
-// The documents a bulk delete of pro-formas removes.
-QString proFormasWithin(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to,
-                        QVariantMap &params) {
-    QString sql = QStringLiteral("SELECT out_id FROM comp_out WHERE predracun=1");
-    if (from) {
-        sql += QStringLiteral(" AND date_enter >=:dateFrom");
-        params.insert(QStringLiteral("dateFrom"), *from);
-    }
-    if (to) {
-        sql += QStringLiteral(" AND date_enter <=:dateTo");
-        params.insert(QStringLiteral("dateTo"), *to);
-    }
-    return sql;
-}
 
 QVariant storedDate(const QDate &date) {
     return date.startOfDay();
@@ -292,12 +278,14 @@ void SaleService::deleteSale(int saleId, int seenStamp) {
 
 // Each document is taken by the delete of its own row first, so its lines and instalments go
 // only with a document this transaction removed.
-int SaleService::deleteProFormas(const std::optional<QDateTime> &from,
-                                 const std::optional<QDateTime> &to) {
+int SaleService::deleteProFormas(const SalesOverviewFilter &listed) {
+    SalesOverviewFilter proFormas = listed;
+    proFormas.proFormas = true;
     return m_db.inTransaction([&] {
         QVariantMap params;
         QList<int> documents;
-        QSqlQuery query = m_db.run(proFormasWithin(from, to, params), params);
+        QSqlQuery query = m_db.run(
+            SalesOverviewService::listedIdsQuery(m_db.dialect(), proFormas, params), params);
         while (query.next())
             documents.append(query.value(0).toInt());
         int removed = 0;
@@ -313,6 +301,8 @@ int SaleService::deleteProFormas(const std::optional<QDateTime> &from,
 }
 
 SaleDocument SaleService::loadSale(int saleId) {
+    // The document, its lines and instalments as one workstation committed them together.
+    SnapshotRead moment(m_db);
     const auto row =
         m_db.firstRow(QStringLiteral("SELECT * FROM comp_out WHERE out_id=:id"), {{"id", saleId}});
     if (!row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/SaleRecords.h"
+#include "sales/SalesOverviewService.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,9 +37,9 @@ public:
     // is a pro-forma), while it still carries seenStamp: RowChangedError 261 when it is gone,
     // 260 when another workstation re-saved it since it was read.
     void deleteSale(int saleId, int seenStamp);
-    // Deletes every pro-forma dated within the range (either end optional) with its lines and
-    // instalments; returns how many documents went.
-    int deleteProFormas(const std::optional<QDateTime> &from, const std::optional<QDateTime> &to);
+    // Deletes exactly the pro-forma invoices the sales overview lists for the filter, with
+    // their lines and instalments; returns how many documents went.
+    int deleteProFormas(const SalesOverviewFilter &listed);
 
     // The stored document with its lines and instalments; RowChangedError 261 when gone.
     SaleDocument loadSale(int saleId);

@@ -257,8 +257,6 @@ SalesOverviewFilter SalesOverviewArea::currentFilter() const {
 
 void SalesOverviewArea::runSearch() {
     m_customerName->setText(m_customerName->text().trimmed());
-    if (m_customerName->text().isEmpty())
-        m_customerId = SalesOverviewFilter::noCustomer;
     if (m_proFormas->isChecked()) {
         // Pro-formas are listed by date alone.
         m_customerName->clear();
@@ -266,6 +264,9 @@ void SalesOverviewArea::runSearch() {
         m_configName->clear();
         m_unpaidOnly->setChecked(false);
     }
+    // A customer chosen from the list filters only while its name stands in the field.
+    if (m_customerName->text().isEmpty())
+        m_customerId = SalesOverviewFilter::noCustomer;
     const SalesOverviewFilter filter = currentFilter();
     try {
         SalesOverviewService::checkRange(filter);
@@ -318,8 +319,7 @@ void SalesOverviewArea::deleteProFormas() {
         return;
     const SalesOverviewFilter filter = currentFilter();
     runScreenWrite([&] {
-        SaleService(Session::instance().db(), Session::currentUserId())
-            .deleteProFormas(filter.from, filter.to);
+        SaleService(Session::instance().db(), Session::currentUserId()).deleteProFormas(filter);
     });
     runSearch();
 }

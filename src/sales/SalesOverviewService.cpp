@@ -63,6 +63,18 @@ QString filterConditions(const SqlDialect &dialect, const SalesOverviewFilter &f
     return sql;
 }
 
+} // namespace
+
+QString SalesOverviewService::listedIdsQuery(const SqlDialect &dialect,
+                                             const SalesOverviewFilter &filter,
+                                             QVariantMap &params) {
+    return QStringLiteral("SELECT o.out_id FROM comp_out o, employee e WHERE "
+                          "o.kreiraoId=e.employee_id") +
+           filterConditions(dialect, filter, params);
+}
+
+namespace {
+
 SalesOverviewRow rowFromQuery(const QSqlQuery &query) {
     SalesOverviewRow row;
     row.saleId = query.value(0).toInt();

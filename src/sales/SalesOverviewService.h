@@ -49,12 +49,17 @@ struct SalesOverviewTotals {
 
 // Reads the stored sale documents for the sales overview, a page at a time by sale date.
 // Documents whose seller is no longer an employee are not listed.
+class SqlDialect;
+
 class SalesOverviewService {
 public:
     explicit SalesOverviewService(Database &db) : m_db(db) {}
 
     // Refuses (78) a range whose end lies before its start.
     static void checkRange(const SalesOverviewFilter &filter);
+    // The statement giving the ids of exactly the documents the list shows for the filter.
+    static QString listedIdsQuery(const SqlDialect &dialect, const SalesOverviewFilter &filter,
+                                  QVariantMap &params);
 
     QList<SalesOverviewRow> listPage(const SalesOverviewFilter &filter,
                                      const SalesOverviewRow *after, int limit);

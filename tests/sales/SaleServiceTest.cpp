@@ -403,11 +403,12 @@ TEST_P(SaleServiceTest, FailureHalfWayThroughASaveLeavesNoTrace) {
     EXPECT_EQ(stockOf(cable), 10);
 }
 
-TEST_P(SaleServiceTest, BulkDeleteRemovesProFormasWithinTheRangeAndTheirInstalments) {
+TEST_P(SaleServiceTest, BulkDeleteRemovesTheListedProFormasAndTheirInstalments) {
     const int disk = addComponent("Disk", 10);
-    const auto proFormaOn = [&](const QDate &day) {
+    const auto proFormaOn = [&](const QDate &day, int customerId = SaleCustomer::none) {
         SaleDocument sale = saleOf({{disk, 1}}, true);
         sale.saleDate = day;
+        sale.customer.id = customerId;
         sale.instalments = {{1, day, 100, false}};
         return save(sale);
     };
@@ -417,14 +418,27 @@ TEST_P(SaleServiceTest, BulkDeleteRemovesProFormasWithinTheRangeAndTheirInstalme
     SaleDocument sale = saleOf({{disk, 2}});
     sale.instalments = {{1, saleDay, 200, false}};
     const int kept = save(sale);
+    const int buyer =
+        inst.db().insertRow("customers", {{"naziv", "Buyer"}, {"aktivan", 1}, {"random", 1}});
+    const int buyers = proFormaOn(QDate(2024, 2, 20), buyer);
 
-    EXPECT_EQ(service.deleteProFormas(QDateTime(QDate(2024, 2, 1), QTime(0, 0)),
-                                      QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))),
-              1);
+    // What the list shows is what goes: February's pro-formas of the chosen customer.
+    SalesOverviewFilter february;
+    february.from = QDateTime(QDate(2024, 2, 1), QTime(0, 0));
+    february.to = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999));
+    february.customerId = buyer;
+    SalesOverviewService overview(inst.db());
+    SalesOverviewFilter listed = february;
+    listed.proFormas = true;
+    ASSERT_EQ(overview.listAll(listed).size(), 1);
+    EXPECT_EQ(service.deleteProFormas(february), 1);
+    EXPECT_EQ(failureOf([&] { service.loadSale(buyers); }), "changed: " + lang(261));
+    february.customerId = SalesOverviewFilter::noCustomer;
+    EXPECT_EQ(service.deleteProFormas(february), 1);
     EXPECT_EQ(failureOf([&] { service.loadSale(inRange); }), "changed: " + lang(261));
     EXPECT_EQ(rowsOf("comp_out"), 3);
     EXPECT_EQ(rowsOf("rate"), 3);
-    EXPECT_EQ(service.deleteProFormas(std::nullopt, std::nullopt), 2);
+    EXPECT_EQ(service.deleteProFormas(SalesOverviewFilter{}), 2);
     EXPECT_EQ(inst.db().scalar("SELECT out_id FROM comp_out").toInt(), kept);
     EXPECT_EQ(rowsOf("rate"), 1);
     EXPECT_EQ(rowsOf("comp_out_data"), 1);

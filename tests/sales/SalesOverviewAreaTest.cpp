@@ -87,6 +87,30 @@ TEST_F(SalesOverviewAreaTest, ProFormaSwitchClearsTheTextFiltersAndOffersTheBulk
     EXPECT_EQ(listedIds(), QList<int>{sale});
 }
 
+// Pro-formas are listed by date alone: a customer chosen before the switch no longer filters,
+// since its name was cleared, and the bulk delete takes exactly the documents listed.
+TEST_F(SalesOverviewAreaTest, TheBulkDeleteTakesExactlyTheListedProFormas) {
+    CustomerRecord buyer;
+    buyer.naziv = "Buyer";
+    buyer.id = inst.db().insertRow("customers", {{"naziv", "Buyer"}, {"random", 1}});
+    SaleDocument offer;
+    offer.saleDate = QDate::currentDate().addDays(-2);
+    offer.proForma = true;
+    offer.customer.id = buyer.id;
+    offer.lines = {{disk, 1, 10, 0, {}}};
+    const int buyersOffer = SaleService(inst.db(), inst.adminId())
+                                .saveSale(offer, CustomerAnswer::LeaveCustomers)
+                                .saleId;
+    area.openArea();
+    area.filterByCustomer(buyer);
+    control<QCheckBox>("checkPregledOutPredracuni")->click();
+    EXPECT_EQ(listedIds(), (QList<int>{proForma, buyersOffer}));
+    dialogs.yesNoAnswers.enqueue(true);
+    control<QPushButton>("btnPregledOutPredracunDelete")->click();
+    EXPECT_TRUE(listedIds().isEmpty());
+    EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM comp_out").toInt(), 1);
+}
+
 TEST_F(SalesOverviewAreaTest, AReversedRangeIsRefusedAndTheListStays) {
     area.openArea();
     control<QCheckBox>("checkPregledOutFrom")->setChecked(true);

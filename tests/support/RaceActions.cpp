@@ -52,7 +52,7 @@ void deleteSale(Database &db, int userId, const Arguments &args) {
 }
 
 void deleteProFormas(Database &db, int userId, const Arguments &) {
-    SaleService(db, userId).deleteProFormas(std::nullopt, std::nullopt);
+    SaleService(db, userId).deleteProFormas(SalesOverviewFilter{});
 }
 
 void saveComponent(Database &db, int, const Arguments &args) {
@@ -84,17 +84,17 @@ void deleteGroup(Database &db, int, const Arguments &args) {
 void resaveReceipt(Database &db, int userId, const Arguments &args) {
     ReceiptService service(db);
     const int receiptId = number(args, 0);
-    const std::optional<StoredReceipt> stored = service.readReceipt(receiptId);
-    if (!stored)
+    const std::optional<WholeReceipt> whole = service.readWholeReceipt(receiptId);
+    if (!whole)
         throw RowChangedError(kovrel::lang(261)); // as the entry screen finds it
-
+    const StoredReceipt *stored = &whole->header;
     Receipt receipt;
     receipt.creatorId = userId;
     receipt.companyId = stored->companyId;
     receipt.receiptDate = stored->receiptDate;
     receipt.dueDate = stored->paymentDate;
     receipt.paid = stored->paid;
-    receipt.rows = service.loadReceiptRows(receiptId);
+    receipt.rows = whole->rows;
     for (ReceiptRow &row : receipt.rows) {
         row.quantity = number(args, 2);
         receipt.total += row.amount();
