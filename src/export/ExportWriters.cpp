@@ -56,9 +56,32 @@ bool isNumber(const QVariant &value) {
     }
 }
 
+// XML (and the HTML a strict reader takes) forbids the control characters but tab and line
+// breaks, unpaired surrogates and U+FFFE/U+FFFF even as references: one such character makes
+// the whole file unreadable, so it is shown as the replacement character instead.
+bool isForbiddenInMarkup(const QString &text, qsizetype i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n' && c != u'\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    return false;
+}
+
+QString markupEscaped(const QString &text) {
+    QString allowed = text;
+    for (qsizetype i = 0; i < allowed.size(); ++i)
+        if (isForbiddenInMarkup(text, i))
+            allowed[i] = QChar::ReplacementCharacter;
+    return allowed.toHtmlEscaped(); // & < > "
+}
+
 QString xmlEscaped(const QString &text) {
-    QString escaped = text.toHtmlEscaped(); // & < > "
-    return escaped.replace(u'\'', QStringLiteral("&apos;"));
+    return markupEscaped(text).replace(u'\'', QStringLiteral("&apos;"));
 }
 
 // A column title as an XML name: spaces and every other character a name cannot hold become
@@ -94,9 +117,10 @@ QString exportText(const QVariant &value) {
     }
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(Qt::ISODate);
+    // The shortest digits that read back as the same number (19.99, not 19.989999999999998),
+    // without an exponent, which not every reader takes.
     if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 17)
-            .replace(QStringLiteral("e+"), QStringLiteral("e"));
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     return value.toString();
 }
 
@@ -153,7 +177,7 @@ QString htmlFooterTable(const QString &footer) {
 
 void writeHtml(const ExportTable &table, const QString &title, const QString &footer,
                const QString &htmlStyle, const QString &path) {
-    const QString safeTitle = title.toHtmlEscaped();
+    const QString safeTitle = markupEscaped(title);
     QStringList items = {
         QStringLiteral("<html>") + crlf + QStringLiteral("<head>") + crlf +
             QStringLiteral("<meta charset=\"UTF-8\">") + crlf + QStringLiteral("<title>") +
@@ -168,7 +192,7 @@ void writeHtml(const ExportTable &table, const QString &title, const QString &fo
         QStringLiteral("   <tr class=\"rowHeader\">") + crlf};
     for (const ExportColumn &column : table.columns)
         if (column.visible)
-            items << QStringLiteral("         <td nowrap>") + column.title.toHtmlEscaped() +
+            items << QStringLiteral("         <td nowrap>") + markupEscaped(column.title) +
                          QStringLiteral("</td>") + crlf;
     items << QStringLiteral("   </tr>");
     for (const QVariantList &row : table.rows) {
@@ -178,13 +202,13 @@ void writeHtml(const ExportTable &table, const QString &title, const QString &fo
                 continue;
             const QString text = exportText(row.value(c));
             items << QStringLiteral("         <td nowrap>")
-                  << (text.isEmpty() ? QStringLiteral("&nbsp;") : text.toHtmlEscaped())
+                  << (text.isEmpty() ? QStringLiteral("&nbsp;") : markupEscaped(text))
                   << QStringLiteral("         </td>") + crlf;
         }
         items << QStringLiteral("   </tr>");
     }
     items << QStringLiteral("</table>") + crlf + QStringLiteral("<br><br>")
-          << htmlFooterTable(footer.toHtmlEscaped()) << QStringLiteral("</body></html>");
+          << htmlFooterTable(markupEscaped(footer)) << QStringLiteral("</body></html>");
     writeWhole(path, itemsWithLineEnds(items));
 }
 
@@ -222,7 +246,7 @@ void writeCsv(const ExportTable &table, const QString &path) {
                 continue;
             QString text = exportText(row.value(c));
             if (!isNumber(row.value(c)) && !text.isEmpty() &&
-                QStringLiteral("=+-@").contains(text.front()))
+                QStringLiteral("=+-@\t\r").contains(text.front()))
                 text.prepend(u'\'');
             fields << field(text);
         }
@@ -360,7 +384,8 @@ private:
                                "\\clcbpat8\\cltxlrtb\\cellx") +
                 QString::number(rtfCellRightEdge(c, table.columns.at(c).widthPixels, titleRow));
         m_text += QStringLiteral("\\pard\\ri-123\\nowidctlpar\\widctlpar\\intbl\\adjustright") +
-                  QStringLiteral(" {") + m_fontCodes + QStringLiteral("\\cgrid0");
+                  QStringLiteral(" {") + m_fontCodes +
+                  QStringLiteral("\\cgrid0 "); // the space ends the control word
         for (const QString &cell : cells)
             m_text += rtfText(cell) + QStringLiteral("\\cell ");
         m_text +=

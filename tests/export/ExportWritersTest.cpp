@@ -218,6 +218,62 @@ print(json.dumps(out))
     EXPECT_EQ(xlsx.at(4).toArray().at(0).toString(), formula) << "a text cell, never a formula";
 }
 
+// Values that readers used to get wrong: a price written with binary noise, a control
+// character that made a whole file unreadable, a first cell that ran into the RTF control word
+// before it, and a leading tab or carriage return a spreadsheet takes as a formula's start.
+TEST_F(ExportWriters, HardValuesReadBackWholeInEveryFormat) {
+    const QString control = QStringLiteral("Disk\x01 SSD");
+    ExportTable table;
+    table.columns = {{"Code", true, 90}, {"Name", true, 150}, {"Price", true, 80}};
+    table.rows = {{"2026-12-13", control, 19.99},
+                  {"0012345", QStringLiteral("\tTab"), 0.1 + 0.2},
+                  {"7", QStringLiteral("\rReturn"), 1e21}};
+    writeXml(table, "Row", path("hard.xml"));
+    const QString xmlScript = R"(
+import json, sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+print(json.dumps([[child.text.strip("\r\n") for child in record] for record in root]))
+)";
+    const QJsonArray xml = jsonRows(python(xmlScript, {path("hard.xml")}));
+    ASSERT_EQ(xml.size(), 3) << "a strict reader reads the whole file";
+    EXPECT_EQ(xml.at(0).toArray().at(1).toString(),
+              QString(control).replace(u'\x01', QChar(0xFFFD)));
+    EXPECT_EQ(xml.at(0).toArray().at(2).toString(), "19.99");
+    EXPECT_EQ(xml.at(1).toArray().at(2).toString(), "0.30000000000000004")
+        << "a value that is not 0.3 keeps its digits";
+    EXPECT_EQ(xml.at(2).toArray().at(2).toString(), "1000000000000000000000");
+
+    writeHtml(table, "Hard", "", "", path("hard.html"));
+    EXPECT_FALSE(contentOf(path("hard.html")).contains('\x01'));
+    EXPECT_TRUE(contentOf(path("hard.html")).contains(">19.99<") ||
+                contentOf(path("hard.html")).contains("19.99\r\n"));
+
+    writeRtf(table, "Hard", "", path("hard.rtf"));
+    const QString rtfScript = R"(
+import html, re, subprocess, sys
+out = subprocess.run(["unrtf", "--html", sys.argv[1]], capture_output=True, text=True).stdout
+print(html.unescape(re.sub(r"<[^>]+>", " ", out)))
+)";
+    const QString rtf = python(rtfScript, {path("hard.rtf")});
+    for (const char *whole : {"2026-12-13", "0012345", "19.99"})
+        EXPECT_TRUE(rtf.contains(QLatin1String(whole))) << whole << "\n" << rtf.toStdString();
+
+    writeCsv(table, path("hard.csv"));
+    const QString csvScript = R"(
+import csv, json, sys
+with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
+    print(json.dumps(list(csv.reader(f))))
+)";
+    const QJsonArray csv = jsonRows(python(csvScript, {path("hard.csv")}));
+    ASSERT_EQ(csv.size(), 4);
+    EXPECT_EQ(csv.at(1).toArray().at(2).toString(), "19.99");
+    EXPECT_EQ(csv.at(2).toArray().at(1).toString(), "'\tTab");
+    EXPECT_EQ(csv.at(3).toArray().at(1).toString(), "'\rReturn");
+
+    writeTabText(table, "Hard", "", path("hard.txt"));
+    EXPECT_TRUE(QString::fromUtf8(contentOf(path("hard.txt"))).contains("\t19.99\t"));
+}
+
 // An empty list still gives each format its frame; a file that cannot be written is
 // reported and an existing file stays as it was.
 TEST_F(ExportWriters, EmptyListsAndFailedWrites) {
