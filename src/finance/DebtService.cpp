@@ -258,6 +258,13 @@ int DebtService::saveParty(const PartyRecord &party) {
     });
 }
 
+int DebtService::entryCount(int partyId) {
+    return m_db
+        .scalar(QStringLiteral("SELECT count(*) FROM dugovanja WHERE f_duznik_id=:id"),
+                {{"id", partyId}})
+        .toInt();
+}
+
 // The party's row goes first, by the stamp the user saw, and takes its entries with it.
 void DebtService::deleteParty(int id, int seenStamp) {
     m_db.inTransaction([&] {

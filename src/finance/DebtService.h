@@ -102,6 +102,8 @@ public:
     LookupList activeParties();
     // Refuses an empty name (325) and a name another party holds, letter case ignored (323).
     int saveParty(const PartyRecord &party);
+    // The number of entries of the party, whatever their state.
+    int entryCount(int partyId);
     // Deletes the party with every entry of it, in one transaction, while the party still
     // carries seenStamp (RowChangedError 260 or 261 otherwise).
     void deleteParty(int id, int seenStamp);

@@ -5,8 +5,10 @@
 #include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
 #include "ui/HelpRequest.h"
 #include "ui/LanguageLabel.h"
+#include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WorkArea.h"
 
@@ -269,11 +271,24 @@ void PartyDialog::rereadAfterChange(int partyId, int row) {
     }
 }
 
-// Deletes without a question: the party's entries go with it.
+// The party's entries go with it, so the question names how many.
 void PartyDialog::deleteParty() {
     if (m_partyId == PartyRecord::newParty)
         return;
     const int partyId = m_partyId;
+    int entries = 0;
+    try {
+        entries = debtService().entryCount(partyId);
+    } catch (const MessageError &e) {
+        kovrel::showError(e.message());
+        return;
+    }
+    if (!Dialogs::current().askYesNo(
+            kovrel::lang(478, "Delete %1 together with its %2 debt and claim entries?")
+                .arg(m_naziv->text())
+                .arg(entries),
+            Dialogs::Question::Destructive))
+        return;
     const int row = m_grid->currentIndex().row();
     if (!runScreenWrite(
             [&] {

@@ -216,6 +216,11 @@ TEST_F(FinanceScreensTest, PartyDialogAddsAndDeletesAPartyWithItsEntries) {
     EXPECT_EQ(dialog->model()->data(dialog->model()->index(0, 2), Qt::DisplayRole).toString(),
               kovrel::formatAmount(-50));
     childNamed<QTableView>(dialog, "grid")->selectRow(0);
+    dialogs.yesNoAnswers << false << true;
+    childNamed<QPushButton>(dialog, "btnDelete")->click();
+    ASSERT_FALSE(dialogs.questions.isEmpty());
+    EXPECT_EQ(dialogs.questions.last(), lang(478).arg("Supplier A").arg(1));
+    EXPECT_EQ(dialog->model()->rowCount(), 1) << "answered no: nothing goes";
     childNamed<QPushButton>(dialog, "btnDelete")->click();
     EXPECT_EQ(dialog->model()->rowCount(), 0);
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM dugovanja").toInt(), 0);
