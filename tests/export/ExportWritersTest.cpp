@@ -45,6 +45,13 @@ QString python(const QString &script, const QStringList &arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Python's csv module, strict about quoting: every record as a list of fields.
+const QString csvReader = R"(
+import csv, json, sys
+with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
+    print(json.dumps(list(csv.reader(f))))
+)";
+
 QJsonArray jsonRows(const QString &output) {
     const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8());
     EXPECT_TRUE(document.isArray()) << output.toStdString();
@@ -185,12 +192,7 @@ TEST_F(ExportWriters, TabTextKeepsEveryRowOnOneLineAndDisarmsFormulas) {
 
 TEST_F(ExportWriters, CsvFollowsTheRfcAndXlsxHoldsTypedCells) {
     writeCsv(fixture(), path("list.csv"));
-    const QString csvScript = R"(
-import csv, json, sys
-with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
-    print(json.dumps(list(csv.reader(f))))
-)";
-    const QJsonArray csv = jsonRows(python(csvScript, {path("list.csv")}));
+    const QJsonArray csv = jsonRows(python(csvReader, {path("list.csv")}));
     ASSERT_EQ(csv.size(), 5);
     EXPECT_EQ(csv.at(0).toArray().at(0).toString(), "Component name");
     EXPECT_EQ(csv.at(0).toArray().size(), 4);
@@ -259,12 +261,7 @@ print(html.unescape(re.sub(r"<[^>]+>", " ", out)))
         EXPECT_TRUE(rtf.contains(QLatin1String(whole))) << whole << "\n" << rtf.toStdString();
 
     writeCsv(table, path("hard.csv"));
-    const QString csvScript = R"(
-import csv, json, sys
-with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
-    print(json.dumps(list(csv.reader(f))))
-)";
-    const QJsonArray csv = jsonRows(python(csvScript, {path("hard.csv")}));
+    const QJsonArray csv = jsonRows(python(csvReader, {path("hard.csv")}));
     ASSERT_EQ(csv.size(), 4);
     EXPECT_EQ(csv.at(1).toArray().at(2).toString(), "19.99");
     EXPECT_EQ(csv.at(2).toArray().at(1).toString(), "'\tTab");
