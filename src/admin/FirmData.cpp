@@ -30,8 +30,10 @@ int FirmDataService::save(const FirmTexts &texts) {
             m_db.run(QStringLiteral("UPDATE firmData SET firma=:firma, garancija=:garancija, "
                                     "random=random + 1 WHERE random=:seen"),
                      values);
-        const bool anyStored = m_db.firstRow(QStringLiteral("SELECT 1 FROM firmData")).has_value();
-        if (update.numRowsAffected() == 0) {
+        const bool updated = update.numRowsAffected() > 0;
+        if (!updated) {
+            const bool anyStored =
+                m_db.firstRow(QStringLiteral("SELECT 1 FROM firmData")).has_value();
             if (anyStored || texts.stamp != FirmTexts::noneStored)
                 throw RowChangedError(kovrel::lang(anyStored ? 260 : 261));
             m_db.run(QStringLiteral("INSERT INTO firmData (firma, garancija, random) VALUES "
@@ -39,7 +41,7 @@ int FirmDataService::save(const FirmTexts &texts) {
                      {{"firma", texts.firm}, {"garancija", texts.warranty}});
         }
         m_db.stampTableChange(QStringLiteral("FIRMDATA"));
-        return update.numRowsAffected() == 0 ? 0 : texts.stamp + 1;
+        return updated ? texts.stamp + 1 : 0;
     });
 }
 
