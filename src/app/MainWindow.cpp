@@ -219,6 +219,7 @@ void MainWindow::build() {
     const bool hideLoginChoice = loadLanguage();
     if (!m_startupError.isEmpty())
         return;
+    warnOfRefusedAmountFormat();
     m_charSetIndex = kovrel::charSetIndexOf(kovrel::storedCharSet(*m_registry));
     writeDebugLog(QStringLiteral("create step14"));
 
@@ -283,10 +284,24 @@ void MainWindow::readSettings() {
     const InitFileResult result =
         readInitFile(QDir(m_installationFolder).filePath(QStringLiteral("initFile.vq")));
     initSettings() = result.settings;
-    kovrel::setAmountFormat(initSettings().amountFormat);
+    if (!kovrel::setAmountFormat(initSettings().amountFormat)) {
+        m_refusedAmountFormat = initSettings().amountFormat;
+        m_amountFormatRefused = true;
+        initSettings().amountFormat = kovrel::defaultAmountFormat;
+    }
     if (!result.error.isEmpty())
         Dialogs::current().showPlainMessage(QStringLiteral("error reading initFile.vq:") +
                                             result.error);
+}
+
+// Shown once at start, after the language is read, so the shop learns why amounts look
+// different from what initFile.vq asks for.
+void MainWindow::warnOfRefusedAmountFormat() {
+    constexpr int refusedAmountFormatLine = 479;
+    if (!m_amountFormatRefused)
+        return;
+    Dialogs::current().showPlainMessage(kovrel::lang(refusedAmountFormatLine)
+                                            .arg(m_refusedAmountFormat, kovrel::defaultAmountFormat));
 }
 
 bool MainWindow::loadLanguage() {

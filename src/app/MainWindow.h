@@ -104,6 +104,7 @@ protected:
 private:
     void build();
     void readSettings();
+    void warnOfRefusedAmountFormat();
     void writeMissingPrintOptions();
     void openRegistry();
     bool loadLanguage(); // true when the login language choice was offered before
@@ -131,6 +132,8 @@ private:
     std::unique_ptr<LookupCache> m_lookups;
     std::unique_ptr<HelpViewer> m_help;
     QString m_startupError;
+    QString m_refusedAmountFormat;
+    bool m_amountFormatRefused = false;
     QStringList m_startupNotices;
     bool m_firstActivation = true;
     bool m_componentsChanged = true;

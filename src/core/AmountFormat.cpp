@@ -2,12 +2,13 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace {
 
-QString g_amountFormat = QStringLiteral("###0.00");
+QString g_amountFormat = kovrel::defaultAmountFormat;
 
 // Splits on ';' outside quoted text.
 QStringList splitSections(const QString &pattern) {
@@ -195,12 +196,36 @@ QString kovrel::formatWithPattern(double value, const QString &pattern) {
     return negativeSign ? QStringLiteral("-") + text : text;
 }
 
-void kovrel::setAmountFormat(const QString &pattern) {
-    g_amountFormat = pattern;
+bool kovrel::isUsableAmountPattern(const QString &pattern) {
+    return shapeOf(splitSections(pattern).at(0)).hasDigits;
+}
+
+bool kovrel::setAmountFormat(const QString &pattern) {
+    const bool usable = isUsableAmountPattern(pattern);
+    g_amountFormat = usable ? pattern : defaultAmountFormat;
+    return usable;
 }
 QString kovrel::amountFormat() {
     return g_amountFormat;
 }
 QString kovrel::formatAmount(double value) {
     return formatWithPattern(value, g_amountFormat);
+}
+
+double kovrel::roundedForReading(double value, int decimals) {
+    if (!std::isfinite(value))
+        return value;
+    QString intPart;
+    const QString frac = roundedDigits(value, std::max(decimals, 0), &intPart);
+    const QString text = frac.isEmpty() ? intPart : intPart + u'.' + frac;
+    const double magnitude = text.toDouble(); // the C locale's digits, as written above
+    return value < 0 ? -magnitude : magnitude;
+}
+
+int kovrel::amountDecimals() {
+    return shapeOf(splitSections(g_amountFormat).at(0)).maxFracDigits;
+}
+
+double kovrel::shownAmount(double value) {
+    return roundedForReading(value, amountDecimals());
 }

@@ -79,6 +79,38 @@ TEST_F(Helpers, AmountFormatRoundsTypedHalvesAwayFromZero) {
     EXPECT_EQ(kovrel::formatWithPattern(8.0749999, "0.00"), "8.07");
 }
 
+// The value a person reads is the value the digits show: a sum of shown amounts or an amount
+// spelled in words starts from it, never from the stored binary value.
+TEST_F(Helpers, ShownAmountIsTheNumberTheFormatterPrints) {
+    kovrel::setAmountFormat("#,##0.00");
+    for (long long cents = 0; cents < 200000; cents += 7) {
+        const double value = (cents * 10 + 5) / 1000.0; // every x.xx5
+        const double shown = kovrel::shownAmount(value);
+        ASSERT_EQ(kovrel::formatWithPattern(shown, "0.00"),
+                  kovrel::formatWithPattern(value, "0.00"))
+            << value;
+        ASSERT_EQ(kovrel::shownAmount(-value), -shown);
+    }
+    EXPECT_EQ(kovrel::shownAmount(4730.735), 4730.74);
+    EXPECT_EQ(kovrel::shownAmount(99999999.995), 100000000.0);
+    EXPECT_EQ(kovrel::roundedForReading(3.6670000000000003, 3), 3.667);
+    EXPECT_EQ(kovrel::roundedForReading(2.5, 0), 3);
+    kovrel::setAmountFormat("0.000");
+    EXPECT_EQ(kovrel::amountDecimals(), 3);
+    kovrel::setAmountFormat(kovrel::defaultAmountFormat);
+}
+
+TEST_F(Helpers, UnusableAmountFormatLeavesTheDefault) {
+    for (const char *pattern : {"", "'", ";", "'0.00'", "EUR", ";0.00"}) {
+        EXPECT_FALSE(kovrel::setAmountFormat(QString::fromUtf8(pattern))) << pattern;
+        EXPECT_EQ(kovrel::amountFormat(), kovrel::defaultAmountFormat);
+        EXPECT_EQ(kovrel::formatAmount(12.5), "12.50");
+    }
+    EXPECT_TRUE(kovrel::setAmountFormat("#,##0.00 'EUR'"));
+    EXPECT_EQ(kovrel::formatAmount(1234.5), "1,234.50 EUR");
+    kovrel::setAmountFormat(kovrel::defaultAmountFormat);
+}
+
 TEST_F(Helpers, PadLeft16RightAlignsTrimmedText) {
     EXPECT_EQ(kovrel::padLeft16("123456789012345").size(), 16);
     EXPECT_EQ(kovrel::padLeft16("  12.50 "), QString(11, u' ') + "12.50");
