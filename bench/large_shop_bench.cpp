@@ -376,7 +376,7 @@ void bareSave(const SaleDocument &sale, QSqlQuery &document, QSqlQuery &line, QS
     const QVariant saleId = document.lastInsertId();
     for (const SaleLineRecord &l : sale.lines) {
         for (const QVariant &value : QVariantList{saleId, l.componentId, l.unitPrice, l.quantity,
-                                                  l.rebatePercent, l.serialNumbers})
+                                                  l.rebatePercent, l.serialNumbers, l.buyPrice})
             line.addBindValue(value);
         line.exec();
         stock.addBindValue(l.quantity);
@@ -392,7 +392,7 @@ void saveTenLineSale(benchmark::State &state) {
     QSqlQuery document(g_db->conn()), line(g_db->conn()), stock(g_db->conn());
     document.prepare(QString::fromLatin1(bareSaleDocument));
     line.prepare("INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatStavka, "
-                 "serijskiBroj) VALUES (?,?,?,?,?,?)");
+                 "serijskiBroj, buy_price) VALUES (?,?,?,?,?,?,?)");
     stock.prepare("UPDATE component SET number = number - ?, random = random + 1 WHERE comp_id=?");
     comparePair(
         state, "save a 10-line sale (document, lines, stock)",

@@ -79,7 +79,7 @@ struct BareStatements {
                          "customer_name, payed, payed_date, samosuma, suma) VALUES "
                          "(1, ?, 0, 4242, ?, 'f', ?, ?, ?) RETURNING out_id");
         line.prepare("INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatstavka, "
-                     "serijskibroj) VALUES (?, ?, ?, ?, ?, '')");
+                     "serijskibroj, buy_price) VALUES (?, ?, ?, ?, ?, '', ?)");
         stock.prepare(
             "UPDATE component SET number = number - ?, random = random + 1 WHERE comp_id=?");
     }
@@ -101,7 +101,8 @@ void bareSave(BareStatements &bare, const QString &begin, const SaleDocument &sa
     bare.document.finish();
     for (const SaleLineRecord &l : sale.lines) {
         for (const QVariant &value :
-             QVariantList{saleId, l.componentId, l.unitPrice, l.quantity, l.rebatePercent})
+             QVariantList{saleId, l.componentId, l.unitPrice, l.quantity, l.rebatePercent,
+                          l.buyPrice})
             bare.line.addBindValue(value);
         exec(bare.line);
         bare.stock.addBindValue(l.quantity);

@@ -4,6 +4,7 @@
 
 #include "controls/RebateMarker.h"
 #include "controls/SellLabel.h"
+#include "core/SaleLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/WidgetHelpers.h"
@@ -136,8 +137,7 @@ void SaleRowBox::moveTo(int x, int y) {
 }
 
 void SaleRowBox::recalcLineTotal() {
-    const double gross = m_quantity * m_unitPrice;
-    m_lineTotal = gross - gross * m_rebatePercent / 100;
+    m_lineTotal = kovrel::saleLineTotal(m_quantity, m_unitPrice, m_rebatePercent);
 }
 
 void SaleRowBox::refreshLabels() {

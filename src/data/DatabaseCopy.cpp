@@ -72,7 +72,8 @@ void resetSequence(Database &target, const schema::Table &table) {
 void verifyTable(Database &source, Database &target, const schema::Table &table) {
     QStringList measures{QStringLiteral("count(*)")};
     for (const schema::Column &column : table.columns)
-        if (column.type == schema::ColumnType::Float)
+        if (column.type == schema::ColumnType::Float ||
+            column.type == schema::ColumnType::OptionalFloat)
             measures << QStringLiteral("COALESCE(sum(%1), 0)")
                             .arg(SqlDialect::quotedName(QString::fromLatin1(column.name)));
     const QString sql = QStringLiteral("SELECT %1 FROM %2")

@@ -144,7 +144,10 @@ const QList<Table> allTables = {
       {"col", T::Integer},
       {"price", T::Float},
       {"rabatStavka", T::Float},
-      {"serijskiBroj", T::Text}}},
+      {"serijskiBroj", T::Text},
+      // The buy price when sold: a re-save keeps the sale's profit. Unknown (NULL) for the
+      // lines of an older database.
+      {"buy_price", T::OptionalFloat, 5}}},
     {"rate",
      {{"f_comp_out_id", T::Integer},
       {"brojRate", T::Integer},
@@ -301,6 +304,8 @@ QString typeSql(ColumnType type, const SqlDialect &dialect) {
         return dialect.integerType() + QStringLiteral(" NOT NULL DEFAULT 0");
     case T::Float:
         return QStringLiteral("DOUBLE PRECISION NOT NULL DEFAULT 0");
+    case T::OptionalFloat:
+        return QStringLiteral("DOUBLE PRECISION");
     case T::YesNo:
         return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
     case T::DateTime:

@@ -20,7 +20,7 @@ namespace schema {
 // column of the master tables and the tables of the batches and of the rows they changed);
 // version 4 refuses an invoice number on two documents (a unique index) and stamps the firm
 // data.
-constexpr int currentVersion = 4;
+constexpr int currentVersion = 5;
 // The unique index of invoice numbers.
 constexpr const char *invoiceNumberIndex = "ix_comp_out_invoice_number";
 // Marks the file as this program's database (PRAGMA application_id on SQLite): "KOVR".
@@ -30,6 +30,7 @@ enum class ColumnType {
     AutoId,
     Integer,
     Float,
+    OptionalFloat, // a number that may be unknown (NULL)
     YesNo,
     DateTime,
     Text,

@@ -238,6 +238,11 @@ void upgradeFromVersion3(Database &db) {
                                                                       "EXISTS")));
 }
 
+// The buy price stored with each sale line.
+void upgradeFromVersion4(Database &db) {
+    addLaterColumns(db, 4);
+}
+
 } // namespace
 
 ServerContent inspectServer(Database &db) {
@@ -268,6 +273,8 @@ void upgrade(Database &db, int fromVersion) {
             upgradeFromVersion2(db);
         if (fromVersion <= 3)
             upgradeFromVersion3(db);
+        if (fromVersion <= 4)
+            upgradeFromVersion4(db);
     }
     for (const QString &statement :
          db.dialect().markSchemaStatements(currentVersion, applicationId))

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace {
@@ -72,16 +73,19 @@ bool isForbiddenInMarkup(const QString &text, qsizetype i) {
     return false;
 }
 
-QString markupEscaped(const QString &text) {
+// Counts the characters it replaces into `replaced`.
+QString markupEscaped(const QString &text, qsizetype &replaced) {
     QString allowed = text;
     for (qsizetype i = 0; i < allowed.size(); ++i)
-        if (isForbiddenInMarkup(text, i))
+        if (isForbiddenInMarkup(text, i)) {
             allowed[i] = QChar::ReplacementCharacter;
+            ++replaced;
+        }
     return allowed.toHtmlEscaped(); // & < > "
 }
 
-QString xmlEscaped(const QString &text) {
-    return markupEscaped(text).replace(u'\'', QStringLiteral("&apos;"));
+QString xmlEscaped(const QString &text, qsizetype &replaced) {
+    return markupEscaped(text, replaced).replace(u'\'', QStringLiteral("&apos;"));
 }
 
 // A column title as an XML name: spaces and every other character a name cannot hold become
@@ -124,7 +128,8 @@ QString exportText(const QVariant &value) {
     return value.toString();
 }
 
-void writeXml(const ExportTable &table, const QString &recordName, const QString &path) {
+ExportNotes writeXml(const ExportTable &table, const QString &recordName, const QString &path) {
+    ExportNotes notes;
     QStringList items = {QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + crlf,
                          u'<' + recordName + QStringLiteral("_Data>") + crlf};
     QStringList tags;
@@ -133,12 +138,14 @@ void writeXml(const ExportTable &table, const QString &recordName, const QString
     for (const QVariantList &row : table.rows) {
         items << u'<' + recordName + u'>' + crlf;
         for (qsizetype c = 0; c < tags.size(); ++c)
-            items << u'<' + tags.at(c) + u'>' << xmlEscaped(exportText(row.value(c)))
+            items << u'<' + tags.at(c) + u'>'
+                  << xmlEscaped(exportText(row.value(c)), notes.replacedCharacters)
                   << QStringLiteral("</") + tags.at(c) + u'>' + crlf;
         items << QStringLiteral("</") + recordName + u'>' + crlf;
     }
     items << QStringLiteral("</") + recordName + QStringLiteral("_Data>") + crlf;
     writeWhole(path, itemsWithLineEnds(items));
+    return notes;
 }
 
 namespace {
@@ -175,9 +182,11 @@ QString htmlFooterTable(const QString &footer) {
 
 } // namespace
 
-void writeHtml(const ExportTable &table, const QString &title, const QString &footer,
-               const QString &htmlStyle, const QString &path) {
-    const QString safeTitle = markupEscaped(title);
+ExportNotes writeHtml(const ExportTable &table, const QString &title, const QString &footer,
+                      const QString &htmlStyle, const QString &path) {
+    ExportNotes notes;
+    qsizetype &replaced = notes.replacedCharacters;
+    const QString safeTitle = markupEscaped(title, replaced);
     QStringList items = {
         QStringLiteral("<html>") + crlf + QStringLiteral("<head>") + crlf +
             QStringLiteral("<meta charset=\"UTF-8\">") + crlf + QStringLiteral("<title>") +
@@ -192,7 +201,7 @@ void writeHtml(const ExportTable &table, const QString &title, const QString &fo
         QStringLiteral("   <tr class=\"rowHeader\">") + crlf};
     for (const ExportColumn &column : table.columns)
         if (column.visible)
-            items << QStringLiteral("         <td nowrap>") + markupEscaped(column.title) +
+            items << QStringLiteral("         <td nowrap>") + markupEscaped(column.title, replaced) +
                          QStringLiteral("</td>") + crlf;
     items << QStringLiteral("   </tr>");
     for (const QVariantList &row : table.rows) {
@@ -202,14 +211,15 @@ void writeHtml(const ExportTable &table, const QString &title, const QString &fo
                 continue;
             const QString text = exportText(row.value(c));
             items << QStringLiteral("         <td nowrap>")
-                  << (text.isEmpty() ? QStringLiteral("&nbsp;") : markupEscaped(text))
+                  << (text.isEmpty() ? QStringLiteral("&nbsp;") : markupEscaped(text, replaced))
                   << QStringLiteral("         </td>") + crlf;
         }
         items << QStringLiteral("   </tr>");
     }
     items << QStringLiteral("</table>") + crlf + QStringLiteral("<br><br>")
-          << htmlFooterTable(markupEscaped(footer)) << QStringLiteral("</body></html>");
+          << htmlFooterTable(markupEscaped(footer, replaced)) << QStringLiteral("</body></html>");
     writeWhole(path, itemsWithLineEnds(items));
+    return notes;
 }
 
 void writeTabText(const ExportTable &table, const QString &title, const QString &footer,
@@ -433,9 +443,62 @@ lxw_datetime excelDateTime(const QDateTime &when) {
                         when.time().minute(), static_cast<double>(when.time().second())};
 }
 
+// One workbook being written: every call of the library is checked, and the first error
+// stops the export with the library's reason; the temporary file goes with it.
+class WorkbookWriter {
+public:
+    WorkbookWriter(const QString &path, const QByteArray &fileName)
+        : m_path(path), m_workbook(workbook_new(fileName.constData())) {
+        if (!m_workbook)
+            throw cannotWrite(path, QStringLiteral("the workbook could not be started"));
+    }
+    ~WorkbookWriter() {
+        if (m_workbook)
+            workbook_close(m_workbook); // after a failure: the file is removed by its owner
+    }
+    WorkbookWriter(const WorkbookWriter &) = delete;
+    WorkbookWriter &operator=(const WorkbookWriter &) = delete;
+
+    lxw_workbook *workbook() const { return m_workbook; }
+
+    void check(lxw_error result) const {
+        if (result != LXW_NO_ERROR)
+            throw cannotWrite(m_path, QString::fromUtf8(lxw_strerror(result)));
+    }
+    template <typename Pointer> Pointer *required(Pointer *made) const {
+        if (!made)
+            throw cannotWrite(m_path, QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        return made;
+    }
+    lxw_format *format() const { return required(workbook_add_format(m_workbook)); }
+
+    void close() {
+        lxw_workbook *workbook = std::exchange(m_workbook, nullptr);
+        check(workbook_close(workbook));
+    }
+
+private:
+    QString m_path;
+    lxw_workbook *m_workbook;
+};
+
+// A text as long as a cell holds: a longer one is cut and ends with "…", never split inside
+// a character.
+QString cellSizedText(const QString &text, qsizetype &shortened) {
+    if (text.size() <= workbookMaxCellText)
+        return text;
+    ++shortened;
+    qsizetype keep = workbookMaxCellText - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
 } // namespace
 
-void writeXlsx(const ExportTable &table, const QString &sheetTitle, const QString &path) {
+ExportNotes writeXlsx(const ExportTable &table, const QString &sheetTitle, const QString &path) {
+    if (table.rows.size() > workbookMaxRows)
+        throw UserError(kovrel::lang(482).arg(workbookMaxRows).arg(table.rows.size()));
     // The workbook library writes by file name: a temporary file beside the target, renamed
     // over it at the end.
     QTemporaryFile temporary(
@@ -444,56 +507,59 @@ void writeXlsx(const ExportTable &table, const QString &sheetTitle, const QStrin
         throw cannotWrite(path, temporary.errorString());
     temporary.close();
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-    lxw_workbook *workbook = workbook_new(temporaryName.constData());
-    if (!workbook)
-        throw cannotWrite(path, QStringLiteral("the workbook could not be started"));
+    ExportNotes notes;
+    WorkbookWriter writer(path, temporaryName);
+    lxw_workbook *workbook = writer.workbook();
     lxw_doc_properties properties{};
     const QByteArray title = sheetTitle.toUtf8();
     properties.title = const_cast<char *>(title.constData());
-    workbook_set_properties(workbook, &properties);
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
-    lxw_format *bold = workbook_add_format(workbook);
+    writer.check(workbook_set_properties(workbook, &properties));
+    lxw_worksheet *sheet = writer.required(workbook_add_worksheet(workbook, nullptr));
+    lxw_format *bold = writer.format();
     format_set_bold(bold);
-    lxw_format *dateFormat = workbook_add_format(workbook);
+    lxw_format *dateFormat = writer.format();
     format_set_num_format(dateFormat, "yyyy-mm-dd");
-    lxw_format *dateTimeFormat = workbook_add_format(workbook);
+    lxw_format *dateTimeFormat = writer.format();
     format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm");
+    const auto writeText = [&](lxw_row_t r, lxw_col_t c, const QString &text, lxw_format *format) {
+        const QByteArray utf8 = cellSizedText(text, notes.shortenedCells).toUtf8();
+        writer.check(worksheet_write_string(sheet, r, c, utf8.constData(), format));
+    };
 
     lxw_col_t target = 0;
     for (qsizetype c = 0; c < table.columns.size(); ++c) {
         const ExportColumn &column = table.columns.at(c);
         if (!column.visible)
             continue;
-        worksheet_write_string(sheet, 0, target, column.title.toUtf8().constData(), bold);
-        worksheet_set_column(sheet, target, target, std::max(8.0, column.widthPixels / 7.0),
-                             nullptr);
+        writeText(0, target, column.title, bold);
+        writer.check(worksheet_set_column(sheet, target, target,
+                                          std::max(8.0, column.widthPixels / 7.0), nullptr));
         lxw_row_t r = 1;
         for (const QVariantList &row : table.rows) {
             const QVariant value = row.value(c);
             if (isNumber(value)) {
-                worksheet_write_number(sheet, r, target, value.toDouble(), nullptr);
+                writer.check(worksheet_write_number(sheet, r, target, value.toDouble(), nullptr));
             } else if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid()) {
                 const QDateTime when = value.toDateTime();
                 lxw_datetime stamp = excelDateTime(when);
-                worksheet_write_datetime(sheet, r, target, &stamp,
-                                         when.time() == QTime(0, 0) ? dateFormat : dateTimeFormat);
+                writer.check(worksheet_write_datetime(
+                    sheet, r, target, &stamp,
+                    when.time() == QTime(0, 0) ? dateFormat : dateTimeFormat));
             } else if (value.typeId() == QMetaType::QDate && value.toDate().isValid()) {
                 lxw_datetime stamp = excelDateTime(QDateTime(value.toDate(), QTime(0, 0)));
-                worksheet_write_datetime(sheet, r, target, &stamp, dateFormat);
+                writer.check(worksheet_write_datetime(sheet, r, target, &stamp, dateFormat));
             } else {
-                worksheet_write_string(sheet, r, target, exportText(value).toUtf8().constData(),
-                                       nullptr);
+                writeText(r, target, exportText(value), nullptr);
             }
             ++r;
         }
         ++target;
     }
-    const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR)
-        throw cannotWrite(path, QString::fromUtf8(lxw_strerror(result)));
+    writer.close();
     if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0)
         throw cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
     temporary.setAutoRemove(false);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                     QFile::ReadOther);
+    return notes;
 }

@@ -19,6 +19,16 @@ struct ExportTable {
     QFont font; // the list's font (the RTF file takes its name and size)
 };
 
+// What a writer had to change so the file can be read; the user is told when it is done.
+struct ExportNotes {
+    qsizetype replacedCharacters = 0; // characters XML and HTML cannot hold, written as U+FFFD
+    qsizetype shortenedCells = 0;     // texts longer than a workbook cell holds, cut with "…"
+};
+
+// The most rows a workbook sheet holds below its title row, and the longest text of a cell.
+constexpr qsizetype workbookMaxRows = 1048575;
+constexpr qsizetype workbookMaxCellText = 32767;
+
 // The value of a cell as text: the stored value's plain text (numbers with a decimal point,
 // dates as ISO dates), never the screen's display format.
 QString exportText(const QVariant &value);
@@ -28,11 +38,11 @@ QString exportText(const QVariant &value);
 // as it was. Failures throw UserError with the reason.
 
 // XML: every column, shown or hidden; tags from the column titles made valid XML names.
-void writeXml(const ExportTable &table, const QString &recordName, const QString &path);
+ExportNotes writeXml(const ExportTable &table, const QString &recordName, const QString &path);
 // HTML page: the shown columns, the title above and the footer with date and time below;
 // htmlStyle is the style text put in the page's head (the content of html/htmlStyle.vq).
-void writeHtml(const ExportTable &table, const QString &title, const QString &footer,
-               const QString &htmlStyle, const QString &path);
+ExportNotes writeHtml(const ExportTable &table, const QString &title, const QString &footer,
+                      const QString &htmlStyle, const QString &path);
 // RTF document: the title, then every column as a table.
 void writeRtf(const ExportTable &table, const QString &title, const QString &footer,
               const QString &path);
@@ -42,8 +52,9 @@ void writeTabText(const ExportTable &table, const QString &title, const QString 
 // CSV (RFC 4180, UTF-8): the shown columns' titles, then one record per row.
 void writeCsv(const ExportTable &table, const QString &path);
 // Excel workbook: the shown columns' titles as a header row, numbers as numbers, dates as
-// dates, texts as texts.
-void writeXlsx(const ExportTable &table, const QString &sheetTitle, const QString &path);
+// dates, texts as texts. A list longer than a sheet is refused; a text longer than a cell is
+// cut and ends with "…". Every call of the workbook library is checked.
+ExportNotes writeXlsx(const ExportTable &table, const QString &sheetTitle, const QString &path);
 
 // The text of html/htmlStyle.vq below the installation folder, its lines joined by CR LF with
 // a CR LF after the last; empty when the file does not exist.

@@ -110,12 +110,11 @@ Document askDocument(const FormatEntry &entry, const ListExportSource &source) {
     return {dialog.documentFileName(), dialog.documentTitle(), dialog.documentFooter()};
 }
 
-void writeDocument(ExportFormat format, const ExportTable &table, const ListExportSource &source,
-                   const Document &document) {
+ExportNotes writeDocument(ExportFormat format, const ExportTable &table,
+                          const ListExportSource &source, const Document &document) {
     switch (format) {
     case ExportFormat::Xml:
-        writeXml(table, source.recordName, document.path);
-        break;
+        return writeXml(table, source.recordName, document.path);
     case ExportFormat::Rtf:
         writeRtf(table, document.title, document.footer, document.path);
         break;
@@ -123,19 +122,29 @@ void writeDocument(ExportFormat format, const ExportTable &table, const ListExpo
         const QString style = Session::hasInstance()
                                   ? htmlStyleText(Session::instance().folders().program)
                                   : QString();
-        writeHtml(table, document.title, document.footer, style, document.path);
-        break;
+        return writeHtml(table, document.title, document.footer, style, document.path);
     }
     case ExportFormat::TabText:
         writeTabText(table, document.title, document.footer, document.path);
         break;
     case ExportFormat::Xlsx:
-        writeXlsx(table, source.fileStem, document.path);
-        break;
+        return writeXlsx(table, source.fileStem, document.path);
     case ExportFormat::Csv:
         writeCsv(table, document.path);
         break;
     }
+    return {};
+}
+
+// A file written whole says nothing; one the writer had to change says what changed.
+void tellWhatTheFileChanged(const ExportNotes &notes) {
+    QStringList changes;
+    if (notes.replacedCharacters > 0)
+        changes << kovrel::lang(483).arg(notes.replacedCharacters);
+    if (notes.shortenedCells > 0)
+        changes << kovrel::lang(484).arg(notes.shortenedCells).arg(workbookMaxCellText);
+    if (!changes.isEmpty())
+        Dialogs::current().showPlainMessage(changes.join(u'\n'));
 }
 
 } // namespace
@@ -169,8 +178,10 @@ void exportList(ExportFormat format, const ListExportSource &source) {
     lastExportFolder() = QFileInfo(document.path).absolutePath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        writeDocument(format, exportTableOf(*source.grid), source, document);
+        const ExportNotes notes =
+            writeDocument(format, exportTableOf(*source.grid), source, document);
         QApplication::restoreOverrideCursor();
+        tellWhatTheFileChanged(notes);
     } catch (const std::exception &error) {
         QApplication::restoreOverrideCursor();
         Dialogs::current().showError(QString::fromUtf8(error.what()));

@@ -75,6 +75,7 @@ std::optional<bool> fileYesNo(const QString &text) {
 bool sameStored(schema::ColumnType type, const QVariant &stored, const QVariant &given) {
     switch (type) {
     case schema::ColumnType::Float:
+    case schema::ColumnType::OptionalFloat:
         return stored.toDouble() == given.toDouble();
     case schema::ColumnType::Text:
         return stored.toString() == given.toString();
@@ -86,6 +87,7 @@ bool sameStored(schema::ColumnType type, const QVariant &stored, const QVariant 
 QVariant asStored(schema::ColumnType type, const QVariant &value) {
     switch (type) {
     case schema::ColumnType::Float:
+    case schema::ColumnType::OptionalFloat:
         return value.toDouble();
     case schema::ColumnType::Text:
         return value.toString();

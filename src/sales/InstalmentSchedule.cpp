@@ -1,12 +1,13 @@
 #include "sales/InstalmentSchedule.h"
 
+#include "core/AmountFormat.h"
 #include "core/Dates.h"
 #include "core/Errors.h"
 #include "core/Numbers.h"
-#include "core/Rounding.h"
 #include "lang/LanguageTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr int amountColumn = 14; // 0-based start of the amount text
 constexpr int amountWidth = 16;
 constexpr int amountLabelLine = 107;
 constexpr int invalidNumberLine = 231;
+constexpr int paidAboveTotalLine = 480;
 
 std::optional<double> amountOf(const InstalmentLine &line) {
     return kovrel::parseNumber(line.amountText.trimmed());
@@ -37,30 +39,70 @@ void InstalmentSchedule::setPaid(int index, bool paid) {
     m_lines[index].paid = paid;
 }
 
+namespace {
+
+// Amounts in thousandths, the precision a sale total is stored with, so the shares add up
+// exactly.
+long long inThousandths(double amount) {
+    return std::llround(amount * 1000);
+}
+
+// The unit an instalment is rounded to: the smallest amount the shop's amount format shows,
+// so the printed instalments add up to the printed total too.
+long long shareUnitInThousandths() {
+    long long unit = 1;
+    for (int d = std::clamp(kovrel::amountDecimals(), 0, 3); d < 3; ++d)
+        unit *= 10;
+    return unit;
+}
+
+// `left` split into `count` shares of whole units, the last taking the remainder. Halves
+// round up, unless that would leave the last share negative.
+QList<long long> sharesOf(long long left, int count) {
+    const long long unit = shareUnitInThousandths();
+    long long share = (2 * left + count * unit) / (2 * count * unit) * unit;
+    if (share * (count - 1) > left)
+        share = left / count / unit * unit;
+    QList<long long> shares(count, share);
+    shares.last() = left - share * (count - 1);
+    return shares;
+}
+
+QString amountText(long long thousandths) {
+    return kovrel::numberToEditText(static_cast<double>(thousandths) / 1000);
+}
+
+} // namespace
+
 void InstalmentSchedule::recalculate(double saleTotal, const QDate &saleDate) {
     if (m_lines.isEmpty())
         return;
-    double paidSum = 0;
+    long long paidSum = 0;
     int paidCount = 0;
     for (const InstalmentLine &line : std::as_const(m_lines)) {
         if (!line.paid)
             continue;
         const auto amount = amountOf(line);
-        if (!amount)
+        if (!amount || !std::isfinite(*amount) || *amount < 0)
             throw UserError(kovrel::lang(invalidNumberLine) + u' ' + kovrel::lang(amountLabelLine));
-        paidSum += *amount;
+        paidSum += inThousandths(*amount);
         ++paidCount;
     }
+    const long long total = inThousandths(saleTotal);
+    if (paidSum > total)
+        throw UserError(kovrel::lang(paidAboveTotalLine)
+                            .arg(kovrel::formatAmount(paidSum / 1000.0),
+                                 kovrel::formatAmount(saleTotal)));
     if (paidCount == count())
         return;
-    const QString share =
-        kovrel::numberToEditText(kovrel::roundTo3((saleTotal - paidSum) / (count() - paidCount)));
+    const QList<long long> shares = sharesOf(total - paidSum, count() - paidCount);
     QDate due = saleDate;
+    int next = 0;
     for (InstalmentLine &line : m_lines) {
         if (line.paid)
             continue;
         line.dueDate = due;
-        line.amountText = share;
+        line.amountText = amountText(shares.at(next++));
         // QDate clamps the 31st to the month's last day, and the next step counts on from it.
         due = due.addMonths(1);
     }

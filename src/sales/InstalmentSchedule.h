@@ -16,9 +16,10 @@ struct InstalmentLine {
     bool operator==(const InstalmentLine &) const = default;
 };
 
-// The instalments of the sale on screen. Paid lines keep their amount and date; every unpaid
-// line shares what the paid ones leave of the sale total, rounded to 0.001, and falls due a
-// calendar month after the one before it, the first on the sale date.
+// The instalments of the sale on screen. Paid lines keep their amount and date; the unpaid
+// lines share what the paid ones leave of the sale total in equal amounts the amount format
+// shows whole, the last taking the remainder so the schedule adds up to the total. Each falls
+// due a calendar month after the one before it, the first on the sale date.
 class InstalmentSchedule {
 public:
     static constexpr int maxInstalments = 99;
@@ -34,8 +35,9 @@ public:
     void setLine(int index, const InstalmentLine &line);
     void setPaid(int index, bool paid);
 
-    // Rewrites the unpaid lines from the sale total. A paid line whose amount is no number
-    // raises UserError and leaves every line as it was.
+    // Rewrites the unpaid lines from the sale total. A paid line whose amount is no number or
+    // negative, or paid lines adding up to more than the total, raise UserError and leave every
+    // line as it was.
     void recalculate(double saleTotal, const QDate &saleDate);
 
     // The line as the list shows it, in the fixed layout: number right-aligned in characters

@@ -74,20 +74,23 @@ void InvoiceNumberDialog::applyLanguage() {
     setWindowTitle(kovrel::lang(newSaleTitleLine));
 }
 
-void InvoiceNumberDialog::prepare(int saleId) {
+void InvoiceNumberDialog::prepare(int saleId, bool proForma) {
     m_saleId = saleId;
     SaleService service = m_service();
     const bool stored = saleId >= 0;
     setWindowTitle(kovrel::lang(stored ? storedSaleTitleLine : newSaleTitleLine));
     setPopupTitle(windowTitle());
-    m_number->setText(stored ? service.storedInvoiceNumber(saleId) : QString());
     const LastInvoiceNumbers last = service.lastInvoiceNumbers();
+    // A new document is offered the number after the highest of its series.
+    m_number->setText(stored     ? service.storedInvoiceNumber(saleId)
+                      : proForma ? last.nextProForma
+                                 : last.nextInvoice);
     m_lastInvoice->setText(last.invoice.isEmpty() ? QStringLiteral("0") : last.invoice);
     m_lastProForma->setText(last.proForma.isEmpty() ? QStringLiteral("0") : last.proForma);
 }
 
-std::optional<QString> InvoiceNumberDialog::askNumber(int saleId) {
-    prepare(saleId);
+std::optional<QString> InvoiceNumberDialog::askNumber(int saleId, bool proForma) {
+    prepare(saleId, proForma);
     m_number->setFocus();
     if (Dialogs::current().execDialog(*this) != QDialog::Accepted)
         return std::nullopt;

@@ -22,10 +22,11 @@ public:
     explicit InvoiceNumberDialog(ServiceSource service, QWidget *parent = nullptr);
 
     // Shows the dialog modally for the sale (SaleDocument::newSaleId for a new one); the
-    // trimmed number after "Nastavi", none when cancelled.
-    std::optional<QString> askNumber(int saleId);
+    // trimmed number after "Nastavi", none when cancelled. A new sale is offered the next
+    // number of its kind.
+    std::optional<QString> askNumber(int saleId, bool proForma = false);
     // The fields for the sale without showing the dialog.
-    void prepare(int saleId);
+    void prepare(int saleId, bool proForma = false);
     QString number() const;
     void applyLanguage() override;
 

@@ -915,7 +915,7 @@ std::optional<QString> SaleArea::askInvoiceNumber() {
     // With numbering turned off since, a stored sale keeps the number it was printed with.
     if (!initSettings().invoiceNumbers)
         return m_storedInvoiceNumber;
-    return m_invoiceDialog->askNumber(m_saleId);
+    return m_invoiceDialog->askNumber(m_saleId, m_proForma->isChecked());
 }
 
 SaleDocument SaleArea::saleFromScreen(const TaxValues &values) {
@@ -940,6 +940,7 @@ SaleDocument SaleArea::saleFromScreen(const TaxValues &values) {
         line.quantity = row->Quantity();
         line.unitPrice = row->UnitPrice();
         line.rebatePercent = row->RebatePercent();
+        line.buyPrice = row->BuyPrice();
         line.serialNumbers = m_serials->list().serialNumbersOf(SaleRowPanel::serialKeyOf(row));
         sale.lines.append(line);
     }

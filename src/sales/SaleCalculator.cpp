@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "core/Rounding.h"
+#include "core/SaleLine.h"
 
 #include "lang/LanguageTable.h"
 
@@ -107,8 +108,7 @@ SaleCalculator::SaleCalculator(TaxSettings settings, AmountFormatter formatAmoun
     : m_settings(settings), m_formatAmount(std::move(formatAmount)) {}
 
 double SaleCalculator::lineTotal(int quantity, double unitPrice, double rebatePercent) {
-    const long double gross = static_cast<long double>(quantity) * unitPrice;
-    return static_cast<double>(gross - gross * rebatePercent / 100);
+    return kovrel::saleLineTotal(quantity, unitPrice, rebatePercent);
 }
 
 TaxCheckResult SaleCalculator::checkInputs(const SaleTaxInputs &inputs, TaxCheckRule rule) const {

@@ -17,11 +17,13 @@ struct SaleLineRecord {
     double unitPrice = 0;     // stored unrounded
     double rebatePercent = 0; // rabatStavka, stored unrounded
     QString serialNumbers;    // the serial numbers of the pieces, free text
+    // The buy price when the line was sold, stored with it so the sale's profit stays what it
+    // was; a line of an older database reads back the component's price of today.
+    double buyPrice = 0;
 
     // Read back with a stored sale: the component as it is now.
     QString componentName;
     int groupId = 0;
-    double buyPrice = 0;
     int stock = 0;
 };
 
@@ -80,10 +82,15 @@ struct SavedSale {
     int stamp = 0;                       // the document's new version stamp
 };
 
-// The last invoice and pro-forma numbers: those of the latest sale date; empty when none.
+// The invoice and pro-forma numbers in use. A series is the text around the last run of digits
+// of the latest sale's number ("2026/" and "" in "2026/17"); `invoice` and `proForma` are the
+// highest numbers of their series, whatever their date, and the next ones follow them, keeping
+// the width of their digits. Empty when there is none, or when the number holds no digits.
 struct LastInvoiceNumbers {
     QString invoice;
     QString proForma;
+    QString nextInvoice;
+    QString nextProForma;
 };
 
 // A sale found by a serial number of a piece sold.

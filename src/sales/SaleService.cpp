@@ -1,5 +1,6 @@
 #include "sales/SaleService.h"
 
+#include "core/AmountFormat.h"
 #include "core/Errors.h"
 #include "core/Stamps.h"
 #include "core/TextKeys.h"
@@ -11,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +26,13 @@ constexpr int chosenCustomerLine = 342;
 constexpr int vanishedComponentLine = 191;
 constexpr int vanishedSaleLine = 261;
 constexpr int vanishedCustomerLine = 476;
+constexpr int invalidNumberLine = 231;
+constexpr int amountTitleLine = 107;
+constexpr int priceTitleLine = 108;
+constexpr int rebateRangeLine = 157;
+constexpr int quantityRangeLine = 194;
+constexpr int paidAboveTotalLine = 480;
+constexpr int amountsTooLargeLine = 481;
 
 QString saleBecomesProForma() {
     return kovrel::lang(379, "A stored sale cannot be turned into a pro-forma invoice.");
@@ -36,8 +45,9 @@ const QString returnStockSql = QStringLiteral(
     "WHERE d.f_out_id=:out_id AND d.f_comp_id=component.comp_id), random = random + 1 "
     "WHERE comp_id IN (SELECT f_comp_id FROM comp_out_data WHERE f_out_id=:same_out_id)");
 const QString insertLineSql = QStringLiteral(
-    "INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatStavka, serijskiBroj) "
-    "VALUES (:f_out_id, :f_comp_id, :price, :col, :rabatStavka, :serijskiBroj)");
+    "INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatStavka, serijskiBroj, "
+    "buy_price) VALUES (:f_out_id, :f_comp_id, :price, :col, :rabatStavka, :serijskiBroj, "
+    ":buy_price)");
 const QString insertInstalmentSql =
     QStringLiteral("INSERT INTO rate (f_comp_out_id, brojRate, datum, iznos, placeno) "
                    "VALUES (:f_comp_out_id, :brojRate, :datum, :iznos, :placeno)");
@@ -115,9 +125,49 @@ std::optional<int> SaleService::customerQuestionLine(const SaleDocument &sale) {
     return sale.customer.id == SaleCustomer::none ? newCustomerLine : chosenCustomerLine;
 }
 
+namespace {
+
+void refuseUnreadableLine(const SaleLineRecord &line) {
+    if (line.quantity < 0)
+        throw UserError(kovrel::lang(quantityRangeLine));
+    if (!std::isfinite(line.unitPrice))
+        throw UserError(kovrel::lang(invalidNumberLine) + u' ' + kovrel::lang(priceTitleLine));
+    if (!std::isfinite(line.rebatePercent) || line.rebatePercent < 0 || line.rebatePercent > 100)
+        throw UserError(kovrel::lang(rebateRangeLine));
+}
+
+void refuseUnreadableInstalments(const SaleDocument &sale) {
+    long long paidInThousandths = 0;
+    for (const InstalmentRecord &instalment : sale.instalments) {
+        if (!std::isfinite(instalment.amount) || instalment.amount < 0)
+            throw UserError(kovrel::lang(invalidNumberLine) + u' ' +
+                            kovrel::lang(amountTitleLine));
+        if (instalment.paid)
+            paidInThousandths += std::llround(instalment.amount * 1000);
+    }
+    if (paidInThousandths > std::llround(sale.amounts.suma * 1000))
+        throw UserError(kovrel::lang(paidAboveTotalLine)
+                            .arg(kovrel::formatAmount(paidInThousandths / 1000.0),
+                                 kovrel::formatAmount(sale.amounts.suma)));
+}
+
+// Every figure of a sale must be one a person can read back: no infinity (an absolute tax of
+// 1e308 adds up to one), no NaN, no negative quantity, no rebate outside 0-100 %.
+void refuseUnreadableFigures(const SaleDocument &sale) {
+    for (const SaleLineRecord &line : sale.lines)
+        refuseUnreadableLine(line);
+    for (const auto &[column, value] : sale.amounts.writtenColumns())
+        if (!std::isfinite(value))
+            throw UserError(kovrel::lang(amountsTooLargeLine));
+    refuseUnreadableInstalments(sale);
+}
+
+} // namespace
+
 SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer) {
     if (sale.lines.isEmpty())
         throw UserError(kovrel::lang(noLinesLine));
+    refuseUnreadableFigures(sale);
     return m_db.inTransaction([&] {
         SavedSale saved;
         bool keepsItsNumber = false;
@@ -255,7 +305,8 @@ void SaleService::writeLines(int saleId, const SaleDocument &sale) {
                                          {"price", line.unitPrice},
                                          {"col", line.quantity},
                                          {"rabatStavka", line.rebatePercent},
-                                         {"serijskiBroj", line.serialNumbers}});
+                                         {"serijskiBroj", line.serialNumbers},
+                                         {"buy_price", line.buyPrice}});
     }
 }
 
@@ -322,7 +373,8 @@ SaleDocument SaleService::loadSale(int saleId) {
 QList<SaleLineRecord> SaleService::loadLines(int saleId) {
     QSqlQuery query = m_db.run(
         QStringLiteral("SELECT d.f_comp_id, d.col, d.price, d.rabatStavka, d.serijskiBroj, "
-                       "c.comp_name, c.f_group_id, c.buy_price, c.number FROM comp_out_data d "
+                       "c.comp_name, c.f_group_id, COALESCE(d.buy_price, c.buy_price), c.number "
+                       "FROM comp_out_data d "
                        "LEFT JOIN component c ON c.comp_id=d.f_comp_id WHERE d.f_out_id=:id "
                        "ORDER BY d.f_comp_id, d.col, d.price"),
         {{"id", saleId}});
@@ -354,15 +406,102 @@ QList<InstalmentRecord> SaleService::loadInstalments(int saleId) {
     return instalments;
 }
 
+namespace {
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// A number split around its last run of digits: "F-0012/a" is "F-", "0012" and "/a".
+struct NumberInSeries {
+    QString prefix, digits, suffix;
+};
+
+std::optional<NumberInSeries> splitNumber(const QString &number) {
+    qsizetype end = number.size();
+    while (end > 0 && !isAsciiDigit(number.at(end - 1)))
+        --end;
+    if (end == 0)
+        return std::nullopt;
+    qsizetype start = end;
+    while (start > 0 && isAsciiDigit(number.at(start - 1)))
+        --start;
+    return NumberInSeries{number.left(start), number.mid(start, end - start), number.mid(end)};
+}
+
+// Digit texts compared as numbers of any length: "0012" > "9".
+bool isNumericallyBelow(const QString &a, const QString &b) {
+    const auto significant = [](const QString &digits) {
+        qsizetype zeros = 0;
+        while (zeros < digits.size() - 1 && digits.at(zeros) == u'0')
+            ++zeros;
+        return digits.mid(zeros);
+    };
+    const QString x = significant(a), y = significant(b);
+    return x.size() != y.size() ? x.size() < y.size() : x < y;
+}
+
+// "0099" -> "0100", "999" -> "1000".
+QString incremented(QString digits) {
+    qsizetype at = digits.size() - 1;
+    for (; at >= 0 && digits.at(at) == u'9'; --at)
+        digits[at] = u'0';
+    if (at < 0)
+        digits.prepend(u'1');
+    else
+        digits[at] = QChar(digits.at(at).unicode() + 1);
+    return digits;
+}
+
+QString nextInSeries(const QString &highest) {
+    const auto parts = splitNumber(highest);
+    return parts ? parts->prefix + incremented(parts->digits) + parts->suffix : QString();
+}
+
+} // namespace
+
 LastInvoiceNumbers SaleService::lastInvoiceNumbers() {
-    const auto lastOf = [this](bool proForma) {
+    const auto latestOf = [this](bool proForma) {
         return m_db
             .scalar(QStringLiteral("SELECT out_sifra FROM comp_out WHERE predracun=:p AND "
                                    "out_sifra<>'' ORDER BY date_enter DESC, out_id DESC LIMIT 1"),
                     {{"p", proForma ? 1 : 0}})
             .toString();
     };
-    return {lastOf(false), lastOf(true)};
+    LastInvoiceNumbers numbers;
+    numbers.invoice = highestInSeriesOf(latestOf(false));
+    numbers.proForma = highestInSeriesOf(latestOf(true));
+    numbers.nextInvoice = nextInSeries(numbers.invoice);
+    numbers.nextProForma = nextInSeries(numbers.proForma);
+    return numbers;
+}
+
+// Invoices and pro-formas share one number space, so every document's number counts. The
+// folded prefix narrows the rows; the digits are compared here, as numbers of any length.
+QString SaleService::highestInSeriesOf(const QString &number) {
+    const auto series = splitNumber(number);
+    if (!series)
+        return number;
+    const QString prefixKey = kovrel::foldedKey(series->prefix);
+    const QString suffixKey = kovrel::foldedKey(series->suffix);
+    QSqlQuery query = m_db.run(
+        QStringLiteral("SELECT out_sifra FROM comp_out WHERE out_sifra_key<>'' AND "
+                       "substr(out_sifra_key, 1, %1)=:prefix")
+            .arg(prefixKey.size()),
+        {{"prefix", prefixKey}});
+    QString highest = number;
+    NumberInSeries highestParts = *series;
+    while (query.next()) {
+        const QString candidate = query.value(0).toString();
+        const auto parts = splitNumber(candidate);
+        if (parts && kovrel::foldedKey(parts->prefix) == prefixKey &&
+            kovrel::foldedKey(parts->suffix) == suffixKey &&
+            isNumericallyBelow(highestParts.digits, parts->digits)) {
+            highest = candidate;
+            highestParts = *parts;
+        }
+    }
+    return highest;
 }
 
 QString SaleService::storedInvoiceNumber(int saleId) {

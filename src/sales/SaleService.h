@@ -46,6 +46,8 @@ public:
 
     // Invoice numbers: invoices and pro-formas share one number space; letter case ignored.
     LastInvoiceNumbers lastInvoiceNumbers();
+    // The highest number of the series `number` belongs to, among every document's numbers.
+    QString highestInSeriesOf(const QString &number);
     QString storedInvoiceNumber(int saleId);
     // True when another document than exceptSaleId carries the number (after trimming); an
     // empty number is never taken.

@@ -2,6 +2,7 @@
 #include "admin/BackupArchive.h"
 #include "catalogue/EmployeesArea.h"
 #include "catalogue/NamedListService.h"
+#include "core/AmountFormat.h"
 #include "core/Stamps.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
@@ -394,7 +395,13 @@ TEST(MainWindowStart, SettingsFileErrorsAreReportedAndTheClockFollowsLine21) {
     ScriptedDialogs dialogs;
     QByteArray settings;
     for (int i = 0; i < 26; ++i)
-        settings += "x=" + QByteArray(i == 0 ? "170" : i == 1 ? "6" : i == 11 ? "0" : "") + "\r\n";
+        settings += "x=" +
+                    QByteArray(i == 0   ? "170"
+                               : i == 1 ? "6"
+                               : i == 3 ? "###0.00"
+                               : i == 11 ? "0"
+                                         : "") +
+                    "\r\n";
     writeFile(inst.home() + "/initFile.vq", settings);
     writeFile(inst.home() + "/debuglog.txt", "");
     {
@@ -415,6 +422,31 @@ TEST(MainWindowStart, SettingsFileErrorsAreReportedAndTheClockFollowsLine21) {
     EXPECT_TRUE(dialogs.plainMessages.first().startsWith("error reading initFile.vq:"));
     EXPECT_TRUE(form.startupError().isEmpty()); // the start goes on with the defaults
     EXPECT_TRUE(form.findChild<QWidget *>("lcdTime")->isHidden());
+}
+
+// An amount format that shows no digits would blank every amount: the default takes its place
+// and the shop is told once, in its language.
+TEST(MainWindowStart, AnAmountFormatWithoutDigitsFallsBackWithOneWarning) {
+    TestInstallation inst(false);
+    ScriptedDialogs dialogs;
+    for (const QByteArray &pattern : {QByteArray(""), QByteArray("'"), QByteArray(";")}) {
+        dialogs.clear();
+        QByteArray settings;
+        for (int i = 0; i < 26; ++i)
+            settings += "x=" +
+                        (i == 0   ? QByteArray("170")
+                         : i == 1 ? QByteArray("6")
+                         : i == 3 ? pattern
+                         : i == 11 ? QByteArray("0")
+                                   : QByteArray()) +
+                        "\r\n";
+        writeFile(inst.home() + "/initFile.vq", settings);
+        MainWindow form(inst.home());
+        ASSERT_EQ(dialogs.plainMessages.size(), 1) << pattern.constData();
+        EXPECT_EQ(dialogs.plainMessages.first(),
+                  kovrel::lang(479).arg(QString::fromLatin1(pattern), "###0.00"));
+        EXPECT_EQ(kovrel::formatAmount(12.5), "12.50");
+    }
 }
 
 TEST(MainWindowStart, CannotStartWithoutTheBaseLanguage) {

@@ -1,6 +1,7 @@
 #include "controls/RebateMarker.h"
 #include "controls/SaleRowBox.h"
 #include "controls/SellLabel.h"
+#include "core/SaleLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/LanguageLabel.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,6 +168,15 @@ TEST_F(SaleRowTest, RowValuesAndResetKeepBuyPrice) {
     EXPECT_DOUBLE_EQ(box->LineTotal(), 0);
     EXPECT_DOUBLE_EQ(box->BuyPrice(), 6.5);
     EXPECT_EQ(box->sellLabel()->text(), "CPU(0.00)");
+}
+
+// 0.36 less 62.5 % is 0.135: in plain double it lands below the half and would show 0.13 on the
+// row while the sale's totals show 0.14.
+TEST_F(SaleRowTest, RowAmountIsTheSaleTotalsOwn) {
+    chooseEntry(2);
+    box->setRowValues(1, 62.5, 0.36);
+    EXPECT_EQ(box->LineTotal(), kovrel::saleLineTotal(1, 0.36, 62.5));
+    EXPECT_EQ(box->sellLabel()->text(), "CPU(1,0.14)*");
 }
 
 TEST_F(SaleRowTest, StockShownOnlyForChosenEntry) {

@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "export/ExportWriters.h"
+#include "lang/LanguageTable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -269,6 +270,56 @@ print(html.unescape(re.sub(r"<[^>]+>", " ", out)))
 
     writeTabText(table, "Hard", "", path("hard.txt"));
     EXPECT_TRUE(QString::fromUtf8(contentOf(path("hard.txt"))).contains("\t19.99\t"));
+}
+
+// A name of 40 000 characters is longer than a workbook cell holds: the workbook cuts it
+// visibly and says so, the other formats keep it whole. Characters XML forbids are counted.
+TEST_F(ExportWriters, WhatAWriterChangesIsCountedAndVisible) {
+    const QString longName = QString(39999, u'Ž') + u'!';
+    ExportTable table;
+    table.columns = {{"Name", true, 150}, {"Price", true, 80}};
+    table.rows = {{longName, 19.99}, {QStringLiteral("A\x02" "B\x1f"), 1}};
+
+    const ExportNotes xml = writeXml(table, "Row", path("long.xml"));
+    EXPECT_EQ(xml.replacedCharacters, 2);
+    const QString xmlScript = R"(
+import json, sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+print(json.dumps([[child.text.strip("\r\n") for child in record] for record in root]))
+)";
+    const QJsonArray xmlRows = jsonRows(python(xmlScript, {path("long.xml")}));
+    ASSERT_EQ(xmlRows.size(), 2);
+    EXPECT_EQ(xmlRows.at(0).toArray().at(0).toString(), longName);
+    EXPECT_EQ(writeHtml(table, "Long", "", "", path("long.html")).replacedCharacters, 2);
+
+    const ExportNotes workbook = writeXlsx(table, "Long", path("long.xlsx"));
+    EXPECT_EQ(workbook.shortenedCells, 1);
+    const QString xlsxScript = R"(
+import json, sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps([list(row) for row in sheet.iter_rows(values_only=True)]))
+)";
+    const QJsonArray xlsx = jsonRows(python(xlsxScript, {path("long.xlsx")}));
+    ASSERT_EQ(xlsx.size(), 3) << "no row vanishes";
+    const QString cut = xlsx.at(1).toArray().at(0).toString();
+    EXPECT_EQ(cut.size(), workbookMaxCellText);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(longName.startsWith(cut.chopped(1)));
+    EXPECT_DOUBLE_EQ(xlsx.at(1).toArray().at(1).toDouble(), 19.99);
+
+    writeCsv(table, path("long.csv"));
+    EXPECT_EQ(jsonRows(python(csvReader, {path("long.csv")})).at(1).toArray().at(0).toString(),
+              longName);
+}
+
+// A list longer than a sheet is refused before a file is started, never cut short silently.
+TEST_F(ExportWriters, AWorkbookRefusesMoreRowsThanASheetHolds) {
+    ExportTable table;
+    table.columns = {{"Name", true, 150}};
+    table.rows.resize(workbookMaxRows + 1);
+    EXPECT_EQ(failureOf([&] { writeXlsx(table, "Big", path("big.xlsx")); }),
+              kovrel::lang(482).arg(workbookMaxRows).arg(workbookMaxRows + 1));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // An empty list still gives each format its frame; a file that cannot be written is

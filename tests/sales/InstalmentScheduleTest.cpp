@@ -5,6 +5,7 @@
 #include "support/TestHelpers.h"
 
 #include <QLocale>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using kovrel::lang;
@@ -40,8 +41,8 @@ TEST_F(InstalmentScheduleTest, UnpaidLinesShareTheTotalAMonthApart) {
          QDate(2023, 1, 31),
          3,
          1000,
-         {" 1 31-01-2023" + blanks(10) + "333.333", " 2 28-02-2023" + blanks(10) + "333.333",
-          " 3 28-03-2023" + blanks(10) + "333.333"}},
+         {" 1 31-01-2023" + blanks(11) + "333.33", " 2 28-02-2023" + blanks(11) + "333.33",
+          " 3 28-03-2023" + blanks(11) + "333.34"}},
         {"leap year",
          QDate(2024, 1, 31),
          2,
@@ -78,6 +79,56 @@ TEST_F(InstalmentScheduleTest, PaidLinesKeepTheirTextAndTheRestShareWhatIsLeft) 
         schedule.setPaid(i, true);
     schedule.recalculate(5000, saleDate);
     EXPECT_EQ(schedule.line(3).amountText, "350");
+}
+
+// The shares are whole cents of the amount format, plain decimals, and the last one takes the
+// remainder: the schedule adds up to the total in stored and in printed figures alike.
+TEST_F(InstalmentScheduleTest, SharesAddUpToTheTotalAndNoneIsNegative) {
+    const struct {
+        double total;
+        int count;
+        QStringList expected;
+    } cases[] = {
+        {11, 3, {"3.67", "3.67", "3.66"}},
+        {100, 7, {"14.29", "14.29", "14.29", "14.29", "14.29", "14.29", "14.26"}},
+        {1000, 3, {"333.33", "333.33", "333.34"}},
+        {0.05, 7, {"0", "0", "0", "0", "0", "0", "0.05"}},
+        {0.03, 2, {"0.02", "0.01"}},
+        {99999999.99, 3, {"33333333.33", "33333333.33", "33333333.33"}},
+    };
+    for (const auto &c : cases) {
+        InstalmentSchedule schedule;
+        schedule.setCount(c.count);
+        schedule.recalculate(c.total, QDate(2024, 1, 1));
+        QStringList amounts;
+        long long sumInCents = 0;
+        for (const InstalmentLine &line : schedule.lines()) {
+            amounts << line.amountText;
+            sumInCents += std::llround(line.amountText.toDouble() * 100);
+        }
+        EXPECT_EQ(amounts, c.expected) << c.total << " in " << c.count;
+        EXPECT_EQ(sumInCents, std::llround(c.total * 100)) << c.total << " in " << c.count;
+    }
+}
+
+TEST_F(InstalmentScheduleTest, PaidAmountsAboveTheTotalOrBelowZeroAreRefused) {
+    const QDate saleDate(2024, 1, 1);
+    InstalmentSchedule schedule;
+    schedule.setCount(3);
+    schedule.recalculate(300, saleDate);
+    schedule.setLine(0, {saleDate, "250", true});
+    schedule.setLine(1, {saleDate, "60", true});
+    const auto before = schedule.lines();
+    EXPECT_EQ(failureOf([&] { schedule.recalculate(300, saleDate); }),
+              lang(480).arg("310.00", "300.00"));
+    EXPECT_EQ(schedule.lines(), before);
+
+    schedule.setLine(1, {saleDate, "-10", true});
+    EXPECT_EQ(failureOf([&] { schedule.recalculate(300, saleDate); }),
+              lang(231) + ' ' + lang(107));
+    schedule.setLine(1, {saleDate, "50", true});
+    schedule.recalculate(300, saleDate);
+    EXPECT_EQ(schedule.line(2).amountText, "0");
 }
 
 TEST_F(InstalmentScheduleTest, APaidLineWithoutAnAmountStopsTheRecalculation) {
@@ -125,7 +176,7 @@ TEST_F(InstalmentScheduleTest, RecordsRoundTrip) {
     schedule.setPaid(0, true);
     const QList<InstalmentRecord> records = schedule.records();
     ASSERT_EQ(records.size(), 3);
-    EXPECT_EQ(records[2], (InstalmentRecord{3, QDate(2024, 3, 29), 333.333, false}));
+    EXPECT_EQ(records[2], (InstalmentRecord{3, QDate(2024, 3, 29), 333.34, false}));
     EXPECT_TRUE(records[0].paid);
     EXPECT_EQ(InstalmentSchedule::fromRecords(records).lines(), schedule.lines());
 }

@@ -114,7 +114,9 @@ TEST_F(InvoiceNumberDialogTest, RefusesANumberOfAnotherDocumentAndKeepsTheOwnOne
     dialog.prepare(SaleDocument::newSaleId);
     EXPECT_EQ(childNamed<QLabel>(&dialog, "labelbrojfakture")->text(), "F-9");
     EXPECT_EQ(childNamed<QLabel>(&dialog, "labelBrojPredracuna")->text(), "PF-1");
-    EXPECT_TRUE(numberEdit()->text().isEmpty());
+    EXPECT_EQ(numberEdit()->text(), "F-10");
+    dialog.prepare(SaleDocument::newSaleId, true);
+    EXPECT_EQ(numberEdit()->text(), "PF-2");
 
     numberEdit()->setText("pf-1");
     pressContinue();

@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,7 @@ protected:
         sale.dueDate = saleDay.addDays(30);
         sale.proForma = proForma;
         for (const auto &[componentId, quantity] : componentsAndQuantities)
-            sale.lines.append({componentId, quantity, 100.0, 0.0, QString()});
+            sale.lines.append({componentId, quantity, 100.0, 0.0, QString(), 60.0});
         sale.amounts.samoSuma = 100.0 * sale.lines.size();
         sale.amounts.suma = sale.amounts.samoSuma;
         return sale;
@@ -157,6 +158,7 @@ TEST_P(SaleServiceTest, AStoredSaleComesBackAsSaved) {
     sale.comment = "deliver Monday";
     sale.amounts.rabat = 5;
     sale.amounts.discount.reset(); // a column the tax mode leaves untouched
+    sale.amounts.suma = 200.0;
     sale.instalments = {{1, saleDay, 120.5, true}, {2, saleDay.addMonths(1), 79.5, false}};
     const int id = save(sale);
 
@@ -190,6 +192,22 @@ TEST_P(SaleServiceTest, AStoredSaleComesBackAsSaved) {
     save(paid);
     EXPECT_EQ(service.loadSale(id).dueDate, saleDay);
     EXPECT_EQ(inst.db().scalar("SELECT payed FROM comp_out").toString(), "t");
+}
+
+// The profit of a sale is what it earned when sold: a later change of the buy price does not
+// move it when the sale is opened and saved again.
+TEST_P(SaleServiceTest, LinesKeepTheBuyPriceTheyWereSoldAt) {
+    const int disk = addComponent("Disk", 10);
+    const int id = save(saleOf({{disk, 2}}));
+    inst.db().run("UPDATE component SET buy_price=80 WHERE comp_id=:id", {{"id", disk}});
+    const SaleDocument stored = service.loadSale(id);
+    EXPECT_DOUBLE_EQ(stored.lines[0].buyPrice, 60.0);
+    save(stored);
+    EXPECT_DOUBLE_EQ(service.loadSale(id).lines[0].buyPrice, 60.0);
+
+    // A line stored before lines kept their buy price reads today's.
+    inst.db().run("UPDATE comp_out_data SET buy_price=NULL");
+    EXPECT_DOUBLE_EQ(service.loadSale(id).lines[0].buyPrice, 80.0);
 }
 
 TEST_P(SaleServiceTest, CustomerIsWrittenOnlyWhenTheUserSaidSo) {
@@ -312,10 +330,41 @@ TEST_P(SaleServiceTest, InvoiceNumbersShareOneSpaceAndKeepTheirOwnDocument) {
     later.invoiceNumber = "2024/2";
     later.saleDate = saleDay.addDays(-2);
     save(later);
-    // The last numbers are those of the latest sale date; documents without one are skipped.
+    // The series is the latest numbered sale's; the highest number of it counts, whatever its
+    // date. Documents without a number are skipped.
     save(saleOf({{disk, 1}}));
-    EXPECT_EQ(service.lastInvoiceNumbers().invoice, "2024/1");
-    EXPECT_EQ(service.lastInvoiceNumbers().proForma, "PF-7");
+    const LastInvoiceNumbers last = service.lastInvoiceNumbers();
+    EXPECT_EQ(last.invoice, "2024/2");
+    EXPECT_EQ(last.nextInvoice, "2024/3");
+    EXPECT_EQ(last.proForma, "PF-7");
+    EXPECT_EQ(last.nextProForma, "PF-8");
+}
+
+// The numbers after the newest document's may be taken already; the dialog offers the one after
+// the highest of the series, compared as numbers, in the width the numbers have.
+TEST_P(SaleServiceTest, TheNextNumberFollowsTheHighestOfItsSeries) {
+    const int disk = addComponent("Disk", 100);
+    const auto numbered = [&](const QString &number, int daysLater) {
+        SaleDocument sale = saleOf({{disk, 1}});
+        sale.invoiceNumber = number;
+        sale.saleDate = saleDay.addDays(daysLater);
+        save(sale);
+    };
+    numbered("F-0012", 0);
+    numbered("F-0099", 1);
+    numbered("f-0100/x", 2); // another series: a suffix of its own
+    numbered("G-5000", 3);
+    numbered("F-0009", 4); // the newest, typed by hand below the others
+    EXPECT_EQ(service.lastInvoiceNumbers().invoice, "F-0099");
+    EXPECT_EQ(service.lastInvoiceNumbers().nextInvoice, "F-0100");
+    EXPECT_EQ(service.highestInSeriesOf("f-1/X"), "f-0100/x");
+
+    numbered("999", 5);
+    numbered("12", 6);
+    EXPECT_EQ(service.lastInvoiceNumbers().nextInvoice, "1000");
+    numbered("No number", 7);
+    EXPECT_EQ(service.lastInvoiceNumbers().invoice, "No number");
+    EXPECT_EQ(service.lastInvoiceNumbers().nextInvoice, "");
 }
 
 // The other workstation re-saved the sale first: this re-save is refused and changes nothing.
@@ -364,6 +413,58 @@ TEST_P(SaleServiceTest, RefusalsBeforeWritingAnything) {
     }
     EXPECT_EQ(rowsOf("comp_out"), 0);
     EXPECT_EQ(stockOf(disk), 10);
+}
+
+TEST_P(SaleServiceTest, FiguresNoOneCanReadBackAreRefused) {
+    const int disk = addComponent("Disk", 10);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto withLine = [&](int quantity, double price, double rebate) {
+        SaleDocument sale = saleOf({{disk, 1}});
+        sale.lines[0].quantity = quantity;
+        sale.lines[0].unitPrice = price;
+        sale.lines[0].rebatePercent = rebate;
+        return sale;
+    };
+    const auto withAmounts = [&](double suma, double porezIznos) {
+        SaleDocument sale = saleOf({{disk, 1}});
+        sale.amounts.suma = suma;
+        sale.amounts.porezIznos = porezIznos;
+        return sale;
+    };
+    const auto withInstalments = [&](QList<InstalmentRecord> instalments) {
+        SaleDocument sale = saleOf({{disk, 1}});
+        sale.instalments = std::move(instalments);
+        return sale;
+    };
+    const struct {
+        const char *name;
+        SaleDocument sale;
+        QString refusal;
+    } cases[] = {
+        {"negative quantity", withLine(-1, 100, 0), lang(194)},
+        {"NaN price", withLine(1, nan, 0), lang(231) + ' ' + lang(108)},
+        {"infinite price", withLine(1, inf, 0), lang(231) + ' ' + lang(108)},
+        {"rebate above 100", withLine(1, 100, 100.5), lang(157)},
+        {"negative rebate", withLine(1, 100, -1), lang(157)},
+        {"NaN rebate", withLine(1, 100, nan), lang(157)},
+        {"infinite tax", withAmounts(inf, inf), lang(481)},
+        {"NaN total", withAmounts(nan, 0), lang(481)},
+        {"negative instalment",
+         withInstalments({{1, saleDay, -5, false}, {2, saleDay, 105, false}}),
+         lang(231) + ' ' + lang(107)},
+        {"paid above the total",
+         withInstalments({{1, saleDay, 60, true}, {2, saleDay, 40.01, true}}),
+         lang(480).arg("100.01", "100.00")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(failureOf([&] { save(c.sale); }), c.refusal) << c.name;
+    EXPECT_EQ(rowsOf("comp_out"), 0);
+    EXPECT_EQ(stockOf(disk), 10);
+
+    // The edges are figures like any other.
+    EXPECT_GT(save(withLine(1, 100, 100)), 0);
+    EXPECT_GT(save(withInstalments({{1, saleDay, 60, true}, {2, saleDay, 40, true}})), 0);
 }
 
 // A failure on the third line insert, half-way through the save: nothing of the new content
