@@ -76,7 +76,8 @@ int main(int argc, char **argv) {
     QString archive;
     const double whole = seconds([&] {
         archive = BackupService(*db, {databaseFolder, work.filePath(QStringLiteral("zip"))})
-                      .createBackup(1000);
+                      .createBackup(1000)
+                      .archive;
     });
     std::printf("database %.1f MiB\n", megabytes);
     std::printf("zip -9 -X                    %8.2f s  %8.1f MiB\n", zipTool,

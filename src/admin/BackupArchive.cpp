@@ -1,5 +1,7 @@
 #include "admin/BackupArchive.h"
 
+#include "data/ConnectString.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,18 +22,28 @@ bool isLiveDatabaseFile(const QString &name) {
 
 struct MadeArchive {
     QString fileName;
-    QDateTime time;
+    QDateTime fileTime;
+    QDateTime nameTime;
+
+    QDateTime latest() const { return std::max(fileTime, nameTime); }
 };
 
-// The program's archives, newest first.
+// The program's archives, newest first: by file time, the name's time breaking ties.
 QList<MadeArchive> madeArchives(const QString &backupFolder) {
     QList<MadeArchive> made;
     for (const ListedArchive &archive : listArchives(backupFolder))
         if (const auto time = madeAt(archive.fileName))
-            made.append({archive.fileName, *time});
-    std::stable_sort(made.begin(), made.end(),
-                     [](const MadeArchive &a, const MadeArchive &b) { return a.time > b.time; });
+            made.append({archive.fileName, archive.modified, *time});
+    std::stable_sort(made.begin(), made.end(), [](const MadeArchive &a, const MadeArchive &b) {
+        return a.fileTime != b.fileTime ? a.fileTime > b.fileTime : a.nameTime > b.nameTime;
+    });
     return made;
+}
+
+QString withoutTrailingSeparators(QString name) {
+    while (name.endsWith(u'/') || name.endsWith(u'\\'))
+        name.chop(1);
+    return name;
 }
 
 } // namespace
@@ -86,17 +98,47 @@ QStringList filesToArchive(const QString &databaseFolder) {
     return files;
 }
 
-int deleteOldArchives(const QString &backupFolder, int keep) {
+CleanUp deleteOldArchives(const QString &backupFolder, int keep, const QString &justMade,
+                          const QDateTime &now) {
     const QList<MadeArchive> made = madeArchives(backupFolder);
-    int deleted = 0;
-    for (qsizetype i = std::max(keep, 1); i < made.size(); ++i)
-        deleted += QFile::remove(QDir(backupFolder).filePath(made.at(i).fileName)) ? 1 : 0;
-    return deleted;
+    CleanUp result;
+    for (const MadeArchive &archive : made)
+        if (archive.latest() > now && (!result.clockBehind || archive.latest() > result.newest)) {
+            result.clockBehind = true;
+            result.newest = archive.latest();
+        }
+    if (result.clockBehind)
+        return result;
+    for (qsizetype i = std::max(keep, 1); i < made.size(); ++i) {
+        if (made.at(i).fileName == justMade)
+            continue;
+        result.deleted += QFile::remove(QDir(backupFolder).filePath(made.at(i).fileName)) ? 1 : 0;
+    }
+    return result;
 }
 
 bool backupOverdue(const QString &backupFolder, const QDateTime &now, int days) {
-    const QList<MadeArchive> made = madeArchives(backupFolder);
-    return made.isEmpty() || made.constFirst().time.addDays(days) < now;
+    for (const MadeArchive &archive : madeArchives(backupFolder))
+        if (archive.nameTime <= now)
+            return archive.nameTime.addDays(days) < now;
+    return true;
+}
+
+bool isConnectionFileName(const QString &entryName) {
+    return entryName.compare(QLatin1String(connectstring::fileName), Qt::CaseInsensitive) == 0;
+}
+
+QString restoreRefusalOf(const QString &entryName, bool folder) {
+    const QString name = withoutTrailingSeparators(entryName);
+    if (isJournalName(name))
+        return QStringLiteral("The entry \"%1\" is a journal of the database.").arg(entryName);
+    if (folder || name != entryName)
+        return QStringLiteral("The entry \"%1\" is a folder.").arg(entryName);
+    if (name.contains(u'/') || name.contains(u'\\'))
+        return QStringLiteral("The entry \"%1\" lies in a subfolder.").arg(entryName);
+    if (name.endsWith(QLatin1String(replacedSuffix)))
+        return QStringLiteral("The entry \"%1\" is a file a restore keeps aside.").arg(entryName);
+    return {};
 }
 
 int keptBackups() {

@@ -36,11 +36,31 @@ bool isJournalName(const QString &fileName);
 // The files directly in the database folder that a backup archives as they are, by name.
 QStringList filesToArchive(const QString &databaseFolder);
 
-// Deletes the archives made by the program beyond the `keep` newest. Returns how many.
-int deleteOldArchives(const QString &backupFolder, int keep);
+// What a clean-up did: how many archives went, and whether it stopped because the clock is
+// behind an archive's time (`newest` then names that archive's time).
+struct CleanUp {
+    int deleted = 0;
+    bool clockBehind = false;
+    QDateTime newest;
+};
+// Deletes the archives made by the program beyond the `keep` newest, ordered by file time
+// with the time in the name breaking ties. Never the archive just made, never the newest;
+// nothing at all when an archive's time is later than `now` (a clock set back would
+// otherwise delete every new backup as the oldest).
+CleanUp deleteOldArchives(const QString &backupFolder, int keep, const QString &justMade,
+                          const QDateTime &now);
 // True when the newest archive made by the program is older than `days` days, or there is
-// none.
+// none. Archives dated after `now` tell nothing about the last backup and are passed over.
 bool backupOverdue(const QString &backupFolder, const QDateTime &now, int days = 7);
+
+// The connection file of a server installation (connectString.vq): it names which database
+// the installation uses, so a restore never puts an archived one in place.
+bool isConnectionFileName(const QString &entryName);
+// Why an entry may not be restored into the database folder, or an empty text: only the
+// database file and the plain files a backup archives are restored; folder entries, entries
+// in subfolders, the engine's journals (also when named as folders) and the files a restore
+// keeps aside are refused.
+QString restoreRefusalOf(const QString &entryName, bool folder);
 // The registry value "keepBackups": how many of its archives the program keeps (default 30).
 int keptBackups();
 void setKeptBackups(int count);

@@ -183,21 +183,23 @@ BackupPage::Outcome BackupPage::runWithProgress(const QString &title, const Work
 }
 
 void BackupPage::backUp() {
-    QString archive;
+    BackupOutcome made;
     const Outcome outcome =
         runWithProgress(lang(417, "Backing up the data..."), [&](const BackupService::Progress &p) {
-            archive = BackupService(Session::instance().db(), places())
-                          .createBackup(backup::keptBackups(), p, [](const QString &question) {
-                              return Dialogs::current().askYesNo(question);
-                          });
+            made = BackupService(Session::instance().db(), places())
+                       .createBackup(backup::keptBackups(), p, [](const QString &question) {
+                           return Dialogs::current().askYesNo(question);
+                       });
         });
     if (outcome.cancelled)
         kovrel::showNotice(lang(415, "The backup was cancelled."));
     else if (!outcome.failure.isEmpty())
         kovrel::showError(outcome.failure);
-    else if (!archive.isEmpty()) {
+    else if (!made.archive.isEmpty()) {
         refreshList();
         kovrel::showNotice(lang(141, "Backup created."));
+        if (!made.notes.isEmpty())
+            Dialogs::current().showWarning(made.notes.join(u'\n'));
     }
 }
 
@@ -205,11 +207,12 @@ void BackupPage::restore() {
     const QString archive = selectedArchive();
     if (archive.isEmpty() || !Dialogs::current().askYesNo(restoreQuestion(archive)))
         return;
+    BackupOutcome restored;
     const Outcome outcome =
         runWithProgress(lang(418, "Restoring the data..."), [&](const BackupService::Progress &p) {
             const BackupPlaces where = places();
-            BackupService(Session::instance().db(), where)
-                .restore(QDir(where.backupFolder).filePath(archive), backup::keptBackups(), p);
+            restored = BackupService(Session::instance().db(), where)
+                           .restore(QDir(where.backupFolder).filePath(archive), p);
         });
     if (outcome.cancelled) {
         kovrel::showNotice(lang(414, "The restore was cancelled. Nothing was changed."));
@@ -221,7 +224,9 @@ void BackupPage::restore() {
     }
     refreshList();
     kovrel::showNotice(lang(142, "Data restored from the backup."));
-    Dialogs::current().showPlainMessage(restoredNotice());
+    QStringList notes = restored.notes;
+    notes << restoredNotice();
+    Dialogs::current().showPlainMessage(notes.join(u'\n'));
     QCoreApplication::exit(0);
 }
 

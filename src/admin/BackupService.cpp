@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "data/Database.h"
 #include "data/DatabaseCopy.h"
+#include "data/ConnectString.h"
 #include "data/ExclusiveHold.h"
 #include "data/Schema.h"
 #include "data/Session.h"
@@ -12,8 +13,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <limits>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -155,6 +161,11 @@ void BackupService::writeArchive(const QString &archive, const QString &snapshot
 void BackupService::verifyArchive(const QString &archive, const QString &checkFolder,
                                   const QMap<QString, qint64> &expected, const Progress &progress) {
     zip::Reader reader(archive);
+    // The limits of a restore hold here too, so an archive that was verified always restores.
+    const QString refusal =
+        zip::refusalOf(reader.entries(), std::numeric_limits<qint64>::max());
+    if (!refusal.isEmpty())
+        throw UserError(refusal);
     const qint64 total = zip::totalSize(reader.entries());
     const QString copy = QDir(checkFolder).filePath(QStringLiteral("check.db"));
     // Each entry is unpacked once and its CRC checked; the database is kept for its check.
@@ -178,8 +189,8 @@ void BackupService::verifyArchive(const QString &archive, const QString &checkFo
                                 .arg(it.value()));
 }
 
-QString BackupService::createBackup(int keep, const Progress &progress,
-                                    const Confirm &confirmOverwrite) {
+QString BackupService::makeVerifiedArchive(const Snapshot &snapshotInto, const Progress &progress,
+                                           const Confirm &confirmOverwrite) {
     if (!QDir().mkpath(m_places.backupFolder))
         throw UserError(
             QStringLiteral("Cannot create the backup folder %1.").arg(m_places.backupFolder));
@@ -192,7 +203,7 @@ QString BackupService::createBackup(int keep, const Progress &progress,
         QDir(m_places.backupFolder).filePath(QStringLiteral(".backup")), "work"));
     requireTemporaryFolder(work);
     const QString snapshot = work.filePath(databaseName());
-    takeSnapshot(snapshot);
+    snapshotInto(snapshot);
     // The snapshot's rows are counted only: its integrity is checked once, on the copy read
     // back from the finished archive, which holds the same bytes.
     QMap<QString, qint64> counts;
@@ -217,74 +228,189 @@ QString BackupService::createBackup(int keep, const Progress &progress,
         QFile::remove(unfinished);
         throw UserError(QStringLiteral("Cannot write the archive %1.").arg(archive));
     }
-    backup::deleteOldArchives(m_places.backupFolder, keep);
     return archive;
 }
 
-void BackupService::restore(const QString &archivePath, int keep, const Progress &progress) {
-    zip::Reader reader(archivePath);
-    const QString parent = QFileInfo(QDir::cleanPath(m_places.databaseFolder)).absolutePath();
-    const QString refusal = zip::refusalOf(reader.entries(), QStorageInfo(parent).bytesAvailable());
-    if (!refusal.isEmpty())
-        throw UserError(withReason(412, "This archive cannot be restored: ", refusal));
+BackupOutcome BackupService::createBackup(int keep, const Progress &progress,
+                                          const Confirm &confirmOverwrite) {
+    BackupOutcome outcome;
+    outcome.archive = makeVerifiedArchive([this](const QString &file) { takeSnapshot(file); },
+                                          progress, confirmOverwrite);
+    if (outcome.archive.isEmpty())
+        return outcome;
+    const QDateTime now = QDateTime::currentDateTime();
+    const backup::CleanUp cleanUp = backup::deleteOldArchives(
+        m_places.backupFolder, keep, QFileInfo(outcome.archive).fileName(), now);
+    if (cleanUp.clockBehind)
+        outcome.notes << lang(486).arg(QLocale().toString(now, QLocale::ShortFormat),
+                                       QLocale().toString(cleanUp.newest, QLocale::ShortFormat));
+    return outcome;
+}
 
-    QTemporaryDir unpacked(temporaryFolderBeside(m_places.databaseFolder, "restore"));
-    requireTemporaryFolder(unpacked);
-    const QString root = QDir(unpacked.path()).canonicalPath() + u'/';
+// The safety backup of the data a restore replaces. A database too damaged to be read whole
+// (the very case a shop restores for) is kept as a raw copy of its files instead.
+QString BackupService::safetyBackup(const Snapshot &snapshotInto, const Progress &progress,
+                                    QStringList &notes) {
+    try {
+        return makeVerifiedArchive(snapshotInto, progress, {});
+    } catch (const UserError &e) {
+        const QString copy = keepRawCopy();
+        notes << lang(485).arg(e.message(), copy);
+        return {};
+    }
+}
+
+QString BackupService::keepRawCopy() {
+    const QString stem = backup::archiveName(QDateTime::currentDateTime()).chopped(4);
+    const QString folder =
+        QDir(m_places.backupFolder).filePath(stem + QStringLiteral(".damaged-database"));
+    if (!QDir().mkpath(folder))
+        throw UserError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+    const QDir source(m_places.databaseFolder);
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        const QString name = databaseName() + suffix;
+        if (QFileInfo::exists(source.filePath(name)) &&
+            !QFile::copy(source.filePath(name), QDir(folder).filePath(name)))
+            throw UserError(QStringLiteral("Cannot copy %1 to %2.").arg(name, folder));
+    }
+    return folder;
+}
+
+namespace {
+
+void vacuumInto(QSqlDatabase &connection, const QString &file) {
+    QSqlQuery statement(connection);
+    statement.prepare(QStringLiteral("VACUUM INTO :file"));
+    statement.bindValue(QStringLiteral(":file"), file);
+    if (!statement.exec())
+        throw UserError(statement.lastError().text());
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the archived connection file named, for the note that it was left out; nothing when
+// it is the installation's own.
+std::optional<QString> heldConnection(zip::Reader &reader, int index, const QString &scratch,
+                                      const QString &ownFile) {
+    QString shown = QString::fromLatin1(connectstring::fileName);
+    QByteArray held;
+    try {
+        reader.extract(index, scratch);
+        held = fileBytes(scratch);
+        const ConnectionSettings settings = connectstring::parse(held, shown);
+        if (settings.backend == SqlDialect::Backend::PostgreSQL)
+            shown = settings.server.shownName();
+    } catch (const UserError &) {
+        // An unreadable connection file is left out all the same.
+    }
+    QFile::remove(scratch);
+    if (QFileInfo::exists(ownFile) && held == fileBytes(ownFile))
+        return std::nullopt;
+    return shown;
+}
+
+} // namespace
+
+// Unpacks into `root` what a restore puts in place; the connection file is left out.
+void BackupService::unpackForRestore(zip::Reader &reader, const QString &root,
+                                     const Progress &progress, QStringList &notes) {
     const qint64 total = zip::totalSize(reader.entries());
     qint64 before = 0;
     for (int i = 0; i < reader.entries().size(); ++i) {
         const zip::Entry &entry = reader.entries().at(i);
         const QString target = QDir::cleanPath(root + entry.name);
-        if (!target.startsWith(root)) // refused above already; never written outside
+        if (!target.startsWith(root)) // refused already; never written outside
             throw UserError(withReason(412, "This archive cannot be restored: ", entry.name));
-        if (backup::isJournalName(entry.name))
-            continue;
-        if (entry.folder) {
-            QDir().mkpath(target);
+        if (backup::isConnectionFileName(entry.name)) {
+            const auto held = heldConnection(
+                reader, i, QDir::cleanPath(root) + QStringLiteral(".connection"),
+                QDir(m_places.databaseFolder).filePath(QString::fromLatin1(connectstring::fileName)));
+            if (held)
+                notes << lang(487).arg(*held);
             continue;
         }
-        QDir().mkpath(QFileInfo(target).absolutePath());
         reader.extract(i, target,
                        [&](qint64 done) { return !progress || progress(before + done, total); });
         before += entry.size;
     }
     checkDatabaseFile(QDir(root).filePath(databaseName()));
-
-    createBackup(keep, progress); // so that a wrong restore can itself be undone
-    if (progress && !progress(total, total))
-        throw zip::TransferCancelled{};
-    if (m_db.dialect().backend() == SqlDialect::Backend::SQLite)
-        replaceFileDatabase(root);
-    else
-        replaceServerDatabase(root);
 }
 
-void BackupService::replaceFileDatabase(const QString &unpacked) {
+BackupOutcome BackupService::restore(const QString &archivePath, const Progress &progress) {
+    zip::Reader reader(archivePath);
+    const QString parent = QFileInfo(QDir::cleanPath(m_places.databaseFolder)).absolutePath();
+    const QString refusal = zip::refusalOf(reader.entries(), QStorageInfo(parent).bytesAvailable());
+    if (!refusal.isEmpty())
+        throw UserError(withReason(412, "This archive cannot be restored: ", refusal));
+    for (const zip::Entry &entry : reader.entries()) {
+        const QString entryRefusal = backup::restoreRefusalOf(entry.name, entry.folder);
+        if (!entryRefusal.isEmpty())
+            throw UserError(withReason(412, "This archive cannot be restored: ", entryRefusal));
+    }
+    return m_db.dialect().backend() == SqlDialect::Backend::SQLite
+               ? restoreFileDatabase(reader, progress)
+               : restoreServerDatabase(reader, progress);
+}
+
+// The file is held against every other workstation from the first step: a restore that is
+// refused has written and deleted nothing.
+BackupOutcome BackupService::restoreFileDatabase(zip::Reader &reader, const Progress &progress) {
     const QDir folder(m_places.databaseFolder);
     const QString live = folder.filePath(databaseName());
+    BackupOutcome outcome;
     m_db.closeAllQueries();
     try {
         std::optional<ExclusiveHold> hold;
         if (QFileInfo::exists(live))
             hold.emplace(live, otherWorkstationMessage());
-        replaceInOneRename(QDir(unpacked).filePath(databaseName()), live);
+        QTemporaryDir unpacked(temporaryFolderBeside(m_places.databaseFolder, "restore"));
+        requireTemporaryFolder(unpacked);
+        const QString root = QDir(unpacked.path()).canonicalPath() + u'/';
+        unpackForRestore(reader, root, progress, outcome.notes);
+        if (hold)
+            outcome.archive = safetyBackup(
+                [&](const QString &file) { vacuumInto(hold->connection(), file); }, progress,
+                outcome.notes);
+        if (progress && !progress(1, 1))
+            throw zip::TransferCancelled{};
+        replaceInOneRename(QDir(root).filePath(databaseName()), live);
         for (const QString &name :
-             QDir(unpacked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            replaceInOneRename(QDir(unpacked).filePath(name), folder.filePath(name));
+             QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            replaceInOneRename(QDir(root).filePath(name), folder.filePath(name));
     } catch (...) {
-        m_db.reopen();
+        // The failure that stopped the restore is the one to tell; a database too damaged to
+        // open again adds nothing to it.
+        try {
+            m_db.reopen();
+        } catch (const std::exception &) {
+        }
         throw;
     }
     m_db.reopen();
+    return outcome;
 }
 
 // The server keeps the shop's own connection file: only the rows are replaced.
-void BackupService::replaceServerDatabase(const QString &unpacked) {
+BackupOutcome BackupService::restoreServerDatabase(zip::Reader &reader, const Progress &progress) {
+    if (databasecopy::otherServerSessions(m_db) > 0)
+        throw UserError(BackupService::otherWorkstationMessage());
+    QTemporaryDir unpacked(temporaryFolderBeside(m_places.databaseFolder, "restore"));
+    requireTemporaryFolder(unpacked);
+    const QString root = QDir(unpacked.path()).canonicalPath() + u'/';
+    BackupOutcome outcome;
+    unpackForRestore(reader, root, progress, outcome.notes);
+    outcome.archive = makeVerifiedArchive([this](const QString &file) { takeSnapshot(file); },
+                                          progress, {});
+    if (progress && !progress(1, 1))
+        throw zip::TransferCancelled{};
     if (databasecopy::otherServerSessions(m_db) > 0)
         throw UserError(BackupService::otherWorkstationMessage());
     ConnectionSettings settings;
-    settings.sqliteFile = QDir(unpacked).filePath(databaseName());
+    settings.sqliteFile = QDir(root).filePath(databaseName());
     Database source(settings, QStringLiteral("restore-source"));
     databasecopy::replaceAllRows(source, m_db);
+    return outcome;
 }

@@ -2,7 +2,12 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
+
+namespace zip {
+class Reader;
+}
 
 class Database;
 struct ProgramFolders;
@@ -20,14 +25,24 @@ struct BackupPlaces {
     static QString backupFolderOf(const ProgramFolders &folders);
 };
 
+// What a backup or restore tells the user besides success: a clean-up held back by the
+// clock, a raw copy kept of a database that could not be backed up, a connection file left
+// out of a restore.
+struct BackupOutcome {
+    QString archive; // the verified archive made; empty when the overwrite was declined
+    QStringList notes;
+};
+
 // Making, checking and restoring backups. A backup archives a consistent snapshot of the
 // database (never the live file and its journals), is read back and checked before it
-// counts, and only then are archives beyond the newest `keep` deleted. A restore checks the
-// whole archive in a temporary folder, backs the current data up, and replaces the
-// database only when no other workstation holds it: in one rename on the file engine (the
-// replaced files kept as *.before-restore), in one transaction on the server. Every failure
-// is a UserError; zip::TransferCancelled when the progress callback cancels. On any failure
-// or cancellation the database is left as it was.
+// counts, and only then are archives beyond the newest `keep` deleted. A restore first makes
+// sure no other workstation holds the database, checks the whole archive in a temporary
+// folder, backs the current data up (a raw copy of its files when the database is too damaged
+// for that) and replaces the database: in one rename on the file engine (the replaced files
+// kept as *.before-restore), in one transaction on the server. A restore deletes no archive
+// and never restores the connection file. Every failure is a UserError;
+// zip::TransferCancelled when the progress callback cancels. On any failure or cancellation
+// the database is left as it was.
 class BackupService {
 public:
     static constexpr int defaultKeep = 30;
@@ -39,13 +54,12 @@ public:
 
     BackupService(Database &db, BackupPlaces places);
 
-    // Returns the path of the verified archive; empty when the overwrite question was
-    // answered no.
-    QString createBackup(int keep = defaultKeep, const Progress &progress = {},
-                         const Confirm &confirmOverwrite = {});
+    BackupOutcome createBackup(int keep = defaultKeep, const Progress &progress = {},
+                               const Confirm &confirmOverwrite = {});
     // Restores the archive over the database. On the file engine the program's connection
-    // is closed for the swap and opened again afterwards (on the restored data).
-    void restore(const QString &archivePath, int keep = defaultKeep, const Progress &progress = {});
+    // is closed for the whole restore and opened again afterwards (on the restored data).
+    // The outcome's archive is the backup of the data replaced.
+    BackupOutcome restore(const QString &archivePath, const Progress &progress = {});
 
     // The row count of every table after `PRAGMA integrity_check` passed; UserError naming
     // the file otherwise, and for a file that is not this program's database or is newer.
@@ -54,12 +68,20 @@ public:
     static QString otherWorkstationMessage();
 
 private:
+    using Snapshot = std::function<void(const QString &file)>;
+    QString makeVerifiedArchive(const Snapshot &snapshotInto, const Progress &progress,
+                                const Confirm &confirmOverwrite);
+    QString safetyBackup(const Snapshot &snapshotInto, const Progress &progress,
+                         QStringList &notes);
+    QString keepRawCopy();
+    void unpackForRestore(zip::Reader &reader, const QString &root, const Progress &progress,
+                          QStringList &notes);
+    BackupOutcome restoreFileDatabase(zip::Reader &reader, const Progress &progress);
+    BackupOutcome restoreServerDatabase(zip::Reader &reader, const Progress &progress);
     void takeSnapshot(const QString &file);
     void writeArchive(const QString &archive, const QString &snapshot, const Progress &progress);
     void verifyArchive(const QString &archive, const QString &checkFolder,
                        const QMap<QString, qint64> &expected, const Progress &progress);
-    void replaceFileDatabase(const QString &unpacked);
-    void replaceServerDatabase(const QString &unpacked);
 
     Database &m_db;
     BackupPlaces m_places;

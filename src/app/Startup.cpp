@@ -386,7 +386,10 @@ int withBackupService(const QString &installationFolder, QTextStream &errors,
 int kovrel::backupDatabase(const QString &installationFolder, QTextStream &output,
                            QTextStream &errors) {
     return withBackupService(installationFolder, errors, [&](BackupService &service) {
-        output << service.createBackup(backup::keptBackups()) << "\n";
+        const BackupOutcome made = service.createBackup(backup::keptBackups());
+        for (const QString &note : made.notes)
+            errors << "kovrel: " << note << "\n";
+        output << made.archive << "\n";
     });
 }
 
@@ -394,7 +397,9 @@ int kovrel::restoreDatabase(const QString &installationFolder, const QString &ar
                             QTextStream &output, QTextStream &errors) {
     const QString path = QFileInfo(archive).absoluteFilePath();
     return withBackupService(installationFolder, errors, [&](BackupService &service) {
-        service.restore(path, backup::keptBackups());
+        const BackupOutcome restored = service.restore(path);
+        for (const QString &note : restored.notes)
+            errors << "kovrel: " << note << "\n";
         output << "kovrel: restored " << path
                << "; the replaced files are kept as *.before-restore until the next start.\n";
     });

@@ -4,9 +4,11 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <cmath>
 
 namespace databasecopy {
@@ -125,11 +127,22 @@ qint64 replaceAllRows(Database &source, Database &target) {
     });
 }
 
+// A workstation that has just closed keeps its server process for a moment: sessions are
+// counted again for up to two seconds, as a file database waits for a lock.
 int otherServerSessions(Database &db) {
-    return db
-        .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                               "current_database() AND pid <> pg_backend_pid()"))
-        .toInt();
+    const auto count = [&db] {
+        return db
+            .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                   "current_database() AND pid <> pg_backend_pid()"))
+            .toInt();
+    };
+    QDeadlineTimer patience(2000);
+    int others = count();
+    while (others > 0 && !patience.hasExpired()) {
+        QThread::msleep(50);
+        others = count();
+    }
+    return others;
 }
 
 } // namespace databasecopy

@@ -19,7 +19,8 @@ qint64 copyAll(Database &source, Database &target);
 // transaction: on any failure the target keeps its rows. Returns the number of rows copied.
 qint64 replaceAllRows(Database &source, Database &target);
 
-// The number of other sessions connected to the server database of `db` (server only).
+// The number of other sessions connected to the server database of `db` (server only); one
+// closing at this moment is waited for.
 int otherServerSessions(Database &db);
 
 } // namespace databasecopy

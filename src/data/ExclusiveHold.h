@@ -40,6 +40,9 @@ public:
     // open: `db` then holds nothing and keeps normal locking.
     static bool takeOn(QSqlDatabase &db);
 
+    // The holding connection: the only one that can still read the file.
+    QSqlDatabase &connection() { return m_connection.connection(); }
+
 private:
     FileConnection m_connection;
 };

@@ -405,11 +405,13 @@ private:
             values.insert("aktivna", 1); // new components are active
         if (m_request.kind == ImportKind::Customers && !values.contains("aktivan"))
             values.insert("aktivan", 1);
-        values.insert("random", kovrel::nextRandomStamp());
+        const int stamp = kovrel::nextRandomStamp();
+        values.insert("random", stamp);
         values.insert("kreiraoId", m_request.creatorId);
         values.insert(batchColumn, m_result.batch);
         const int id = m_db.insertRow(m_kind.table, values);
         m_insertedIds.insert(id);
+        m_newStamps.insert(id, stamp);
         remember(id, kovrel::foldedKey(values.value(m_kind.nameColumn).toString()),
                  kovrel::foldedKey(values.value(barCodeColumn).toString()));
         ++m_result.inserted;
@@ -454,30 +456,36 @@ private:
         ++m_result.updated;
     }
 
-    // A row the batch inserted is simply deleted by an undo; of a row it updated more than
-    // once, the values before the first update are the ones to give back.
+    // A row the batch inserted is deleted by an undo unless its stamp moved on since; of a row
+    // it updated more than once, the values before the first update are the ones to give back.
     void rememberFormerValues(int id, const QJsonObject &former, int stamp) {
+        m_newStamps.insert(id, stamp);
         if (m_insertedIds.contains(id))
             return;
         QJsonObject &kept = m_formerValues[id];
         for (auto it = former.begin(); it != former.end(); ++it)
             if (!kept.contains(it.key()))
                 kept.insert(it.key(), it.value());
-        m_newStamps.insert(id, stamp);
     }
 
+    // An inserted row is written with no former values, only the stamp the batch left on it.
     void writeFormerValues() {
-        for (auto it = m_formerValues.cbegin(); it != m_formerValues.cend(); ++it)
+        const auto write = [&](int id, const QString &oldValues) {
             m_db.runRepeated(
                 QStringLiteral("INSERT INTO import_changes (f_batch_id, table_name, row_id, "
                                "old_values, new_stamp) VALUES (:batch, :table, :id, :old, "
                                ":stamp)"),
                 {{"batch", m_result.batch},
                  {"table", m_kind.table},
-                 {"id", it.key()},
-                 {"old",
-                  QString::fromUtf8(QJsonDocument(it.value()).toJson(QJsonDocument::Compact))},
-                 {"stamp", m_newStamps.value(it.key())}});
+                 {"id", id},
+                 {"old", oldValues},
+                 {"stamp", m_newStamps.value(id)}});
+        };
+        for (auto it = m_formerValues.cbegin(); it != m_formerValues.cend(); ++it)
+            write(it.key(),
+                  QString::fromUtf8(QJsonDocument(it.value()).toJson(QJsonDocument::Compact)));
+        for (const int id : std::as_const(m_insertedIds))
+            write(id, QString());
     }
 
     Database &m_db;
@@ -503,13 +511,14 @@ struct UndoTable {
     QString table;
     QString idColumn;
     QString stampTable;
+    QString nameColumn;
 };
 // Components first: the groups and manufacturers made for them are free only afterwards.
-const QList<UndoTable> undoTables = {{"component", "comp_id", "COMPONENT"},
-                                     {"grupe", "group_id", "GRUPE"},
-                                     {"proizvodjaci", "id", "PROIZVODJACI"},
-                                     {"company", "company_id", "COMPANY"},
-                                     {"customers", "id", {}}};
+const QList<UndoTable> undoTables = {{"component", "comp_id", "COMPONENT", "comp_name"},
+                                     {"grupe", "group_id", "GRUPE", "group_name"},
+                                     {"proizvodjaci", "id", "PROIZVODJACI", "naziv"},
+                                     {"company", "company_id", "COMPANY", "company_name"},
+                                     {"customers", "id", {}, "naziv"}};
 
 } // namespace
 
@@ -549,13 +558,19 @@ bool isUsed(Database &db, const QString &table, int id) {
     return false;
 }
 
+void keep(UndoResult &result, const UndoTable &table, int id, const QString &name,
+          KeptRow::Reason reason) {
+    ++result.kept;
+    result.keptRows.append({table.table, id, name, reason});
+}
+
 // Gives the rows the batch updated their former values; returns their ids.
 QSet<int> revertUpdates(Database &db, const UndoTable &table, int batch, UndoResult &result) {
     QSet<int> ids;
     QList<std::tuple<int, QString, int>> changes;
     QSqlQuery query = db.run(QStringLiteral("SELECT row_id, old_values, new_stamp FROM "
                                             "import_changes WHERE f_batch_id=:batch AND "
-                                            "table_name=:table"),
+                                            "table_name=:table AND old_values<>''"),
                              {{"batch", batch}, {"table", table.table}});
     while (query.next())
         changes.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt()});
@@ -567,31 +582,70 @@ QSet<int> revertUpdates(Database &db, const UndoTable &table, int batch, UndoRes
         for (auto it = values.begin(); it != values.end(); ++it)
             it.value() = asStored(*schema::columnType(table.table, it.key()), it.value());
         try {
-            db.updateStamped(table.table, table.idColumn, id, stamp, values);
+            const int revertedStamp = db.updateStamped(table.table, table.idColumn, id, stamp, values);
+            // The row is again as the batch before left it: that batch's undo knows it by the
+            // stamp it bears now.
+            db.run(QStringLiteral("UPDATE import_changes SET new_stamp=:stamp WHERE "
+                                  "f_batch_id=:batch AND table_name=:table AND row_id=:id"),
+                   {{"stamp", revertedStamp},
+                    {"batch", values.value(batchColumn).toInt()},
+                    {"table", table.table},
+                    {"id", id}});
             ++result.reverted;
         } catch (const RowChangedError &) {
-            ++result.kept; // deleted or changed since the import: the newer state stays
+            // Deleted or changed since the import: the newer state stays.
+            const QString name =
+                db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=:id")
+                              .arg(table.nameColumn, table.table, table.idColumn),
+                          {{"id", id}})
+                    .toString();
+            keep(result, table, id, name, KeptRow::Reason::ChangedSince);
         }
     }
     return ids;
 }
 
+// The stamps the batch left on the rows it inserted; a batch written before they were kept
+// has none.
+QHash<int, int> insertedStamps(Database &db, const UndoTable &table, int batch) {
+    QHash<int, int> stamps;
+    QSqlQuery query = db.run(QStringLiteral("SELECT row_id, new_stamp FROM import_changes WHERE "
+                                            "f_batch_id=:batch AND table_name=:table AND "
+                                            "old_values=''"),
+                             {{"batch", batch}, {"table", table.table}});
+    while (query.next())
+        stamps.insert(query.value(0).toInt(), query.value(1).toInt());
+    return stamps;
+}
+
+// A row the batch inserted is deleted only when nothing uses it and nobody changed it since:
+// its delete names the stamp the batch left.
 void deleteInserts(Database &db, const UndoTable &table, int batch, const QSet<int> &updated,
                    UndoResult &result) {
-    QList<int> inserted;
-    QSqlQuery query = db.run(QStringLiteral("SELECT %1 FROM %2 WHERE import_batch=:batch")
-                                 .arg(table.idColumn, table.table),
+    QList<std::pair<int, QString>> inserted;
+    QSqlQuery query = db.run(QStringLiteral("SELECT %1, %2 FROM %3 WHERE import_batch=:batch")
+                                 .arg(table.idColumn, table.nameColumn, table.table),
                              {{"batch", batch}});
     while (query.next())
         if (!updated.contains(query.value(0).toInt()))
-            inserted << query.value(0).toInt();
-    for (const int id : std::as_const(inserted)) {
+            inserted.append({query.value(0).toInt(), query.value(1).toString()});
+    const QHash<int, int> stamps = insertedStamps(db, table, batch);
+    for (const auto &[id, name] : std::as_const(inserted)) {
         if (isUsed(db, table.table, id)) {
-            ++result.kept;
+            keep(result, table, id, name, KeptRow::Reason::UsedByDocuments);
             continue;
         }
-        db.run(QStringLiteral("DELETE FROM %1 WHERE %2=:id").arg(table.table, table.idColumn),
-               {{"id", id}});
+        if (const auto stamp = stamps.constFind(id); stamp != stamps.cend()) {
+            try {
+                db.deleteStamped(table.table, table.idColumn, id, *stamp);
+            } catch (const RowChangedError &) {
+                keep(result, table, id, name, KeptRow::Reason::ChangedSince);
+                continue;
+            }
+        } else {
+            db.run(QStringLiteral("DELETE FROM %1 WHERE %2=:id").arg(table.table, table.idColumn),
+                   {{"id", id}});
+        }
         ++result.deleted;
     }
 }

@@ -62,11 +62,21 @@ struct ImportBatch {
     QDateTime when;
 };
 
+// A row an undo left as it is, and why.
+struct KeptRow {
+    enum class Reason { UsedByDocuments, ChangedSince };
+    QString table;
+    int id = 0;
+    QString name;
+    Reason reason = Reason::ChangedSince;
+};
+
 struct UndoResult {
     int batch = 0;
     int deleted = 0;  // rows the batch inserted
     int reverted = 0; // rows the batch updated, given back their former values
     int kept = 0;     // rows already used by documents, or changed since the import
+    QList<KeptRow> keptRows;
 };
 
 // Imports rows of a file into one of the catalogue's tables with the rules of its entry

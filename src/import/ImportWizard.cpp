@@ -462,6 +462,24 @@ void ImportWizard::showLastBatch() {
               : QString());
 }
 
+namespace {
+
+// The rows an undo left in place, one line each with its reason; a long list ends with how
+// many more there are.
+QString keptRowsText(const QList<KeptRow> &kept) {
+    constexpr qsizetype shownRows = 40;
+    QStringList lines;
+    for (const KeptRow &row : kept.mid(0, shownRows)) {
+        const QString name = row.name.isEmpty() ? u'#' + QString::number(row.id) : row.name;
+        lines << lang(row.reason == KeptRow::Reason::UsedByDocuments ? 489 : 488).arg(name);
+    }
+    if (kept.size() > shownRows)
+        lines << QStringLiteral("… (+%1)").arg(kept.size() - shownRows);
+    return lines.join(u'\n');
+}
+
+} // namespace
+
 void ImportWizard::undoLastImport() {
     const std::optional<ImportBatch> batch = ImportService(Session::instance().db()).lastBatch();
     if (!batch)
@@ -481,6 +499,8 @@ void ImportWizard::undoLastImport() {
                               .arg(undone.deleted)
                               .arg(undone.reverted)
                               .arg(undone.kept));
+        if (!undone.keptRows.isEmpty())
+            Dialogs::current().showPlainMessage(keptRowsText(undone.keptRows));
     } catch (const MessageError &e) {
         showPopupError(e.message());
     }

@@ -86,21 +86,100 @@ TEST(BackupNames, TheListShowsZipFilesOfAnyCaseOnly) {
     EXPECT_TRUE(backup::listArchives(dir.filePath("missing")).isEmpty());
 }
 
+// An archive file with the time of its name as its file time, as the program makes it.
+void writeArchiveFile(const QString &path, const QDateTime &fileTime) {
+    writeFile(path, "x");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(fileTime, QFileDevice::FileModificationTime);
+}
+
+void writeMadeArchives(const QString &folder, const QStringList &names) {
+    for (const QString &name : names)
+        writeArchiveFile(QDir(folder).filePath(name), *backup::madeAt(name));
+}
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
 TEST(BackupNames, OldArchivesGoOnlyWhenMadeByTheProgram) {
     QTemporaryDir dir;
     const QStringList made = {"BACKUP_2026010100000005.zip", "BACKUP_20260102000000123.zip",
                               "BACKUP_2026010300000045.zip"};
-    for (const QString &name : made + QStringList{"handmade.zip"})
-        writeFile(dir.filePath(name), "x");
+    writeMadeArchives(dir.path(), made);
+    writeFile(dir.filePath("handmade.zip"), "x");
     const QDateTime newest = *backup::madeAt(made.last());
     EXPECT_FALSE(backup::backupOverdue(dir.path(), newest.addDays(6)));
     EXPECT_TRUE(backup::backupOverdue(dir.path(), newest.addDays(8)));
-    EXPECT_EQ(backup::deleteOldArchives(dir.path(), 2), 1);
+    EXPECT_EQ(backup::deleteOldArchives(dir.path(), 2, made.last(), newest.addDays(1)).deleted, 1);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
               QStringList(
                   {"BACKUP_20260102000000123.zip", "BACKUP_2026010300000045.zip", "handmade.zip"}));
     QTemporaryDir empty;
     EXPECT_TRUE(backup::backupOverdue(empty.path(), newest));
+}
+
+// Archives are ordered by their file time; the one just made and the newest always stay.
+TEST(BackupNames, CleanUpKeepsTheNewestByFileTimeAndTheArchiveJustMade) {
+    QTemporaryDir dir;
+    const QDateTime day(QDate(2026, 6, 1), QTime(12, 0));
+    // Named early but copied back in last: the newest file.
+    writeArchiveFile(dir.filePath("BACKUP_2026010100000000.zip"), day.addSecs(300));
+    writeArchiveFile(dir.filePath("BACKUP_2026050100000000.zip"), day.addSecs(100));
+    writeArchiveFile(dir.filePath("BACKUP_2026050200000000.zip"), day.addSecs(200));
+    // Made just now, yet the oldest file of all (a file system that keeps coarse times).
+    writeArchiveFile(dir.filePath("BACKUP_2026060112000000.zip"), day);
+    const backup::CleanUp cleanUp =
+        backup::deleteOldArchives(dir.path(), 1, "BACKUP_2026060112000000.zip", day.addSecs(400));
+    EXPECT_FALSE(cleanUp.clockBehind);
+    EXPECT_EQ(cleanUp.deleted, 2);
+    EXPECT_EQ(filesIn(dir.path()),
+              QStringList({"BACKUP_2026010100000000.zip", "BACKUP_2026060112000000.zip"}));
+}
+
+// A clock set back behind the newest archive would make every new backup the oldest: nothing
+// is deleted, the caller warns, and archives dated ahead tell nothing about the last backup.
+TEST(BackupNames, AClockBehindTheNewestArchiveDeletesNothing) {
+    QTemporaryDir dir;
+    const QStringList ahead = {"BACKUP_2030010100000000.zip", "BACKUP_2030010200000000.zip",
+                               "BACKUP_2030010300000000.zip"};
+    writeMadeArchives(dir.path(), ahead);
+    const QDateTime now(QDate(2026, 12, 13), QTime(10, 0));
+    EXPECT_TRUE(backup::backupOverdue(dir.path(), now)) << "no backup is known before now";
+    const QString justMade = backup::archiveName(now);
+    writeArchiveFile(dir.filePath(justMade), now);
+    const backup::CleanUp cleanUp = backup::deleteOldArchives(dir.path(), 2, justMade, now);
+    EXPECT_TRUE(cleanUp.clockBehind);
+    EXPECT_EQ(cleanUp.newest, *backup::madeAt(ahead.last()));
+    EXPECT_EQ(cleanUp.deleted, 0);
+    EXPECT_EQ(filesIn(dir.path()).size(), 4);
+    EXPECT_FALSE(backup::backupOverdue(dir.path(), now));
+}
+
+TEST(BackupNames, OnlyTheDatabaseAndPlainFilesAreRestored) {
+    const struct {
+        const char *name;
+        bool folder;
+        const char *refusal; // empty: restored
+    } cases[] = {
+        {"kovreldb.db", false, ""},
+        {"notes.txt", false, ""},
+        {"connectString.vq", false, ""}, // left out with a note, never refused
+        {"kovreldb.db-shm/", true, "journal"},
+        {"kovreldb.db-wal", false, "journal"},
+        {"kovreldb.db-journal\\", false, "journal"},
+        {"photos/", true, "folder"},
+        {"sub/inner.txt", false, "subfolder"},
+        {"kovreldb.db.before-restore", false, "keeps aside"},
+    };
+    for (const auto &c : cases) {
+        const QString refusal = backup::restoreRefusalOf(c.name, c.folder);
+        if (*c.refusal == 0)
+            EXPECT_TRUE(refusal.isEmpty()) << c.name << ": " << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << c.name;
+    }
 }
 
 TEST(ZipNames, UnsafeEntryNames) {
@@ -145,7 +224,7 @@ TEST_P(BackupTest, ABackupHoldsTheDataAndTheFolderFilesAndOtherToolsReadIt) {
     addGroup(inst.db(), "Monitors");
     writeFile(databaseFolder() + "/notes.txt", "kept beside the database");
     writeFile(databaseFolder() + "/sub/inner.txt", "not archived");
-    const QString archive = service().createBackup();
+    const QString archive = service().createBackup().archive;
     ASSERT_TRUE(QFileInfo(archive).isFile());
     EXPECT_EQ(QFileInfo(archive).absolutePath(), QFileInfo(backups()).absoluteFilePath());
     EXPECT_TRUE(backup::madeAt(QFileInfo(archive).fileName()).has_value());
@@ -194,7 +273,7 @@ TEST_P(BackupTest, ABackupDuringWritesIsAConsistentSnapshot) {
         std::this_thread::yield();
     const int before = written;
     QString archive;
-    const QString failure = failureOf([&] { archive = service().createBackup(); });
+    const QString failure = failureOf([&] { archive = service().createBackup().archive; });
     const int after = written;
     stop = true;
     writer.join();
@@ -218,7 +297,7 @@ TEST_P(BackupTest, ABackupDuringWritesIsAConsistentSnapshot) {
 
 TEST_P(BackupTest, RestoreBringsTheBackupBackAndKeepsTheReplacedData) {
     addGroup(inst.db(), "Kept");
-    const QString archive = service().createBackup();
+    const QString archive = service().createBackup().archive;
     addGroup(inst.db(), "Added after the backup");
     const int withLater = groups(inst.db());
 
@@ -239,7 +318,7 @@ TEST_P(BackupTest, RestoreBringsTheBackupBackAndKeepsTheReplacedData) {
 }
 
 TEST_P(BackupTest, RestoreIsRefusedWhileAnotherWorkstationIsConnected) {
-    const QString archive = service().createBackup();
+    const QString archive = service().createBackup().archive;
     addGroup(inst.db(), "Today's work");
     auto other = inst.openSecondConnection();
     EXPECT_EQ(failureOf([&] { service().restore(archive); }),
@@ -250,8 +329,110 @@ TEST_P(BackupTest, RestoreIsRefusedWhileAnotherWorkstationIsConnected) {
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM grupe WHERE group_name='Today''s work'"), 0);
 }
 
+// A refused restore writes and deletes nothing: no archive goes, the one chosen included.
+TEST_P(BackupTest, RefusedRestoresDeleteNoArchive) {
+    for (int i = 0; i < 3; ++i)
+        service().createBackup(3);
+    const QStringList before = filesBelow(backups());
+    ASSERT_EQ(before.size(), 3);
+    const QString oldest = QDir(backups()).filePath(before.first());
+    auto other = inst.openSecondConnection();
+    for (int attempt = 0; attempt < 5; ++attempt)
+        EXPECT_EQ(failureOf([&] { service().restore(oldest); }),
+                  BackupService::otherWorkstationMessage());
+    EXPECT_EQ(filesBelow(backups()), before);
+    other.reset();
+    const BackupOutcome restored = service().restore(oldest);
+    EXPECT_TRUE(restored.notes.isEmpty());
+    EXPECT_TRUE(QFileInfo(restored.archive).isFile()) << "the replaced data was backed up";
+    EXPECT_EQ(filesBelow(backups()).size(), 4) << "a restore deletes no archive";
+}
+
+// The very case a shop restores for: a database too damaged to be copied whole. Its files are
+// kept as they are, and the restore goes on.
+TEST_P(BackupTest, ADamagedDatabaseIsKeptAsARawCopyAndRestored) {
+    if (inst.engine() != TestEngine::SQLite)
+        GTEST_SKIP() << "a server keeps its own files";
+    addGroup(inst.db(), "Kept");
+    const QString archive = service().createBackup().archive;
+    const int archived = groups(inst.db());
+    // Rows enough for pages of their own at the end of the file, then those pages broken.
+    inst.db().inTransaction([&] {
+        for (int i = 0; i < 600; ++i)
+            inst.db().insertRow("grupe", {{"group_name", QString("Group %1").arg(i)},
+                                          {"random", 1},
+                                          {"kreiraoId", 1}});
+    });
+    inst.db().closeAllQueries();
+    {
+        QFile live(liveFile());
+        ASSERT_TRUE(live.open(QIODevice::ReadWrite));
+        QByteArray bytes = live.readAll();
+        constexpr int pageSize = 4096;
+        for (qsizetype page = bytes.size() / pageSize - 4; page * pageSize < bytes.size(); ++page)
+            bytes[page * pageSize] = static_cast<char>(0x55); // no page of any kind
+        live.seek(0);
+        live.write(bytes);
+    }
+    const QByteArray damaged = contentOf(liveFile());
+
+    const BackupOutcome restored = service().restore(archive);
+    EXPECT_TRUE(restored.archive.isEmpty());
+    ASSERT_EQ(restored.notes.size(), 1);
+    EXPECT_TRUE(restored.notes.first().contains("malformed")) << restored.notes.first().toStdString();
+    QDir raw(backups());
+    const QStringList copies = raw.entryList({"*.damaged-database"}, QDir::Dirs);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(restored.notes.first().contains(copies.first()));
+    // Every page as it was; the header shows the journal mode the hold switched to.
+    EXPECT_TRUE(contentOf(raw.filePath(copies.first() + "/kovreldb.db")).mid(100) ==
+                damaged.mid(100));
+    EXPECT_EQ(groups(inst.db()), archived);
+}
+
+// A server shop's archive holds its connection file; restoring it on another installation
+// must not switch that installation over to the server.
+TEST_P(BackupTest, TheConnectionFileIsNeverRestored) {
+    const QString archive = service().createBackup().archive;
+    const QString withConnection = backups() + "/with-connection.zip";
+    const char *python = R"(
+import sys, zipfile
+source, target = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)
+for info in source.infolist():
+    if info.filename != 'connectString.vq':
+        target.writestr(info.filename, source.read(info))
+target.writestr('connectString.vq', 'Driver=PostgreSQL\r\nServer=shop-server\r\nDatabase=kovrel\r\n')
+target.close()
+)";
+    QString output;
+    ASSERT_EQ(runTool("python3", {"-c", python, archive, withConnection}, &output), 0)
+        << output.toStdString();
+    const QByteArray ownConnection = contentOf(databaseFolder() + "/connectString.vq");
+
+    const BackupOutcome restored = service().restore(withConnection);
+    ASSERT_EQ(restored.notes.size(), 1);
+    EXPECT_TRUE(restored.notes.first().contains("shop-server")) << restored.notes.first().toStdString();
+    EXPECT_TRUE(contentOf(databaseFolder() + "/connectString.vq") == ownConnection)
+        << "the installation keeps its own database";
+}
+
+// The limits a restore applies are checked when the backup is verified: a backup that would
+// be refused later is refused now, while the shop can still act.
+TEST_P(BackupTest, AVerifiedArchiveAlwaysRestores) {
+    writeFile(databaseFolder() + "/zeros.bin", QByteArray(30 << 20, '\0'));
+    const QString failure = failureOf([&] { service().createBackup(); });
+    EXPECT_TRUE(failure.startsWith(lang(411, "The backup could not be verified and was deleted: ")))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains("more than a backup ever holds")) << failure.toStdString();
+    EXPECT_TRUE(filesBelow(backups()).isEmpty());
+
+    QFile::remove(databaseFolder() + "/zeros.bin");
+    const QString archive = service().createBackup().archive;
+    EXPECT_TRUE(failureOf([&] { service().restore(archive); }).isEmpty());
+}
+
 TEST_P(BackupTest, AnInterruptedRestoreLeavesTheDatabaseByteForByte) {
-    const QString archive = service().createBackup();
+    const QString archive = service().createBackup().archive;
     addGroup(inst.db(), "Today's work");
     inst.db().closeAllQueries();
     const QByteArray before = contentOf(liveFile());
@@ -259,7 +440,7 @@ TEST_P(BackupTest, AnInterruptedRestoreLeavesTheDatabaseByteForByte) {
 
     // Cancelled half-way through unpacking.
     bool asked = false;
-    EXPECT_THROW(service().restore(archive, 30,
+    EXPECT_THROW(service().restore(archive,
                                    [&](qint64 done, qint64 total) {
                                        asked = true;
                                        return done < total / 2;
@@ -281,7 +462,11 @@ TEST_P(BackupTest, AnInterruptedRestoreLeavesTheDatabaseByteForByte) {
     EXPECT_FALSE(failureOf([&] { service().restore(backups() + "/damaged.zip"); }).isEmpty());
 
     inst.db().closeAllQueries();
-    EXPECT_TRUE(contentOf(liveFile()) == before) << "the database file is untouched";
+    // Holding the file against other workstations rewrites its header's journal mode and
+    // change counter; every page of data stays as it was.
+    constexpr int headerSize = 100;
+    EXPECT_TRUE(contentOf(liveFile()).mid(headerSize) == before.mid(headerSize))
+        << "the database file is untouched";
     inst.db().reopen();
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM grupe WHERE group_name='Today''s work'"), 1);
     EXPECT_FALSE(QFile::exists(liveFile() + ".before-restore"));
@@ -307,6 +492,9 @@ if kind == 'backslash': z.writestr('..\\..\\evil', 'x')
 if kind == 'symlink':
     info = zipfile.ZipInfo('link'); info.create_system = 3
     info.external_attr = (0o120777 << 16); z.writestr(info, '../../evil')
+if kind == 'shm-folder': z.writestr('kovreldb.db-shm/', '')
+if kind == 'subfolder': z.writestr('sub/inner.txt', 'x')
+if kind == 'journal': z.writestr('kovreldb.db-wal', 'x')
 if kind == 'bomb':
     with z.open('zeros.bin', 'w') as f:
         block = bytes(1 << 20)
@@ -332,6 +520,8 @@ TEST_P(HostileArchiveTest, IsRefusedWithNothingWrittenOutside) {
         {"traversal", "outside the folder"}, {"absolute", "absolute path"},
         {"backslash", "backslash"},          {"symlink", "symbolic link"},
         {"bomb", "unpack to 200 MB"},        {"truncated", "damaged or incomplete"},
+        {"shm-folder", "journal"},           {"subfolder", "subfolder"},
+        {"journal", "journal"},
     };
     for (const auto &c : cases) {
         const QString archive = makeArchive(c.kind);

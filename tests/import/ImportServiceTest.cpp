@@ -287,10 +287,12 @@ TEST_P(Importing, UndoDeletesFreeInsertsRevertsUpdatesAndKeepsWhatWasUsedOrChang
                                                    {"Updated then edited", "2", "25", "Diskovi"},
                                                    {"Fresh", "3", "30", "Novi"},
                                                    {"Fresh sold", "4", "40", "Diskovi"},
-                                                   {"Updated", "1", "16", "Diskovi"}}},
+                                                   {"Fresh edited", "5", "50", "Diskovi"},
+                                                   {"Updated", "1", "16", "Diskovi"},
+                                                   {"Fresh", "3", "31", "Novi"}}},
                                                  options);
-    ASSERT_EQ(result.updated, 3);
-    ASSERT_EQ(result.inserted, 2);
+    ASSERT_EQ(result.updated, 4) << "a new row given again in the same file is updated";
+    ASSERT_EQ(result.inserted, 3);
     ComponentService components(inst.db());
     // After the import the shop edits one updated row and sells one new one.
     Component edited = components.readComponent(kept);
@@ -298,13 +300,28 @@ TEST_P(Importing, UndoDeletesFreeInsertsRevertsUpdatesAndKeepsWhatWasUsedOrChang
     components.updateComponent(edited);
     const int sold = components.findComponentByBarcode("4")->id();
     inst.db().insertRow("comp_out_data", {{"f_out_id", 1}, {"f_comp_id", sold}, {"col", 1}});
+    // And gives a new one its price and stock: work the undo must not throw away.
+    Component freshEdited = *components.findComponentByBarcode("5");
+    freshEdited.setSellPrice(55);
+    freshEdited.setQuantity(7);
+    components.updateComponent(freshEdited);
     ASSERT_EQ(service.lastBatch()->id, result.batch);
 
     const UndoResult undo = service.undoLastBatch();
     EXPECT_EQ(undo.batch, result.batch);
     EXPECT_EQ(undo.deleted, 2) << "the fresh component and the group made for it";
     EXPECT_EQ(undo.reverted, 1);
-    EXPECT_EQ(undo.kept, 2);
+    EXPECT_EQ(undo.kept, 3);
+    QStringList keptRows;
+    for (const KeptRow &row : undo.keptRows)
+        keptRows << QString("%1 %2 %3")
+                        .arg(row.table, row.name)
+                        .arg(row.reason == KeptRow::Reason::UsedByDocuments ? "used" : "changed");
+    keptRows.sort();
+    EXPECT_EQ(keptRows, QStringList({"component Fresh edited changed", "component Fresh sold used",
+                                     "component Updated then edited changed"}));
+    EXPECT_EQ(components.readComponent(freshEdited.id()).sellPrice(), 55);
+    EXPECT_EQ(components.readComponent(freshEdited.id()).quantity(), 7);
     EXPECT_EQ(components.readComponent(reverted).sellPrice(), 10)
         << "the value before the first update of the batch";
     EXPECT_EQ(components.readComponent(kept).sellPrice(), 26);
