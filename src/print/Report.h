@@ -50,8 +50,9 @@ struct ReportElement {
     std::function<QString(const QString &)> format;
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    // Wraps a text wider than its box onto more lines, inside a word when it has no break;
-    // the box and its band grow to the lines. For values that must be read whole.
+    // Wraps a text wider than its box onto more lines, between words (inside a word only when
+    // it alone is wider than the box); the box and its band grow to the lines. For values that
+    // must be read whole.
     bool wordWrap = false;
     // Ends a text wider than its box with "…": the reader sees that something was left out.
     bool elides = false;

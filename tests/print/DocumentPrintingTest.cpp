@@ -1,4 +1,5 @@
 #include "support/RecordingReportViewer.h"
+#include "support/ReportChecks.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEngine.h"
 #include "support/TestHelpers.h"
@@ -282,6 +283,8 @@ TEST_P(DocumentPrintingTest, TaxModesRegionAndSecondCurrencyShapeTheTotals) {
         for (const QString &text : c.absent)
             EXPECT_FALSE(printed(text)) << c.what << ": " << text.toStdString();
         EXPECT_EQ(viewer.reports.last().pages.size(), 1) << c.what << ": a short invoice";
+        const PreparedReport &invoice = viewer.reports.last();
+        keepReportPdf(invoice.definition, invoice.pages, QString("invoice ") + c.what);
     }
 }
 
@@ -314,6 +317,7 @@ TEST_P(DocumentPrintingTest, AReceiptWithSupplierRowsTotalAndDueDate) {
     DocumentPrinting printing(inst.db(), settings, stored, inst.home());
     printing.printReceipt(receiptId);
     ASSERT_EQ(viewer.reports.size(), 1);
+    keepReportPdf(viewer.reports.last().definition, viewer.reports.last().pages, "receipt");
     EXPECT_TRUE(printed(lang(117) + QString::fromUtf8(" Dobavljač d.o.o.")));
     EXPECT_TRUE(printed(lang(116) + " " + QString::number(receiptId)));
     EXPECT_TRUE(printed(QString::fromUtf8("Disk 1TB Č")));
@@ -429,6 +433,7 @@ TEST_P(DocumentPrintingTest, ALongInvoiceRepeatsItsColumnTitlesOnEveryPage) {
     ASSERT_TRUE(printSale([](PrintSetupDialog &d) { check(d, "checkPrintSerialNumbers", true); }));
     const QList<ReportPage> &pages = viewer.reports.last().pages;
     ASSERT_GE(pages.size(), 2);
+    keepReportPdf(viewer.reports.last().definition, pages, "invoice of 62 rows");
     for (const ReportPage &page : pages)
         for (const int title : {103, 173, 236})
             EXPECT_EQ(page.texts().count(lang(title)), 1) << title;

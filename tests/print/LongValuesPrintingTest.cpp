@@ -142,6 +142,7 @@ protected:
     QString pdfOf(const PreparedReport &report, const QString &name) {
         const QString path = inst.home() + "/" + name + ".pdf";
         writeReportPdf(report.definition, report.pages, path);
+        keepReportPdf(report.definition, report.pages, "long-values " + name);
         return pdfText(path);
     }
 };
@@ -191,7 +192,7 @@ TEST_P(LongValuesPrintingTest, InvoicesInEveryTaxModeFitAndShowTheSerialNumbersW
             const QStringList texts = viewer.lastTexts();
             EXPECT_TRUE(texts.contains(longName("Komponenta ").prepend("Seagate ")));
             EXPECT_TRUE(texts.contains(serials.join(", ")));
-            const QString pdf = pdfOf(invoice, "invoice");
+            const QString pdf = pdfOf(invoice, QString("invoice %1 %2").arg(language, mode.what));
             for (const QString &serial : serials)
                 EXPECT_TRUE(pdf.contains(serial)) << serial.toStdString() << "\n"
                                                   << pdf.toStdString();
@@ -208,7 +209,7 @@ TEST_P(LongValuesPrintingTest, TheReceiptFitsInBothLanguages) {
         EXPECT_EQ(overflowsOf(receipt.pages), "");
         EXPECT_TRUE(viewer.lastTexts().contains(longName("Komponenta ")));
         EXPECT_EQ(viewer.lastTexts().count("99,999,999.99"), 3) << "price, row and total";
-        EXPECT_TRUE(pdfOf(receipt, "receipt").contains("99,999,999.99"));
+        EXPECT_TRUE(pdfOf(receipt, QString("receipt ") + language).contains("99,999,999.99"));
     }
 }
 
@@ -240,7 +241,7 @@ TEST_P(LongValuesPrintingTest, TheDebtCardAndTheListsFitInBothLanguages) {
         const PreparedReport card =
             PreparedReport::of(debtCardReport({}, printedAt, totals), debts);
         EXPECT_EQ(overflowsOf(card.pages), "");
-        const QString pdf = pdfOf(card, "card");
+        const QString pdf = pdfOf(card, QString("debts card ") + language);
         EXPECT_EQ(pdf.count("99,999,999.99"), 9) << "rows, totals, balance\n" << pdf.toStdString();
         EXPECT_TRUE(pdf.contains("-99,999,999.99"));
         for (const auto &[what, report, data] :

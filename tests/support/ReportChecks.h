@@ -1,8 +1,11 @@
 #pragma once
 
 #include "print/Report.h"
+#include "print/ReportOutput.h"
 
+#include <QDir>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -20,4 +23,17 @@ inline QString overflowsOf(const QList<ReportPage> &pages) {
                          .arg(overflow.box.width(), 0, 'f', 2)
                          .arg(overflow.box.height(), 0, 'f', 2);
     return found.join(u'\n');
+}
+
+// Writes the report as a PDF into the folder named by KOVREL_KEEP_REPORTS, for looking at it;
+// nothing without that setting.
+inline void keepReportPdf(const ReportDefinition &definition, const QList<ReportPage> &pages,
+                          const QString &name) {
+    const QString folder = qEnvironmentVariable("KOVREL_KEEP_REPORTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString fileName = name;
+    fileName.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]+")), QStringLiteral("-"));
+    writeReportPdf(definition, pages, QDir(folder).filePath(fileName + QStringLiteral(".pdf")));
 }
