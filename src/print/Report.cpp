@@ -161,16 +161,24 @@ QString fittedText(const ReportElement &element, const QString &text) {
 // Tolerance for measuring the same text twice: far below anything a reader could see.
 constexpr double measuringSlack = 0.01;
 
-std::optional<TextOverflow> overflowOf(const PlacedElement &placed) {
-    if (!isPlainText(placed.kind) || placed.text.isEmpty())
-        return std::nullopt;
+// The size a text needs at its box's width: its lines, wrapped when it wraps.
+QSizeF neededSize(const PlacedElement &placed) {
     const double width = placed.rect.width();
-    const QSizeF needed =
-        placed.wordWrap
-            ? QSizeF(wrappedTextWidth(placed.text, placed.font, width),
-                     wrappedTextHeight(placed.text, placed.font, width))
-            : QSizeF(textWidth(placed.text, placed.font), textHeight(placed.text, placed.font));
-    if (needed.width() <= width + measuringSlack &&
+    if (placed.kind == ReportElement::Kind::RichText)
+        return richTextDocument(placed.text, width)->size();
+    if (placed.wordWrap)
+        return {wrappedTextWidth(placed.text, placed.font, width),
+                wrappedTextHeight(placed.text, placed.font, width)};
+    return {textWidth(placed.text, placed.font), textHeight(placed.text, placed.font)};
+}
+
+// Rich text wraps by itself, but a box that does not stretch can still be too short for it.
+std::optional<TextOverflow> overflowOf(const PlacedElement &placed) {
+    const bool measured = isPlainText(placed.kind) || placed.kind == ReportElement::Kind::RichText;
+    if (!measured || placed.text.trimmed().isEmpty())
+        return std::nullopt;
+    const QSizeF needed = neededSize(placed);
+    if (needed.width() <= placed.rect.width() + measuringSlack &&
         needed.height() <= placed.rect.height() + measuringSlack)
         return std::nullopt;
     return TextOverflow{placed.text, placed.rect.size(), needed};

@@ -241,6 +241,7 @@ TEST(ReportLayout, RichTextStretchesItsBandAndMovesOnWhenItDoesNotFit) {
     EXPECT_GT(textHeight, 100);
     const QList<ReportPage> fits = layoutReport(report, numberedRows(3));
     ASSERT_EQ(fits.size(), 1);
+    EXPECT_EQ(overflowsOf(fits), "");
     for (const PlacedElement &element : fits.first().elements)
         if (element.kind == ReportElement::Kind::RichText)
             EXPECT_NEAR(element.rect.height(), textHeight, 0.5);
@@ -252,6 +253,12 @@ TEST(ReportLayout, RichTextStretchesItsBandAndMovesOnWhenItDoesNotFit) {
     for (const PlacedElement &element : moves.last().elements)
         warrantyOnSecondPage |= element.kind == ReportElement::Kind::RichText;
     EXPECT_TRUE(warrantyOnSecondPage);
+
+    // Kept in its box, the same text is reported as cut.
+    report.bands[4].elements.first().stretches = false;
+    const QList<ReportPage> cut = layoutReport(report, numberedRows(3));
+    ASSERT_EQ(cut.first().overflows.size(), 1);
+    EXPECT_NEAR(cut.first().overflows.first().needed.height(), textHeight, 0.5);
 }
 
 TEST(ReportText, ShorteningAndAmounts) {
