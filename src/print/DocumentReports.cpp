@@ -58,7 +58,8 @@ ReportElement text(const QRectF &box, const QString &value, bool bold = false,
     return ReportElement::label(box, value, reportFont(8, bold), alignment);
 }
 
-// A text of a header block: a long name ends with "…" rather than running out of its box.
+// A name or address in a header block: a long one ends with "…" rather than running out of
+// its box.
 ReportElement headerText(const QRectF &box, const QString &value, bool bold = false) {
     ReportElement element = text(box, value, bold);
     element.elides = true;
@@ -120,14 +121,13 @@ ReportDefinition receiptReport(const QImage &logo, const ReportData &rows) {
                         titled(12, rows.value(0, "Address").toString())))
         .add(headerText({4, 2 + 2 * lineHeight, 292, lineHeight},
                         titled(13, rows.value(0, "City").toString())))
-        .add(headerText({4, 2 + 3 * lineHeight, 292, lineHeight},
-                        titled(14, rows.value(0, "Phone").toString())))
-        .add(headerText({320, 2, 220, lineHeight}, titled(116, rows.value(0, "In_id").toString()),
-                        true));
+        .add(text({4, 2 + 3 * lineHeight, 292, lineHeight},
+                  titled(14, rows.value(0, "Phone").toString())))
+        .add(text({320, 2, 220, lineHeight}, titled(116, rows.value(0, "In_id").toString()), true));
     const bool unpaid = rows.value(0, "payed").toString() == QLatin1String("f");
     if (unpaid)
-        title.add(headerText({320, 2 + lineHeight, 220, lineHeight},
-                             dueNotice(rows.value(0, "payed_date"))));
+        title.add(
+            text({320, 2 + lineHeight, 220, lineHeight}, dueNotice(rows.value(0, "payed_date"))));
 
     // Component, quantity, unit price, row total.
     ReportBand &titles = report.addBand(Kind::ColumnHeader, lineHeight + 6);
@@ -373,14 +373,16 @@ private:
         ReportElement box = text({290, 56, 250, 7 * lineHeight + 6}, QString());
         box.background = QColor(240, 240, 240);
         header.add(box);
-        for (int i = 0; i < customer.size(); ++i)
-            header.add(
-                headerText({294, 59 + i * lineHeight, 242, lineHeight}, customer.at(i), i == 0));
+        // Name, address and city may end with "…"; numbers and dates must fit whole.
+        for (int i = 0; i < customer.size(); ++i) {
+            const QRectF box(294, 59 + i * lineHeight, 242, lineHeight);
+            header.add(i < 3 ? headerText(box, customer.at(i), i == 0) : text(box, customer.at(i)));
+        }
 
         const double numberTop = 56 + 7 * lineHeight + 14;
         const QString reference =
             kz() ? lang(353) + kovrel::formatAmount(printedTotal()) : QString();
-        header.add(headerText({0, numberTop, 150, lineHeight}, QStringLiteral("ref: ") + reference))
+        header.add(text({0, numberTop, 150, lineHeight}, QStringLiteral("ref: ") + reference))
             .add(ReportElement::label({150, numberTop, 240, 16},
                                       invoiceTitle() + u' ' + invoiceNumber(), reportFont(11, true),
                                       centred));

@@ -55,10 +55,11 @@ ReportElement shortened(ReportElement element, int limit) {
     return elided(element);
 }
 
+// An amount column: wide enough for 99 999 999.99, never shortened.
 ReportElement amount(const QRectF &box, const QString &column) {
     ReportElement element = ReportElement::field(box, column, reportFont(8), right);
     element.format = printedAmount;
-    return elided(element);
+    return element;
 }
 
 ReportElement text(const QRectF &box, const QString &column) {
