@@ -495,23 +495,27 @@ private:
             .add(words);
     }
 
-    // The instalment plan of a sale sold on instalments, under the totals.
+    // The instalment plan of a sale sold on instalments, under the totals (at the page foot
+    // with them when they are kept there).
     void addInstalments() {
         if (m_instalments.isEmpty())
             return;
         const InstalmentColumns columns;
         ReportBand &titles = m_report.addBand(Kind::Summary, lineHeight + 12);
+        titles.atPageFoot = m_block.atPageFoot;
         titles.add(text(columns.number.translated(0, 6), lang(230), true))
             .add(text(columns.due.translated(0, 6), lang(104).trimmed(), true))
             .add(text(columns.amount.translated(0, 6), lang(278), true, right))
             .add(ReportElement::horizontalLine(lineHeight + 9, columns.paid.right()));
-        for (const InvoiceInstalment &instalment : m_instalments)
-            m_report.addBand(Kind::Summary, lineHeight)
-                .add(text(columns.number, QString::number(instalment.number)))
+        for (const InvoiceInstalment &instalment : m_instalments) {
+            ReportBand &row = m_report.addBand(Kind::Summary, lineHeight);
+            row.atPageFoot = m_block.atPageFoot;
+            row.add(text(columns.number, QString::number(instalment.number)))
                 .add(text(columns.due, printedDate(instalment.dueDate)))
                 .add(text(columns.amount, m_currency + kovrel::formatAmount(instalment.amount),
                           false, right))
                 .add(text(columns.paid, instalment.paid ? lang(105) : lang(234)));
+        }
     }
 
     void addWarranty() {

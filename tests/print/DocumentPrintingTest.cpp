@@ -472,12 +472,6 @@ TEST_P(DocumentPrintingTest, AnInstalmentPlanFollowsTheTotals) {
                                  {"datum", due(5)},
                                  {"iznos", 132.3},
                                  {"placeno", 0}});
-    ASSERT_TRUE(printSale());
-    const QStringList all = texts();
-    const qsizetype total = all.indexOf("264.60");
-    const qsizetype plan = all.indexOf(lang(230));
-    ASSERT_GE(total, 0);
-    ASSERT_GT(plan, total) << "the plan comes after the totals";
     const QStringList expected = {lang(230),
                                   lang(104).trimmed(),
                                   lang(278),
@@ -489,7 +483,19 @@ TEST_P(DocumentPrintingTest, AnInstalmentPlanFollowsTheTotals) {
                                   printedDate(QDate(2026, 5, 4)),
                                   "132.30",
                                   lang(234)};
-    EXPECT_EQ(all.mid(plan, expected.size()), expected);
+    // Also when the totals are kept at the page foot (VAT added to the prices).
+    for (const int vatAddedMarker : {-1, 1}) {
+        settings.taxMode = 1;
+        settings.vatAddedMarker = vatAddedMarker;
+        ASSERT_TRUE(printSale());
+        const QStringList all = texts();
+        const qsizetype total = all.indexOf(lang(288));
+        const qsizetype plan = all.indexOf(lang(230));
+        ASSERT_GE(total, 0) << vatAddedMarker;
+        ASSERT_GT(plan, total) << vatAddedMarker << ": the plan comes after the totals";
+        EXPECT_EQ(all.mid(plan, expected.size()), expected) << vatAddedMarker;
+        EXPECT_EQ(viewer.reports.last().pages.size(), 1) << vatAddedMarker;
+    }
 }
 
 KOVREL_ON_EVERY_ENGINE(DocumentPrintingTest);
