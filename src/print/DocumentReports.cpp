@@ -314,8 +314,10 @@ private:
     }
     double printedTotal() const { return m_printed[TotalRow]; }
 
-    // The amount of every row of the totals block as it is printed. With the component
-    // prices on paper the subtotal is the sum of those printed prices.
+    // The amount of every row of the totals block as it is printed. A sum is added from the
+    // rounded amounts printed above it, not taken from the stored total, so that a reader
+    // adding the figures on paper gets the printed total to the cent (the amount in words
+    // spells the same). With the component prices on paper the subtotal is their sum.
     void addUpTotals() {
         for (int at = 0; at < TotalsRowCount; ++at) {
             const TotalsRow &row = m_block.rows[at];
