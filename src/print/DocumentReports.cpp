@@ -426,12 +426,14 @@ private:
         return m_currency + kovrel::formatAmount(m_printed[row]);
     }
 
-    void addTotalsRow(ReportBand &band, double top, int at, bool printAmount = true) {
+    // Adds a row of the totals block at top; false when the row prints nothing (not in this
+    // tax mode, or a rebate the sale does not have), so the rows below close up.
+    bool addTotalsRow(ReportBand &band, double top, int at, bool printAmount = true) {
         const TotalsRow &row = m_block.rows[at];
         if (row.title.isEmpty() && !row.hasAmount())
-            return;
+            return false;
         if (row.omitWhenZero && m_printed[at] == 0)
-            return;
+            return false;
         band.add(ReportElement::label({250, top, 142, lineHeight}, row.title,
                                       reportFont(8, row.bold), right));
         if (!row.percentColumn.isEmpty())
@@ -439,18 +441,18 @@ private:
                           right));
         if (row.hasAmount() && printAmount)
             band.add(text({430, top, 110, lineHeight}, printedAmountOf(at), row.bold, right));
+        return true;
     }
 
     void addTotals() {
-        const bool recapitulation = m_settings.regionCode == QLatin1String("rs");
-        ReportBand &band =
-            m_report.addBand(Kind::Summary, 7 * lineHeight + (recapitulation ? 50 : 8));
+        ReportBand &band = m_report.addBand(Kind::Summary, 0);
         band.atPageFoot = m_block.atPageFoot;
         band.add(ReportElement::horizontalLine(2, width()));
+        const QRectF commentBox(0, 6, 240, 61);
         if (m_options.comment) {
             ReportElement comment =
-                ReportElement::label({0, 6, 240, 61}, m_options.commentText,
-                                     reportFont(8, false, true), Qt::AlignLeft | Qt::AlignTop);
+                ReportElement::label(commentBox, m_options.commentText, reportFont(8, false, true),
+                                     Qt::AlignLeft | Qt::AlignTop);
             comment.wordWrap = true;
             band.add(comment);
         }
@@ -459,26 +461,30 @@ private:
             secondTotal = m_settings.secondCurrencyLabel + u' ' +
                           kovrel::formatAmount(m_rate * printedTotal());
         double top = 6;
-        addTotalsRow(band, top, SubtotalRow);
-        addTotalsRow(band, top += lineHeight, TaxRow);
+        for (const int at : {SubtotalRow, TaxRow})
+            top += addTotalsRow(band, top, at) ? lineHeight : 0;
         if (m_block.separatorLine)
-            band.add(lineAcross(250, top + lineHeight + 1, width() - 250));
-        addTotalsRow(band, top += lineHeight + 2, WithTaxRow);
-        addTotalsRow(band, top += lineHeight, DiscountRow);
+            band.add(lineAcross(250, top + 1, width() - 250));
+        top += 2;
+        for (const int at : {WithTaxRow, DiscountRow})
+            top += addTotalsRow(band, top, at) ? lineHeight : 0;
         // With KZ the second currency's total takes the place of the main total.
-        addTotalsRow(band, top += lineHeight, TotalRow, !kz());
+        addTotalsRow(band, top, TotalRow, !kz());
         if (kz())
             band.add(text({394, top, 146, lineHeight}, secondTotal, true, right));
         else if (!secondTotal.isEmpty())
             band.add(text({250, top + lineHeight, 290, lineHeight}, secondTotal, false, right));
-        if (recapitulation)
-            addRecapitulation(band, top + 2 * lineHeight + 4);
+        double bottom = top + 2 * lineHeight + 8;
+        if (m_settings.regionCode == QLatin1String("rs"))
+            bottom = addRecapitulation(band, top + 2 * lineHeight + 4);
+        band.height = std::max(bottom, commentBox.bottom() + 4);
     }
 
     // The Serbian tax box: the sale's tax rate, the amount it is taken of and the tax, then
-    // the printed total in words.
-    void addRecapitulation(ReportBand &band, double top) {
-        ReportElement box = text({0, top, width(), 3 * lineHeight + 6}, QString());
+    // the printed total in words. Returns the box's bottom.
+    double addRecapitulation(ReportBand &band, double top) {
+        const QRectF boxRect(0, top, width(), 3 * lineHeight + 6);
+        ReportElement box = text(boxRect, QString());
         box.background = QColor(225, 225, 225);
         const QString rate = percentText(first(m_block.rows[m_block.taxRow].percentColumn));
         ReportElement words = text({4, top + 2 + 2 * lineHeight, width() - 8, lineHeight},
@@ -495,6 +501,7 @@ private:
             .add(text({426, top + 2 + lineHeight, 110, lineHeight},
                       kovrel::formatAmount(m_printed[m_block.taxRow]), false, right))
             .add(words);
+        return boxRect.bottom() + 4;
     }
 
     // The instalment plan of a sale sold on instalments, under the totals (at the page foot
