@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "lang/LanguageFile.h"
+#include "lang/LanguageLocale.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -48,6 +49,7 @@ QString kovrel::loadLanguage(const QString &languageFolder, const QString &fileN
     const QString path = QDir(languageFolder).filePath(fileName);
     const QStringList lines = readLanguageFile(path, charSet);
     LanguageTable::instance().setLines(lines);
+    setLoadedLanguage(fileName);
     return shortFileNotice(QFileInfo(path).absoluteFilePath(), fileName,
                            static_cast<int>(lines.size()));
 }

@@ -170,6 +170,17 @@ ReportData DocumentData::invoiceRows(int saleId, double multiplier, bool withMan
     return ReportData(columns, rows);
 }
 
+QList<InvoiceInstalment> DocumentData::invoiceInstalments(int saleId, double multiplier) {
+    QSqlQuery query = m_db.run(QStringLiteral("SELECT brojRate, datum, iznos, placeno FROM rate "
+                                              "WHERE f_comp_out_id=:id ORDER BY brojRate"),
+                               {{"id", saleId}});
+    QList<InvoiceInstalment> instalments;
+    while (query.next())
+        instalments.append({query.value(0).toInt(), SqlDialect::fromDbDate(query.value(1)).date(),
+                            query.value(2).toDouble() * multiplier, query.value(3).toInt() != 0});
+    return instalments;
+}
+
 std::pair<QString, QString> DocumentData::firmAndWarrantyTexts() {
     const auto row = m_db.firstRow(QStringLiteral("SELECT firma, garancija FROM firmData"));
     if (!row)

@@ -2,7 +2,17 @@
 
 #include "print/Report.h"
 
+#include <QDate>
+
 class Database;
+
+// One instalment of a sale sold on instalments, as the invoice prints it.
+struct InvoiceInstalment {
+    int number = 0;
+    QDate dueDate;
+    double amount = 0;
+    bool paid = false;
+};
 
 // The rows of printed documents, read for one receipt or one sale.
 class DocumentData {
@@ -17,6 +27,10 @@ public:
     // Every amount is multiplied by `multiplier` (1 for none); quantities and percentages are
     // not. With manufacturers, a component's maker's name is put in front of its name.
     ReportData invoiceRows(int saleId, double multiplier, bool withManufacturers);
+
+    // The sale's instalments in their order (none for a sale paid at once); amounts are
+    // multiplied by `multiplier` as the invoice's other amounts are.
+    QList<InvoiceInstalment> invoiceInstalments(int saleId, double multiplier);
 
     // The firm text and the warranty text kept for printed documents (empty when none).
     std::pair<QString, QString> firmAndWarrantyTexts();

@@ -48,9 +48,11 @@ bool DocumentPrinting::printInvoice(int saleId) {
     previewReport([&] {
         data.storeSaleComment(saleId, options.commentText);
         const ReportData rows = data.invoiceRows(saleId, multiplier, options.manufacturers);
+        const QList<InvoiceInstalment> instalments = data.invoiceInstalments(saleId, multiplier);
         const auto [firm, warranty] = data.firmAndWarrantyTexts();
         const ShopIdentity shop{shopLogo(m_installationFolder), firm, warranty};
-        return PreparedReport::of(invoiceReport(m_settings, options, rate, shop, rows), rows);
+        return PreparedReport::of(invoiceReport(m_settings, options, rate, shop, rows, instalments),
+                                  rows);
     });
     return true;
 }

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTextDocument>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -26,12 +28,16 @@ QString pageText(int page) {
 }
 
 QString dateText(const QVariant &value) {
-    const QDateTime when = value.toDateTime();
-    return when.isValid() ? QLocale().toString(when.date(), QLocale::ShortFormat) : QString();
+    return printedDate(value.toDateTime().date());
 }
 
 QString titled(int line, const QString &value) {
     return lang(line) + QStringLiteral(" ") + value;
+}
+
+// "Payment due" and the date, one space between them whatever the language line ends with.
+QString dueNotice(const QVariant &date) {
+    return lang(104).trimmed() + u' ' + dateText(date);
 }
 
 ReportElement amountField(const QRectF &box, const QString &column, bool bold = false) {
@@ -52,6 +58,21 @@ ReportElement text(const QRectF &box, const QString &value, bool bold = false,
     return ReportElement::label(box, value, reportFont(8, bold), alignment);
 }
 
+// A name or address in a header block: a long one ends with "…" rather than running out of
+// its box.
+ReportElement headerText(const QRectF &box, const QString &value, bool bold = false) {
+    ReportElement element = text(box, value, bold);
+    element.elides = true;
+    return element;
+}
+
+// A value read whole on paper (a name, serial numbers): it wraps and its row grows.
+ReportElement wrappedField(const QRectF &box, const QString &column) {
+    ReportElement element = ReportElement::field(box, column, reportFont(8));
+    element.wordWrap = true;
+    return element;
+}
+
 QString plainAsRichText(const QString &plain) {
     return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
 }
@@ -68,63 +89,74 @@ void addPageNumberFooter(ReportDefinition &report) {
                                        reportFont(8)));
 }
 
+// Printed totals are added up from the amounts as printed, each rounded as the reader sees
+// it, so the figures on paper add up even where the stored, unrounded total would round to
+// one cent more or less.
+double receiptRowTotal(const ReportContext &row) {
+    return kovrel::shownAmount(row.value("col").toDouble() * row.value("price").toDouble());
+}
+
+double receiptTotal(const ReportData &rows) {
+    double total = 0;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        total += receiptRowTotal(ReportContext{&rows, row, 1});
+    return kovrel::shownAmount(total);
+}
+
 } // namespace
 
 ReportDefinition receiptReport(const QImage &logo, const ReportData &rows) {
     ReportDefinition report;
     report.title = lang(116) + u' ' + rows.value(0, "In_id").toString();
     const double width = report.contentWidth();
-    report.addBand(Kind::PageHeader, 54)
-        .add(ReportElement::picture({0, 0, 396, 48.75}, logo))
-        .add(ReportElement::pageNumber({width - 120, 0, 120, lineHeight}, pageText, reportFont(8)));
+    report.addBand(Kind::PageHeader, 54).add(ReportElement::picture({0, 0, 396, 48.75}, logo));
 
     ReportBand &title = report.addBand(Kind::Title, 6 * lineHeight + 8);
     ReportElement box = text({0, 0, 300, 4 * lineHeight + 6}, QString());
     box.background = QColor(240, 240, 240);
     title.add(box)
-        .add(text({4, 2, 292, lineHeight}, titled(117, rows.value(0, "Company_name").toString()),
-                  true))
-        .add(text({4, 2 + lineHeight, 292, lineHeight},
-                  titled(12, rows.value(0, "Address").toString())))
-        .add(text({4, 2 + 2 * lineHeight, 292, lineHeight},
-                  titled(13, rows.value(0, "City").toString())))
+        .add(headerText({4, 2, 292, lineHeight},
+                        titled(117, rows.value(0, "Company_name").toString()), true))
+        .add(headerText({4, 2 + lineHeight, 292, lineHeight},
+                        titled(12, rows.value(0, "Address").toString())))
+        .add(headerText({4, 2 + 2 * lineHeight, 292, lineHeight},
+                        titled(13, rows.value(0, "City").toString())))
         .add(text({4, 2 + 3 * lineHeight, 292, lineHeight},
                   titled(14, rows.value(0, "Phone").toString())))
         .add(text({320, 2, 220, lineHeight}, titled(116, rows.value(0, "In_id").toString()), true));
     const bool unpaid = rows.value(0, "payed").toString() == QLatin1String("f");
     if (unpaid)
-        title.add(text({320, 2 + lineHeight, 220, lineHeight},
-                       lang(104) + dateText(rows.value(0, "payed_date"))));
+        title.add(
+            text({320, 2 + lineHeight, 220, lineHeight}, dueNotice(rows.value(0, "payed_date"))));
 
+    // Component, quantity, unit price, row total.
     ReportBand &titles = report.addBand(Kind::ColumnHeader, lineHeight + 6);
     titles.onEveryPage = true;
     titles.add(ReportElement::horizontalLine(1, width))
-        .add(text({0, 3, 260, lineHeight}, lang(103), true))
-        .add(text({265, 3, 60, lineHeight}, lang(107), true, right))
-        .add(text({330, 3, 100, lineHeight}, lang(108), true, right))
-        .add(text({435, 3, 105, lineHeight}, QStringLiteral("Cena"), true, right))
-        .add(ReportElement::horizontalLine(lineHeight + 5, width));
+        .add(text({0, 3, 245, lineHeight}, lang(103), true))
+        .add(text({250, 3, 55, lineHeight}, lang(173), true, right))
+        .add(text({310, 3, 110, lineHeight}, lang(108), true, right))
+        .add(text({425, 3, 115, lineHeight}, lang(278), true, right));
+    titles.add(ReportElement::horizontalLine(lineHeight + 5, width));
 
     report.addBand(Kind::Detail, lineHeight)
-        .add(ReportElement::field({0, 0, 260, lineHeight}, "Comp_name", reportFont(8)))
-        .add(ReportElement::field({265, 0, 60, lineHeight}, "col", reportFont(8), right))
-        .add(amountField({330, 0, 100, lineHeight}, "price"))
-        .add([&] {
-            ReportElement rowTotal = ReportElement::computed(
-                {435, 0, 105, lineHeight},
-                [](const ReportContext &row) {
-                    return QString::number(
-                        row.value("col").toDouble() * row.value("price").toDouble(), 'g', 17);
-                },
-                reportFont(8), right);
-            rowTotal.format = printedAmount;
-            return rowTotal;
-        }());
+        .add(wrappedField({0, 0, 245, lineHeight}, "Comp_name"))
+        .add(ReportElement::field({250, 0, 55, lineHeight}, "col", reportFont(8), right))
+        .add(amountField({310, 0, 110, lineHeight}, "price"))
+        .add(ReportElement::computed(
+            {425, 0, 115, lineHeight},
+            [](const ReportContext &row) { return kovrel::formatAmount(receiptRowTotal(row)); },
+            reportFont(8), right));
 
     report.addBand(Kind::Summary, 5 * lineHeight)
         .add(ReportElement::horizontalLine(2, width))
-        .add(text({300, 6, 130, lineHeight}, lang(16), true, right))
-        .add(amountField({435, 6, 105, lineHeight}, "Suma", true))
+        .add(text({250, 6, 170, lineHeight}, lang(16), true, right))
+        .add(ReportElement::computed(
+            {425, 6, 115, lineHeight},
+            [](const ReportContext &summary) {
+                return kovrel::formatAmount(receiptTotal(*summary.data));
+            },
+            reportFont(8, true), right))
         .add(text({0, 2 * lineHeight + 6, 250, lineHeight}, lang(118)))
         .add(ReportElement::horizontalLine(4 * lineHeight + 6, 250));
     addPageNumberFooter(report);
@@ -133,51 +165,89 @@ ReportDefinition receiptReport(const QImage &logo, const ReportData &rows) {
 
 namespace {
 
-// The rows of the invoice's totals block: a title, a percentage and an amount each.
+// The rows of the invoice's totals block in their order; a sum names the rows above it.
+enum TotalsRowIndex { SubtotalRow, TaxRow, WithTaxRow, DiscountRow, TotalRow, TotalsRowCount };
+
+// A row of the totals block: a title, a percentage and an amount. The amount is either read
+// from a column or added up from the printed amounts of the rows above it.
 struct TotalsRow {
     QString title;
-    QString percentColumn; // empty: no percentage printed
-    QString amountColumn;  // empty: no amount printed
+    QString percentColumn;                   // empty: no percentage printed
+    QString amountColumn;                    // empty: no amount read
+    std::array<int, TotalsRowCount> sumOf{}; // +1 or -1 for each row above that adds up to it
     bool bold = false;
+    bool omitWhenZero = false; // a rebate or discount the sale does not have prints nothing
+
+    bool isSum() const {
+        return std::any_of(sumOf.begin(), sumOf.end(), [](int sign) { return sign != 0; });
+    }
+    bool hasAmount() const { return !amountColumn.isEmpty() || isSum(); }
 };
 
 struct TotalsBlock {
-    TotalsRow subtotal{lang(109) + u':', {}, "sumaDelova"};
-    TotalsRow tax{lang(155) + u':', "porez", "porezSuma"};
-    TotalsRow withTax{lang(159) + u':', {}, "porezAndSuma"};
-    TotalsRow discount{lang(156) + u':', "rabat", "rabatSuma"};
-    TotalsRow total{lang(288), {}, "Suma", true};
+    std::array<TotalsRow, TotalsRowCount> rows;
+    TotalsRowIndex taxRow = TaxRow;          // the tax of the Serbian tax box
+    TotalsRowIndex taxBaseRow = SubtotalRow; // and the amount it is taken of
     bool separatorLine = true;
     bool atPageFoot = false;
 };
 
-// The titles and fields of the block in the shop's tax mode (settings lines 11, 15, 20).
-TotalsBlock totalsBlockFor(const InitSettings &settings) {
+std::array<int, TotalsRowCount> sumOf(int subtotal, int tax, int withTax, int discount) {
+    return {subtotal, tax, withTax, discount, 0};
+}
+
+TotalsBlock turnoverTaxBlock(bool swapRebateAndTax) {
     TotalsBlock block;
-    if (settings.taxMode == 1) {
-        block.subtotal.title = lang(287);
-        block.tax = {lang(283), "vat", "vatIznos"};
-        block.withTax.title = lang(286);
-        block.discount = {};
-        if (settings.vatAddedMarker == 1) {
-            block.subtotal = {block.withTax.title, {}, "porezAndSumaBelgija"};
-            block.withTax = {};
-            block.separatorLine = false;
-            block.atPageFoot = true;
-        }
-    } else if (settings.taxMode == 2) {
-        block.subtotal.title = lang(297) + u':';
-        block.tax = {lang(294) + u':', "gst", "gstSuma"};
-        block.withTax = {lang(295) + u':', "pst", "pstSuma"};
-        block.discount = {lang(296) + u':', "discount", "discountSuma"};
+    const TotalsRow tax{lang(155) + u':', "porez", "porezSuma"};
+    TotalsRow rebate{lang(156) + u':', "rabat", "rabatSuma"};
+    rebate.omitWhenZero = true;
+    block.rows[SubtotalRow] = {lang(109) + u':', {}, "sumaDelova"};
+    block.rows[TaxRow] = swapRebateAndTax ? rebate : tax;
+    block.rows[DiscountRow] = swapRebateAndTax ? tax : rebate;
+    const int taxSign = swapRebateAndTax ? -1 : 1;
+    block.rows[WithTaxRow] = {
+        swapRebateAndTax ? lang(335) + u':' : lang(159) + u':', {}, {}, sumOf(1, taxSign, 0, 0)};
+    block.rows[TotalRow] = {lang(288), {}, {}, sumOf(1, taxSign, 0, -taxSign), true};
+    block.taxRow = swapRebateAndTax ? DiscountRow : TaxRow;
+    return block;
+}
+
+TotalsBlock vatBlock(bool vatAdded) {
+    TotalsBlock block;
+    block.rows[TaxRow] = {lang(283), "vat", "vatIznos"};
+    if (vatAdded) { // the VAT is added to the prices: total = net amount + VAT
+        block.rows[SubtotalRow] = {lang(286), {}, "porezAndSumaBelgija"};
+        block.rows[TotalRow] = {lang(288), {}, {}, sumOf(1, 1, 0, 0), true};
         block.separatorLine = false;
-    } else if (settings.swapRebateAndTax) {
-        block.tax = {lang(156) + u':', "rabat", "rabatSuma"};
-        block.discount = {lang(155) + u':', "porez", "porezSuma"};
-        block.withTax = {lang(335) + u':', {}, "rabatAndSuma"};
+        block.atPageFoot = true;
+    } else { // the prices hold the VAT: total = the prices, and the amount less VAT below
+        block.rows[SubtotalRow] = {lang(287), {}, "sumaDelova"};
+        block.rows[WithTaxRow] = {lang(286), {}, {}, sumOf(1, -1, 0, 0)};
+        block.rows[TotalRow] = {lang(288), {}, {}, sumOf(1, 0, 0, 0), true};
+        block.taxBaseRow = WithTaxRow;
     }
+    return block;
+}
+
+TotalsBlock gstBlock() {
+    TotalsBlock block;
+    block.rows[SubtotalRow] = {lang(297) + u':', {}, "sumaDelova"};
+    block.rows[TaxRow] = {lang(294) + u':', "gst", "gstSuma"};
+    block.rows[WithTaxRow] = {lang(295) + u':', "pst", "pstSuma"};
+    block.rows[DiscountRow] = {lang(296) + u':', "discount", "discountSuma"};
+    block.rows[DiscountRow].omitWhenZero = true;
+    block.rows[TotalRow] = {lang(288), {}, {}, sumOf(1, 1, 1, -1), true};
+    block.separatorLine = false;
+    return block;
+}
+
+// The titles and amounts of the block in the shop's tax mode (settings lines 11, 15, 20).
+TotalsBlock totalsBlockFor(const InitSettings &settings) {
+    TotalsBlock block = settings.taxMode == 1   ? vatBlock(settings.vatAddedMarker == 1)
+                        : settings.taxMode == 2 ? gstBlock()
+                                                : turnoverTaxBlock(settings.swapRebateAndTax);
     if (settings.regionCode == QLatin1String("rs"))
-        block.tax.title = QStringLiteral("Porez (PDV):");
+        block.rows[block.taxRow].title = QStringLiteral("Porez (PDV):");
     return block;
 }
 
@@ -186,26 +256,41 @@ QString percentText(const QVariant &value) {
     return percent == 0 ? QString() : kovrel::numberToEditText(percent) + u'%';
 }
 
-// "I slovima: " + the whole units in words + " i " + the hundredths + "/100".
-QString amountInWordsLine(double total) {
-    const double rounded = std::round(total * 100) / 100;
-    const double whole = std::trunc(rounded);
-    const int hundredths = static_cast<int>(std::llround(std::fabs(rounded - whole) * 100));
+// A table of instalments: number, due date, amount, paid or not.
+struct InstalmentColumns {
+    QRectF number{0, 0, 80, lineHeight};
+    QRectF due{85, 0, 110, lineHeight};
+    QRectF amount{200, 0, 110, lineHeight};
+    QRectF paid{320, 0, 120, lineHeight};
+};
+
+} // namespace
+
+QString amountInWordsLine(double printedTotal) {
+    // Whole hundredths of the amount as printed, so the words and the digits never differ.
+    const long long hundredths = std::llround(kovrel::shownAmount(printedTotal) * 100);
+    const long long whole = hundredths / 100;
     AmountInWords words;
     words.setLanguage(AmountInWords::Serbian);
     words.setSeparator(QStringLiteral(" "));
     words.setMinusName(QStringLiteral("minus"));
     words.setNumber(static_cast<long double>(whole));
     return QStringLiteral("I slovima: ") + words.text() + QStringLiteral(" i ") +
-           QString::number(hundredths) + QStringLiteral("/100");
+           QString::number(std::llabs(hundredths % 100)) + QStringLiteral("/100");
 }
+
+namespace {
 
 class InvoiceBuilder {
 public:
     InvoiceBuilder(const InitSettings &settings, const InvoiceOptions &options, double exchangeRate,
-                   const ShopIdentity &shop, const ReportData &rows)
+                   const ShopIdentity &shop, const ReportData &rows,
+                   const QList<InvoiceInstalment> &instalments)
         : m_settings(settings), m_options(options), m_rate(exchangeRate), m_shop(shop),
-          m_rows(rows), m_currency(settings.currencyText) {}
+          m_rows(rows), m_instalments(instalments), m_currency(settings.currencyText),
+          m_block(totalsBlockFor(settings)) {
+        addUpTotals();
+    }
 
     ReportDefinition build() {
         m_report.title = invoiceTitle() + u' ' + invoiceNumber();
@@ -213,6 +298,7 @@ public:
         addColumnTitles();
         addRows();
         addTotals();
+        addInstalments();
         addWarranty();
         addPageNumberFooter(m_report);
         return m_report;
@@ -225,6 +311,33 @@ private:
     bool kz() const {
         return m_settings.secondCurrency && m_settings.secondCurrencyLabel.compare(
                                                 QLatin1String("KZ"), Qt::CaseInsensitive) == 0;
+    }
+    double printedTotal() const { return m_printed[TotalRow]; }
+
+    // The amount of every row of the totals block as it is printed. A sum is added from the
+    // rounded amounts printed above it, not taken from the stored total, so that a reader
+    // adding the figures on paper gets the printed total to the cent (the amount in words
+    // spells the same). With the component prices on paper the subtotal is their sum.
+    void addUpTotals() {
+        for (int at = 0; at < TotalsRowCount; ++at) {
+            const TotalsRow &row = m_block.rows[at];
+            double amount = 0;
+            if (row.isSum()) {
+                for (int above = 0; above < at; ++above)
+                    amount += row.sumOf[above] * m_printed[above];
+            } else if (!row.amountColumn.isEmpty()) {
+                amount = at == SubtotalRow && m_options.componentPrices
+                             ? printedRowPrices()
+                             : first(row.amountColumn).toDouble();
+            }
+            m_printed[at] = kovrel::shownAmount(amount);
+        }
+    }
+    double printedRowPrices() const {
+        double sum = 0;
+        for (int row = 0; row < m_rows.rowCount(); ++row)
+            sum += kovrel::shownAmount(m_rows.value(row, "Sell_price").toDouble());
+        return sum;
     }
 
     QString invoiceTitle() const {
@@ -239,7 +352,7 @@ private:
     QString unpaidNotice() const {
         if (proForma() || first("payed").toString() != QLatin1String("f"))
             return {};
-        return lang(104) + QStringLiteral(": ") + dateText(first("payed_date"));
+        return dueNotice(first("payed_date"));
     }
 
     void addHeader() {
@@ -262,111 +375,156 @@ private:
         ReportElement box = text({290, 56, 250, 7 * lineHeight + 6}, QString());
         box.background = QColor(240, 240, 240);
         header.add(box);
-        for (int i = 0; i < customer.size(); ++i)
-            header.add(text({294, 59 + i * lineHeight, 242, lineHeight}, customer.at(i), i == 0));
+        // Name, address and city may end with "…"; numbers and dates must fit whole.
+        for (int i = 0; i < customer.size(); ++i) {
+            const QRectF box(294, 59 + i * lineHeight, 242, lineHeight);
+            header.add(i < 3 ? headerText(box, customer.at(i), i == 0) : text(box, customer.at(i)));
+        }
 
         const double numberTop = 56 + 7 * lineHeight + 14;
         const QString reference =
-            kz() ? lang(353) + kovrel::formatAmount(first("Suma").toDouble()) : QString();
-        header.add(text({0, numberTop, 200, lineHeight}, QStringLiteral("ref: ") + reference))
+            kz() ? lang(353) + kovrel::formatAmount(printedTotal()) : QString();
+        header.add(text({0, numberTop, 150, lineHeight}, QStringLiteral("ref: ") + reference))
             .add(ReportElement::label({150, numberTop, 240, 16},
                                       invoiceTitle() + u' ' + invoiceNumber(), reportFont(11, true),
                                       centred));
     }
 
-    // Component, serial numbers, group, net price, quantity, price.
+    // Component, serial numbers, group, net price, quantity, price. Names, serial numbers and
+    // groups wrap (a serial number fits a line, so several break between them); the amount
+    // columns hold 99 999 999.99 with the currency.
     void addColumnTitles() {
         ReportBand &titles = m_report.addBand(Kind::ColumnHeader, lineHeight + 6);
+        titles.onEveryPage = true;
         titles.add(ReportElement::horizontalLine(1, width()))
-            .add(text({0, 3, 170, lineHeight}, lang(103), true))
-            .add(text({172, 3, 90, lineHeight}, m_options.serialNumbers ? lang(236) : QString(),
+            .add(text({0, 3, 136, lineHeight}, lang(103), true))
+            .add(text({138, 3, 120, lineHeight}, m_options.serialNumbers ? lang(236) : QString(),
                       true))
-            .add(text({264, 3, 90, lineHeight}, lang(31), true))
-            .add(text({356, 3, 60, lineHeight}, m_settings.printNetPrice ? lang(352) : QString(),
+            .add(text({260, 3, 60, lineHeight}, lang(31), true))
+            .add(text({322, 3, 68, lineHeight}, m_settings.printNetPrice ? lang(352) : QString(),
                       true, right))
-            .add(text({418, 3, 40, lineHeight}, lang(173), true, right))
-            .add(text({460, 3, 80, lineHeight}, m_options.componentPrices ? lang(278) : QString(),
+            .add(text({392, 3, 48, lineHeight}, lang(173), true, right))
+            .add(text({444, 3, 96, lineHeight}, m_options.componentPrices ? lang(278) : QString(),
                       true, right))
             .add(ReportElement::horizontalLine(lineHeight + 5, width()));
     }
 
     void addRows() {
         ReportBand &row = m_report.addBand(Kind::Detail, lineHeight);
-        row.add(ReportElement::field({0, 0, 170, lineHeight}, "Comp_name", reportFont(8)));
+        row.add(wrappedField({0, 0, 136, lineHeight}, "Comp_name"));
         if (m_options.serialNumbers)
-            row.add(ReportElement::field({172, 0, 90, lineHeight}, "serijskiBroj", reportFont(8)));
-        row.add(ReportElement::field({264, 0, 90, lineHeight}, "group_name", reportFont(8)));
+            row.add(wrappedField({138, 0, 120, lineHeight}, "serijskiBroj"));
+        row.add(wrappedField({260, 0, 60, lineHeight}, "group_name"));
         if (m_settings.printNetPrice)
-            row.add(amountField({356, 0, 60, lineHeight}, "samoCena"));
-        row.add(ReportElement::field({418, 0, 40, lineHeight}, "col", reportFont(8), right));
+            row.add(amountField({322, 0, 68, lineHeight}, "samoCena"));
+        row.add(ReportElement::field({392, 0, 48, lineHeight}, "col", reportFont(8), right));
         if (m_options.componentPrices)
-            row.add(priceField({460, 0, 80, lineHeight}, "Sell_price", m_currency));
+            row.add(priceField({444, 0, 96, lineHeight}, "Sell_price", m_currency));
     }
 
-    void addTotalsRow(ReportBand &band, double top, const TotalsRow &row) {
-        if (row.title.isEmpty() && row.amountColumn.isEmpty())
-            return;
-        band.add(ReportElement::label({300, top, 130, lineHeight}, row.title,
+    QString printedAmountOf(int row) const {
+        return m_currency + kovrel::formatAmount(m_printed[row]);
+    }
+
+    // Adds a row of the totals block at top; false when the row prints nothing (not in this
+    // tax mode, or a rebate the sale does not have), so the rows below close up.
+    bool addTotalsRow(ReportBand &band, double top, int at, bool printAmount = true) {
+        const TotalsRow &row = m_block.rows[at];
+        if (row.title.isEmpty() && !row.hasAmount())
+            return false;
+        if (row.omitWhenZero && m_printed[at] == 0)
+            return false;
+        band.add(ReportElement::label({250, top, 142, lineHeight}, row.title,
                                       reportFont(8, row.bold), right));
         if (!row.percentColumn.isEmpty())
-            band.add(text({432, top, 30, lineHeight}, percentText(first(row.percentColumn)), false,
+            band.add(text({394, top, 34, lineHeight}, percentText(first(row.percentColumn)), false,
                           right));
-        if (!row.amountColumn.isEmpty())
-            band.add(
-                priceField({464, top, 76, lineHeight}, row.amountColumn, m_currency, row.bold));
+        if (row.hasAmount() && printAmount)
+            band.add(text({430, top, 110, lineHeight}, printedAmountOf(at), row.bold, right));
+        return true;
     }
 
     void addTotals() {
-        TotalsBlock block = totalsBlockFor(m_settings);
-        const bool recapitulation = m_settings.regionCode == QLatin1String("rs");
-        ReportBand &band =
-            m_report.addBand(Kind::Summary, 7 * lineHeight + (recapitulation ? 50 : 8));
-        band.atPageFoot = block.atPageFoot;
+        ReportBand &band = m_report.addBand(Kind::Summary, 0);
+        band.atPageFoot = m_block.atPageFoot;
         band.add(ReportElement::horizontalLine(2, width()));
+        const QRectF commentBox(0, 6, 240, 61);
         if (m_options.comment) {
             ReportElement comment =
-                ReportElement::label({0, 6, 229, 61}, m_options.commentText,
-                                     reportFont(8, false, true), Qt::AlignLeft | Qt::AlignTop);
+                ReportElement::label(commentBox, m_options.commentText, reportFont(8, false, true),
+                                     Qt::AlignLeft | Qt::AlignTop);
             comment.wordWrap = true;
             band.add(comment);
         }
         QString secondTotal;
         if (m_settings.secondCurrency)
             secondTotal = m_settings.secondCurrencyLabel + u' ' +
-                          kovrel::formatAmount(m_rate * first("Suma").toDouble());
-        if (kz()) { // the second currency's total takes the place of the main total
-            block.total.amountColumn.clear();
-        }
+                          kovrel::formatAmount(m_rate * printedTotal());
         double top = 6;
-        addTotalsRow(band, top, block.subtotal);
-        addTotalsRow(band, top += lineHeight, block.tax);
-        if (block.separatorLine)
-            band.add(lineAcross(300, top + lineHeight + 1, width() - 300));
-        addTotalsRow(band, top += lineHeight + 2, block.withTax);
-        addTotalsRow(band, top += lineHeight, block.discount);
-        addTotalsRow(band, top += lineHeight, block.total);
+        for (const int at : {SubtotalRow, TaxRow})
+            top += addTotalsRow(band, top, at) ? lineHeight : 0;
+        if (m_block.separatorLine)
+            band.add(lineAcross(250, top + 1, width() - 250));
+        top += 2;
+        for (const int at : {WithTaxRow, DiscountRow})
+            top += addTotalsRow(band, top, at) ? lineHeight : 0;
+        // With KZ the second currency's total takes the place of the main total.
+        addTotalsRow(band, top, TotalRow, !kz());
         if (kz())
-            band.add(ReportElement::label({432, top, 108, lineHeight}, secondTotal,
-                                          reportFont(8, true), right));
+            band.add(text({394, top, 146, lineHeight}, secondTotal, true, right));
         else if (!secondTotal.isEmpty())
-            band.add(text({300, top + lineHeight, 240, lineHeight}, secondTotal, false, right));
-        if (recapitulation)
-            addRecapitulation(band, top + 2 * lineHeight + 4);
+            band.add(text({250, top + lineHeight, 290, lineHeight}, secondTotal, false, right));
+        double bottom = top + 2 * lineHeight + 8;
+        if (m_settings.regionCode == QLatin1String("rs"))
+            bottom = addRecapitulation(band, top + 2 * lineHeight + 4);
+        band.height = std::max(bottom, commentBox.bottom() + 4);
     }
 
-    void addRecapitulation(ReportBand &band, double top) {
-        ReportElement box = text({0, top, width(), 3 * lineHeight + 6}, QString());
+    // The Serbian tax box: the sale's tax rate, the amount it is taken of and the tax, then
+    // the printed total in words. Returns the box's bottom.
+    double addRecapitulation(ReportBand &band, double top) {
+        const QRectF boxRect(0, top, width(), 3 * lineHeight + 6);
+        ReportElement box = text(boxRect, QString());
         box.background = QColor(225, 225, 225);
+        const QString rate = percentText(first(m_block.rows[m_block.taxRow].percentColumn));
+        ReportElement words = text({4, top + 2 + 2 * lineHeight, width() - 8, lineHeight},
+                                   amountInWordsLine(printedTotal()));
+        words.wordWrap = true;
         band.add(box)
             .add(text({4, top + 2, width() - 8, lineHeight},
                       QStringLiteral("REKAPITULACIJA POREZA NA DODATNU VRIJEDNOST PO TARIFAMA:")))
-            .add(text({4, top + 2 + lineHeight, width() - 8, lineHeight},
-                      QStringLiteral("Ukupan porez po tarifi 1 (POREZ 17%  17%):           ") +
-                          kovrel::formatAmount(first("sumaDelova").toDouble()) +
-                          QStringLiteral("        ") +
-                          kovrel::formatAmount(first("porezSuma").toDouble())))
-            .add(text({4, top + 2 + 2 * lineHeight, width() - 8, lineHeight},
-                      amountInWordsLine(first("Suma").toDouble())));
+            .add(text({4, top + 2 + lineHeight, 300, lineHeight},
+                      QStringLiteral("Ukupan porez po tarifi 1 (PDV %1):")
+                          .arg(rate.isEmpty() ? QStringLiteral("0%") : rate)))
+            .add(text({310, top + 2 + lineHeight, 110, lineHeight},
+                      kovrel::formatAmount(m_printed[m_block.taxBaseRow]), false, right))
+            .add(text({426, top + 2 + lineHeight, 110, lineHeight},
+                      kovrel::formatAmount(m_printed[m_block.taxRow]), false, right))
+            .add(words);
+        return boxRect.bottom() + 4;
+    }
+
+    // The instalment plan of a sale sold on instalments, under the totals (at the page foot
+    // with them when they are kept there).
+    void addInstalments() {
+        if (m_instalments.isEmpty())
+            return;
+        const InstalmentColumns columns;
+        ReportBand &titles = m_report.addBand(Kind::Summary, lineHeight + 12);
+        titles.atPageFoot = m_block.atPageFoot;
+        titles.add(text(columns.number.translated(0, 6), lang(230), true))
+            .add(text(columns.due.translated(0, 6), lang(104).trimmed(), true))
+            .add(text(columns.amount.translated(0, 6), lang(278), true, right))
+            .add(ReportElement::horizontalLine(lineHeight + 9, columns.paid.right()));
+        for (const InvoiceInstalment &instalment : m_instalments) {
+            ReportBand &row = m_report.addBand(Kind::Summary, lineHeight);
+            row.atPageFoot = m_block.atPageFoot;
+            row.add(text(columns.number, QString::number(instalment.number)))
+                .add(text(columns.due, printedDate(instalment.dueDate)))
+                .add(text(columns.amount, m_currency + kovrel::formatAmount(instalment.amount),
+                          false, right))
+                .add(text(columns.paid, instalment.paid ? lang(105) : lang(234)));
+        }
     }
 
     void addWarranty() {
@@ -381,7 +539,10 @@ private:
     double m_rate;
     const ShopIdentity &m_shop;
     const ReportData &m_rows;
+    const QList<InvoiceInstalment> &m_instalments;
     QString m_currency;
+    TotalsBlock m_block;
+    std::array<double, TotalsRowCount> m_printed{};
     ReportDefinition m_report;
 };
 
@@ -389,6 +550,7 @@ private:
 
 ReportDefinition invoiceReport(const InitSettings &settings, const InvoiceOptions &options,
                                double exchangeRate, const ShopIdentity &shop,
-                               const ReportData &rows) {
-    return InvoiceBuilder(settings, options, exchangeRate, shop, rows).build();
+                               const ReportData &rows,
+                               const QList<InvoiceInstalment> &instalments) {
+    return InvoiceBuilder(settings, options, exchangeRate, shop, rows, instalments).build();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/DocumentData.h"
 #include "print/PrintSetupDialog.h"
 #include "print/Report.h"
 
@@ -20,7 +21,14 @@ ReportDefinition receiptReport(const QImage &logo, const ReportData &rows);
 // An invoice or pro-forma invoice from DocumentData::invoiceRows, shaped by the settings file
 // (tax mode, currency, region, second currency, net price and invoice-number lines) and the
 // options chosen in the print setup. exchangeRate is the multiplier read as the rate of the
-// second currency (used only when that is on).
+// second currency (used only when that is on). The instalment plan of a sale sold on
+// instalments is printed after the totals. The printed totals add up from the amounts printed
+// above them.
 ReportDefinition invoiceReport(const InitSettings &settings, const InvoiceOptions &options,
                                double exchangeRate, const ShopIdentity &shop,
-                               const ReportData &rows);
+                               const ReportData &rows,
+                               const QList<InvoiceInstalment> &instalments = {});
+
+// "I slovima: " + the whole units in words + " i " + the hundredths + "/100", of the total as
+// the amount format prints it.
+QString amountInWordsLine(double printedTotal);

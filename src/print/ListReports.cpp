@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QImageReader>
-#include <QLocale>
 
 namespace {
 
@@ -45,11 +44,18 @@ void addColumnTitles(ReportDefinition &report, const QList<ColumnTitle> &titles)
     band.add(ReportElement::horizontalLine(lineHeight + 5, report.contentWidth()));
 }
 
-ReportElement shortened(ReportElement element, int limit) {
-    element.format = [limit](const QString &text) { return shortenedTo(text, limit); };
+// A list column: a text too wide for its box ends with "…".
+ReportElement elided(ReportElement element) {
+    element.elides = true;
     return element;
 }
 
+ReportElement shortened(ReportElement element, int limit) {
+    element.format = [limit](const QString &text) { return shortenedTo(text, limit); };
+    return elided(element);
+}
+
+// An amount column: wide enough for 99 999 999.99, never shortened.
 ReportElement amount(const QRectF &box, const QString &column) {
     ReportElement element = ReportElement::field(box, column, reportFont(8), right);
     element.format = printedAmount;
@@ -57,11 +63,17 @@ ReportElement amount(const QRectF &box, const QString &column) {
 }
 
 ReportElement text(const QRectF &box, const QString &column) {
-    return ReportElement::field(box, column, reportFont(8));
+    return elided(ReportElement::field(box, column, reportFont(8)));
 }
 
 ReportElement expression(const QRectF &box, std::function<QString(const ReportContext &)> text) {
-    return ReportElement::computed(box, std::move(text), reportFont(8));
+    return elided(ReportElement::computed(box, std::move(text), reportFont(8)));
+}
+
+// A text read whole: it wraps and its row grows.
+ReportElement wrapped(ReportElement element) {
+    element.wordWrap = true;
+    return element;
 }
 
 void addTitle(ReportDefinition &report, int line, bool onEveryPage) {
@@ -93,8 +105,8 @@ ReportDefinition componentListReport(const QImage &logo) {
                                               reportFont(8, true));
     report.addBand(Kind::Detail, lineHeight)
         .add(shortened(name, 35))
-        .add(ReportElement::field({225, 0, 55, lineHeight}, QStringLiteral("Number"), reportFont(8),
-                                  right))
+        .add(elided(ReportElement::field({225, 0, 55, lineHeight}, QStringLiteral("Number"),
+                                         reportFont(8), right)))
         .add(amount({285, 0, 75, lineHeight}, QStringLiteral("Buy_price")))
         .add(amount({365, 0, 75, lineHeight}, QStringLiteral("Sell_price")))
         .add(text({450, 0, 90, lineHeight}, QStringLiteral("Group_name")));
@@ -105,9 +117,9 @@ ReportDefinition companyListReport(const QImage &logo, const QDateTime &printedA
     ReportDefinition report;
     report.title = lang(121);
     addPageHeader(report, logo);
-    report.bands.last().add(ReportElement::label(
-        {report.contentWidth() - 160, lineHeight, 160, lineHeight},
-        QLocale().toString(printedAt, QLocale::ShortFormat), reportFont(8), right));
+    report.bands.last().add(
+        ReportElement::label({report.contentWidth() - 160, lineHeight, 160, lineHeight},
+                             printedDateTime(printedAt), reportFont(8), right));
     addTitle(report, 121, true);
     addColumnTitles(report, {{102, {0, 0, 230, lineHeight}},
                              {14, {235, 0, 120, lineHeight}},
@@ -171,34 +183,35 @@ ReportDefinition debtCardReport(const QImage &logo, const QDateTime &printedAt,
     ReportBand &header = report.bands.last();
     header.height += 2 * lineHeight;
     header.add(ReportElement::label({report.contentWidth() - 200, lineHeight, 200, lineHeight},
-                                    lang(106) + QStringLiteral(": ") +
-                                        QLocale().toString(printedAt, QLocale::ShortFormat),
+                                    lang(106) + QStringLiteral(": ") + printedDateTime(printedAt),
                                     reportFont(8), right));
-    header.add(
+    header.add(elided(
         ReportElement::label({0, logoBox.height() + 6, report.contentWidth(), 2 * lineHeight},
-                             totals.partyName, reportFont(11, true)));
+                             totals.partyName, reportFont(11, true))));
     addTitle(report, 318, true);
     addColumnTitles(report, {{106, {0, 0, 70, lineHeight}},
                              {302, {75, 0, 305, lineHeight}},
                              {304, {385, 0, 75, lineHeight}, right},
                              {305, {465, 0, 75, lineHeight}, right}});
     const auto day = [](const ReportContext &row) {
-        return QLocale().toString(row.value(QStringLiteral("Datum")).toDate(),
-                                  QLocale::ShortFormat);
+        return printedDate(row.value(QStringLiteral("Datum")).toDate());
     };
+    // Descriptions (up to 80 characters) wrap rather than being cut; amounts fit 99 999 999.99.
     report.addBand(Kind::Detail, lineHeight)
         .add(expression({0, 0, 70, lineHeight}, day))
-        .add(shortened(text({75, 0, 305, lineHeight}, QStringLiteral("opis")), 80))
+        .add(wrapped(
+            ReportElement::field({75, 0, 305, lineHeight}, QStringLiteral("opis"), reportFont(8))))
         .add(amount({385, 0, 75, lineHeight}, QStringLiteral("Dugovanje")))
         .add(amount({465, 0, 75, lineHeight}, QStringLiteral("Potraznja")));
     ReportBand &summary = report.addBand(Kind::Summary, 2 * lineHeight + 8);
     summary.add(ReportElement::horizontalLine(2, report.contentWidth()));
-    summary.add(ReportElement::label({385, 5, 75, lineHeight}, totals.debts, reportFont(8), right));
-    summary.add(
-        ReportElement::label({465, 5, 75, lineHeight}, totals.claims, reportFont(8), right));
-    summary.add(ReportElement::label({225, 5 + lineHeight, 235, lineHeight}, lang(301) + u':',
-                                     reportFont(9, true), right));
-    summary.add(ReportElement::label({465, 5 + lineHeight, 75, lineHeight}, totals.balance,
-                                     reportFont(9, true), right));
+    summary.add(wrapped(
+        ReportElement::label({385, 5, 75, lineHeight}, totals.debts, reportFont(8), right)));
+    summary.add(wrapped(
+        ReportElement::label({465, 5, 75, lineHeight}, totals.claims, reportFont(8), right)));
+    summary.add(wrapped(ReportElement::label({75, 5 + lineHeight, 265, lineHeight},
+                                             lang(301) + u':', reportFont(9, true), right)));
+    summary.add(wrapped(ReportElement::label({345, 5 + lineHeight, 195, lineHeight}, totals.balance,
+                                             reportFont(9, true), right)));
     return report;
 }

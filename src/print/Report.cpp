@@ -4,6 +4,7 @@
 
 #include <QTextDocument>
 #include <algorithm>
+#include <optional>
 
 ReportData::ReportData(QStringList columns, QList<QVariantList> rows)
     : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
@@ -134,13 +135,53 @@ QString elementText(const ReportElement &element, const ReportContext &context) 
     return element.format ? element.format(text) : text;
 }
 
-// The height an element needs below its band's top: a stretching rich text as tall as its
-// content, any other element its own height.
+bool isPlainText(ReportElement::Kind kind) {
+    return kind == ReportElement::Kind::Text || kind == ReportElement::Kind::Field ||
+           kind == ReportElement::Kind::Expression || kind == ReportElement::Kind::PageNumber;
+}
+
+// The height an element needs below its band's top: a stretching rich text and a wrapped
+// text as tall as their lines, any other element its own height.
 double neededBottom(const ReportElement &element, const QString &text) {
-    if (element.kind != ReportElement::Kind::RichText || !element.stretches)
-        return element.rect.bottom();
-    return element.rect.top() +
-           std::max(element.rect.height(), richTextHeight(text, element.rect.width()));
+    double height = element.rect.height();
+    if (element.kind == ReportElement::Kind::RichText && element.stretches)
+        height = std::max(height, richTextHeight(text, element.rect.width()));
+    else if (element.wordWrap && isPlainText(element.kind))
+        height = std::max(height, wrappedTextHeight(text, element.font, element.rect.width()));
+    return element.rect.top() + height;
+}
+
+// The text as it goes on paper: a text marked to elide that is too wide ends with "…".
+QString fittedText(const ReportElement &element, const QString &text) {
+    if (!element.elides || element.wordWrap || !isPlainText(element.kind))
+        return text;
+    return elidedToWidth(text, element.font, element.rect.width());
+}
+
+// Tolerance for measuring the same text twice: far below anything a reader could see.
+constexpr double measuringSlack = 0.01;
+
+// The size a text needs at its box's width: its lines, wrapped when it wraps.
+QSizeF neededSize(const PlacedElement &placed) {
+    const double width = placed.rect.width();
+    if (placed.kind == ReportElement::Kind::RichText)
+        return richTextDocument(placed.text, width)->size();
+    if (placed.wordWrap)
+        return {wrappedTextWidth(placed.text, placed.font, width),
+                wrappedTextHeight(placed.text, placed.font, width)};
+    return {textWidth(placed.text, placed.font), textHeight(placed.text, placed.font)};
+}
+
+// Rich text wraps by itself, but a box that does not stretch can still be too short for it.
+std::optional<TextOverflow> overflowOf(const PlacedElement &placed) {
+    const bool measured = isPlainText(placed.kind) || placed.kind == ReportElement::Kind::RichText;
+    if (!measured || placed.text.trimmed().isEmpty())
+        return std::nullopt;
+    const QSizeF needed = neededSize(placed);
+    if (needed.width() <= placed.rect.width() + measuringSlack &&
+        needed.height() <= placed.rect.height() + measuringSlack)
+        return std::nullopt;
+    return TextOverflow{placed.text, placed.rect.size(), needed};
 }
 
 class Paginator {
@@ -157,8 +198,10 @@ public:
         for (int row = 0; row < m_data.rowCount(); ++row)
             for (const ReportBand *band : bandsOf(ReportBand::Kind::Detail))
                 placeFlowing(*band, row);
+        QList<const ReportBand *> atFoot;
         for (const ReportBand *band : bandsOf(ReportBand::Kind::Summary))
-            band->atPageFoot ? placeAtFoot(*band) : placeFlowing(*band, -1);
+            band->atPageFoot ? atFoot.append(band) : placeFlowing(*band, -1);
+        placeAtFoot(atFoot);
         finishPage();
         return m_pages;
     }
@@ -191,15 +234,16 @@ private:
         for (const ReportElement &element : band.elements) {
             PlacedElement placed;
             placed.kind = element.kind;
-            placed.text = elementText(element, context);
+            placed.text = fittedText(element, elementText(element, context));
             placed.rect = element.rect.translated(m_definition.margin, top);
-            if (element.kind == ReportElement::Kind::RichText && element.stretches)
-                placed.rect.setBottom(top + neededBottom(element, placed.text));
+            placed.rect.setBottom(top + neededBottom(element, placed.text));
             placed.font = element.font;
             placed.alignment = element.alignment;
             placed.wordWrap = element.wordWrap;
             placed.image = element.image;
             placed.background = element.background;
+            if (const auto overflow = overflowOf(placed))
+                page.overflows << *overflow;
             page.elements << placed;
         }
     }
@@ -242,13 +286,23 @@ private:
         ++m_rowsOnPage;
     }
 
-    void placeAtFoot(const ReportBand &band) {
-        const double height = heightOf(band, context(-1));
-        if (m_top + height > pageBottom()) {
+    // The bands kept at the foot of the last page, one above the other in their order; they
+    // move to a new page only when they do not fit below what is printed already.
+    void placeAtFoot(const QList<const ReportBand *> &bands) {
+        if (bands.isEmpty())
+            return;
+        double height = 0;
+        for (const ReportBand *band : bands)
+            height += heightOf(*band, context(-1));
+        if (m_rowsOnPage > 0 && m_top + height > pageBottom() + measuringSlack) {
             finishPage();
             startPage();
         }
-        place(band, context(-1), pageBottom() - height);
+        double top = pageBottom() - height;
+        for (const ReportBand *band : bands) {
+            place(*band, context(-1), top);
+            top += heightOf(*band, context(-1));
+        }
         m_top = pageBottom();
         ++m_rowsOnPage;
     }

@@ -50,7 +50,12 @@ struct ReportElement {
     std::function<QString(const QString &)> format;
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // Wraps a text wider than its box onto more lines, between words (inside a word only when
+    // it alone is wider than the box); the box and its band grow to the lines. For values that
+    // must be read whole.
     bool wordWrap = false;
+    // Ends a text wider than its box with "…": the reader sees that something was left out.
+    bool elides = false;
     bool stretches = false; // rich text: grows downwards with its content, and its band too
     QImage image;
     QColor background; // a filled box behind the element when valid
@@ -114,8 +119,18 @@ struct PlacedElement {
     QColor background;
 };
 
+// A placed text that does not fit its box: printed, it would be cut or run into its
+// neighbour without a sign. Sizes in points.
+struct TextOverflow {
+    QString text;
+    QSizeF box;
+    QSizeF needed;
+};
+
 struct ReportPage {
     QList<PlacedElement> elements;
+    // Every text of the page that does not fit its box (a wrapped or elided text fits).
+    QList<TextOverflow> overflows;
     // The texts of the page from top to bottom, left to right (for tests and searches).
     QStringList texts() const;
 };

@@ -20,11 +20,32 @@
 
 namespace {
 
-void paintText(QPainter &painter, const PlacedElement &element) {
+// Wrapped text is painted from the same lines the layout measured, so it fills the box the
+// band grew to and no more.
+void paintWrappedText(QPainter &painter, const PlacedElement &element) {
+    const QStringList lines = wrappedLines(element.text, element.font, element.rect.width());
+    const double lineHeight = textHeight(QString(), element.font);
+    double top = element.rect.top();
+    if (element.alignment & Qt::AlignVCenter)
+        top += (element.rect.height() - lines.size() * lineHeight) / 2;
+    else if (element.alignment & Qt::AlignBottom)
+        top += element.rect.height() - lines.size() * lineHeight;
     painter.setFont(element.font);
-    const int flags =
-        static_cast<int>(element.alignment) | (element.wordWrap ? Qt::TextWordWrap : 0);
-    painter.drawText(element.rect, flags, element.text);
+    const int horizontal = static_cast<int>(element.alignment & Qt::AlignHorizontal_Mask);
+    for (const QString &line : lines) {
+        painter.drawText(QRectF(element.rect.left(), top, element.rect.width(), lineHeight),
+                         horizontal | Qt::AlignVCenter, line);
+        top += lineHeight;
+    }
+}
+
+void paintText(QPainter &painter, const PlacedElement &element) {
+    if (element.wordWrap) {
+        paintWrappedText(painter, element);
+        return;
+    }
+    painter.setFont(element.font);
+    painter.drawText(element.rect, static_cast<int>(element.alignment), element.text);
 }
 
 // The image scaled into its box, keeping its proportions, placed by the box's alignment.

@@ -679,8 +679,7 @@ TEST_P(ComponentsAreaFixture, PrintedListIsTheWholeFilteredListAndTheScreenStays
         add(comp(QStringLiteral("Disk %1").arg(i, 2, 10, QChar(u'0')), disks, {}, 1));
         expected.prepend(QStringLiteral("Disk %1").arg(i, 2, 10, QChar(u'0')));
     }
-    add(comp(QString(36, u'W'), disks, {}, 1));
-    expected << QString(35, u'W') + "...";
+    add(comp(QString(36, u'W'), disks, {}, 1)); // printed last, too wide for its column
     add(comp("Kingston 8GB", memory, {}, 5));
     pagedModelOf(grid())->setPageSize(5);
     selectCombo("cbComponentSearchGroupName", "Disks");
@@ -695,7 +694,10 @@ TEST_P(ComponentsAreaFixture, PrintedListIsTheWholeFilteredListAndTheScreenStays
     for (const QString &text : viewer.lastTexts())
         if (text.startsWith("Disk ") || text.startsWith("WWW"))
             printedNames << text;
-    EXPECT_EQ(printedNames, expected);
+    ASSERT_EQ(printedNames.size(), expected.size() + 1);
+    EXPECT_EQ(printedNames.mid(0, expected.size()), expected);
+    EXPECT_TRUE(printedNames.last().startsWith("WWW"));
+    EXPECT_TRUE(printedNames.last().endsWith(QChar(0x2026))) << "cut with a visible sign";
     EXPECT_TRUE(viewer.lastTexts().contains(lang(115) + " 2")) << "a second page";
     EXPECT_EQ(viewer.lastTexts().count(lang(327)), 1) << "the title, on the first page";
     EXPECT_EQ(rows(), loaded);

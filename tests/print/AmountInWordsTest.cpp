@@ -1,11 +1,14 @@
 #include "print/AmountInWords.h"
+#include "core/AmountFormat.h"
 #include "core/Errors.h"
+#include "print/DocumentReports.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <vector>
 
 void PrintTo(const QString &text, std::ostream *os) {
@@ -290,6 +293,49 @@ TEST(NumberToText, NumberBeyondWholeRangeIsRefused) {
         EXPECT_EQ(greskaFrom([&] { spelled(numToText, number); }),
                   QStringLiteral("Invalid floating point operation"));
     }
+}
+
+// Totals in thousandths, each ending in five: every one below 100, a stride through the rest
+// below 100 000 (251 hundredths apart, so every cent comes round), a pseudo-random sample up
+// to 99 999 999.995 and the edges of the range.
+std::vector<long long> totalsEndingInFiveThousandths() {
+    std::vector<long long> totals;
+    for (long long t = 5; t < 100'000; t += 10)
+        totals.push_back(t);
+    for (long long t = 100'005; t < 100'000'000; t += 2'510)
+        totals.push_back(t);
+    std::mt19937_64 random(20261213);
+    std::uniform_int_distribution<long long> any(0, 9'999'999'999);
+    for (int i = 0; i < 10'000; ++i)
+        totals.push_back(any(random) * 10 + 5);
+    for (long long edge :
+         {5LL, 995LL, 99'995LL, 999'995LL, 1'000'005LL, 99'999'999'985LL, 99'999'999'995LL})
+        totals.push_back(edge);
+    return totals;
+}
+
+// The invoice's amount in words gives the same whole units and cents as the printed total,
+// halves included: 1.005 prints 1.01 and is spelled "... i 1/100".
+TEST(AmountInWordsLine, SpellsTheCentsThePrintedTotalShows) {
+    kovrel::setAmountFormat("#,##0.00");
+    AmountInWords numToText = converter(AmountInWords::Serbian);
+    numToText.setMinusName(QStringLiteral("minus"));
+    int mismatches = 0;
+    for (const long long thousandths : totalsEndingInFiveThousandths()) {
+        const double total = static_cast<double>(thousandths) / 1000;
+        QString digits = kovrel::formatAmount(total);
+        const QString cents = digits.right(2);
+        const long long whole = digits.chopped(3).remove(u',').toLongLong();
+        const QString expected = QStringLiteral("I slovima: ") + spelled(numToText, whole) +
+                                 QStringLiteral(" i ") + QString::number(cents.toInt()) +
+                                 QStringLiteral("/100");
+        const QString line = amountInWordsLine(total);
+        if (line != expected && ++mismatches <= 5)
+            ADD_FAILURE() << thousandths << " thousandths print " << digits.toStdString()
+                          << " but read " << line.toStdString();
+    }
+    EXPECT_EQ(mismatches, 0);
+    kovrel::setAmountFormat("###0.00");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/RecordingReportViewer.h"
+#include "support/ReportChecks.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEngine.h"
 #include "support/TestHelpers.h"
@@ -8,10 +9,13 @@
 #include "core/AmountFormat.h"
 #include "core/InitFile.h"
 #include "data/SqlDialect.h"
+#include "lang/LanguageLocale.h"
+#include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "print/DocumentPrinting.h"
 #include "print/PrintSetupDialog.h"
 #include "print/ReportOutput.h"
+#include "print/ReportText.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -27,8 +31,20 @@ namespace {
 
 using kovrel::lang;
 
+// Serbian loaded as the program's language while it lives; English again afterwards.
+class SerbianLoaded {
+public:
+    SerbianLoaded() {
+        kovrel::loadLanguage(KOVREL_SOURCE_DIR "/resources/language", "srpski.dat", 238);
+    }
+    ~SerbianLoaded() {
+        TestInstallation::loadEnglish();
+        kovrel::setLoadedLanguage({});
+    }
+};
+
 // A shop with one sale of two components (2 x 100 and 1 x 50, a 10 % rebate on the second
-// line) and one receipt.
+// line: 245.00, 20 % tax 49.00, a 10 % rebate 29.40, total 264.60) and one receipt.
 class DocumentPrintingTest : public ::testing::TestWithParam<TestEngine> {
 protected:
     TestInstallation inst{GetParam()};
@@ -61,9 +77,9 @@ protected:
              {"samoSuma", 245},
              {"porez", 20},
              {"porezIznos", 49},
-             {"rabat", 0},
-             {"rabatIznos", 0},
-             {"suma", 1234.56},
+             {"rabat", 10},
+             {"rabatIznos", 29.4},
+             {"suma", 264.6},
              {"payed", "t"},
              {"komentar", "old comment"}});
         db.insertRow("comp_out_data", {{"f_out_id", saleId},
@@ -129,7 +145,7 @@ TEST_P(DocumentPrintingTest, AnInvoiceWithItsColumnsTotalsAndStoredComment) {
     EXPECT_TRUE(printed("200.00"));
     EXPECT_TRUE(printed("45.00")) << "the line rebate comes off";
     EXPECT_TRUE(printed("20%"));
-    EXPECT_TRUE(printed("1234.56"));
+    EXPECT_TRUE(printed("264.60"));
     EXPECT_TRUE(printed("Hvala na kupovini"));
     EXPECT_FALSE(printed(lang(362) + " ")) << "no PDV number line without a number";
     EXPECT_EQ(inst.db().scalar("SELECT komentar FROM comp_out").toString(), "Hvala na kupovini");
@@ -181,7 +197,7 @@ TEST_P(DocumentPrintingTest, TheMultiplierDoublesEveryAmountAndRefusesBadInput) 
         type(d, "edMnozitiSa", " 2 ");
     }));
     EXPECT_TRUE(printed("400.00")) << "2 x 100 doubled";
-    EXPECT_TRUE(printed("2469.12")) << "the total doubled";
+    EXPECT_TRUE(printed("529.20")) << "the total doubled";
     EXPECT_TRUE(printed("98.00")) << "the tax doubled";
     EXPECT_TRUE(printed("20%")) << "the percentage stays";
     EXPECT_TRUE(printed("2")) << "the quantity stays";
@@ -211,11 +227,12 @@ TEST_P(DocumentPrintingTest, TaxModesRegionAndSecondCurrencyShapeTheTotals) {
     } cases[] = {
         {"turnover tax",
          [](InitSettings &) {},
-         {lang(109) + ":", lang(155) + ":", lang(159) + ":", lang(156) + ":", lang(288)},
+         {lang(109) + ":", lang(155) + ":", lang(159) + ":", lang(156) + ":", lang(288), "245.00",
+          "49.00", "294.00", "29.40", "264.60"},
          {}},
         {"rebate and tax swapped",
          [](InitSettings &s) { s.swapRebateAndTax = true; },
-         {lang(156) + ":", lang(155) + ":", lang(335) + ":"},
+         {lang(156) + ":", lang(155) + ":", lang(335) + ":", "215.60", "264.60"},
          {lang(159) + ":"}},
         {"VAT",
          [](InitSettings &s) { s.taxMode = 1; },
@@ -228,10 +245,10 @@ TEST_P(DocumentPrintingTest, TaxModesRegionAndSecondCurrencyShapeTheTotals) {
          },
          {lang(286), lang(283)},
          {lang(287)}},
-        {"GST and PST",
+        {"GST and PST, no discount",
          [](InitSettings &s) { s.taxMode = 2; },
-         {lang(297) + ":", lang(294) + ":", lang(295) + ":", lang(296) + ":"},
-         {lang(155) + ":"}},
+         {lang(297) + ":", lang(294) + ":", lang(295) + ":"},
+         {lang(155) + ":", lang(296) + ":"}},
         {"region rs",
          [](InitSettings &s) { s.regionCode = "rs"; },
          {"REKAPITULACIJA POREZA NA DODATNU VRIJEDNOST PO TARIFAMA:", "Porez (PDV):"},
@@ -241,16 +258,17 @@ TEST_P(DocumentPrintingTest, TaxModesRegionAndSecondCurrencyShapeTheTotals) {
              s.secondCurrency = true;
              s.secondCurrencyLabel = "EUR";
          },
-         {"EUR 617.28", "1234.56"},
+         {"EUR 132.30", "264.60"},
          {}},
         {"KZ",
          [](InitSettings &s) {
              s.secondCurrency = true;
              s.secondCurrencyLabel = "kz";
          },
-         {"kz 617.28", "ref: " + lang(353) + "1234.56"},
-         {"1234.56"}},
+         {"kz 132.30", "ref: " + lang(353) + "264.60"},
+         {"264.60"}},
     };
+    FirmDataService(inst.db()).save({"Shop", "Warranty: 24 months."});
     for (const auto &c : cases) {
         settings = InitSettings{};
         c.set(settings);
@@ -264,18 +282,27 @@ TEST_P(DocumentPrintingTest, TaxModesRegionAndSecondCurrencyShapeTheTotals) {
             EXPECT_TRUE(printed(text)) << c.what << ": " << text.toStdString();
         for (const QString &text : c.absent)
             EXPECT_FALSE(printed(text)) << c.what << ": " << text.toStdString();
+        EXPECT_EQ(viewer.reports.last().pages.size(), 1) << c.what << ": a short invoice";
+        const PreparedReport &invoice = viewer.reports.last();
+        keepReportPdf(invoice.definition, invoice.pages, QString("invoice ") + c.what);
     }
 }
 
+// The words spell the printed total: 245.00 and the tax set to give it, no rebate.
 TEST_P(DocumentPrintingTest, AmountInWordsWithHundredths) {
     settings.regionCode = "rs";
     const struct {
-        double total;
-        const char *ending;
-    } cases[] = {{1234.56, " i 56/100"}, {1234.05, " i 5/100"}, {1234.0, " i 0/100"}};
+        double tax;
+        const char *total, *ending;
+    } cases[] = {{989.56, "1234.56", " i 56/100"},
+                 {989.05, "1234.05", " i 5/100"},
+                 {989.0, "1234.00", " i 0/100"},
+                 {989.004, "1234.00", " i 0/100"},
+                 {989.995, "1235.00", " i 0/100"}};
     for (const auto &c : cases) {
-        inst.db().run("UPDATE comp_out SET suma=:s", {{"s", c.total}});
+        inst.db().run("UPDATE comp_out SET porezIznos=:t, rabat=0, rabatIznos=0", {{"t", c.tax}});
         ASSERT_TRUE(printSale());
+        EXPECT_TRUE(printed(c.total)) << c.total;
         QString words;
         for (const QString &text : texts())
             if (text.startsWith("I slovima: "))
@@ -290,16 +317,19 @@ TEST_P(DocumentPrintingTest, AReceiptWithSupplierRowsTotalAndDueDate) {
     DocumentPrinting printing(inst.db(), settings, stored, inst.home());
     printing.printReceipt(receiptId);
     ASSERT_EQ(viewer.reports.size(), 1);
+    keepReportPdf(viewer.reports.last().definition, viewer.reports.last().pages, "receipt");
     EXPECT_TRUE(printed(lang(117) + QString::fromUtf8(" Dobavljač d.o.o.")));
     EXPECT_TRUE(printed(lang(116) + " " + QString::number(receiptId)));
     EXPECT_TRUE(printed(QString::fromUtf8("Disk 1TB Č")));
     EXPECT_TRUE(printed("70.00"));
     EXPECT_TRUE(printed("210.00"));
     EXPECT_TRUE(printed(lang(118)));
-    bool dueNotice = false;
-    for (const QString &text : texts())
-        dueNotice |= text.startsWith(lang(104)) && text.contains("2026");
-    EXPECT_TRUE(dueNotice);
+    EXPECT_TRUE(printed(lang(104).trimmed() + " " + printedDate(QDate(2026, 5, 1))))
+        << "a space between the notice and its date";
+    EXPECT_EQ(texts().count(lang(115) + " 1"), 1) << "the page number once";
+    const QStringList titles = {lang(103), lang(173), lang(108), lang(278)};
+    const qsizetype first = texts().indexOf(lang(103));
+    EXPECT_EQ(texts().mid(first, titles.size()), titles) << "quantity, price and row total";
 }
 
 // The invoice as a PDF: real text a reader finds, Serbian letters included.
@@ -320,10 +350,152 @@ TEST_P(DocumentPrintingTest, TheInvoiceSavedAsPdfHoldsItsText) {
     const QString text = pdfText(path);
     for (const QString &expected :
          {QString::fromUtf8("Računari Đukić d.o.o."), QString::fromUtf8("Đorđe Ilić"),
-          QString::fromUtf8("Disk 1TB Č"), QStringLiteral("SN-1, SN-2"), QStringLiteral("1234.56"),
+          QString::fromUtf8("Disk 1TB Č"), QStringLiteral("SN-1, SN-2"), QStringLiteral("264.60"),
           QString::fromUtf8("Garancija važi 24 meseca"), QStringLiteral("I slovima:")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
                                              << text.toStdString();
+}
+
+// The totals are added up from the amounts as printed: 1077.774 + 215.554 prints 1077.77 +
+// 215.55 = 1293.32, although the stored total 1293.328 would print 1293.33. The receipt adds its
+// printed row totals the same way.
+TEST_P(DocumentPrintingTest, PrintedTotalsAddUpFromThePrintedAmounts) {
+    settings.regionCode = "rs";
+    inst.db().run("UPDATE comp_out SET samoSuma=1077.774, porezIznos=215.554, rabat=0, "
+                  "rabatIznos=0, suma=1293.328");
+    ASSERT_TRUE(printSale());
+    for (const char *amount : {"1077.77", "215.55"})
+        EXPECT_TRUE(printed(amount)) << amount;
+    EXPECT_EQ(texts().count("1293.32"), 2) << "total with tax and total";
+    EXPECT_FALSE(printed("1293.33"));
+    EXPECT_TRUE(texts().filter("I slovima: ").value(0).endsWith(" i 32/100"))
+        << texts().filter("I slovima: ").join(" | ").toStdString();
+
+    inst.db().run("UPDATE comp_in_data SET price=1.004");
+    const int cable =
+        inst.db().scalar("SELECT comp_id FROM component WHERE comp_name='SATA kabl'").toInt();
+    inst.db().insertRow(
+        "comp_in_data",
+        {{"f_in_id", receiptId}, {"f_comp_id", cable}, {"col", 1}, {"price", 1.004}});
+    inst.db().run("UPDATE comp_in SET suma=4.016");
+    DocumentPrinting(inst.db(), settings, stored, inst.home()).printReceipt(receiptId);
+    EXPECT_TRUE(printed("3.01")) << "3 x 1.004";
+    EXPECT_TRUE(printed("1.00"));
+    EXPECT_TRUE(printed("4.01")) << "3.01 + 1.00";
+    EXPECT_FALSE(printed("4.02")) << "the stored total is not printed";
+}
+
+// The Serbian tax box names the sale's own rate and tax, in every tax mode.
+TEST_P(DocumentPrintingTest, TheSerbianTaxBoxShowsTheSalesRateAndTax) {
+    inst.db().run("UPDATE comp_out SET vat=20, vatIznos=40.83");
+    const struct {
+        int taxMode, vatAddedMarker;
+        QStringList expected;
+    } cases[] = {
+        {0, -1, {"Ukupan porez po tarifi 1 (PDV 20%):", "245.00", "49.00"}},
+        {1, -1, {"Ukupan porez po tarifi 1 (PDV 20%):", "204.17", "40.83", "245.00"}},
+        {1, 1, {"Ukupan porez po tarifi 1 (PDV 20%):", "245.00", "40.83", "285.83"}},
+    };
+    for (const auto &c : cases) {
+        settings.regionCode = "rs";
+        settings.taxMode = c.taxMode;
+        settings.vatAddedMarker = c.vatAddedMarker;
+        ASSERT_TRUE(printSale());
+        for (const QString &text : c.expected)
+            EXPECT_TRUE(printed(text)) << c.taxMode << ": " << text.toStdString();
+        for (const QString &text : texts())
+            EXPECT_FALSE(text.contains("17%")) << text.toStdString();
+        EXPECT_EQ(viewer.reports.last().pages.size(), 1) << c.taxMode;
+    }
+}
+
+TEST_P(DocumentPrintingTest, ARebateOrDiscountOfNothingPrintsNothing) {
+    inst.db().run("UPDATE comp_out SET rabat=0, rabatIznos=0, suma=294");
+    for (const bool swapped : {false, true}) {
+        settings.swapRebateAndTax = swapped;
+        ASSERT_TRUE(printSale());
+        EXPECT_FALSE(printed(lang(156) + ":")) << swapped;
+        EXPECT_FALSE(printed("0.00")) << swapped;
+        EXPECT_TRUE(printed("294.00")) << swapped;
+    }
+}
+
+// Column titles come on every page of a long invoice, and its rows all once.
+TEST_P(DocumentPrintingTest, ALongInvoiceRepeatsItsColumnTitlesOnEveryPage) {
+    const int disk = inst.db().scalar("SELECT MIN(comp_id) FROM component").toInt();
+    for (int i = 0; i < 60; ++i)
+        inst.db().insertRow("comp_out_data", {{"f_out_id", saleId},
+                                              {"f_comp_id", disk},
+                                              {"col", 1},
+                                              {"price", 10},
+                                              {"rabatStavka", 0},
+                                              {"serijskiBroj", QString("SN-%1").arg(i)}});
+    ASSERT_TRUE(printSale([](PrintSetupDialog &d) { check(d, "checkPrintSerialNumbers", true); }));
+    const QList<ReportPage> &pages = viewer.reports.last().pages;
+    ASSERT_GE(pages.size(), 2);
+    keepReportPdf(viewer.reports.last().definition, pages, "invoice of 62 rows");
+    for (const ReportPage &page : pages)
+        for (const int title : {103, 173, 236})
+            EXPECT_EQ(page.texts().count(lang(title)), 1) << title;
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(texts().count(QString("SN-%1").arg(i)), 1) << i;
+}
+
+// With Serbian loaded the dates are written as Serbian readers write them, and "Payment due"
+// is followed by a space and the date.
+TEST_P(DocumentPrintingTest, DatesFollowTheLoadedLanguage) {
+    inst.db().run("UPDATE comp_out SET payed='f', payed_date=:d",
+                  {{"d", SqlDialect::toDbDate(QDateTime(QDate(2026, 4, 15), QTime(0, 0)))}});
+    SerbianLoaded serbian;
+    EXPECT_EQ(printedDate(QDate(2026, 3, 4)), "4.3.2026.");
+    ASSERT_TRUE(printSale());
+    EXPECT_TRUE(printed("Datum 4.3.2026.")) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(printed(QString::fromUtf8("Rok plaćanja 15.4.2026.")))
+        << texts().join(" | ").toStdString();
+}
+
+// A sale sold on instalments prints its plan after the totals: number, due date, amount and
+// whether it is paid. A sale paid at once prints none.
+TEST_P(DocumentPrintingTest, AnInstalmentPlanFollowsTheTotals) {
+    ASSERT_TRUE(printSale());
+    EXPECT_FALSE(printed(lang(230)));
+    const auto due = [](int month) {
+        return SqlDialect::toDbDate(QDateTime(QDate(2026, month, 4), QTime(0, 0)));
+    };
+    inst.db().insertRow("rate", {{"f_comp_out_id", saleId},
+                                 {"brojRate", 1},
+                                 {"datum", due(4)},
+                                 {"iznos", 132.3},
+                                 {"placeno", 1}});
+    inst.db().insertRow("rate", {{"f_comp_out_id", saleId},
+                                 {"brojRate", 2},
+                                 {"datum", due(5)},
+                                 {"iznos", 132.3},
+                                 {"placeno", 0}});
+    const QStringList expected = {lang(230),
+                                  lang(104).trimmed(),
+                                  lang(278),
+                                  "1",
+                                  printedDate(QDate(2026, 4, 4)),
+                                  "132.30",
+                                  lang(105),
+                                  "2",
+                                  printedDate(QDate(2026, 5, 4)),
+                                  "132.30",
+                                  lang(234)};
+    // Also when the totals are kept at the page foot (VAT added to the prices).
+    for (const int vatAddedMarker : {-1, 1}) {
+        settings.taxMode = 1;
+        settings.vatAddedMarker = vatAddedMarker;
+        ASSERT_TRUE(printSale());
+        const QStringList all = texts();
+        const qsizetype total = all.indexOf(lang(288));
+        const qsizetype plan = all.indexOf(lang(230));
+        ASSERT_GE(total, 0) << vatAddedMarker;
+        ASSERT_GT(plan, total) << vatAddedMarker << ": the plan comes after the totals";
+        EXPECT_EQ(all.mid(plan, expected.size()), expected) << vatAddedMarker;
+        EXPECT_EQ(viewer.reports.last().pages.size(), 1) << vatAddedMarker;
+    }
 }
 
 KOVREL_ON_EVERY_ENGINE(DocumentPrintingTest);

@@ -5,6 +5,7 @@
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
 #include "print/ReportText.h"
+#include "support/ReportChecks.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -102,16 +103,127 @@ TEST(ReportLayout, RowsFlowOverPagesOnceInOrderWithHeadersAndFooters) {
     EXPECT_TRUE(first.contains("3.00")) << "amounts printed in the amount format";
 }
 
+// A summary at the page foot stays on the last page of rows when it fits under them, below a
+// summary that flows after the rows; it moves to a page of its own only when it does not fit.
 TEST(ReportLayout, ATitleOnEveryPageAndASummaryAtThePageFoot) {
     ReportDefinition report = listReport(true);
     report.bands[4].atPageFoot = true;
-    const QList<ReportPage> pages = layoutReport(report, numberedRows(40));
-    ASSERT_EQ(pages.size(), 2);
-    for (const ReportPage &page : pages)
-        EXPECT_EQ(page.texts().count("Component list"), 1);
-    for (const PlacedElement &element : pages.last().elements)
-        if (element.text == "End of list")
-            EXPECT_DOUBLE_EQ(element.rect.bottom(), 792 - 36 - 16);
+    report.addBand(ReportBand::Kind::Summary, 20)
+        .add(ReportElement::label({0, 0, 200, 20}, "Warranty", reportFont(9)));
+    const double footTop = 792 - 36 - 16 - 20;
+    const struct {
+        int rows;
+        int pages;
+    } cases[] = {{0, 1}, {3, 1}, {29, 1}, {30, 2}, {31, 2}, {40, 2}, {63, 3}};
+    // The first page has 634 pt below its headers: 29 rows, the summary and the foot fit
+    // (620 pt); with 30 rows the foot alone moves on, with 31 the summary goes with it.
+    for (const auto &c : cases) {
+        const QList<ReportPage> pages = layoutReport(report, numberedRows(c.rows));
+        ASSERT_EQ(pages.size(), c.pages) << c.rows << " rows";
+        for (const ReportPage &page : pages)
+            EXPECT_EQ(page.texts().count("Component list"), 1);
+        EXPECT_EQ(rowNamesOf(pages).size(), c.rows);
+        double warrantyBottom = 0;
+        bool footPlaced = false;
+        for (const PlacedElement &element : pages.last().elements) {
+            if (element.text == "Warranty")
+                warrantyBottom = element.rect.bottom();
+            if (element.text == "End of list") {
+                EXPECT_DOUBLE_EQ(element.rect.top(), footTop) << c.rows << " rows";
+                footPlaced = true;
+            }
+        }
+        EXPECT_TRUE(footPlaced) << c.rows << " rows";
+        EXPECT_LE(warrantyBottom, footTop + 0.001) << "the foot does not cover what flows";
+    }
+}
+
+// A band of one row (20 pt) with a text box 100 pt wide at 9 pt.
+ReportDefinition oneColumnReport(const ReportElement &element) {
+    ReportDefinition report;
+    report.addBand(ReportBand::Kind::Detail, 20).add(element);
+    report.addBand(ReportBand::Kind::Detail, 20)
+        .add(ReportElement::label({0, 0, 100, 20}, "next", reportFont(9)));
+    return report;
+}
+
+// A text wider than its box is reported with its sizes, unless it wraps (and its row grows
+// to its lines) or ends with "…". The placed text of a wrapped value stays whole.
+TEST(ReportLayout, TextsWiderThanTheirBoxAreReportedUnlessWrappedOrElided) {
+    const QString serial = QString::fromUtf8("SN-ŠĐ-0002-") + QString(40, u'7');
+    const QString words = QString::fromUtf8("Čitač kartica ćilim đak šljiva žica ") + serial;
+    const QString fits = "Disk 1TB";
+    enum Fit { Fits, Overflows, Wraps, Elides };
+    const struct {
+        const char *what;
+        QString text;
+        bool wrap, elide;
+        Fit fit;
+    } cases[] = {
+        {"short plain", fits, false, false, Fits},
+        {"long plain", serial, false, false, Overflows},
+        {"two lines in one line's height", fits + "\n" + fits, false, false, Overflows},
+        {"serial without a break", serial, true, false, Wraps},
+        {"words and a serial", words, true, false, Wraps},
+        {"short wrapped", fits, true, false, Fits},
+        {"long elided", words, false, true, Elides},
+        {"short elided", fits, false, true, Fits},
+    };
+    for (const auto &c : cases) {
+        ReportElement element = ReportElement::field({0, 0, 100, 20}, "value", reportFont(9));
+        element.wordWrap = c.wrap;
+        element.elides = c.elide;
+        const QList<ReportPage> pages =
+            layoutReport(oneColumnReport(element), ReportData({"value"}, {{c.text}}));
+        ASSERT_EQ(pages.size(), 1);
+        const ReportPage &page = pages.first();
+        const PlacedElement &placed = page.elements.at(0);
+        const double nextTop = page.elements.at(1).rect.top() - 36;
+        EXPECT_EQ(page.overflows.size(), c.fit == Overflows ? 1 : 0)
+            << c.what << "\n"
+            << overflowsOf(pages).toStdString();
+        EXPECT_EQ(nextTop, placed.rect.height()) << c.what << ": the next row follows";
+        switch (c.fit) {
+        case Fits:
+            EXPECT_EQ(placed.text, c.text) << c.what;
+            EXPECT_EQ(placed.rect.height(), 20) << c.what;
+            break;
+        case Overflows: {
+            const TextOverflow &overflow = page.overflows.first();
+            EXPECT_EQ(overflow.text, c.text) << c.what;
+            EXPECT_EQ(overflow.box, QSizeF(100, 20)) << c.what;
+            EXPECT_TRUE(overflow.needed.width() > 100 || overflow.needed.height() > 20) << c.what;
+            break;
+        }
+        case Wraps:
+            EXPECT_EQ(placed.text, c.text) << c.what << ": the value is printed whole";
+            EXPECT_GT(placed.rect.height(), 2 * textHeight("x", reportFont(9))) << c.what;
+            EXPECT_NEAR(placed.rect.height(), wrappedTextHeight(c.text, reportFont(9), 100), 0.01)
+                << c.what;
+            break;
+        case Elides:
+            EXPECT_TRUE(placed.text.endsWith(QChar(0x2026))) << c.what;
+            EXPECT_TRUE(c.text.startsWith(placed.text.chopped(1))) << c.what;
+            EXPECT_LE(textWidth(placed.text, reportFont(9)), 100) << c.what;
+            break;
+        }
+    }
+}
+
+// What the layout measures is what is painted: every wrapped line of a serial number lands in
+// the PDF, and joined they give the number back.
+TEST(ReportPdf, AWrappedValueIsPrintedWholeOverItsLines) {
+    QTemporaryDir dir;
+    const QString serial = QString::fromUtf8("SN-ŠĐ-0002-") + QString(30, u'7') + "X";
+    ReportElement element = ReportElement::field({0, 0, 100, 20}, "value", reportFont(9));
+    element.wordWrap = true;
+    const ReportDefinition report = oneColumnReport(element);
+    const QList<ReportPage> pages = layoutReport(report, ReportData({"value"}, {{serial}}));
+    const QString path = dir.filePath("serial.pdf");
+    writeReportPdf(report, pages, path);
+    QString text = pdfText(path);
+    text.remove(u'\n').remove(u' ').remove(u'\f');
+    EXPECT_TRUE(text.contains(serial)) << text.toStdString();
 }
 
 // A warranty text grows its band; when it no longer fits below the rows it moves to a page
@@ -129,6 +241,7 @@ TEST(ReportLayout, RichTextStretchesItsBandAndMovesOnWhenItDoesNotFit) {
     EXPECT_GT(textHeight, 100);
     const QList<ReportPage> fits = layoutReport(report, numberedRows(3));
     ASSERT_EQ(fits.size(), 1);
+    EXPECT_EQ(overflowsOf(fits), "");
     for (const PlacedElement &element : fits.first().elements)
         if (element.kind == ReportElement::Kind::RichText)
             EXPECT_NEAR(element.rect.height(), textHeight, 0.5);
@@ -140,6 +253,12 @@ TEST(ReportLayout, RichTextStretchesItsBandAndMovesOnWhenItDoesNotFit) {
     for (const PlacedElement &element : moves.last().elements)
         warrantyOnSecondPage |= element.kind == ReportElement::Kind::RichText;
     EXPECT_TRUE(warrantyOnSecondPage);
+
+    // Kept in its box, the same text is reported as cut.
+    report.bands[4].elements.first().stretches = false;
+    const QList<ReportPage> cut = layoutReport(report, numberedRows(3));
+    ASSERT_EQ(cut.first().overflows.size(), 1);
+    EXPECT_NEAR(cut.first().overflows.first().needed.height(), textHeight, 0.5);
 }
 
 TEST(ReportText, ShorteningAndAmounts) {
@@ -215,7 +334,10 @@ TEST(ListReports, CompanyAndEmployeeRowsWithTheirSecondLines) {
                                  "Beograd", "064", "011 9", "a@b.rs", "b.rs"}});
     const QStringList company =
         allTexts(layoutReport(companyListReport({}, QDateTime::currentDateTime()), companies));
-    EXPECT_TRUE(company.contains(QString(40, u'N') + "...")) << "names cut at 40";
+    const QStringList names = company.filter("NNN");
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_TRUE(names.first().endsWith(QChar(0x2026))) << "a name too wide for its column ends "
+                                                          "with a visible sign";
     EXPECT_TRUE(company.contains(lang(12) + ":  Bulevar 1"));
     EXPECT_TRUE(company.contains(lang(13) + ":  Beograd     " + lang(35) + ":  064     " +
                                  lang(34) + ":  011 9     " + lang(39) + ":  a@b.rs     " +
