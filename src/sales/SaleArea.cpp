@@ -463,8 +463,40 @@ QWidget *SaleArea::firstEntryField() const {
     return m_customer;
 }
 
+// The registry value that forbids selling more than the stock holds (off: the clerk is asked).
+const QString refuseBeyondStockValue = QStringLiteral("refuseSaleBeyondStock");
+
 SaleService SaleArea::saleService() const {
-    return SaleService(Session::instance().db(), Session::currentUserId());
+    SaleService service(Session::instance().db(), Session::currentUserId());
+    service.setRefuseSalesBeyondStock(
+        programRegistry().value(refuseBeyondStockValue, false).toBool());
+    return service;
+}
+
+// Selling more than is in stock is asked about, default No, naming each component and its
+// stock; with the shop's setting on, it is refused outright. True when the save may go on.
+bool SaleArea::confirmStockShortages(const SaleDocument &sale) {
+    constexpr int shortageLine = 496;
+    constexpr int beyondStockLine = 497;
+    constexpr int sellAnywayLine = 498;
+    const QList<StockShortage> shortages = saleService().stockShortages(sale);
+    if (shortages.isEmpty())
+        return true;
+    QStringList lines;
+    for (const StockShortage &shortage : shortages)
+        lines << kovrel::lang(shortageLine)
+                     .arg(shortage.componentName)
+                     .arg(shortage.wanted)
+                     .arg(shortage.inStock);
+    if (programRegistry().value(refuseBeyondStockValue, false).toBool()) {
+        kovrel::showError(kovrel::lang(beyondStockLine)
+                              .arg(shortages.first().componentName)
+                              .arg(shortages.first().inStock));
+        return false;
+    }
+    return Dialogs::current().askYesNo(lines.join(u'\n') + QStringLiteral("\n\n") +
+                                           kovrel::lang(sellAnywayLine),
+                                       Dialogs::Question::Destructive);
 }
 
 // --- entering the area ---
@@ -965,6 +997,13 @@ void SaleArea::saveSale() {
     }
     SaleDocument sale = saleFromScreen(check.values);
     sale.invoiceNumber = *invoiceNumber;
+    try {
+        if (!confirmStockShortages(sale))
+            return;
+    } catch (const MessageError &e) {
+        kovrel::showError(e.message());
+        return;
+    }
     // Asked before the save: no question waits while the save holds the database.
     CustomerAnswer answer = CustomerAnswer::LeaveCustomers;
     if (const std::optional<int> question = SaleService::customerQuestionLine(sale))

@@ -123,6 +123,7 @@ private:
     void toggleConfiguration();
 
     SaleService saleService() const;
+    bool confirmStockShortages(const SaleDocument &sale);
 
     SaleRowPanel *m_rows = nullptr;
     QFrame *m_top = nullptr;

@@ -93,6 +93,17 @@ struct LastInvoiceNumbers {
     QString nextProForma;
 };
 
+// A component a sale takes more pieces of than the stock holds (counting the pieces a re-saved
+// sale gives back first).
+struct StockShortage {
+    int componentId = 0;
+    QString componentName;
+    int wanted = 0;
+    int inStock = 0;
+
+    bool operator==(const StockShortage &) const = default;
+};
+
 // A sale found by a serial number of a piece sold.
 struct SerialNumberHit {
     int saleId = 0;

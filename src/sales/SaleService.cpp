@@ -10,6 +10,7 @@
 #include "lang/LanguageTable.h"
 #include "sales/SalesOverviewService.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -33,6 +34,7 @@ constexpr int rebateRangeLine = 157;
 constexpr int quantityRangeLine = 194;
 constexpr int paidAboveTotalLine = 480;
 constexpr int amountsTooLargeLine = 481;
+constexpr int beyondStockLine = 497;
 
 QString saleBecomesProForma() {
     return kovrel::lang(379, "A stored sale cannot be turned into a pro-forma invoice.");
@@ -203,6 +205,48 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
     });
 }
 
+// Read inside the save: what other workstations committed before counts, and the pieces of
+// this sale's earlier lines are already back.
+void SaleService::refuseStockBelowZero(int componentId, int quantity) {
+    const auto row = m_db.firstRow(
+        QStringLiteral("SELECT comp_name, number FROM component WHERE comp_id=:id"),
+        {{"id", componentId}});
+    if (row && row->value(1).toInt() < 0)
+        throw UserError(kovrel::lang(beyondStockLine)
+                            .arg(row->value(0).toString())
+                            .arg(row->value(1).toInt() + quantity));
+}
+
+QList<StockShortage> SaleService::stockShortages(const SaleDocument &sale) {
+    if (sale.proForma)
+        return {};
+    QMap<int, int> wanted;
+    for (const SaleLineRecord &line : sale.lines)
+        wanted[line.componentId] += line.quantity;
+    QMap<int, int> givenBack;
+    if (sale.isStored()) {
+        QSqlQuery query = m_db.run(
+            QStringLiteral("SELECT d.f_comp_id, sum(d.col) FROM comp_out_data d JOIN comp_out o "
+                           "ON o.out_id=d.f_out_id WHERE d.f_out_id=:id AND o.predracun=0 "
+                           "GROUP BY d.f_comp_id"),
+            {{"id", sale.id}});
+        while (query.next())
+            givenBack.insert(query.value(0).toInt(), query.value(1).toInt());
+    }
+    QList<StockShortage> shortages;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const auto row = m_db.firstRow(
+            QStringLiteral("SELECT comp_name, number FROM component WHERE comp_id=:id"),
+            {{"id", it.key()}});
+        if (!row)
+            continue; // a component deleted meanwhile is refused by the save itself
+        const int inStock = row->value(1).toInt() + givenBack.value(it.key());
+        if (it.value() > inStock)
+            shortages.append({it.key(), row->value(0).toString(), it.value(), inStock});
+    }
+    return shortages;
+}
+
 SaleService::StoredFacts SaleService::storedFacts(int saleId) {
     const auto row =
         m_db.firstRow(QStringLiteral("SELECT predracun, out_sifra, kreiraoId FROM comp_out WHERE "
@@ -300,6 +344,8 @@ void SaleService::writeLines(int saleId, const SaleDocument &sale) {
         else if (m_db.runRepeated(takeStockSql,
                                   {{"broj", line.quantity}, {"comp_id", line.componentId}}) == 0)
             throw UserError(kovrel::lang(vanishedComponentLine));
+        else if (m_refuseBeyondStock)
+            refuseStockBelowZero(line.componentId, line.quantity);
         m_db.runRepeated(insertLineSql, {{"f_out_id", saleId},
                                          {"f_comp_id", line.componentId},
                                          {"price", line.unitPrice},

@@ -33,6 +33,12 @@ public:
     // (191) or a chosen customer (476) another workstation deleted, and an update of the
     // chosen customer that another workstation changed since it was chosen (260).
     SavedSale saveSale(const SaleDocument &sale, CustomerAnswer answer);
+    // The components the sale would take below zero, as the stock stands now; none for a
+    // pro-forma. The screen asks before saving them.
+    QList<StockShortage> stockShortages(const SaleDocument &sale);
+    // With the shop's setting on, a save that would leave a stock below zero is refused with
+    // the component and its stock, checked inside the save's transaction.
+    void setRefuseSalesBeyondStock(bool refuse) { m_refuseBeyondStock = refuse; }
     // Deletes the document with its lines and instalments and returns its stock (unless it
     // is a pro-forma), while it still carries seenStamp: RowChangedError 261 when it is gone,
     // 260 when another workstation re-saved it since it was read.
@@ -68,6 +74,7 @@ private:
         bool keepsItsNumber = false; // a re-save that keeps the stored invoice number
     };
     StoredFacts storedFacts(int saleId);
+    void refuseStockBelowZero(int componentId, int quantity);
     void removeContent(int saleId, bool proForma);
     int writeCustomer(const SaleCustomer &customer);
     // The chosen customer's id, refused with its line when another workstation deleted it.
@@ -80,4 +87,5 @@ private:
 
     Database &m_db;
     int m_userId;
+    bool m_refuseBeyondStock = false;
 };

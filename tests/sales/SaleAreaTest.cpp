@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 using kovrel::lang;
@@ -325,6 +326,34 @@ TEST_F(SaleAreaTest, AStoredSaleIsReopenedChangedResavedAndDeleted) {
     EXPECT_EQ(stockOf(ram), 20);
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 0);
     EXPECT_EQ(status, lang(93));
+}
+
+// Selling more than is in stock asks first, "no" by default, naming the component and its
+// stock; the shop's setting refuses it outright.
+TEST_F(SaleAreaTest, SellingBeyondTheStockAsksFirst) {
+    openSale();
+    choose("cbOut1", "HDD 2TB");
+    row("cbOut1")->setQuantity(7);
+    dialogs.yesNoAnswers.enqueue(false);
+    click("btnOutProdaj");
+    ASSERT_EQ(dialogs.destructiveQuestions.size(), 1);
+    EXPECT_TRUE(dialogs.destructiveQuestions.first().startsWith(lang(496).arg("HDD 2TB").arg(7).arg(5)))
+        << dialogs.destructiveQuestions.first().toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 0);
+    EXPECT_EQ(stockOf(hdd), 5);
+
+    dialogs.yesNoAnswers.enqueue(true);
+    click("btnOutProdaj");
+    EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
+    EXPECT_EQ(stockOf(hdd), -2);
+
+    QSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"))
+        .setValue("refuseSaleBeyondStock", true);
+    choose("cbOut1", "HDD 2TB");
+    click("btnOutProdaj");
+    EXPECT_EQ(dialogs.lastError(), lang(497).arg("HDD 2TB").arg(-2));
+    EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
+    EXPECT_EQ(dialogs.destructiveQuestions.size(), 2) << "refused, not asked";
 }
 
 TEST_F(SaleAreaTest, AResaveRefusedByAnotherWorkstationsChangeLeavesTheSaleAsStored) {

@@ -210,6 +210,28 @@ TEST_P(SaleServiceTest, LinesKeepTheBuyPriceTheyWereSoldAt) {
     EXPECT_DOUBLE_EQ(service.loadSale(id).lines[0].buyPrice, 80.0);
 }
 
+// What a sale would take below zero, counting what a re-save gives back first; a pro-forma
+// takes nothing. With the shop's setting on, the save itself refuses it inside its
+// transaction, whatever another workstation sold meanwhile.
+TEST_P(SaleServiceTest, StockShortagesAreNamedAndCanBeRefused) {
+    const int disk = addComponent("Disk", 3), fan = addComponent("Fan", 10);
+    EXPECT_EQ(service.stockShortages(saleOf({{disk, 2}, {disk, 2}, {fan, 10}})),
+              (QList<StockShortage>{{disk, "Disk", 4, 3}}));
+    EXPECT_TRUE(service.stockShortages(saleOf({{disk, 4}}, true)).isEmpty());
+    const int id = save(saleOf({{disk, 3}}));
+    EXPECT_TRUE(service.stockShortages(reopened(id, {{disk, 3}})).isEmpty())
+        << "its own three pieces come back first";
+    EXPECT_EQ(service.stockShortages(reopened(id, {{disk, 4}})),
+              (QList<StockShortage>{{disk, "Disk", 4, 3}}));
+
+    service.setRefuseSalesBeyondStock(true);
+    EXPECT_EQ(failureOf([&] { save(reopened(id, {{disk, 4}})); }), lang(497).arg("Disk").arg(3));
+    EXPECT_EQ(stockOf(disk), 0);
+    EXPECT_EQ(service.loadSale(id).lines.at(0).quantity, 3);
+    save(reopened(id, {{disk, 3}}));
+    EXPECT_EQ(stockOf(disk), 0);
+}
+
 TEST_P(SaleServiceTest, CustomerIsWrittenOnlyWhenTheUserSaidSo) {
     const int disk = addComponent("Disk", 10);
     SaleDocument anonymous = saleOf({{disk, 1}});
