@@ -586,8 +586,10 @@ void SaleArea::setSaleLayout(bool sale) {
         w->setVisible(!sale);
     m_delete->hide();
     m_print->hide();
-    m_buyValue->show();
-    m_buyValueCaption->show();
+    // What the goods cost the shop is the administrator's to see.
+    const bool admin = Session::instance().adminLoggedIn();
+    m_buyValue->setVisible(admin);
+    m_buyValueCaption->setVisible(admin);
     m_amountBeforeTax->show();
     m_amountBeforeTaxCaption->show();
 }

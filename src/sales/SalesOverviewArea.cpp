@@ -49,11 +49,21 @@ SalesOverviewService overviewService() {
     return SalesOverviewService(Session::instance().db());
 }
 
+constexpr int profitColumn = 8;
+
+// Profit is the administrator's: for anyone else the list has no such column, so neither the
+// grid nor an export of it holds it.
+bool showsProfit() {
+    return Session::hasInstance() && Session::instance().adminLoggedIn();
+}
+
 QList<PagedListModel::Column> listColumns() {
     QList<PagedListModel::Column> columns;
     for (const auto &column : gridColumns)
         columns.append({kovrel::lang(column.titleLine),
                         (column.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter});
+    if (!showsProfit())
+        columns.removeAt(profitColumn);
     return columns;
 }
 
@@ -91,7 +101,7 @@ QVariant exportValue(const SalesOverviewRow &row, int column) {
         return row.suma;
     case 7:
         return row.unpaid ? QVariant(*row.unpaid) : QVariant(QString());
-    case 8:
+    case profitColumn:
         return row.profit;
     default:
         return {};
@@ -231,6 +241,7 @@ QWidget *SalesOverviewArea::firstEntryField() const {
 
 // The range of today: from its start to its last moment, so that today's sales are in.
 void SalesOverviewArea::openArea() {
+    m_model->setColumns(listColumns()); // who logged in decides whether profit is listed
     m_customerId = SalesOverviewFilter::noCustomer;
     const QDate today = QDate::currentDate();
     m_from->setDateTime(QDateTime(today, QTime(0, 0)));
@@ -283,12 +294,15 @@ void SalesOverviewArea::runSearch() {
 void SalesOverviewArea::showTotals(const SalesOverviewFilter &filter) {
     try {
         const SalesOverviewTotals totals = overviewService().totals(filter);
-        m_totals->setText(QStringLiteral("%1 %2   %3%4   %5: %6   %7: %8")
-                              .arg(kovrel::lang(381, "Documents:"))
-                              .arg(totals.count)
-                              .arg(kovrel::lang(75), kovrel::formatAmount(totals.suma),
-                                   kovrel::lang(234), kovrel::formatAmount(totals.unpaid),
-                                   kovrel::lang(237), kovrel::formatAmount(totals.profit)));
+        QString text = QStringLiteral("%1 %2   %3%4   %5: %6")
+                           .arg(kovrel::lang(381, "Documents:"))
+                           .arg(totals.count)
+                           .arg(kovrel::lang(75), kovrel::formatAmount(totals.suma),
+                                kovrel::lang(234), kovrel::formatAmount(totals.unpaid));
+        if (showsProfit())
+            text += QStringLiteral("   %1: %2").arg(kovrel::lang(237),
+                                                  kovrel::formatAmount(totals.profit));
+        m_totals->setText(text);
     } catch (const UserError &e) {
         m_totals->clear();
         kovrel::showError(e.message());

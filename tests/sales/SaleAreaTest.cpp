@@ -328,6 +328,15 @@ TEST_F(SaleAreaTest, AStoredSaleIsReopenedChangedResavedAndDeleted) {
     EXPECT_EQ(status, lang(93));
 }
 
+TEST_F(SaleAreaTest, OnlyAnAdministratorSeesWhatTheGoodsCost) {
+    inst.logInAs(inst.addEmployee("clerk", "pw", false, true), false);
+    openSale();
+    EXPECT_FALSE(in<QLabel>("labKupovnaSuma")->isVisibleTo(area.get()));
+    inst.logInAs(inst.adminId(), true);
+    openSale();
+    EXPECT_TRUE(in<QLabel>("labKupovnaSuma")->isVisibleTo(area.get()));
+}
+
 // Selling more than is in stock asks first, "no" by default, naming the component and its
 // stock; the shop's setting refuses it outright.
 TEST_F(SaleAreaTest, SellingBeyondTheStockAsksFirst) {

@@ -2,6 +2,7 @@
 
 #include "catalogue/CustomerService.h"
 #include "core/AmountFormat.h"
+#include "export/ListExport.h"
 #include "lang/LanguageTable.h"
 #include "sales/SaleService.h"
 #include "support/ScriptedDialogs.h"
@@ -61,6 +62,23 @@ TEST_F(SalesOverviewAreaTest, OpensOnTheSalesWithTheirTotals) {
     EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))
                   ->headerData(8, Qt::Horizontal, Qt::DisplayRole),
               lang(237));
+}
+
+// A clerk's overview has no profit: not in the grid, its totals or what it exports.
+TEST_F(SalesOverviewAreaTest, AClerksOverviewHasNoProfit) {
+    inst.logInAs(inst.addEmployee("clerk", "pw", false, true), false);
+    area.openArea();
+    const QAbstractItemModel *model = pagedModelOf(control<QTableView>("gridPregledOut"));
+    ASSERT_EQ(model->columnCount(), 8);
+    for (int column = 0; column < model->columnCount(); ++column)
+        EXPECT_NE(model->headerData(column, Qt::Horizontal, Qt::DisplayRole), lang(237));
+    EXPECT_FALSE(control<QLabel>("labPregledOutTotals")->text().contains(lang(237)));
+    EXPECT_EQ(exportTableOf(*control<QTableView>("gridPregledOut")).columns.size(), 8);
+
+    inst.logInAs(inst.adminId(), true);
+    area.openArea();
+    EXPECT_EQ(model->columnCount(), 9);
+    EXPECT_TRUE(control<QLabel>("labPregledOutTotals")->text().contains(lang(237)));
 }
 
 TEST_F(SalesOverviewAreaTest, ProFormaSwitchClearsTheTextFiltersAndOffersTheBulkDelete) {
