@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -174,6 +175,15 @@ void AdministrationArea::loadFirmData() {
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
     }
+}
+
+bool AdministrationArea::hasUnsavedWork() const {
+    return m_firm->document()->isModified() || m_warranty->document()->isModified();
+}
+
+bool AdministrationArea::saveWork() {
+    saveFirmData();
+    return !hasUnsavedWork();
 }
 
 void AdministrationArea::saveFirmData() {

@@ -20,6 +20,8 @@ public:
     void openArea() override;
     void showPage(int page) override;
     void applyLanguage() override;
+    bool hasUnsavedWork() const override;
+    bool saveWork() override;
 
     // Reads the stored texts into the two editors (also when another workstation saved
     // them); the editors keep their text when none are stored.

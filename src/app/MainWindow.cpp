@@ -127,8 +127,8 @@ QLabel *barImage(QWidget *parent, const char *name) {
     return image;
 }
 
-const QString unsavedInputQuestion =
-    QStringLiteral("This screen has input that was not saved. Quit anyway?");
+constexpr int unsavedWorkLine = 500;
+constexpr int unsavedInputLine = 501;
 
 int centred(int outer, int inner) {
     return static_cast<int>(std::lround(outer / 2.0)) - static_cast<int>(std::lround(inner / 2.0));
@@ -634,10 +634,32 @@ void MainWindow::goTo(int index) {
     openWorkArea(QString::fromLatin1(d.panel), d.screen, d.titleLine);
 }
 
+// Work that leaving the visible area would lose is saved, discarded or kept as the user
+// answers; Cancel (the default) keeps him where he is. True when the area may be left.
+bool MainWindow::mayLeaveVisibleArea() {
+    WorkArea *visible = visibleWorkArea();
+    if (m_endWithoutQuestion || !visible || !visible->hasUnsavedWork())
+        return true;
+    switch (Dialogs::current().askAboutUnsavedWork(kovrel::lang(unsavedWorkLine))) {
+    case Dialogs::UnsavedWork::Save:
+        return visible->saveWork();
+    case Dialogs::UnsavedWork::Discard:
+        return true;
+    case Dialogs::UnsavedWork::Cancel:
+        break;
+    }
+    visible->focusFirstEntryField();
+    return false;
+}
+
 bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titleLine) {
     WorkArea *area = workArea(panelName);
     if (!area)
         return false;
+    if (!mayLeaveVisibleArea()) {
+        markOpenScreen(); // the button of the area kept stays the pressed one
+        return false;
+    }
     const int previousScreen = m_currentScreen;
     try {
         m_lookups->refreshAllLists();
@@ -716,7 +738,7 @@ void MainWindow::warnWhenBackupIsOverdue() {
 }
 
 void MainWindow::logOff() {
-    if (!Dialogs::current().askYesNo(kovrel::lang(275)))
+    if (!Dialogs::current().askYesNo(kovrel::lang(275)) || !mayLeaveVisibleArea())
         return;
     m_session->setCurrentUser(nullptr);
     applyRights(false);
@@ -864,8 +886,14 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         return;
     }
     const WorkArea *area = visibleWorkArea();
-    if (!m_endWithoutQuestion && area && area->hasUnsavedInput() &&
-        !Dialogs::current().askYesNo(unsavedInputQuestion, Dialogs::Question::Destructive)) {
+    if (area && area->hasUnsavedWork()) {
+        if (!mayLeaveVisibleArea()) {
+            event->ignore();
+            return;
+        }
+    } else if (!m_endWithoutQuestion && area && area->hasUnsavedInput() &&
+               !Dialogs::current().askYesNo(kovrel::lang(unsavedInputLine),
+                                            Dialogs::Question::Destructive)) {
         event->ignore();
         return;
     }

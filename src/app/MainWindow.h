@@ -68,6 +68,7 @@ public:
     // Opens a work area as its speed button does: refresh the lists, set currentScreen,
     // reset the area, show it and write its title.
     bool openWorkArea(const QString &panelName, int screenCode, int titleLine);
+    bool mayLeaveVisibleArea();
 
     // Session.
     bool checkLogin(const QString &userName, const QString &password);

@@ -386,6 +386,8 @@ void SaleArea::connectKeys() {
 void SaleArea::connectControls() {
     connect(m_rows, &SaleRowPanel::componentChosen, this, &SaleArea::chooseComponent);
     connect(m_rows, &SaleRowPanel::amountChanged, this, &SaleArea::recalcSaleTotals);
+    connect(m_rows, &SaleRowPanel::componentChosen, this, [this] { m_changedByUser = true; });
+    connect(m_rows, &SaleRowPanel::amountChanged, this, [this] { m_changedByUser = true; });
     connect(m_barcode, &QPushButton::clicked, this, &WorkArea::barcodeEntryRequested);
     connect(m_customerList, &QPushButton::clicked, this, &SaleArea::chooseCustomer);
     connect(m_paid, &QCheckBox::toggled, this, &SaleArea::updateDueDate);
@@ -513,6 +515,7 @@ void SaleArea::openAs(int screenCode) {
 
 void SaleArea::enterLayout(int screenCode) {
     m_screen = screenCode;
+    m_changedByUser = false;
     m_calculator = calculatorOfInstallation();
     m_customerId = SaleCustomer::none;
     m_customerStamp = 0;
@@ -721,6 +724,7 @@ void SaleArea::takeComponentPrice(SaleRowBox *row, const Component &component) {
 }
 
 void SaleArea::showScannedComponent(const Component &component) {
+    m_changedByUser = true;
     SaleRowBox *groupRow = m_rows->groupRowOf(component.groupId());
     if (!groupRow) {
         kovrel::showNotice(kovrel::lang(389, "The scanned component has no sale row:") + u' ' +
@@ -1089,6 +1093,20 @@ void SaleArea::openStoredSale(int saleId) {
         kovrel::showError(e.message());
     }
     forgetUserInput();
+    m_changedByUser = false;
+}
+
+// A new sale with a component chosen, or any sale whose rows or fields the user changed.
+bool SaleArea::hasUnsavedWork() const {
+    if (m_screen != newSaleScreen && m_screen != storedSaleScreen)
+        return false; // a configuration is saved under its name, not left half-made
+    return m_changedByUser || hasUnsavedInput() ||
+           (m_screen == newSaleScreen && m_rows->hasSelectedRow());
+}
+
+bool SaleArea::saveWork() {
+    saveSale();
+    return !hasUnsavedWork();
 }
 
 void SaleArea::showStoredSale(const SaleDocument &sale) {

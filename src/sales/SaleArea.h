@@ -47,6 +47,8 @@ public:
     void openStoredSale(int saleId);
     void applyLanguage() override;
     void showScannedComponent(const Component &component) override;
+    bool hasUnsavedWork() const override;
+    bool saveWork() override;
 
     int currentScreen() const { return m_screen; }
     // -1 while a new sale is on screen.
@@ -196,4 +198,5 @@ private:
     int m_customerStamp = 0;
     bool m_rowsChanged = true;
     bool m_fillingInstalments = false;
+    bool m_changedByUser = false; // rows chosen or changed by the user since the sale was shown
 };

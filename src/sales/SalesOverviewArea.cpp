@@ -241,7 +241,11 @@ QWidget *SalesOverviewArea::firstEntryField() const {
 
 // The range of today: from its start to its last moment, so that today's sales are in.
 void SalesOverviewArea::openArea() {
-    m_model->setColumns(listColumns()); // who logged in decides whether profit is listed
+    // Who logged in decides whether profit is listed.
+    if (const auto columns = listColumns(); m_model->columnCount() != columns.size()) {
+        m_model->setColumns(columns);
+        refitGrids();
+    }
     m_customerId = SalesOverviewFilter::noCustomer;
     const QDate today = QDate::currentDate();
     m_from->setDateTime(QDateTime(today, QTime(0, 0)));

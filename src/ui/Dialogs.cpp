@@ -23,6 +23,9 @@ public:
     bool askYesNo(const QString &text, Question kind) override {
         return messageBox().ask(text, kind == Question::Destructive);
     }
+    UnsavedWork askAboutUnsavedWork(const QString &text) override {
+        return messageBox().askAboutUnsavedWork(text);
+    }
     std::optional<QString> askText(const QString &title, const QString &prompt,
                                    const QString &initial) override {
         bool ok = false;

@@ -24,6 +24,10 @@ public:
     virtual void showPlainMessage(const QString &text) = 0;
     // Yes/no question in the program's own message box; true only for yes.
     virtual bool askYesNo(const QString &text, Question kind = Question::Plain) = 0;
+    // What to do with work not saved yet before it is left: Save, Discard or Cancel in the
+    // program's own message box, Cancel by default and on Esc.
+    enum class UnsavedWork { Save, Discard, Cancel };
+    virtual UnsavedWork askAboutUnsavedWork(const QString &text) = 0;
     // Input box; nullopt when cancelled.
     virtual std::optional<QString> askText(const QString &title, const QString &prompt,
                                            const QString &initial = QString()) = 0;

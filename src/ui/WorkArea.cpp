@@ -110,8 +110,14 @@ void WorkArea::forgetUserInput() {
 }
 
 void WorkArea::fitGrids(int availableWidth) {
+    m_fittedWidth = availableWidth;
     for (QTableView *grid : m_fittedGrids)
         fitGridColumns(grid, availableWidth);
+}
+
+void WorkArea::refitGrids() {
+    if (m_fittedWidth > 0)
+        WorkArea::fitGrids(m_fittedWidth);
 }
 
 void fitGridColumns(QTableView *grid, int availableWidth) {

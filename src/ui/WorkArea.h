@@ -58,6 +58,13 @@ public:
     // The area was just opened: what the user typed before no longer counts.
     void forgetUserInput();
 
+    // Work on the area that leaving it would lose (a sale being made, firm data typed): the
+    // main window asks Save / Discard / Cancel before another area opens or the program ends.
+    // Areas that hold no such work keep the default, none.
+    virtual bool hasUnsavedWork() const { return false; }
+    // Saves that work as the area's own save does; true when nothing is left unsaved.
+    virtual bool saveWork() { return !hasUnsavedWork(); }
+
 signals:
     // A search field changed: the main window restarts its debounce timer.
     void searchChanged();
@@ -73,6 +80,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     // Grids fitted by fitGrids (registered by the subclass).
     void addFittedGrid(QTableView *grid) { m_fittedGrids.append(grid); }
+    // Fits the grids again to the width they were fitted to last (after their columns changed).
+    void refitGrids();
     // The field that takes the focus when the area opens; by default the first edit field
     // of the tab order, else its first field that takes the focus at all.
     virtual QWidget *firstEntryField() const;
@@ -81,6 +90,7 @@ private:
     int m_screenCode;
     int m_titleLine;
     QList<QTableView *> m_fittedGrids;
+    int m_fittedWidth = 0;
     QHash<const QObject *, QString> m_userTexts; // edit field -> the text the user typed
 };
 

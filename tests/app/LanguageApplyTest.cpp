@@ -1,5 +1,6 @@
 #include "admin/LanguageEditor.h"
 #include "app/MainWindow.h"
+#include "data/Session.h"
 #include "catalogue/CustomerDialog.h"
 #include "core/InitFile.h"
 #include "lang/LanguageSetup.h"
@@ -211,6 +212,7 @@ protected:
 };
 
 TEST_F(LanguageApplied, EveryWindowTakesItsCaptionsFromTheLanguageLines) {
+    Session::instance().setAdminLoggedIn(true); // the profit column is the administrator's
     applyProbeLanguage();
     for (const Caption &c : captions) {
         QObject *scope = window(c.window);

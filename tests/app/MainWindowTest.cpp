@@ -28,6 +28,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <QComboBox>
+#include <QScreen>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace {
@@ -336,13 +339,25 @@ TEST_F(MainWindowScreen, TheLanguageChoiceIsOfferedOnlyOnTheFirstStart) {
     EXPECT_TRUE(form->findChild<QWidget *>("Label4")->isHidden());
 }
 
-TEST(MessageBox, WidthFollowsTheText) {
+// Nothing of a message is cut: a long one wraps and the box grows with it; one taller than
+// the screen scrolls.
+TEST(MessageBox, TheBoxGrowsWithItsTextAndScrollsBeyondTheScreen) {
     MessageBox box;
-    box.layoutFor(QString(400, u'W'), false);
+    const QString words = QString("word ").repeated(400);
+    box.layoutFor(words, false);
     EXPECT_EQ(box.textLabel()->width(), 700);
     EXPECT_EQ(box.width(), 780);
     EXPECT_TRUE(box.textLabel()->wordWrap());
-    EXPECT_EQ(box.textLabel()->height(), 2 * box.textLabel()->fontMetrics().height());
+    const int lineHeight = box.textLabel()->fontMetrics().height();
+    EXPECT_GE(box.textLabel()->height(), 10 * lineHeight);
+    EXPECT_EQ(box.textArea()->height(), box.textLabel()->height()) << "all of it in view";
+    EXPECT_EQ(box.textArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_GT(box.height(), box.textLabel()->height());
+
+    box.layoutFor(QString("line\n").repeated(500), false);
+    EXPECT_LE(box.height(), QApplication::primaryScreen()->availableGeometry().height());
+    EXPECT_LT(box.textArea()->height(), box.textLabel()->height());
+    EXPECT_EQ(box.textArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_FALSE(box.findChild<QWidget *>("imgIcoError")->isHidden());
     EXPECT_TRUE(box.findChild<QWidget *>("imgIcoW")->isHidden());
 
@@ -489,9 +504,12 @@ TEST_F(ShownMainWindow, TheFocusIsInTheOpenAreaAndSpaceThereNeverEndsTheProgram)
     for (const QString &button : allSpeedButtons) {
         if (button == "btnMenuLogOff")
             continue;
+        // A space typed into a sale's field is work of its own: it is let go.
+        dialogs.unsavedWorkAnswers = QQueue<Dialogs::UnsavedWork>({Dialogs::UnsavedWork::Discard});
         form->findChild<QToolButton *>(button)->click();
         expectFocusInTheAreaAndSpace(button);
     }
+    dialogs.unsavedWorkAnswers = QQueue<Dialogs::UnsavedWork>({Dialogs::UnsavedWork::Discard});
     form->findChild<QAction *>("Employees1")->trigger();
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "edUserName");
     form->findChild<QAction *>("Aboutprogram1")->trigger();
@@ -515,7 +533,7 @@ TEST_F(ShownMainWindow, QuittingWithUnsavedInputAsksFirst) {
     dialogs.yesNoAnswers.enqueue(false);
     quit->click();
     ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions.last(), "This screen has input that was not saved. Quit anyway?");
+    EXPECT_EQ(dialogs.questions.last(), kovrel::lang(501));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(name->text(), "Cables");
 
@@ -530,6 +548,55 @@ TEST_F(ShownMainWindow, QuittingWithUnsavedInputAsksFirst) {
     quit->click();
     EXPECT_EQ(dialogs.questions.size(), 2);
     EXPECT_FALSE(form->isVisible());
+}
+
+// Another area's key during a sale asks first; Cancel (what Enter and Esc answer) keeps the
+// sale as it was, Discard leaves it, Save stores it and goes on.
+TEST_F(ShownMainWindow, LeavingASaleByAKeyAsksSaveDiscardOrCancel) {
+    const int group = inst.db().insertRow("grupe", {{"group_name", "Disks"}, {"random", 1}});
+    inst.db().insertRow("component", {{"comp_name", "SSD"},
+                                      {"number", 5},
+                                      {"sell_price", 100.0},
+                                      {"f_group_id", group},
+                                      {"aktivna", 1},
+                                      {"random", 1}});
+    logIn("admin", "secret");
+    // The key presses the area's button visibly; it acts when the button comes up again.
+    const auto pressKey = [this](Qt::Key key) {
+        auto *button = form->findChild<QToolButton *>(key == Qt::Key_F2 ? "btnMenuOut"
+                                                                         : "btnMenuPregledOut");
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(QTest::qWaitFor([button] { return !button->isDown(); }));
+    };
+    const auto chooseSsd = [this] {
+        auto *row = form->findChild<QComboBox *>("cbOut1");
+        const int index = row->findText("SSD");
+        ASSERT_GE(index, 0);
+        row->setCurrentIndex(index);
+        emit row->activated(index);
+    };
+    pressKey(Qt::Key_F2);
+    ASSERT_EQ(form->currentScreen(), 7);
+    chooseSsd();
+
+    pressKey(Qt::Key_F3); // unscripted: Cancel
+    ASSERT_EQ(dialogs.unsavedWorkQuestions, QStringList{kovrel::lang(500)});
+    EXPECT_EQ(form->currentScreen(), 7);
+    EXPECT_EQ(form->findChild<QComboBox *>("cbOut1")->currentText(), "SSD");
+    EXPECT_TRUE(form->findChild<QToolButton *>("btnMenuOut")->isChecked());
+
+    dialogs.unsavedWorkAnswers.enqueue(Dialogs::UnsavedWork::Discard);
+    pressKey(Qt::Key_F3);
+    EXPECT_EQ(form->currentScreen(), 9);
+    EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM comp_out").toInt(), 0);
+
+    pressKey(Qt::Key_F2);
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 2) << "an empty sale asks nothing";
+    chooseSsd();
+    dialogs.unsavedWorkAnswers.enqueue(Dialogs::UnsavedWork::Save);
+    pressKey(Qt::Key_F3);
+    EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM comp_out").toInt(), 1);
+    EXPECT_EQ(form->currentScreen(), 9);
 }
 
 TEST_F(ShownMainWindow, QuittingAfterAnsweringYesOrWithoutInputEndsAtOnce) {

@@ -17,6 +17,11 @@ bool ScriptedDialogs::askYesNo(const QString &text, Question kind) {
     return yesNoAnswers.isEmpty() ? false : yesNoAnswers.dequeue();
 }
 
+Dialogs::UnsavedWork ScriptedDialogs::askAboutUnsavedWork(const QString &text) {
+    unsavedWorkQuestions << text;
+    return unsavedWorkAnswers.isEmpty() ? UnsavedWork::Cancel : unsavedWorkAnswers.dequeue();
+}
+
 std::optional<QString> ScriptedDialogs::askText(const QString &, const QString &prompt,
                                                 const QString &) {
     prompts << prompt;
@@ -53,6 +58,7 @@ void ScriptedDialogs::clear() {
     plainMessages.clear();
     questions.clear();
     destructiveQuestions.clear();
+    unsavedWorkQuestions.clear();
     prompts.clear();
     openedDialogs.clear();
     openedMenus.clear();

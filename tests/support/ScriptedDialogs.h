@@ -18,6 +18,7 @@ public:
     void showWarning(const QString &text) override { warnings << text; }
     void showPlainMessage(const QString &text) override { plainMessages << text; }
     bool askYesNo(const QString &text, Question kind) override;
+    UnsavedWork askAboutUnsavedWork(const QString &text) override;
     std::optional<QString> askText(const QString &title, const QString &prompt,
                                    const QString &initial) override;
     QString openFileName(const QString &, const QString &, const QString &) override;
@@ -30,6 +31,7 @@ public:
 
     // Answers used in order; an unscripted question answers "no" / cancel / "".
     QQueue<bool> yesNoAnswers;
+    QQueue<UnsavedWork> unsavedWorkAnswers; // unscripted: Cancel
     QQueue<std::optional<QString>> textAnswers;
     QQueue<QString> fileAnswers;
     QQueue<std::function<void(QDialog &)>> dialogAnswers;
@@ -37,6 +39,7 @@ public:
 
     QStringList errors, warnings, plainMessages, questions, prompts;
     QStringList destructiveQuestions; // the questions asked with "no" as their default
+    QStringList unsavedWorkQuestions;
     QStringList openedDialogs;        // objectName of each dialog shown
     QStringList openedMenus;          // objectName of each menu popped up
     QStringList suggestedFiles;       // the file each save dialog proposed

@@ -132,6 +132,45 @@ TEST(MessageBoxQuestion, EnterTakesTheDefaultAnswerAndEscSaysNo) {
     }
 }
 
+// A plain letter answers as the button it starts, in the language shown.
+TEST(MessageBoxQuestion, LettersAnswerAsTheirButtons) {
+    TestInstallation::loadEnglish();
+    const struct {
+        const char *keys;
+        bool expected;
+    } cases[] = {{"y", true}, {"n", false}, {"Y", true}};
+    for (const auto &c : cases) {
+        MessageBox box;
+        QTimer::singleShot(0, &box, [&box, &c] { QTest::keyClicks(&box, c.keys); });
+        EXPECT_EQ(box.ask(QStringLiteral("Delete it?"), true), c.expected) << c.keys;
+    }
+}
+
+// Work not saved yet: Enter and Esc keep it (Cancel); S saves, D discards.
+TEST(MessageBoxQuestion, UnsavedWorkIsKeptUnlessTheUserChooses) {
+    TestInstallation::loadEnglish();
+    using Choice = Dialogs::UnsavedWork;
+    const struct {
+        int key;
+        const char *letter;
+        Choice expected;
+    } cases[] = {{Qt::Key_Return, "", Choice::Cancel},
+                 {Qt::Key_Escape, "", Choice::Cancel},
+                 {0, "s", Choice::Save},
+                 {0, "d", Choice::Discard}};
+    for (const auto &c : cases) {
+        MessageBox box;
+        QTimer::singleShot(0, &box, [&box, &c] {
+            if (c.key)
+                QTest::keyClick(&box, Qt::Key(c.key));
+            else
+                QTest::keyClicks(&box, c.letter);
+        });
+        EXPECT_EQ(box.askAboutUnsavedWork(QStringLiteral("Not saved.")), c.expected)
+            << c.key << c.letter;
+    }
+}
+
 TEST(NumberCheck, TheRefusalNamesTheField) {
     TestInstallation::loadEnglish();
     ScriptedDialogs dialogs;
