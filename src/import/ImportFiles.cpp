@@ -216,7 +216,8 @@ public:
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             notAWorkbook();
         QByteArray bytes;
-        bytes.reserve(static_cast<qsizetype>(info.uncompressed_size));
+        // Room for what the header declares, but no more than a little on its word alone.
+        bytes.reserve(static_cast<qsizetype>(qMin<quint64>(info.uncompressed_size, 16 * mebibyte)));
         char buffer[65536];
         int got = 0;
         while ((got = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0) {
