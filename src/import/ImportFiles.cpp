@@ -407,8 +407,6 @@ QString numberText(double value) {
     return text;
 }
 
-QString numberText(double value);
-
 // Serial 2958465 is 9999-12-31, a sheet's last date.
 constexpr double lastDateSerial = 2958466;
 
