@@ -50,7 +50,12 @@ QString mebibytes(qint64 bytes) {
 
 bool isValidUtf8(const QByteArray &bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
+    // In pieces: checking a large file takes no text copy of it all.
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype at = 0; at < bytes.size() && !decoder.hasError(); at += piece) {
+        [[maybe_unused]] const QString text =
+            decoder(QByteArrayView(bytes.constData() + at, qMin(piece, bytes.size() - at)));
+    }
     return !decoder.hasError();
 }
 
