@@ -10,6 +10,7 @@ packages=(
     libxlsxwriter-dev
     xvfb xauth qt6-qpa-plugins
     postgresql
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,8 @@
 # user, reachable only through a Unix socket in that folder, and stopped and removed at the
 # end, also when a test fails. Any sanitizer report fails its test. KOVREL_TEST_NO_SERVER=1
 # runs the tests on SQLite only. Arguments go to ctest, e.g. `scripts/test.sh -R LanguageFile`.
+# A full run (no arguments) then runs every fuzz target for a short while (scripts/fuzz.sh);
+# KOVREL_TEST_NO_FUZZ=1 leaves that out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -29,3 +31,7 @@ fi
 
 cd "$asan"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+
+if [ $# -eq 0 ] && [ "${KOVREL_TEST_NO_FUZZ:-0}" != 1 ]; then
+    "$root/scripts/fuzz.sh"
+fi

@@ -131,6 +131,15 @@ Reader::Reader(const QString &archivePath) : m_path(archivePath) {
     m_unzip = unzOpen64(localPath(archivePath).constData());
     if (!m_unzip)
         throw UserError(damagedMessage(archivePath));
+    try {
+        listEntries();
+    } catch (const UserError &) {
+        unzClose(asUnzip(m_unzip)); // no destructor runs for a refused archive
+        throw;
+    }
+}
+
+void Reader::listEntries() {
     QByteArray name(65536, Qt::Uninitialized);
     for (int found = unzGoToFirstFile(asUnzip(m_unzip)); found != UNZ_END_OF_LIST_OF_FILE;
          found = unzGoToNextFile(asUnzip(m_unzip))) {
@@ -138,7 +147,7 @@ Reader::Reader(const QString &archivePath) : m_path(archivePath) {
         if (found != UNZ_OK || unzGetCurrentFileInfo64(asUnzip(m_unzip), &info, name.data(),
                                                        static_cast<uLong>(name.size()), nullptr, 0,
                                                        nullptr, 0) != UNZ_OK)
-            throw UserError(damagedMessage(archivePath));
+            throw UserError(damagedMessage(m_path));
         const QByteArray raw(name.constData(), static_cast<qsizetype>(info.size_filename));
         Entry entry;
         entry.name = (info.flag & utf8NameFlag) ? QString::fromUtf8(raw) : QString::fromLatin1(raw);

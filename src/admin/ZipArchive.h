@@ -62,6 +62,7 @@ public:
     void testEntry(int index, const Progress &progress = {});
 
 private:
+    void listEntries();
     template <typename Sink> void readEntry(int index, Sink sink, const Progress &progress);
     QString m_path;
     void *m_unzip = nullptr;

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unzip.h>
@@ -31,9 +32,30 @@ QString unreadableMessage(const QString &path, const QString &reason) {
            u')';
 }
 
+[[noreturn]] void refuseRows() {
+    throw UserError(kovrel::lang(493, "the file holds more than %1 rows").arg(maxRows));
+}
+
+[[noreturn]] void refuseField() {
+    throw UserError(kovrel::lang(494, "a field holds more than %1 characters").arg(maxFieldLength));
+}
+
+[[noreturn]] void refuseCells() {
+    throw UserError(kovrel::lang(495, "the file holds more than %1 cells or texts").arg(maxCells));
+}
+
+QString mebibytes(qint64 bytes) {
+    return QString::number(bytes / mebibyte);
+}
+
 bool isValidUtf8(const QByteArray &bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
+    // In pieces: checking a large file takes no text copy of it all.
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype at = 0; at < bytes.size() && !decoder.hasError(); at += piece) {
+        [[maybe_unused]] const QString text =
+            decoder(QByteArrayView(bytes.constData() + at, qMin(piece, bytes.size() - at)));
+    }
     return !decoder.hasError();
 }
 
@@ -118,10 +140,21 @@ QList<QStringList> parseCsv(const QString &text, QChar delimiter) {
     QString field;
     bool quoted = false;
     bool fieldStarted = false; // the record has a field (even an empty one) before the end
+    qint64 cells = 0;
     const qsizetype size = text.size();
     auto endField = [&] {
+        if (field.size() > maxFieldLength)
+            refuseField();
+        if (++cells > maxCells)
+            refuseCells();
         record << field;
         field.clear();
+    };
+    auto endRecord = [&] {
+        if (records.size() >= maxRows)
+            refuseRows();
+        records << record;
+        record.clear();
     };
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text.at(i);
@@ -145,30 +178,31 @@ QList<QStringList> parseCsv(const QString &text, QChar delimiter) {
                 ++i;
             if (fieldStarted || !field.isEmpty())
                 endField();
-            records << record;
-            record.clear();
+            endRecord();
             fieldStarted = false;
         } else {
             field += c;
             fieldStarted = true;
         }
+        if (field.size() > maxFieldLength)
+            refuseField();
     }
     if (fieldStarted || !field.isEmpty()) {
         endField();
-        records << record;
+        endRecord();
     }
     return records;
 }
 
 namespace {
 
-// An open XLSX (zip) archive; entries are read whole.
+// An open XLSX (zip) archive; entries are read whole, up to a limit of unpacked bytes.
 class ZipArchive {
 public:
-    explicit ZipArchive(const QString &path) : m_path(path) {
+    explicit ZipArchive(const QString &path) {
         m_zip = unzOpen64(QFile::encodeName(path).constData());
         if (!m_zip)
-            throw UserError(unreadableMessage(path, kovrel::lang(427, "not an XLSX workbook")));
+            notAWorkbook();
     }
     ~ZipArchive() { unzClose(m_zip); }
     ZipArchive(const ZipArchive &) = delete;
@@ -176,22 +210,43 @@ public:
 
     bool has(const QString &entry) { return unzLocateFile(m_zip, entry.toUtf8(), 0) == UNZ_OK; }
 
-    QByteArray read(const QString &entry) {
-        if (!has(entry) || unzOpenCurrentFile(m_zip) != UNZ_OK)
-            throw UserError(unreadableMessage(m_path, kovrel::lang(427, "not an XLSX workbook")));
+    // The declared size is refused first; the bytes are counted too, as a header may lie.
+    QByteArray read(const QString &entry, qint64 limit) {
+        unz_file_info64 info{};
+        if (!has(entry) ||
+            unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            notAWorkbook();
+        if (info.uncompressed_size > static_cast<quint64>(limit))
+            tooLarge(limit);
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            notAWorkbook();
         QByteArray bytes;
+        // Room for what the header declares, but no more than a little on its word alone.
+        bytes.reserve(static_cast<qsizetype>(qMin<quint64>(info.uncompressed_size, 16 * mebibyte)));
         char buffer[65536];
         int got = 0;
-        while ((got = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0)
+        while ((got = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0) {
+            if (bytes.size() + got > limit) {
+                unzCloseCurrentFile(m_zip);
+                tooLarge(limit);
+            }
             bytes.append(buffer, got);
-        unzCloseCurrentFile(m_zip);
-        if (got < 0)
-            throw UserError(unreadableMessage(m_path, kovrel::lang(427, "not an XLSX workbook")));
+        }
+        // Closing checks the CRC of a part read to its end: a damaged part is no workbook.
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK || got < 0)
+            notAWorkbook();
         return bytes;
     }
 
 private:
-    QString m_path;
+    [[noreturn]] static void notAWorkbook() {
+        throw UserError(kovrel::lang(427, "not an XLSX workbook"));
+    }
+    [[noreturn]] static void tooLarge(qint64 limit) {
+        throw UserError(kovrel::lang(491, "a part of the file unpacks to more than %1 MiB")
+                            .arg(mebibytes(limit)));
+    }
+
     unzFile m_zip = nullptr;
 };
 
@@ -202,7 +257,7 @@ struct SheetEntry {
 
 QList<SheetEntry> workbookSheets(ZipArchive &zip) {
     QList<SheetEntry> sheets;
-    QXmlStreamReader xml(zip.read(QStringLiteral("xl/workbook.xml")));
+    QXmlStreamReader xml(zip.read(QStringLiteral("xl/workbook.xml"), maxOtherPartBytes));
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != QLatin1String("sheet"))
@@ -219,7 +274,7 @@ QList<SheetEntry> workbookSheets(ZipArchive &zip) {
 // The relation id of a workbook part and the entry it names.
 QHash<QString, QString> workbookRelations(ZipArchive &zip) {
     QHash<QString, QString> targets;
-    QXmlStreamReader xml(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    QXmlStreamReader xml(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), maxOtherPartBytes));
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
@@ -231,12 +286,20 @@ QHash<QString, QString> workbookRelations(ZipArchive &zip) {
     return targets;
 }
 
+void addSharedString(QStringList &strings, const QString &text) {
+    if (text.size() > maxFieldLength)
+        refuseField();
+    if (strings.size() >= maxCells)
+        refuseCells();
+    strings << text;
+}
+
 // The texts of the shared-string table; rich text runs are joined, phonetic hints left out.
 QStringList sharedStrings(ZipArchive &zip) {
     QStringList strings;
     if (!zip.has(QStringLiteral("xl/sharedStrings.xml")))
         return strings;
-    QXmlStreamReader xml(zip.read(QStringLiteral("xl/sharedStrings.xml")));
+    QXmlStreamReader xml(zip.read(QStringLiteral("xl/sharedStrings.xml"), maxSharedStringsBytes));
     QString current;
     int phonetic = 0;
     while (!xml.atEnd()) {
@@ -250,7 +313,7 @@ QStringList sharedStrings(ZipArchive &zip) {
         else if (xml.isStartElement() && xml.name() == QLatin1String("t") && phonetic == 0)
             current += xml.readElementText();
         else if (xml.isEndElement() && xml.name() == QLatin1String("si"))
-            strings << current;
+            addSharedString(strings, current);
     }
     return strings;
 }
@@ -273,7 +336,7 @@ QList<bool> dateStyles(ZipArchive &zip) {
     QList<bool> styles;
     if (!zip.has(QStringLiteral("xl/styles.xml")))
         return styles;
-    QXmlStreamReader xml(zip.read(QStringLiteral("xl/styles.xml")));
+    QXmlStreamReader xml(zip.read(QStringLiteral("xl/styles.xml"), maxOtherPartBytes));
     QSet<int> customDates;
     bool inCellFormats = false;
     while (!xml.atEnd()) {
@@ -291,17 +354,53 @@ QList<bool> dateStyles(ZipArchive &zip) {
     return styles;
 }
 
-// "AB12" -> 27 (0-based column); -1 without letters.
-int columnOfReference(QStringView reference) {
-    int column = 0;
-    int letters = 0;
-    for (const QChar c : reference) {
-        if (c < u'A' || c > u'Z')
-            break;
-        column = column * 26 + (c.unicode() - u'A' + 1);
+const QString lastCellOfSheet = QStringLiteral("XFD1048576");
+
+[[noreturn]] void refuseReference(const QString &reference) {
+    throw UserError(kovrel::lang(490, "the reference %1 lies beyond the last cell of a sheet, %2")
+                        .arg(reference.left(24), lastCellOfSheet));
+}
+
+// The value of a run of digits, or limit + 1 once it passes the limit: never an overflow.
+qint64 boundedNumber(QStringView digits, qint64 limit) {
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > limit)
+            return limit + 1;
+    }
+    return value;
+}
+
+bool isDigits(QStringView text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// "AB12" -> 27 (0-based column); -1 without letters. A column or row beyond the last cell of
+// a sheet is refused.
+int columnOfReference(const QString &reference) {
+    qsizetype letters = 0;
+    qint64 column = 0;
+    while (letters < reference.size() && reference.at(letters) >= u'A' &&
+           reference.at(letters) <= u'Z') {
+        column = column * 26 + (reference.at(letters).unicode() - u'A' + 1);
+        if (column > maxColumns)
+            refuseReference(reference);
         ++letters;
     }
-    return letters == 0 ? -1 : column - 1;
+    const QStringView row = QStringView(reference).mid(letters);
+    if (isDigits(row) && boundedNumber(row, maxRows) > maxRows)
+        refuseReference(reference);
+    return letters == 0 ? -1 : static_cast<int>(column - 1);
+}
+
+// "XFD" for the 0-based column 16383.
+QString columnLetters(qint64 column) {
+    QString letters;
+    for (qint64 rest = column + 1; rest > 0; rest = (rest - 1) / 26)
+        letters.prepend(QChar(static_cast<char16_t>(u'A' + (rest - 1) % 26)));
+    return letters;
 }
 
 QString numberText(double value) {
@@ -313,7 +412,12 @@ QString numberText(double value) {
     return text;
 }
 
+// Serial 2958465 is 9999-12-31, a sheet's last date.
+constexpr double lastDateSerial = 2958466;
+
 QString dateText(double serial) {
+    if (!(serial >= 0 && serial < lastDateSerial))
+        return numberText(serial); // no date: and the day count below would overflow
     const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial)));
     const int minutes = static_cast<int>(std::lround((serial - std::floor(serial)) * 24 * 60));
     QString text = date.toString(Qt::ISODate);
@@ -345,77 +449,119 @@ QString cellText(const QString &type, const QString &value, int style, const Cel
     return isDate ? dateText(number) : numberText(number);
 }
 
-void putCell(QStringList &row, int column, const QString &text) {
-    while (row.size() <= column)
-        row << QString();
-    row[column] = text;
-}
+// The rows of one sheet. A row holds cells up to its last one only, so a sparse sheet
+// costs no more than the cells it has.
+class SheetReader {
+public:
+    explicit SheetReader(const CellContext &ctx) : m_ctx(ctx) {}
 
-// Reads one <c> element; the reader stands on its start.
-void readCell(QXmlStreamReader &xml, QStringList &row, const CellContext &ctx) {
-    const QString reference = xml.attributes().value(QLatin1String("r")).toString();
-    const QString type = xml.attributes().value(QLatin1String("t")).toString();
-    const QStringView styleText = xml.attributes().value(QLatin1String("s"));
-    const int style = styleText.isEmpty() ? -1 : styleText.toInt();
-    int column = columnOfReference(reference);
-    if (column < 0)
-        column = static_cast<int>(row.size());
-    QString value;
-    while (!(xml.isEndElement() && xml.name() == QLatin1String("c")) && !xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() &&
-            (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t")))
-            value += xml.readElementText();
-    }
-    putCell(row, column, cellText(type, value, style, ctx));
-}
-
-QList<QStringList> sheetRows(const QByteArray &bytes, const CellContext &ctx) {
-    QList<QStringList> rows;
-    QXmlStreamReader xml(bytes);
-    QStringList *row = nullptr;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
-            int number = xml.attributes().value(QLatin1String("r")).toInt();
-            if (number <= 0)
-                number = static_cast<int>(rows.size()) + 1;
-            while (rows.size() < number)
-                rows << QStringList();
-            row = &rows[number - 1];
-        } else if (xml.isStartElement() && xml.name() == QLatin1String("c") && row) {
-            readCell(xml, *row, ctx);
+    QList<QStringList> read(const QByteArray &bytes) {
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("row"))
+                startRow(xml.attributes().value(QLatin1String("r")));
+            else if (xml.isStartElement() && xml.name() == QLatin1String("c") && m_row >= 0)
+                readCell(xml);
         }
+        if (xml.hasError())
+            throw UserError(xml.errorString());
+        return std::move(m_rows);
     }
-    if (xml.hasError())
-        throw UserError(xml.errorString());
-    return rows;
+
+private:
+    // A row without a usable number follows the last one.
+    void startRow(QStringView numberText) {
+        qint64 number = isDigits(numberText) ? boundedNumber(numberText, maxRows) : 0;
+        if (number > maxRows)
+            refuseReference(numberText.toString());
+        if (number <= 0)
+            number = m_rows.size() + 1;
+        if (number > maxRows)
+            refuseRows();
+        if (m_rows.size() < number)
+            m_rows.resize(number);
+        m_row = number - 1;
+    }
+
+    // Reads one <c> element; the reader stands on its start.
+    void readCell(QXmlStreamReader &xml) {
+        const QString reference = xml.attributes().value(QLatin1String("r")).toString();
+        const QString type = xml.attributes().value(QLatin1String("t")).toString();
+        const QStringView styleText = xml.attributes().value(QLatin1String("s"));
+        const int style = styleText.isEmpty() ? -1 : styleText.toInt();
+        qint64 column = columnOfReference(reference);
+        if (column < 0)
+            column = m_rows[m_row].size();
+        if (column >= maxColumns)
+            refuseReference(columnLetters(column) + QString::number(m_row + 1));
+        QString value;
+        while (!(xml.isEndElement() && xml.name() == QLatin1String("c")) && !xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() &&
+                (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t")))
+                value += xml.readElementText();
+            if (value.size() > maxFieldLength)
+                refuseField();
+        }
+        putCell(static_cast<int>(column), cellText(type, value, style, m_ctx));
+    }
+
+    void putCell(int column, const QString &text) {
+        if (text.size() > maxFieldLength)
+            refuseField();
+        QStringList &row = m_rows[m_row];
+        if (row.size() <= column) {
+            m_cells += column + 1 - row.size();
+            if (m_cells > maxCells)
+                refuseCells();
+            row.resize(column + 1);
+        }
+        row[column] = text;
+    }
+
+    CellContext m_ctx;
+    QList<QStringList> m_rows;
+    qsizetype m_row = -1;
+    qint64 m_cells = 0;
+};
+
+} // namespace
+
+namespace {
+
+// Runs a reading step; a refusal it raises is told with the file's name.
+template <typename Read> auto withFileName(const QString &path, Read read) {
+    try {
+        return read();
+    } catch (const UserError &e) {
+        throw UserError(unreadableMessage(path, e.message()));
+    }
 }
 
 } // namespace
 
 QStringList xlsxSheetNames(const QString &path) {
-    ZipArchive zip(path);
-    QStringList names;
-    for (const SheetEntry &sheet : workbookSheets(zip))
-        names << sheet.name;
-    return names;
+    return withFileName(path, [&] {
+        ZipArchive zip(path);
+        QStringList names;
+        for (const SheetEntry &sheet : workbookSheets(zip))
+            names << sheet.name;
+        return names;
+    });
 }
 
 QList<QStringList> readXlsx(const QString &path, int sheetIndex) {
-    ZipArchive zip(path);
-    const QList<SheetEntry> sheets = workbookSheets(zip);
-    if (sheetIndex < 0 || sheetIndex >= sheets.size())
-        throw UserError(
-            unreadableMessage(path, kovrel::lang(428, "the workbook has no such sheet")));
-    const QString entry = workbookRelations(zip).value(sheets.at(sheetIndex).relationId);
-    const QStringList strings = sharedStrings(zip);
-    const QList<bool> dates = dateStyles(zip);
-    try {
-        return sheetRows(zip.read(entry), {strings, dates});
-    } catch (const UserError &e) {
-        throw UserError(unreadableMessage(path, e.message()));
-    }
+    return withFileName(path, [&] {
+        ZipArchive zip(path);
+        const QList<SheetEntry> sheets = workbookSheets(zip);
+        if (sheetIndex < 0 || sheetIndex >= sheets.size())
+            throw UserError(kovrel::lang(428, "the workbook has no such sheet"));
+        const QString entry = workbookRelations(zip).value(sheets.at(sheetIndex).relationId);
+        const QStringList strings = sharedStrings(zip);
+        const QList<bool> dates = dateStyles(zip);
+        return SheetReader({strings, dates}).read(zip.read(entry, maxSheetBytes));
+    });
 }
 
 TableFile readTableFile(const QString &path, std::optional<Encoding> encoding, int sheet) {
@@ -430,11 +576,16 @@ TableFile readTableFile(const QString &path, std::optional<Encoding> encoding, i
     QFile input(path);
     if (!input.open(QIODevice::ReadOnly))
         throw UserError(unreadableMessage(path, input.errorString()));
-    const QByteArray bytes = input.readAll();
+    // Read one byte past the limit: a size the file system reports may be missing or stale.
+    const QByteArray bytes =
+        input.size() > maxCsvBytes ? QByteArray() : input.read(maxCsvBytes + 1);
+    if (input.size() > maxCsvBytes || bytes.size() > maxCsvBytes)
+        throw UserError(unreadableMessage(
+            path, kovrel::lang(492, "the file is larger than %1 MiB").arg(mebibytes(maxCsvBytes))));
     file.encoding = encoding.value_or(detectEncoding(bytes));
     const QString text = decode(bytes, file.encoding);
     file.delimiter = detectDelimiter(text);
-    file.rows = parseCsv(text, file.delimiter);
+    file.rows = withFileName(path, [&] { return parseCsv(text, file.delimiter); });
     return file;
 }
 

@@ -196,6 +196,35 @@ TEST(ZipNames, UnsafeEntryNames) {
         EXPECT_EQ(zip::unsafeNameReason(c.name).isEmpty(), c.safe) << c.name;
 }
 
+// The files this process holds open.
+qsizetype openFiles() {
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+}
+
+TEST(ZipReading, AnArchiveWithADamagedDirectoryIsRefusedAndLeftClosed) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath("a.txt"), "first");
+    writeFile(dir.filePath("b.txt"), "second");
+    const QString archive = dir.filePath("damaged.zip");
+    {
+        zip::Writer writer(archive);
+        writer.addFile(dir.filePath("a.txt"), "a.txt");
+        writer.addFile(dir.filePath("b.txt"), "b.txt");
+        writer.finish();
+    }
+    // The second directory record loses its mark, as a cut or scrambled copy may.
+    QByteArray bytes = contentOf(archive);
+    const qsizetype second = bytes.indexOf("PK\x01\x02", bytes.indexOf("PK\x01\x02") + 1);
+    ASSERT_GT(second, 0);
+    bytes.replace(second, 4, "PK\x02\x01");
+    writeFile(archive, bytes);
+
+    const qsizetype before = openFiles();
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_TRUE(failureOf([&] { zip::Reader reader(archive); }).contains("is damaged"));
+    EXPECT_EQ(openFiles(), before) << "every refused archive is closed again";
+}
+
 class BackupTest : public ::testing::TestWithParam<TestEngine> {
 protected:
     TestInstallation inst{GetParam()};
