@@ -22,6 +22,7 @@
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "ui/BarcodeCollector.h"
+#include "ui/KeyboardHabits.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpRequest.h"
 #include "ui/LanguageLabel.h"
@@ -215,6 +216,7 @@ void MainWindow::build() {
     // Settings and language come before the widgets: every screen may read its captions
     // from the language table while it is built.
     readSettings();
+    KeyboardHabits::installOnApplication();
     writeDebugLog(QStringLiteral("create step8"));
     const bool hideLoginChoice = loadLanguage();
     if (!m_startupError.isEmpty())

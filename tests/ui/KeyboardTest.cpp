@@ -1,6 +1,7 @@
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestInstallation.h"
+#include "ui/KeyboardHabits.h"
 #include "ui/MessageBox.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
@@ -8,7 +9,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -169,6 +172,37 @@ TEST(MessageBoxQuestion, UnsavedWorkIsKeptUnlessTheUserChooses) {
         EXPECT_EQ(box.askAboutUnsavedWork(QStringLiteral("Not saved.")), c.expected)
             << c.key << c.letter;
     }
+}
+
+// Enter presses the focused button; Tab leaves a memo box and Ctrl+Tab types a tab into it.
+TEST(KeyboardHabits, EnterPressesTheFocusedButtonAndTabLeavesMemoBoxes) {
+    KeyboardHabits::installOnApplication();
+    QWidget form;
+    auto *layout = new QGridLayout(&form);
+    auto *memo = new QPlainTextEdit(&form);
+    auto *name = new QLineEdit(&form);
+    auto *save = new QPushButton(QStringLiteral("Save"), &form);
+    layout->addWidget(memo, 0, 0);
+    layout->addWidget(name, 1, 0);
+    layout->addWidget(save, 2, 0);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    memo->setFocus();
+    QTest::keyClicks(memo, "note");
+    QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), "note\t");
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(memo->toPlainText(), "note\t");
+
+    QSignalSpy clicked(save, &QPushButton::clicked);
+    save->setFocus();
+    QTest::keyClick(save, Qt::Key_Return);
+    EXPECT_TRUE(clicked.wait(1000));
+    QTest::keyClick(save, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(clicked.count() == 2 || clicked.wait(1000));
 }
 
 TEST(NumberCheck, TheRefusalNamesTheField) {
