@@ -75,8 +75,8 @@ QVariant displayed(const SalesOverviewRow &row, int column) {
         return kovrel::dateToText(row.saleDate.date());
     case 2:
         return row.configName;
-    case 3:
-        return row.payed;
+    case 3: // stored as "t" or "f"; read as a word
+        return kovrel::lang(row.payed == QLatin1String("t") ? 392 : 393);
     case 4:
         return row.payedDate.isValid() ? kovrel::dateToText(row.payedDate) : QString();
     case 5:

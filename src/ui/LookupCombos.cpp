@@ -6,13 +6,20 @@
 
 namespace {
 constexpr int noneId = -1234;
+// Set on a list whose first entry lets every row through ("-- all --"), so a language switch
+// retitles it as such.
+constexpr char firstEntryAllProperty[] = "firstEntryIsAll";
+
+QString firstEntryText(const QComboBox *combo) {
+    return combo->property(firstEntryAllProperty).toBool() ? kovrel::allEntryText()
+                                                           : kovrel::noneEntryText();
+}
 
 void refill(QComboBox *combo, const LookupList &list,
             kovrel::FirstEntry first = kovrel::FirstEntry::None) {
     combo->clear();
-    combo->addItem(first == kovrel::FirstEntry::All ? kovrel::allEntryText()
-                                                    : kovrel::noneEntryText(),
-                   noneId);
+    combo->setProperty(firstEntryAllProperty, first == kovrel::FirstEntry::All);
+    combo->addItem(firstEntryText(combo), noneId);
     for (const LookupEntry &entry : list)
         combo->addItem(entry.name, entry.id);
 }
@@ -36,5 +43,5 @@ void kovrel::fillLookupCombo(const LookupList &list, QComboBox *combo, FirstEntr
 void kovrel::retitleNoneEntries(QWidget *root) {
     for (QComboBox *combo : root->findChildren<QComboBox *>())
         if (combo->count() > 0 && combo->itemData(0) == QVariant(noneId))
-            combo->setItemText(0, noneEntryText());
+            combo->setItemText(0, firstEntryText(combo));
 }

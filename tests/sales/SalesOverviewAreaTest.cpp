@@ -62,6 +62,11 @@ TEST_F(SalesOverviewAreaTest, OpensOnTheSalesWithTheirTotals) {
     EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))
                   ->headerData(8, Qt::Horizontal, Qt::DisplayRole),
               lang(237));
+    EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))
+                  ->index(0, 3)
+                  .data(),
+              lang(393))
+        << "paid or not in words";
 }
 
 // A clerk's overview has no profit: not in the grid, its totals or what it exports.
