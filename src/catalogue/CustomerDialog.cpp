@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -206,6 +207,7 @@ QWidget *CustomerDialog::buildSearchBar() {
     row->addWidget(m_activeOnly);
 
     auto restartTimer = [this] { m_searchTimer->start(); };
+    m_searchText->installEventFilter(this);
     connect(m_searchText, &QLineEdit::textEdited, this, restartTimer);
     connect(m_searchField, &QComboBox::currentIndexChanged, this, restartTimer);
     connect(m_activeOnly, &QCheckBox::toggled, this, restartTimer);
@@ -387,6 +389,28 @@ void CustomerDialog::deleteCustomer() {
         return;
     newCustomer();
     m_naziv->setFocus();
+}
+
+bool CustomerDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_searchText && event->type() == QEvent::KeyPress &&
+        kovrel::isEnterKey(static_cast<QKeyEvent *>(event)->key())) {
+        chooseFoundCustomer();
+        return true;
+    }
+    return PopupDialog::eventFilter(watched, event);
+}
+
+// The search typed so far runs at once; the highlighted customer, or the first one found, is
+// chosen. With nothing found the dialog stays, with what was typed.
+void CustomerDialog::chooseFoundCustomer() {
+    if (m_searchTimer->isActive())
+        runSearch();
+    if (m_model->rowCount() == 0)
+        return;
+    const QModelIndex current = m_grid->currentIndex();
+    selectRow(current.isValid() ? current.row() : 0);
+    if (m_select->isVisible())
+        chooseCustomer();
 }
 
 void CustomerDialog::chooseCustomer() {

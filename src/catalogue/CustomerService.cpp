@@ -93,13 +93,21 @@ QList<CustomerRecord> CustomerService::searchCustomersPage(const CustomerSearch 
     QString sql = QStringLiteral("SELECT %1, (SELECT sum(d.suma) FROM comp_out d WHERE "
                                  "d.customerId=p.id) FROM customers p WHERE 1=1 ")
                       .arg(QLatin1String(customerColumns));
-    const QString column = searchColumn(search.field);
-    // The text is matched at the start of the field.
-    if (!search.text.isEmpty() && !column.isEmpty())
-        sql += QStringLiteral("AND ") +
-               textsql::startsWith({customerTable, column, QStringLiteral("p.")},
-                                   QStringLiteral("ss"), search.text, params) +
-               u' ';
+    // The text is matched at the start of the chosen field; "all" matches it at the start of any
+    // of them.
+    QList<CustomerSearchField> fields = {search.field};
+    if (search.field == CustomerSearchField::None)
+        fields = {CustomerSearchField::Name, CustomerSearchField::VatNumber,
+                  CustomerSearchField::City, CustomerSearchField::Contact};
+    QStringList matches;
+    if (!search.text.isEmpty())
+        for (const CustomerSearchField field : fields)
+            matches << textsql::startsWith(
+                {customerTable, searchColumn(field), QStringLiteral("p.")},
+                QStringLiteral("ss%1").arg(static_cast<int>(field)), search.text, params);
+    if (!matches.isEmpty())
+        sql += QStringLiteral("AND (") + matches.join(QStringLiteral(" OR ")) +
+               QStringLiteral(") ");
     if (search.activeOnly)
         sql += QStringLiteral("AND p.aktivan=1 ");
     sql += QStringLiteral("AND ") + order.condition(cursor, params) + order.orderBy(limit);

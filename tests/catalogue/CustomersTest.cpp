@@ -83,7 +83,9 @@ TEST_P(CustomerServiceTest, SearchMatchesTheStartOfTheChosenField) {
     } cases[] = {
         {"mar", CustomerSearchField::Name, true, {"Marko"}},
         {"mar", CustomerSearchField::Name, false, {"marija", "Marko"}},
-        {"mar", CustomerSearchField::None, true, {"50% popust", "500 kom", "Damar", "Marko"}},
+        // "all": the start of any of the fields (here the name of one, the contact of the other)
+        {"mar", CustomerSearchField::None, true, {"Damar", "Marko"}},
+        {"", CustomerSearchField::None, true, {"50% popust", "500 kom", "Damar", "Marko"}},
         {"rs", CustomerSearchField::VatNumber, true, {"Marko"}},
         {"čač", CustomerSearchField::City, true, {"Marko"}},
         {"mar", CustomerSearchField::Contact, true, {"Damar"}},
@@ -214,6 +216,24 @@ TEST_P(CustomerDialogTest, ChooseNeedsASelectedCustomerAndEscCancels) {
     QTimer::singleShot(0, dialog.get(), [this] { QTest::keyClick(dialog.get(), Qt::Key_Escape); });
     EXPECT_EQ(dialog->openForChoice(), QDialog::Rejected);
     EXPECT_EQ(dialog->selectedCustomerId(), CustomerRecord::newCustomerId);
+}
+
+// Enter in the search chooses the customer found (the highlighted one when the list has a
+// choice); with nothing found the dialog stays open with the text typed.
+TEST_P(CustomerDialogTest, EnterInTheSearchChoosesTheCustomerFound) {
+    const int marko = service.insertCustomer(customer("Marko"));
+    dialog->prepareForOpening();
+    dialog->show();
+    QTest::keyClicks(ed("edSearchString"), "Nobody");
+    QTest::keyClick(ed("edSearchString"), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(ed("edSearchString")->text(), "Nobody");
+
+    ed("edSearchString")->clear();
+    QTest::keyClicks(ed("edSearchString"), "Mar");
+    QTest::keyClick(ed("edSearchString"), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->selectedCustomerId(), marko);
 }
 
 TEST_P(CustomerDialogTest, SearchRunsOnce600msAfterTheLastChange) {
