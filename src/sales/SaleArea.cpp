@@ -519,6 +519,7 @@ void SaleArea::enterLayout(int screenCode) {
     m_calculator = calculatorOfInstallation();
     m_customerId = SaleCustomer::none;
     m_customerStamp = 0;
+    m_customerAsChosen = {};
     m_saleId = SaleDocument::newSaleId;
     m_saleStamp = 0;
     m_storedInvoiceNumber.clear();
@@ -790,6 +791,8 @@ void SaleArea::chooseCustomer() {
     m_pdvNumber->setText(customer.pdvnumber);
     m_customerId = customer.id;
     m_customerStamp = customer.stamp;
+    m_customerAsChosen = {customer.id,     customer.stamp,   customer.naziv,    customer.adresa,
+                          customer.grad,   customer.telefon, customer.vatnumber, customer.pdvnumber};
 }
 
 void SaleArea::updateDueDate() {
@@ -1012,7 +1015,8 @@ void SaleArea::saveSale() {
     }
     // Asked before the save: no question waits while the save holds the database.
     CustomerAnswer answer = CustomerAnswer::LeaveCustomers;
-    if (const std::optional<int> question = SaleService::customerQuestionLine(sale))
+    if (const std::optional<int> question =
+            SaleService::customerQuestionLine(sale, m_customerAsChosen))
         if (Dialogs::current().askYesNo(kovrel::lang(*question)))
             answer = CustomerAnswer::StoreCustomer;
     SavedSale saved;
@@ -1116,6 +1120,7 @@ void SaleArea::showStoredSale(const SaleDocument &sale) {
     m_storedInvoiceNumber = sale.invoiceNumber;
     Session::instance().rememberRowStamp(saleStampTable, sale.stamp);
     m_customerId = sale.customer.id;
+    m_customerAsChosen = sale.customer;
     m_customerStamp = sale.customer.stamp;
     m_saleDate->setDate(sale.saleDate);
     m_dueDate->setDate(sale.dueDate);

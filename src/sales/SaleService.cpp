@@ -121,10 +121,29 @@ SaleDocument documentFromRecord(const QSqlRecord &row) {
 
 SaleService::SaleService(Database &db, int userId) : m_db(db), m_userId(userId) {}
 
-std::optional<int> SaleService::customerQuestionLine(const SaleDocument &sale) {
+namespace {
+
+bool sameCustomerTexts(const SaleCustomer &a, const SaleCustomer &b) {
+    const auto texts = [](const SaleCustomer &c) {
+        QStringList trimmed;
+        for (const QString &text : {c.name, c.address, c.city, c.phone, c.vatNumber, c.pdvNumber})
+            trimmed << text.trimmed();
+        return trimmed;
+    };
+    return texts(a) == texts(b);
+}
+
+} // namespace
+
+std::optional<int> SaleService::customerQuestionLine(const SaleDocument &sale,
+                                                     const SaleCustomer &asChosen) {
     if (sale.customer.name.trimmed().isEmpty())
         return std::nullopt;
-    return sale.customer.id == SaleCustomer::none ? newCustomerLine : chosenCustomerLine;
+    if (sale.customer.id == SaleCustomer::none)
+        return newCustomerLine;
+    if (asChosen.id == sale.customer.id && sameCustomerTexts(sale.customer, asChosen))
+        return std::nullopt;
+    return chosenCustomerLine;
 }
 
 namespace {

@@ -23,8 +23,10 @@ public:
     SaleService(Database &db, int userId);
 
     // The question to ask before saving: language line 341 (store as a new customer) or 342
-    // (update the chosen customer); none when the customer name is empty.
-    static std::optional<int> customerQuestionLine(const SaleDocument &sale);
+    // (update the chosen customer); none when the customer name is empty, or when the chosen
+    // customer's texts are still as they were when chosen (`asChosen`): nothing to update.
+    static std::optional<int> customerQuestionLine(const SaleDocument &sale,
+                                                   const SaleCustomer &asChosen = {});
 
     // Saves a new sale (sale.id newSaleId) or re-saves a stored one under its id. A re-save
     // is refused with RowChangedError (261 gone, 260 changed) when the stored document's stamp

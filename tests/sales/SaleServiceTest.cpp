@@ -232,6 +232,23 @@ TEST_P(SaleServiceTest, StockShortagesAreNamedAndCanBeRefused) {
     EXPECT_EQ(stockOf(disk), 0);
 }
 
+// A chosen customer whose texts were not touched has nothing to update: no question.
+TEST(SaleCustomerQuestion, OnlyAChangedOrNewCustomerIsAskedAbout) {
+    SaleDocument sale;
+    sale.customer = {7, 1, "Marko", "Glavna 1", "Niš", "", "RS1", ""};
+    const SaleCustomer asChosen = sale.customer;
+    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), std::nullopt);
+    sale.customer.name = " Marko ";
+    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), std::nullopt);
+    sale.customer.city = "Beograd";
+    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), 342);
+    EXPECT_EQ(SaleService::customerQuestionLine(sale), 342) << "chosen, texts not known";
+    sale.customer.id = SaleCustomer::none;
+    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), 341);
+    sale.customer.name = "  ";
+    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), std::nullopt);
+}
+
 TEST_P(SaleServiceTest, CustomerIsWrittenOnlyWhenTheUserSaidSo) {
     const int disk = addComponent("Disk", 10);
     SaleDocument anonymous = saleOf({{disk, 1}});
