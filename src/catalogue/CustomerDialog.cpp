@@ -258,10 +258,13 @@ int CustomerDialog::openForChoice() {
     return exec();
 }
 
+// Every opening, however the dialog is shown, starts on a new customer with the focus in its
+// name.
 void CustomerDialog::prepareForOpening() {
     m_searchTimer->stop();
     m_searchText->clear();
     newCustomer();
+    m_naziv->setFocus();
 }
 
 void CustomerDialog::done(int result) {

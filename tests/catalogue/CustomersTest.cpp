@@ -234,6 +234,13 @@ TEST_P(CustomerDialogTest, EnterInTheSearchChoosesTheCustomerFound) {
     QTest::keyClick(ed("edSearchString"), Qt::Key_Return);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->selectedCustomerId(), marko);
+
+    // Opened again, the focus is in the name, not where it was left.
+    dialog->prepareForOpening();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_EQ(QApplication::focusWidget(), ed("edNaziv"));
 }
 
 TEST_P(CustomerDialogTest, SearchRunsOnce600msAfterTheLastChange) {
