@@ -39,13 +39,18 @@ void InstalmentSchedule::setPaid(int index, bool paid) {
     m_lines[index].paid = paid;
 }
 
-namespace {
-
-// Amounts in thousandths, the precision a sale total is stored with, so the shares add up
-// exactly.
-long long inThousandths(double amount) {
+long long instalmentThousandths(double amount) {
     return std::llround(amount * 1000);
 }
+
+void refusePaidAboveTotal(long long paidThousandths, double saleTotal) {
+    if (paidThousandths > instalmentThousandths(saleTotal))
+        throw UserError(kovrel::lang(paidAboveTotalLine)
+                            .arg(kovrel::formatAmount(paidThousandths / 1000.0),
+                                 kovrel::formatAmount(saleTotal)));
+}
+
+namespace {
 
 // The unit an instalment is rounded to: the smallest amount the shop's amount format shows,
 // so the printed instalments add up to the printed total too.
@@ -85,17 +90,14 @@ void InstalmentSchedule::recalculate(double saleTotal, const QDate &saleDate) {
         const auto amount = amountOf(line);
         if (!amount || !std::isfinite(*amount) || *amount < 0)
             throw UserError(kovrel::lang(invalidNumberLine) + u' ' + kovrel::lang(amountLabelLine));
-        paidSum += inThousandths(*amount);
+        paidSum += instalmentThousandths(*amount);
         ++paidCount;
     }
-    const long long total = inThousandths(saleTotal);
-    if (paidSum > total)
-        throw UserError(kovrel::lang(paidAboveTotalLine)
-                            .arg(kovrel::formatAmount(paidSum / 1000.0),
-                                 kovrel::formatAmount(saleTotal)));
+    refusePaidAboveTotal(paidSum, saleTotal);
     if (paidCount == count())
         return;
-    const QList<long long> shares = sharesOf(total - paidSum, count() - paidCount);
+    const QList<long long> shares =
+        sharesOf(instalmentThousandths(saleTotal) - paidSum, count() - paidCount);
     QDate due = saleDate;
     int next = 0;
     for (InstalmentLine &line : m_lines) {

@@ -6,6 +6,12 @@
 #include <QList>
 #include <QString>
 
+// Instalment amounts in thousandths, the precision a sale total is stored with, so that shares
+// and sums add up exactly.
+long long instalmentThousandths(double amount);
+// UserError when the paid instalments (in thousandths) add up to more than the sale total.
+void refusePaidAboveTotal(long long paidThousandths, double saleTotal);
+
 // One line of the instalment list: its due date, its amount as the text shown, and whether it
 // is paid. A new line is empty until the list is recomputed.
 struct InstalmentLine {

@@ -465,13 +465,19 @@ QWidget *SaleArea::firstEntryField() const {
     return m_customer;
 }
 
-// The registry value that forbids selling more than the stock holds (off: the clerk is asked).
-const QString refuseBeyondStockValue = QStringLiteral("refuseSaleBeyondStock");
+namespace {
+
+// The registry value "refuseSaleBeyondStock": selling more than the stock holds is refused
+// (off: the clerk is asked).
+bool refusesSalesBeyondStock() {
+    return programRegistry().value(QStringLiteral("refuseSaleBeyondStock"), false).toBool();
+}
+
+} // namespace
 
 SaleService SaleArea::saleService() const {
     SaleService service(Session::instance().db(), Session::currentUserId());
-    service.setRefuseSalesBeyondStock(
-        programRegistry().value(refuseBeyondStockValue, false).toBool());
+    service.setRefuseSalesBeyondStock(refusesSalesBeyondStock());
     return service;
 }
 
@@ -490,7 +496,7 @@ bool SaleArea::confirmStockShortages(const SaleDocument &sale) {
                      .arg(shortage.componentName)
                      .arg(shortage.wanted)
                      .arg(shortage.inStock);
-    if (programRegistry().value(refuseBeyondStockValue, false).toBool()) {
+    if (refusesSalesBeyondStock()) {
         kovrel::showError(kovrel::lang(beyondStockLine)
                               .arg(shortages.first().componentName)
                               .arg(shortages.first().inStock));
@@ -791,8 +797,8 @@ void SaleArea::chooseCustomer() {
     m_pdvNumber->setText(customer.pdvnumber);
     m_customerId = customer.id;
     m_customerStamp = customer.stamp;
-    m_customerAsChosen = {customer.id,     customer.stamp,   customer.naziv,    customer.adresa,
-                          customer.grad,   customer.telefon, customer.vatnumber, customer.pdvnumber};
+    m_customerAsChosen = {customer.id,   customer.stamp,   customer.naziv,     customer.adresa,
+                          customer.grad, customer.telefon, customer.vatnumber, customer.pdvnumber};
 }
 
 void SaleArea::updateDueDate() {

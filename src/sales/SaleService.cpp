@@ -8,6 +8,7 @@
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
 #include "lang/LanguageTable.h"
+#include "sales/InstalmentSchedule.h"
 #include "sales/SalesOverviewService.h"
 
 #include <QMap>
@@ -32,7 +33,6 @@ constexpr int amountTitleLine = 107;
 constexpr int priceTitleLine = 108;
 constexpr int rebateRangeLine = 157;
 constexpr int quantityRangeLine = 194;
-constexpr int paidAboveTotalLine = 480;
 constexpr int amountsTooLargeLine = 481;
 constexpr int beyondStockLine = 497;
 
@@ -161,15 +161,11 @@ void refuseUnreadableInstalments(const SaleDocument &sale) {
     long long paidInThousandths = 0;
     for (const InstalmentRecord &instalment : sale.instalments) {
         if (!std::isfinite(instalment.amount) || instalment.amount < 0)
-            throw UserError(kovrel::lang(invalidNumberLine) + u' ' +
-                            kovrel::lang(amountTitleLine));
+            throw UserError(kovrel::lang(invalidNumberLine) + u' ' + kovrel::lang(amountTitleLine));
         if (instalment.paid)
-            paidInThousandths += std::llround(instalment.amount * 1000);
+            paidInThousandths += instalmentThousandths(instalment.amount);
     }
-    if (paidInThousandths > std::llround(sale.amounts.suma * 1000))
-        throw UserError(kovrel::lang(paidAboveTotalLine)
-                            .arg(kovrel::formatAmount(paidInThousandths / 1000.0),
-                                 kovrel::formatAmount(sale.amounts.suma)));
+    refusePaidAboveTotal(paidInThousandths, sale.amounts.suma);
 }
 
 // Every figure of a sale must be one a person can read back: no infinity (an absolute tax of
@@ -227,9 +223,9 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
 // Read inside the save: what other workstations committed before counts, and the pieces of
 // this sale's earlier lines are already back.
 void SaleService::refuseStockBelowZero(int componentId, int quantity) {
-    const auto row = m_db.firstRow(
-        QStringLiteral("SELECT comp_name, number FROM component WHERE comp_id=:id"),
-        {{"id", componentId}});
+    const auto row =
+        m_db.firstRow(QStringLiteral("SELECT comp_name, number FROM component WHERE comp_id=:id"),
+                      {{"id", componentId}});
     if (row && row->value(1).toInt() < 0)
         throw UserError(kovrel::lang(beyondStockLine)
                             .arg(row->value(0).toString())
@@ -549,11 +545,11 @@ QString SaleService::highestInSeriesOf(const QString &number) {
         return number;
     const QString prefixKey = kovrel::foldedKey(series->prefix);
     const QString suffixKey = kovrel::foldedKey(series->suffix);
-    QSqlQuery query = m_db.run(
-        QStringLiteral("SELECT out_sifra FROM comp_out WHERE out_sifra_key<>'' AND "
-                       "substr(out_sifra_key, 1, %1)=:prefix")
-            .arg(prefixKey.size()),
-        {{"prefix", prefixKey}});
+    QSqlQuery query =
+        m_db.run(QStringLiteral("SELECT out_sifra FROM comp_out WHERE out_sifra_key<>'' AND "
+                                "substr(out_sifra_key, 1, %1)=:prefix")
+                     .arg(prefixKey.size()),
+                 {{"prefix", prefixKey}});
     QString highest = number;
     NumberInSeries highestParts = *series;
     while (query.next()) {

@@ -189,6 +189,19 @@ TEST_P(TwoWorkstationsTest, AnInvoiceNumberGoesToOneDocument) {
     EXPECT_EQ(stockOf(disk), 9);
 }
 
+// With selling beyond the stock refused, two workstations selling the last pieces at once
+// never both pass: the second sees the first one's sale.
+TEST_P(TwoWorkstationsTest, TheLastPiecesAreSoldOnceWhenTheStockMayNotGoBelowZero) {
+    const int disk = addComponent("Disk", 3);
+    const auto result =
+        shop.race({"sale-within-stock", n(disk), "2"}, {"sale-within-stock", n(disk), "2"});
+    EXPECT_EQ(result.held, done);
+    EXPECT_EQ(result.mine, Outcome::refusedWith(lang(497).arg("Disk").arg(1)));
+    EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
+    EXPECT_EQ(stockOf(disk), 1);
+    expectStockAddsUp(disk, 3);
+}
+
 // An entry written for a party that is deleted at the same time either goes with the party
 // or is refused: never an entry of no party.
 TEST_P(TwoWorkstationsTest, ADebtEntryNeverOutlivesItsParty) {

@@ -38,6 +38,16 @@ void newSale(Database &db, int userId, const Arguments &args) {
     SaleService(db, userId).saveSale(sale, CustomerAnswer::LeaveCustomers);
 }
 
+// A sale of one line in a shop that refuses selling beyond the stock.
+void newSaleWithinStock(Database &db, int userId, const Arguments &args) {
+    SaleDocument sale;
+    sale.saleDate = QDate(2026, 5, 4);
+    sale.lines = {{number(args, 0), number(args, 1), 10, 0, {}}};
+    SaleService service(db, userId);
+    service.setRefuseSalesBeyondStock(true);
+    service.saveSale(sale, CustomerAnswer::LeaveCustomers);
+}
+
 void resaveSale(Database &db, int userId, const Arguments &args) {
     SaleService service(db, userId);
     SaleDocument sale = service.loadSale(number(args, 0));
@@ -147,6 +157,7 @@ using Action = std::function<void(Database &, int, const Arguments &)>;
 const QHash<QString, Action> &actions() {
     static const QHash<QString, Action> all = {
         {"sale-new", newSale},
+        {"sale-within-stock", newSaleWithinStock},
         {"sale-resave", resaveSale},
         {"sale-delete", deleteSale},
         {"proformas-delete", deleteProFormas},

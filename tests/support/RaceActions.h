@@ -10,6 +10,7 @@ class Database;
 // it too: "sale-delete 5 812". The calls of the tests of two workstations meeting:
 //
 //   sale-new COMPONENT QUANTITY NUMBER PROFORMA    a sale of one line (NUMBER "-": none)
+//   sale-within-stock COMPONENT QUANTITY           a sale of one line, refused beyond the stock
 //   sale-resave SALE STAMP QUANTITY                the stored sale with its lines' quantity
 //   sale-delete SALE STAMP
 //   proformas-delete                               every pro-forma invoice
