@@ -100,9 +100,8 @@ void bareSave(BareStatements &bare, const QString &begin, const SaleDocument &sa
     const QVariant saleId = bare.document.value(0);
     bare.document.finish();
     for (const SaleLineRecord &l : sale.lines) {
-        for (const QVariant &value :
-             QVariantList{saleId, l.componentId, l.unitPrice, l.quantity, l.rebatePercent,
-                          l.buyPrice})
+        for (const QVariant &value : QVariantList{saleId, l.componentId, l.unitPrice, l.quantity,
+                                                  l.rebatePercent, l.buyPrice})
             bare.line.addBindValue(value);
         exec(bare.line);
         bare.stock.addBindValue(l.quantity);

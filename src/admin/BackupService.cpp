@@ -3,9 +3,9 @@
 #include "admin/BackupArchive.h"
 #include "admin/ZipArchive.h"
 #include "core/Errors.h"
+#include "data/ConnectString.h"
 #include "data/Database.h"
 #include "data/DatabaseCopy.h"
-#include "data/ConnectString.h"
 #include "data/ExclusiveHold.h"
 #include "data/Schema.h"
 #include "data/Session.h"
@@ -162,8 +162,7 @@ void BackupService::verifyArchive(const QString &archive, const QString &checkFo
                                   const QMap<QString, qint64> &expected, const Progress &progress) {
     zip::Reader reader(archive);
     // The limits of a restore hold here too, so an archive that was verified always restores.
-    const QString refusal =
-        zip::refusalOf(reader.entries(), std::numeric_limits<qint64>::max());
+    const QString refusal = zip::refusalOf(reader.entries(), std::numeric_limits<qint64>::max());
     if (!refusal.isEmpty())
         throw UserError(refusal);
     const qint64 total = zip::totalSize(reader.entries());
@@ -325,9 +324,10 @@ void BackupService::unpackForRestore(zip::Reader &reader, const QString &root,
         if (!target.startsWith(root)) // refused already; never written outside
             throw UserError(withReason(412, "This archive cannot be restored: ", entry.name));
         if (backup::isConnectionFileName(entry.name)) {
-            const auto held = heldConnection(
-                reader, i, QDir::cleanPath(root) + QStringLiteral(".connection"),
-                QDir(m_places.databaseFolder).filePath(QString::fromLatin1(connectstring::fileName)));
+            const auto held =
+                heldConnection(reader, i, QDir::cleanPath(root) + QStringLiteral(".connection"),
+                               QDir(m_places.databaseFolder)
+                                   .filePath(QString::fromLatin1(connectstring::fileName)));
             if (held)
                 notes << lang(487).arg(*held);
             continue;
@@ -371,9 +371,9 @@ BackupOutcome BackupService::restoreFileDatabase(zip::Reader &reader, const Prog
         const QString root = QDir(unpacked.path()).canonicalPath() + u'/';
         unpackForRestore(reader, root, progress, outcome.notes);
         if (hold)
-            outcome.archive = safetyBackup(
-                [&](const QString &file) { vacuumInto(hold->connection(), file); }, progress,
-                outcome.notes);
+            outcome.archive =
+                safetyBackup([&](const QString &file) { vacuumInto(hold->connection(), file); },
+                             progress, outcome.notes);
         if (progress && !progress(1, 1))
             throw zip::TransferCancelled{};
         replaceInOneRename(QDir(root).filePath(databaseName()), live);
@@ -402,8 +402,8 @@ BackupOutcome BackupService::restoreServerDatabase(zip::Reader &reader, const Pr
     const QString root = QDir(unpacked.path()).canonicalPath() + u'/';
     BackupOutcome outcome;
     unpackForRestore(reader, root, progress, outcome.notes);
-    outcome.archive = makeVerifiedArchive([this](const QString &file) { takeSnapshot(file); },
-                                          progress, {});
+    outcome.archive =
+        makeVerifiedArchive([this](const QString &file) { takeSnapshot(file); }, progress, {});
     if (progress && !progress(1, 1))
         throw zip::TransferCancelled{};
     if (databasecopy::otherServerSessions(m_db) > 0)

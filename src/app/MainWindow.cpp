@@ -22,9 +22,9 @@
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "ui/BarcodeCollector.h"
-#include "ui/KeyboardHabits.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpRequest.h"
+#include "ui/KeyboardHabits.h"
 #include "ui/LanguageLabel.h"
 #include "ui/LookupCombos.h"
 #include "ui/Messages.h"
@@ -302,8 +302,9 @@ void MainWindow::warnOfRefusedAmountFormat() {
     constexpr int refusedAmountFormatLine = 479;
     if (!m_amountFormatRefused)
         return;
-    Dialogs::current().showPlainMessage(kovrel::lang(refusedAmountFormatLine)
-                                            .arg(m_refusedAmountFormat, kovrel::defaultAmountFormat));
+    Dialogs::current().showPlainMessage(
+        kovrel::lang(refusedAmountFormatLine)
+            .arg(m_refusedAmountFormat, kovrel::defaultAmountFormat));
 }
 
 bool MainWindow::loadLanguage() {

@@ -106,8 +106,8 @@ QList<CustomerRecord> CustomerService::searchCustomersPage(const CustomerSearch 
                 {customerTable, searchColumn(field), QStringLiteral("p.")},
                 QStringLiteral("ss%1").arg(static_cast<int>(field)), search.text, params);
     if (!matches.isEmpty())
-        sql += QStringLiteral("AND (") + matches.join(QStringLiteral(" OR ")) +
-               QStringLiteral(") ");
+        sql +=
+            QStringLiteral("AND (") + matches.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
     if (search.activeOnly)
         sql += QStringLiteral("AND p.aktivan=1 ");
     sql += QStringLiteral("AND ") + order.condition(cursor, params) + order.orderBy(limit);

@@ -201,8 +201,8 @@ ExportNotes writeHtml(const ExportTable &table, const QString &title, const QStr
         QStringLiteral("   <tr class=\"rowHeader\">") + crlf};
     for (const ExportColumn &column : table.columns)
         if (column.visible)
-            items << QStringLiteral("         <td nowrap>") + markupEscaped(column.title, replaced) +
-                         QStringLiteral("</td>") + crlf;
+            items << QStringLiteral("         <td nowrap>") +
+                         markupEscaped(column.title, replaced) + QStringLiteral("</td>") + crlf;
     items << QStringLiteral("   </tr>");
     for (const QVariantList &row : table.rows) {
         items << QStringLiteral("   <tr class=\"rowData\">") + crlf;
@@ -467,7 +467,8 @@ public:
     }
     template <typename Pointer> Pointer *required(Pointer *made) const {
         if (!made)
-            throw cannotWrite(m_path, QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+            throw cannotWrite(m_path,
+                              QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED)));
         return made;
     }
     lxw_format *format() const { return required(workbook_add_format(m_workbook)); }
@@ -542,9 +543,9 @@ ExportNotes writeXlsx(const ExportTable &table, const QString &sheetTitle, const
             } else if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid()) {
                 const QDateTime when = value.toDateTime();
                 lxw_datetime stamp = excelDateTime(when);
-                writer.check(worksheet_write_datetime(
-                    sheet, r, target, &stamp,
-                    when.time() == QTime(0, 0) ? dateFormat : dateTimeFormat));
+                writer.check(worksheet_write_datetime(sheet, r, target, &stamp,
+                                                      when.time() == QTime(0, 0) ? dateFormat
+                                                                                 : dateTimeFormat));
             } else if (value.typeId() == QMetaType::QDate && value.toDate().isValid()) {
                 lxw_datetime stamp = excelDateTime(QDateTime(value.toDate(), QTime(0, 0)));
                 writer.check(worksheet_write_datetime(sheet, r, target, &stamp, dateFormat));

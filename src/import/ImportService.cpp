@@ -582,7 +582,8 @@ QSet<int> revertUpdates(Database &db, const UndoTable &table, int batch, UndoRes
         for (auto it = values.begin(); it != values.end(); ++it)
             it.value() = asStored(*schema::columnType(table.table, it.key()), it.value());
         try {
-            const int revertedStamp = db.updateStamped(table.table, table.idColumn, id, stamp, values);
+            const int revertedStamp =
+                db.updateStamped(table.table, table.idColumn, id, stamp, values);
             // The row is again as the batch before left it: that batch's undo knows it by the
             // stamp it bears now.
             db.run(QStringLiteral("UPDATE import_changes SET new_stamp=:stamp WHERE "
@@ -594,11 +595,10 @@ QSet<int> revertUpdates(Database &db, const UndoTable &table, int batch, UndoRes
             ++result.reverted;
         } catch (const RowChangedError &) {
             // Deleted or changed since the import: the newer state stays.
-            const QString name =
-                db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=:id")
-                              .arg(table.nameColumn, table.table, table.idColumn),
-                          {{"id", id}})
-                    .toString();
+            const QString name = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=:id")
+                                               .arg(table.nameColumn, table.table, table.idColumn),
+                                           {{"id", id}})
+                                     .toString();
             keep(result, table, id, name, KeptRow::Reason::ChangedSince);
         }
     }

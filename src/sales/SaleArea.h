@@ -198,6 +198,6 @@ private:
     int m_customerStamp = 0;
     bool m_rowsChanged = true;
     bool m_fillingInstalments = false;
-    bool m_changedByUser = false; // rows chosen or changed by the user since the sale was shown
+    bool m_changedByUser = false;    // rows chosen or changed by the user since the sale was shown
     SaleCustomer m_customerAsChosen; // the chosen customer's texts when chosen or loaded
 };

@@ -304,8 +304,8 @@ void SalesOverviewArea::showTotals(const SalesOverviewFilter &filter) {
                            .arg(kovrel::lang(75), kovrel::formatAmount(totals.suma),
                                 kovrel::lang(234), kovrel::formatAmount(totals.unpaid));
         if (showsProfit())
-            text += QStringLiteral("   %1: %2").arg(kovrel::lang(237),
-                                                  kovrel::formatAmount(totals.profit));
+            text += QStringLiteral("   %1: %2")
+                        .arg(kovrel::lang(237), kovrel::formatAmount(totals.profit));
         m_totals->setText(text);
     } catch (const UserError &e) {
         m_totals->clear();

@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScreen>
 #include <QStyle>
 #include <cmath>
 
@@ -152,8 +152,8 @@ void MessageBox::layoutAs(const QString &text, Kind kind) {
     const QScreen *screen = QApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : 600;
     const int shownHeight =
-        std::min(textSize.height(), std::max(3 * m_lab->fontMetrics().height(),
-                                             screenHeight - 4 * barHeight - 60));
+        std::min(textSize.height(),
+                 std::max(3 * m_lab->fontMetrics().height(), screenHeight - 4 * barHeight - 60));
     const bool scrolls = shownHeight < textSize.height();
     const int scrollWidth = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     const int labelWidth = textSize.width() + scrollWidth;
@@ -228,7 +228,8 @@ void MessageBox::keyPressEvent(QKeyEvent *event) {
     }
     if (event->modifiers() == Qt::NoModifier && answerByLetter(event->text()))
         return;
-    if (m_cancel->isVisible() && (kovrel::isEnterKey(event->key()) || event->key() == Qt::Key_Space)) {
+    if (m_cancel->isVisible() &&
+        (kovrel::isEnterKey(event->key()) || event->key() == Qt::Key_Space)) {
         // Enter answers as the button that has the focus; Cancel is the default.
         for (QPushButton *button : {m_save, m_discard, m_cancel})
             if (button->hasFocus()) {

@@ -388,9 +388,9 @@ TEST_P(BackupTest, ADamagedDatabaseIsKeptAsARawCopyAndRestored) {
     // Rows enough for pages of their own at the end of the file, then those pages broken.
     inst.db().inTransaction([&] {
         for (int i = 0; i < 600; ++i)
-            inst.db().insertRow("grupe", {{"group_name", QString("Group %1").arg(i)},
-                                          {"random", 1},
-                                          {"kreiraoId", 1}});
+            inst.db().insertRow(
+                "grupe",
+                {{"group_name", QString("Group %1").arg(i)}, {"random", 1}, {"kreiraoId", 1}});
     });
     inst.db().closeAllQueries();
     {
@@ -408,7 +408,8 @@ TEST_P(BackupTest, ADamagedDatabaseIsKeptAsARawCopyAndRestored) {
     const BackupOutcome restored = service().restore(archive);
     EXPECT_TRUE(restored.archive.isEmpty());
     ASSERT_EQ(restored.notes.size(), 1);
-    EXPECT_TRUE(restored.notes.first().contains("malformed")) << restored.notes.first().toStdString();
+    EXPECT_TRUE(restored.notes.first().contains("malformed"))
+        << restored.notes.first().toStdString();
     QDir raw(backups());
     const QStringList copies = raw.entryList({"*.damaged-database"}, QDir::Dirs);
     ASSERT_EQ(copies.size(), 1);
@@ -440,7 +441,8 @@ target.close()
 
     const BackupOutcome restored = service().restore(withConnection);
     ASSERT_EQ(restored.notes.size(), 1);
-    EXPECT_TRUE(restored.notes.first().contains("shop-server")) << restored.notes.first().toStdString();
+    EXPECT_TRUE(restored.notes.first().contains("shop-server"))
+        << restored.notes.first().toStdString();
     EXPECT_TRUE(contentOf(databaseFolder() + "/connectString.vq") == ownConnection)
         << "the installation keeps its own database";
 }
@@ -546,10 +548,14 @@ TEST_P(HostileArchiveTest, IsRefusedWithNothingWrittenOutside) {
         const char *kind;
         const char *reason;
     } cases[] = {
-        {"traversal", "outside the folder"}, {"absolute", "absolute path"},
-        {"backslash", "backslash"},          {"symlink", "symbolic link"},
-        {"bomb", "unpack to 200 MB"},        {"truncated", "damaged or incomplete"},
-        {"shm-folder", "journal"},           {"subfolder", "subfolder"},
+        {"traversal", "outside the folder"},
+        {"absolute", "absolute path"},
+        {"backslash", "backslash"},
+        {"symlink", "symbolic link"},
+        {"bomb", "unpack to 200 MB"},
+        {"truncated", "damaged or incomplete"},
+        {"shm-folder", "journal"},
+        {"subfolder", "subfolder"},
         {"journal", "journal"},
     };
     for (const auto &c : cases) {

@@ -14,6 +14,7 @@
 #include "ui/WorkArea.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,15 +23,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <QComboBox>
-#include <QScreen>
-#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace {
@@ -411,9 +411,9 @@ TEST(MainWindowStart, SettingsFileErrorsAreReportedAndTheClockFollowsLine21) {
     QByteArray settings;
     for (int i = 0; i < 26; ++i)
         settings += "x=" +
-                    QByteArray(i == 0   ? "170"
-                               : i == 1 ? "6"
-                               : i == 3 ? "###0.00"
+                    QByteArray(i == 0    ? "170"
+                               : i == 1  ? "6"
+                               : i == 3  ? "###0.00"
                                : i == 11 ? "0"
                                          : "") +
                     "\r\n";
@@ -449,9 +449,9 @@ TEST(MainWindowStart, AnAmountFormatWithoutDigitsFallsBackWithOneWarning) {
         QByteArray settings;
         for (int i = 0; i < 26; ++i)
             settings += "x=" +
-                        (i == 0   ? QByteArray("170")
-                         : i == 1 ? QByteArray("6")
-                         : i == 3 ? pattern
+                        (i == 0    ? QByteArray("170")
+                         : i == 1  ? QByteArray("6")
+                         : i == 3  ? pattern
                          : i == 11 ? QByteArray("0")
                                    : QByteArray()) +
                         "\r\n";
@@ -563,8 +563,8 @@ TEST_F(ShownMainWindow, LeavingASaleByAKeyAsksSaveDiscardOrCancel) {
     logIn("admin", "secret");
     // The key presses the area's button visibly; it acts when the button comes up again.
     const auto pressKey = [this](Qt::Key key) {
-        auto *button = form->findChild<QToolButton *>(key == Qt::Key_F2 ? "btnMenuOut"
-                                                                         : "btnMenuPregledOut");
+        auto *button =
+            form->findChild<QToolButton *>(key == Qt::Key_F2 ? "btnMenuOut" : "btnMenuPregledOut");
         QTest::keyClick(QApplication::focusWidget(), key);
         ASSERT_TRUE(QTest::qWaitFor([button] { return !button->isDown(); }));
     };

@@ -278,7 +278,10 @@ TEST_F(ExportWriters, WhatAWriterChangesIsCountedAndVisible) {
     const QString longName = QString(39999, u'Ž') + u'!';
     ExportTable table;
     table.columns = {{"Name", true, 150}, {"Price", true, 80}};
-    table.rows = {{longName, 19.99}, {QStringLiteral("A\x02" "B\x1f"), 1}};
+    table.rows = {{longName, 19.99},
+                  {QStringLiteral("A\x02"
+                                  "B\x1f"),
+                   1}};
 
     const ExportNotes xml = writeXml(table, "Row", path("long.xml"));
     EXPECT_EQ(xml.replacedCharacters, 2);

@@ -124,8 +124,7 @@ TEST_F(InstalmentScheduleTest, PaidAmountsAboveTheTotalOrBelowZeroAreRefused) {
     EXPECT_EQ(schedule.lines(), before);
 
     schedule.setLine(1, {saleDate, "-10", true});
-    EXPECT_EQ(failureOf([&] { schedule.recalculate(300, saleDate); }),
-              lang(231) + ' ' + lang(107));
+    EXPECT_EQ(failureOf([&] { schedule.recalculate(300, saleDate); }), lang(231) + ' ' + lang(107));
     schedule.setLine(1, {saleDate, "50", true});
     schedule.recalculate(300, saleDate);
     EXPECT_EQ(schedule.line(2).amountText, "0");

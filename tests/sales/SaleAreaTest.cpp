@@ -26,12 +26,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 using kovrel::lang;
@@ -346,7 +346,8 @@ TEST_F(SaleAreaTest, SellingBeyondTheStockAsksFirst) {
     dialogs.yesNoAnswers.enqueue(false);
     click("btnOutProdaj");
     ASSERT_EQ(dialogs.destructiveQuestions.size(), 1);
-    EXPECT_TRUE(dialogs.destructiveQuestions.first().startsWith(lang(496).arg("HDD 2TB").arg(7).arg(5)))
+    EXPECT_TRUE(
+        dialogs.destructiveQuestions.first().startsWith(lang(496).arg("HDD 2TB").arg(7).arg(5)))
         << dialogs.destructiveQuestions.first().toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 0);
     EXPECT_EQ(stockOf(hdd), 5);

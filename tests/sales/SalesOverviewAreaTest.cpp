@@ -62,10 +62,7 @@ TEST_F(SalesOverviewAreaTest, OpensOnTheSalesWithTheirTotals) {
     EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))
                   ->headerData(8, Qt::Horizontal, Qt::DisplayRole),
               lang(237));
-    EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))
-                  ->index(0, 3)
-                  .data(),
-              lang(393))
+    EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))->index(0, 3).data(), lang(393))
         << "paid or not in words";
 }
 

@@ -40,9 +40,9 @@ public:
     QStringList errors, warnings, plainMessages, questions, prompts;
     QStringList destructiveQuestions; // the questions asked with "no" as their default
     QStringList unsavedWorkQuestions;
-    QStringList openedDialogs;        // objectName of each dialog shown
-    QStringList openedMenus;          // objectName of each menu popped up
-    QStringList suggestedFiles;       // the file each save dialog proposed
+    QStringList openedDialogs;  // objectName of each dialog shown
+    QStringList openedMenus;    // objectName of each menu popped up
+    QStringList suggestedFiles; // the file each save dialog proposed
     QString lastError() const { return errors.isEmpty() ? QString() : errors.last(); }
     void clear();
 };

@@ -1,6 +1,6 @@
+#include "ui/LookupCombos.h"
 #include "lang/LanguageTable.h"
 #include "support/TestInstallation.h"
-#include "ui/LookupCombos.h"
 
 #include <QComboBox>
 #include <QWidget>
