@@ -169,6 +169,7 @@ QWidget *CustomerDialog::buildButtons() {
     m_captions.append({m_export, 247});
     for (QPushButton *b : {m_save, m_delete, m_new, m_select, m_export, m_help})
         row->addWidget(b);
+    setDefaultButton(m_save);
     row->addStretch();
     connect(m_save, &QPushButton::clicked, this, &CustomerDialog::saveCustomer);
     connect(m_delete, &QPushButton::clicked, this, &CustomerDialog::deleteCustomer);
@@ -192,6 +193,7 @@ QWidget *CustomerDialog::buildSearchBar() {
         row->addWidget(label);
     };
     m_searchText = new QLineEdit(panel);
+    markAsNoInput(m_searchText);
     m_searchText->setObjectName(QStringLiteral("edSearchString"));
     m_searchText->setMaxLength(150);
     m_searchField = new QComboBox(panel);

@@ -40,7 +40,6 @@ ExportDialog::ExportDialog(QWidget *parent) : PopupDialog(parent) {
     m_browse = named<QPushButton>(body(), "btnChooseFile");
     m_browse->setText(QStringLiteral("..."));
     m_save = named<QPushButton>(body(), "btnSave");
-    m_save->setDefault(true); // Enter in the title or footer saves
     m_close = named<QPushButton>(body(), "btnClose1");
     m_close->setAutoDefault(false);
     m_browse->setAutoDefault(false);
@@ -65,6 +64,7 @@ ExportDialog::ExportDialog(QWidget *parent) : PopupDialog(parent) {
     setTabOrder(m_save, m_close);
 
     connect(m_browse, &QPushButton::clicked, this, &ExportDialog::chooseFile);
+    setDefaultButton(m_save);
     connect(m_save, &QPushButton::clicked, this, &ExportDialog::save);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     applyLanguage();

@@ -119,6 +119,7 @@ QWidget *PartyDialog::buildButtons() {
     help->setText(QStringLiteral("?"));
     for (QPushButton *b : {m_new, m_save, m_delete, help})
         row->addWidget(b);
+    setDefaultButton(m_save);
     row->addStretch();
     connect(help, &QPushButton::clicked, this,
             [] { kovrel::requestHelp(QStringLiteral("Poverioc")); });
@@ -136,6 +137,7 @@ QWidget *PartyDialog::buildSearchBar() {
     auto *row = new QHBoxLayout(panel);
     m_searchText = named(new QLineEdit(panel), "edSearchString");
     m_searchText->setMaxLength(150);
+    markAsNoInput(m_searchText);
     m_activeOnly = named(new QCheckBox(panel), "checkPrikaziAktivne");
     m_activeOnly->setChecked(true);
     m_export = button("btnExport", panel);

@@ -55,6 +55,7 @@ PrintSetupDialog::PrintSetupDialog(QSettings &settings, QWidget *parent)
     m_prices->setChecked(storedFlag(settings, "printIndividualPrices"));
     m_comment->setChecked(storedFlag(settings, "printComment"));
     m_manufacturers->setChecked(storedFlag(settings, "printProizvodjac"));
+    setDefaultButton(m_print);
     connect(m_print, &QPushButton::clicked, this, &PrintSetupDialog::acceptIfValid);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 260);

@@ -35,6 +35,7 @@ NewPriceDialog::NewPriceDialog(QWidget *parent)
     grid->addWidget(sellLabel, 2, 0);
     grid->addWidget(m_sellPrice, 2, 1);
     grid->addWidget(m_change, 3, 1, Qt::AlignRight);
+    setDefaultButton(m_change);
     connect(m_change, &QPushButton::clicked, this, &NewPriceDialog::confirm);
     applyLanguage();
 }

@@ -43,7 +43,6 @@ InstalmentsDialog::InstalmentsDialog(QWidget *parent) : PopupDialog(parent) {
     m_paid->setObjectName(QStringLiteral("checkPlaceno"));
     m_accept = new QPushButton(body());
     m_accept->setObjectName(QStringLiteral("btnPrihvati"));
-    m_accept->setDefault(true); // the Enter key accepts
     m_close = new QPushButton(body());
     m_close->setObjectName(QStringLiteral("btnClose1"));
     m_close->setAutoDefault(false);
@@ -57,6 +56,7 @@ InstalmentsDialog::InstalmentsDialog(QWidget *parent) : PopupDialog(parent) {
     grid->addWidget(m_accept, 3, 0);
     grid->addWidget(m_close, 3, 1);
 
+    setDefaultButton(m_accept);
     connect(m_accept, &QPushButton::clicked, this, &InstalmentsDialog::acceptInstalment);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     applyLanguage();

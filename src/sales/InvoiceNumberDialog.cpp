@@ -47,7 +47,6 @@ InvoiceNumberDialog::InvoiceNumberDialog(ServiceSource service, QWidget *parent)
     m_number->setObjectName(QStringLiteral("edBrojfakture"));
     m_continue = new QPushButton(body());
     m_continue->setObjectName(QStringLiteral("btnnastavi"));
-    m_continue->setDefault(true); // the Enter key in the number presses it
     m_cancel = new QPushButton(body());
     m_cancel->setObjectName(QStringLiteral("btnClose1"));
     m_cancel->setAutoDefault(false);
@@ -62,6 +61,7 @@ InvoiceNumberDialog::InvoiceNumberDialog(ServiceSource service, QWidget *parent)
     grid->addWidget(m_continue, 3, 0);
     grid->addWidget(m_cancel, 3, 1);
 
+    setDefaultButton(m_continue);
     connect(m_continue, &QPushButton::clicked, this, &InvoiceNumberDialog::continueWithNumber);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     applyLanguage();

@@ -67,6 +67,9 @@ void SerialNumbersDialog::refreshGrid() {
 void SerialNumbersDialog::showSerialNumbers() {
     refreshGrid();
     setPopupTitle(kovrel::lang(titleLine));
+    // Typing starts in the first line's serial numbers.
+    m_grid->setCurrentCell(0, SerialColumn);
+    m_grid->setFocus();
     Dialogs::current().execDialog(*this);
 }
 

@@ -8,19 +8,43 @@
 #include "ui/WidgetHelpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 constexpr int titleBarHeight = 26;
 constexpr int borderWidth = 2;
+constexpr char noInputProperty[] = "popupNoInput";
+constexpr int unsavedInputQuestionLine = 500;
+
+bool isTypedText(const QWidget *field) {
+    if (field->property(noInputProperty).toBool() || !field->isEnabled())
+        return false;
+    if (const auto *edit = qobject_cast<const QLineEdit *>(field))
+        return !edit->isReadOnly() && edit->isModified() && !edit->text().trimmed().isEmpty();
+    if (const auto *box = qobject_cast<const QPlainTextEdit *>(field))
+        return !box->isReadOnly() && box->document()->isModified() &&
+               !box->toPlainText().trimmed().isEmpty();
+    return false;
+}
+
+bool acceptsTyping(const QWidget *w) {
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QAbstractItemView *>(w);
+}
 } // namespace
 
 PopupDialog::PopupDialog(QWidget *parent)
@@ -62,6 +86,62 @@ PopupDialog::PopupDialog(QWidget *parent)
         m_labelInfo->show();
     });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    m_close->setAutoDefault(false);
+    m_close->setFocusPolicy(Qt::NoFocus);
+}
+
+void PopupDialog::setDefaultButton(QPushButton *button) {
+    m_defaultButton = button;
+}
+
+void PopupDialog::markAsNoInput(QWidget *field) {
+    field->setProperty(noInputProperty, true);
+}
+
+// Only the chosen button is pressed by Enter from a field; Enter on a focused button presses
+// that button (the application's keyboard habits).
+void PopupDialog::setVisible(bool visible) {
+    if (visible)
+        for (QPushButton *button : findChildren<QPushButton *>()) {
+            button->setAutoDefault(false);
+            button->setDefault(button == m_defaultButton);
+        }
+    QDialog::setVisible(visible);
+    // The next opening starts without a field: the one left now must not take the typing.
+    if (!visible)
+        if (QWidget *left = focusWidget())
+            left->clearFocus();
+}
+
+bool PopupDialog::hasTypedInput() const {
+    const auto fields = m_body->findChildren<QWidget *>();
+    return std::any_of(fields.begin(), fields.end(), isTypedText);
+}
+
+void PopupDialog::reject() {
+    if (isVisible() && hasTypedInput()) {
+        switch (Dialogs::current().askAboutUnsavedWork(kovrel::lang(unsavedInputQuestionLine))) {
+        case Dialogs::UnsavedWork::Save:
+            if (m_defaultButton && m_defaultButton->isVisible() && m_defaultButton->isEnabled())
+                m_defaultButton->click();
+            return;
+        case Dialogs::UnsavedWork::Cancel:
+            return;
+        case Dialogs::UnsavedWork::Discard:
+            break;
+        }
+    }
+    QDialog::reject();
+}
+
+QWidget *PopupDialog::firstField() const {
+    QWidget *w = m_body;
+    while ((w = w->nextInFocusChain()) != m_body && w->window() == this) {
+        if (m_body->isAncestorOf(w) && w->isVisibleTo(const_cast<PopupDialog *>(this)) &&
+            w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && acceptsTyping(w))
+            return w;
+    }
+    return nullptr;
 }
 
 void PopupDialog::applyLanguage() {
@@ -119,6 +199,11 @@ void PopupDialog::showEvent(QShowEvent *event) {
     if (m_body->layout())
         m_body->layout()->activate();
     kovrel::orderTabsVisually(m_body);
+    // A window that chose its field before showing keeps it.
+    QWidget *chosen = focusWidget();
+    if (!chosen || !m_body->isAncestorOf(chosen))
+        if (QWidget *field = firstField())
+            field->setFocus(Qt::TabFocusReason);
 }
 
 bool PopupDialog::eventFilter(QObject *watched, QEvent *event) {

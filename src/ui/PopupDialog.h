@@ -32,7 +32,23 @@ public:
     // their first entry.
     void clearPopupPanel(QWidget *panel);
 
+    // The button Enter presses from any field of the window (OK, Save); the title bar's close
+    // button never is one, so Enter can no longer drop what was typed.
+    void setDefaultButton(QPushButton *button);
+    QPushButton *defaultButton() const { return m_defaultButton; }
+    // A field whose text is no input to keep (a search): Esc does not ask about it.
+    static void markAsNoInput(QWidget *field);
+    // Esc, the close button and a Cancel button ask before dropping text the user typed since
+    // the window opened or last stored it; Save presses the default button.
+    void reject() override;
+    void setVisible(bool visible) override;
+
 protected:
+    // True while a field holds text typed by the user (edits whose text was not set by the
+    // program since). Windows with other input extend it.
+    virtual bool hasTypedInput() const;
+    // Where the focus goes each time the window opens: the first field of its Tab chain.
+    virtual QWidget *firstField() const;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -45,4 +61,5 @@ private:
     QPushButton *m_close;
     QTimer *m_timerMessage;
     QWidget *m_body;
+    QPushButton *m_defaultButton = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using kovrel::lang;
@@ -224,6 +226,41 @@ TEST_F(FinanceScreensTest, PartyDialogAddsAndDeletesAPartyWithItsEntries) {
     childNamed<QPushButton>(dialog, "btnDelete")->click();
     EXPECT_EQ(dialog->model()->rowCount(), 0);
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM dugovanja").toInt(), 0);
+}
+
+// Typed by keys only: Enter in a field saves and keeps the party, Esc after typing asks, and
+// each opening starts in the name.
+TEST_F(FinanceScreensTest, EnterInThePartyDialogSavesWhatWasTypedAndEscAsksBeforeDroppingIt) {
+    DebtsArea area;
+    area.openArea();
+    PartyDialog *dialog = area.partyDialog();
+    dialog->prepareForOpening();
+    dialog->show();
+    auto *name = childNamed<QLineEdit>(dialog, "edNaziv");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClicks(name, "Creditor B");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(dialog->model()->rowCount(), 1);
+    EXPECT_EQ(dialog->model()->rowAt(0).naziv, "Creditor B");
+
+    QTest::keyClicks(name, "Creditor C");
+    dialogs.unsavedWorkAnswers << Dialogs::UnsavedWork::Cancel << Dialogs::UnsavedWork::Discard;
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 1);
+    EXPECT_TRUE(dialog->isVisible()) << "Cancel keeps the window and the text";
+    EXPECT_EQ(name->text(), "Creditor C");
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->model()->rowCount(), 1);
+
+    dialog->prepareForOpening();
+    dialog->show();
+    EXPECT_EQ(dialog->focusWidget(), name);
+    QTest::keyClick(name, Qt::Key_Escape); // nothing typed: no question
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 2);
 }
 
 } // namespace

@@ -76,6 +76,31 @@ TEST(SerialNumbersDialog, OnlyTheSerialNumbersOfANamedLineCanBeTyped) {
     EXPECT_EQ(grid->rowCount(), 1);
 }
 
+// Enter ends the typing of a line's serial numbers and keeps them; the window stays open.
+TEST(SerialNumbersDialog, EnterKeepsTypedSerialNumbersAndTheWindowOpen) {
+    ScriptedDialogs dialogs;
+    SerialNumbersDialog dialog;
+    dialog.list().upsert("o1o9", "Fan");
+    bool stayedOpen = false;
+    dialogs.dialogAnswers << [&](QDialog &shown) {
+        shown.show();
+        auto *grid = childNamed<QTableWidget>(&shown, "grid");
+        EXPECT_EQ(grid->currentColumn(), 2);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = grid->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "F-9");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        stayedOpen = shown.isVisible();
+        shown.hide();
+    };
+    dialog.showSerialNumbers();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(dialog.list().serialNumbersOf("o1o9"), "F-9");
+}
+
 class InvoiceNumberDialogTest : public ::testing::Test {
 protected:
     TestInstallation inst;
