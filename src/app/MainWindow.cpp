@@ -28,6 +28,7 @@
 #include "ui/LanguageLabel.h"
 #include "ui/LookupCombos.h"
 #include "ui/Messages.h"
+#include "ui/ScanDetector.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/WorkArea.h"
 
@@ -66,6 +67,9 @@ constexpr int restoredHeight = 590;
 
 // Screens on which F7 types a bar code.
 const QList<int> barcodeScreens = {2, 4, 6, 7, 8, 10};
+// Screens that take a scan wherever the focus is: a scan there always means goods moving. On
+// the components screen a scanned code is typed into the form's bar code field instead.
+const QList<int> scanAnywhereScreens = {4, 6, 7, 8, 10};
 // Screens whose lists the search debounce runs.
 const QList<int> searchScreens = {0, 1, 2, 5, 13, 16, 17};
 
@@ -377,6 +381,11 @@ void MainWindow::buildChrome() {
     m_barcodeEntry->setGeometry(0, 0, 1, 1);
     m_barcodes = new BarcodeCollector(m_barcodeEntry);
     connect(m_barcodes, &BarcodeCollector::scanned, this, &MainWindow::takeScannedCode);
+    m_scanDetector =
+        new ScanDetector([this](const QWidget *w) { return takesScanAt(w); },
+                         [this](const QString &code) { return isKnownBarcode(code); }, {}, this);
+    m_scanDetector->installOnApplication();
+    connect(m_scanDetector, &ScanDetector::scanned, this, &MainWindow::takeScannedCode);
 
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [] { kovrel::requestHelp(); });
@@ -516,7 +525,13 @@ void MainWindow::connectWorkArea(WorkArea *area) {
     connect(area, &WorkArea::workAreaRequested, this, &MainWindow::openWorkArea);
     connect(area, &WorkArea::showRequested, this,
             [this, area](int screenCode) { showAreaAsIs(area, screenCode); });
-    connect(area, &WorkArea::barcodeEntryRequested, this, [this] {
+    connect(area, &WorkArea::barcodeEntryRequested, this, [this, area] {
+        if (QApplication::focusWidget() != m_barcodeEntry)
+            m_focusBeforeBarcodeEntry = QApplication::focusWidget();
+        // Inside the area the screen's own keys (Ctrl+S, Ctrl+P) work while it waits.
+        m_barcodeEntry->setParent(area);
+        m_barcodeEntry->setGeometry(0, 0, 1, 1);
+        m_barcodeEntry->show();
         m_barcodeEntry->clear();
         m_barcodeEntry->setFocus(Qt::OtherFocusReason);
     });
@@ -931,8 +946,31 @@ void MainWindow::takeScannedCode(const QString &code) {
     if (!component)
         return;
     area->showScannedComponent(*component);
-    // Ready for the next scan.
-    m_barcodeEntry->setFocus(Qt::OtherFocusReason);
+    // The focus follows the work: a screen that moved it (the receipt's quantity) keeps it;
+    // otherwise it goes back to where the clerk was before F10.
+    if (m_barcodeEntry->hasFocus() || !QApplication::focusWidget()) {
+        QWidget *before = m_focusBeforeBarcodeEntry;
+        if (before && before->isVisible() && area->isAncestorOf(before))
+            before->setFocus(Qt::OtherFocusReason);
+        else
+            area->focusFirstEntryField();
+    }
+}
+
+bool MainWindow::takesScanAt(const QWidget *widget) const {
+    if (!scanAnywhereScreens.contains(m_currentScreen) || widget == m_barcodeEntry ||
+        widget->window() != window())
+        return false;
+    const WorkArea *area = visibleWorkArea();
+    return area && area->isAncestorOf(widget);
+}
+
+bool MainWindow::isKnownBarcode(const QString &code) const {
+    try {
+        return ComponentService(m_session->db()).findComponentByBarcode(code).has_value();
+    } catch (const UserError &) {
+        return false; // typed on as text; the scan path reports a database fault
+    }
 }
 
 void MainWindow::restartSearchTimer() {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class HelpViewer;
@@ -24,6 +25,7 @@ class LcdLabel;
 class CustomerDialog;
 class LanguageEditor;
 class BarcodeCollector;
+class ScanDetector;
 class WorkArea;
 struct ProgramFolders;
 
@@ -93,8 +95,12 @@ public:
     // F7: on the screens that take bar codes, asks for one and passes it to edOutBarCod.
     void typeBarcode();
     BarcodeCollector *barcodeCollector() const { return m_barcodes; }
+    // Scans typed anywhere on the sale and receipt screens, without F10 first.
+    ScanDetector *scanDetector() const { return m_scanDetector; }
     // A bar code the collector took: its component goes to the screen on show.
     void takeScannedCode(const QString &code);
+    bool takesScanAt(const QWidget *widget) const;
+    bool isKnownBarcode(const QString &code) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -156,6 +162,8 @@ private:
     QTimer *m_timerSearch = nullptr;
     QLineEdit *m_barcodeEntry = nullptr;
     BarcodeCollector *m_barcodes = nullptr;
+    ScanDetector *m_scanDetector = nullptr;
+    QPointer<QWidget> m_focusBeforeBarcodeEntry; // where F10 was pressed
     QMenuBar *m_menuBar = nullptr;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_menuItems;

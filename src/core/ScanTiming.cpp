@@ -1,8 +1,16 @@
 #include "core/ScanTiming.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
+#include <memory>
 
 ScanTiming::ScanTiming(Clock clock) : m_clock(std::move(clock)) {}
+
+ScanTiming::Clock ScanTiming::monotonicClock() {
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    return [started] { return started->elapsed(); };
+}
 
 void ScanTiming::textChanged(const QString &text) {
     if (m_waiting || text.trimmed().isEmpty())

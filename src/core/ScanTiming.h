@@ -14,6 +14,8 @@ public:
     static constexpr int collectMilliseconds = 200;
 
     explicit ScanTiming(Clock clock);
+    // Milliseconds since the clock was made, from a monotonic source.
+    static Clock monotonicClock();
 
     // The field's text changed: a first non-empty text starts the wait.
     void textChanged(const QString &text);

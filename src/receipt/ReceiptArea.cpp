@@ -516,7 +516,9 @@ void ReceiptArea::showScannedComponent(const Component &component) {
         showComponentPriceAndStock();
         m_quantity->setValue(1);
     }
+    // A quantity typed next replaces the one the scan set; Enter then stores the row.
     m_quantity->setFocus();
+    m_quantity->selectAll();
 }
 
 // --- saving and deleting ---

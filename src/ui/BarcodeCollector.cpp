@@ -1,21 +1,11 @@
 #include "ui/BarcodeCollector.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
-#include <memory>
-
-namespace {
-ScanTiming::Clock monotonicClock() {
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    return [started] { return started->elapsed(); };
-}
-} // namespace
 
 BarcodeCollector::BarcodeCollector(QLineEdit *field, ScanTiming::Clock clock)
-    : QObject(field), m_field(field), m_timing(clock ? std::move(clock) : monotonicClock()),
-      m_timer(new QTimer(this)) {
+    : QObject(field), m_field(field),
+      m_timing(clock ? std::move(clock) : ScanTiming::monotonicClock()), m_timer(new QTimer(this)) {
     m_timer->setObjectName(QStringLiteral("timBarKOd"));
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);

@@ -9,6 +9,7 @@
 #include "ui/WorkArea.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +161,48 @@ TEST_F(ReceiptWalk, AScanOnTheComponentsScreenFillsItsForm) {
     EXPECT_EQ(childNamed<QLineEdit>(form.get(), "edCompName")->text(), "DDR5 16GB");
     EXPECT_EQ(childNamed<QLineEdit>(form.get(), "edCompBarCod")->text(), "860002");
     EXPECT_TRUE(childNamed<QPushButton>(form.get(), "btnDeleteComponent")->isVisibleTo(form.get()));
+}
+
+// By keys only, with no F10: a scan typed as a burst into whatever field has the focus puts the
+// component on the row with the focus in its quantity; the quantity typed next and Enter store
+// the row, and Ctrl+S saves the receipt.
+TEST_F(ReceiptWalk, AScanWithoutF10ThenATypedQuantityEnterAndCtrlSSaveTheReceipt) {
+    click("btnMenuIn");
+    choose("cbInCompany", "Alfa Trade");
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto *component = childNamed<QComboBox>(form.get(), "cbInComponent");
+    component->setFocus();
+    QTest::keyClicks(component, "860002"); // a scanner's burst
+    QTest::keyClick(component, Qt::Key_Return);
+    auto *quantity = childNamed<QSpinBox>(form.get(), "edInCol");
+    EXPECT_EQ(component->currentText(), "DDR5 16GB");
+    ASSERT_EQ(QApplication::focusWidget(), quantity);
+    QTest::keyClick(quantity, Qt::Key_4); // typed by hand: it reaches the quantity
+    QTest::keyClick(quantity, Qt::Key_Return);
+    auto *rows = childNamed<QTableWidget>(form.get(), "gridIn");
+    ASSERT_EQ(rows->rowCount(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(stockShown(), (QStringList{"DDR4 8GB=0", "DDR5 16GB=4"}));
+}
+
+// A fast burst that is no bar code is typing: it reaches the field unchanged and in order.
+TEST_F(ReceiptWalk, AFastBurstThatIsNoBarCodeReachesTheFieldAsTyped) {
+    click("btnMenuIn");
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto *price = childNamed<QLineEdit>(form.get(), "edInBuyPrice");
+    price->setFocus();
+    price->clear();
+    QTest::keyClicks(price, "12345");
+    QTest::keyClick(price, Qt::Key_Backspace);
+    EXPECT_EQ(price->text(), "1234");
+    QTest::keyClicks(price, "9");
+    EXPECT_TRUE(QTest::qWaitFor([price] { return price->text() == "12349"; }))
+        << price->text().toStdString();
 }
 
 } // namespace

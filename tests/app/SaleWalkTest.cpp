@@ -13,11 +13,13 @@
 #include "ui/WorkArea.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +103,35 @@ TEST_F(SaleWalk, ASaleScannedFoundInTheOverviewChangedAndSavedAgain) {
     const WorkArea *area = form->visibleWorkArea();
     EXPECT_TRUE(childNamed<QWidget>(area, "panelBrisiKonfiguraciju")->isVisibleTo(area));
     EXPECT_FALSE(childNamed<QWidget>(area, "btnOutProdaj")->isVisibleTo(area));
+}
+
+// The clerk types the customer's name; a scan in the middle of it (no F10) adds the row and
+// leaves the focus and the typed name alone. After F10 and a scan the focus is back where it
+// was, and Ctrl+S sells from there.
+TEST_F(SaleWalk, ScansLeaveTheFocusWhereTheClerkWasAndCtrlSSellsFromThere) {
+    click("btnMenuOut");
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto *customer = childNamed<QLineEdit>(form.get(), "edOutCustomer");
+    customer->setFocus();
+    QTest::keyClicks(customer, "Mila");
+    EXPECT_TRUE(QTest::qWaitFor([customer] { return customer->text() == "Mila"; }))
+        << customer->text().toStdString();
+    QTest::keyClicks(customer, "860001");
+    QTest::keyClick(customer, Qt::Key_Return);
+    EXPECT_EQ(row("cbOut1")->currentText(), "DDR4 8GB");
+    EXPECT_EQ(customer->text(), "Mila");
+    EXPECT_EQ(QApplication::focusWidget(), customer);
+
+    click("btnOutBarKod");
+    scan("860002");
+    EXPECT_EQ(row("cbOutAll1")->currentText(), "DDR5 16GB");
+    ASSERT_EQ(QApplication::focusWidget(), customer);
+    QTest::keyClick(customer, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(stockOf(components[0]), 9);
+    EXPECT_EQ(stockOf(components[1]), 9);
 }
 
 } // namespace
