@@ -7,6 +7,7 @@
 #include "core/SaleLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
+#include "ui/KeyboardHabits.h"
 #include "ui/WidgetHelpers.h"
 
 #include <QAbstractItemView>
@@ -36,6 +37,7 @@ void styleLabel(QLabel *label, const QString &family, int pointSize, const QColo
 } // namespace
 
 SaleRowBox::SaleRowBox(QWidget *parent) : QComboBox(parent) {
+    KeyboardHabits::keepCharactersFromTypeAhead(this, QStringLiteral("*%"));
     setCursor(Qt::PointingHandCursor);
     resize(150, height());
     createRebateLabel();

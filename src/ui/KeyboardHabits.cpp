@@ -3,7 +3,9 @@
 #include "ui/WidgetHelpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,7 +44,55 @@ void letTabLeave(QObject *watched) {
         rich->setTabChangesFocus(true);
 }
 
+constexpr char keptCharactersProperty[] = "typeAheadKeeps";
+
+bool isSearchCharacter(const QComboBox &box, const QKeyEvent &key, bool searching) {
+    const QString text = key.text();
+    if (text.size() != 1 || !text.at(0).isPrint() ||
+        key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (box.property(keptCharactersProperty).toString().contains(text.at(0)))
+        return false;
+    // A space alone opens the list, as always; inside a search it is part of the name.
+    return searching || !text.at(0).isSpace();
+}
+
+int firstEntryStartingWith(const QComboBox &box, const QString &typed) {
+    for (int i = 0; i < box.count(); ++i)
+        if (box.itemText(i).startsWith(typed, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
 } // namespace
+
+void KeyboardHabits::keepCharactersFromTypeAhead(QComboBox *box, const QString &characters) {
+    box->setProperty(keptCharactersProperty, characters);
+}
+
+// The drop-down's own search takes one letter at a time and a space opens the list, so
+// "Intel Core" typed quickly would choose an entry starting with "Core".
+bool KeyboardHabits::typeAhead(QObject *watched, const QKeyEvent &key) {
+    auto *box = qobject_cast<QComboBox *>(watched);
+    if (!box || box->isEditable() || !box->isEnabled() || box->view()->isVisible())
+        return false;
+    const bool searching = m_typedInto == box && m_sinceLastLetter.isValid() &&
+                           m_sinceLastLetter.elapsed() <= QApplication::keyboardInputInterval();
+    if (!isSearchCharacter(*box, key, searching))
+        return false;
+    if (!searching)
+        m_typed.clear();
+    m_typedInto = box;
+    m_typed += key.text();
+    m_sinceLastLetter.start();
+    const int found = firstEntryStartingWith(*box, m_typed);
+    if (found >= 0 && found != box->currentIndex()) {
+        box->setCurrentIndex(found);
+        emit box->activated(found);
+        emit box->textActivated(box->itemText(found));
+    }
+    return true;
+}
 
 void KeyboardHabits::installOnApplication() {
     if (!qApp || qApp->findChild<KeyboardHabits *>(QString(), Qt::FindDirectChildrenOnly))
@@ -66,5 +116,5 @@ bool KeyboardHabits::eventFilter(QObject *watched, QEvent *event) {
         return false;
     const auto &key = static_cast<const QKeyEvent &>(*event);
     return pressesFocusedButton(watched, key) || insertsTab<QPlainTextEdit>(watched, key) ||
-           insertsTab<QTextEdit>(watched, key);
+           insertsTab<QTextEdit>(watched, key) || typeAhead(watched, key);
 }

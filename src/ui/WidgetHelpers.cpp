@@ -39,9 +39,15 @@ public:
                 m_choose(row);
             return true;
         }
-        // Held down, the key repeats: the row is chosen once, where the user stops.
+        if (event->type() == QEvent::KeyPress)
+            m_rowAtPress = row;
+        // Held down, the key repeats: the row is chosen once, where the user stops. Letters
+        // typed to find a row choose it as moving there would.
+        const bool foundByLetters =
+            !key->text().isEmpty() && key->text().at(0).isPrint() && row != m_rowAtPress;
         if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() &&
-            m_keys == kovrel::RowKeys::MoveChooses && isMoveKey(key->key()) && row >= 0)
+            m_keys == kovrel::RowKeys::MoveChooses && (isMoveKey(key->key()) || foundByLetters) &&
+            row >= 0)
             m_choose(row);
         return false;
     }
@@ -50,6 +56,7 @@ private:
     QTableView *m_grid;
     std::function<void(int)> m_choose;
     kovrel::RowKeys m_keys;
+    int m_rowAtPress = -1;
 };
 
 // The fields of a form that Enter walks through, in their tab order.

@@ -205,4 +205,17 @@ TEST_F(ReceiptWalk, AFastBurstThatIsNoBarCodeReachesTheFieldAsTyped) {
         << price->text().toStdString();
 }
 
+// Lists of companies and groups follow typed letters on the screens themselves.
+TEST_F(ReceiptWalk, TypedLettersChooseTheCompanyAndTheGroup) {
+    click("btnMenuIn");
+    auto *company = childNamed<QComboBox>(form.get(), "cbInCompany");
+    QTest::keyClicks(company, "be");
+    EXPECT_TRUE(QTest::qWaitFor([company] { return company->currentText() == "Beta Parts"; }))
+        << company->currentText().toStdString();
+    click("btnMenuComponent");
+    auto *group = childNamed<QComboBox>(form.get(), "cbCompGroup");
+    QTest::keyClicks(group, "me");
+    EXPECT_EQ(group->currentText(), "Memory");
+}
+
 } // namespace

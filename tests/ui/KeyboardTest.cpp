@@ -6,6 +6,8 @@
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +205,39 @@ TEST(KeyboardHabits, EnterPressesTheFocusedButtonAndTabLeavesMemoBoxes) {
     EXPECT_TRUE(clicked.wait(1000));
     QTest::keyClick(save, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(clicked.count() == 2 || clicked.wait(1000));
+}
+
+// Letters typed quickly form one search, spaces included; "*" stays the box's own key; a pause
+// starts a new search; a list row found by letters is chosen as an arrow key would choose it.
+TEST(KeyboardHabits, TypedLettersChooseTheFirstEntryStartingWithThem) {
+    KeyboardHabits::installOnApplication();
+    QComboBox box;
+    box.addItems({"-- none --", "Core i7", "Intel Celeron", "Intel Core i5"});
+    KeyboardHabits::keepCharactersFromTypeAhead(&box, "*");
+    QSignalSpy chosen(&box, &QComboBox::activated);
+    QTest::keyClicks(&box, "intel co");
+    EXPECT_EQ(box.currentText(), "Intel Core i5");
+    EXPECT_EQ(chosen.count(), 2); // Celeron on "i", then Core i5 on "intel co"
+    QTest::keyClicks(&box, "*");
+    EXPECT_EQ(box.currentText(), "Intel Core i5");
+    QTest::keyClicks(&box, "x"); // nothing starts with "intel cox": the choice stays
+    EXPECT_EQ(box.currentText(), "Intel Core i5");
+
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(10);
+    QTest::qWait(30);
+    QTest::keyClicks(&box, "c");
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_EQ(box.currentText(), "Core i7");
+}
+
+TEST_P(RowKeysTest, LettersFindARowAndChooseItWhereArrowsDo) {
+    model.appendRow(new QStandardItem("Monitors"));
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers); // a list, as on every screen
+    QTest::keyClicks(&grid, "mo");
+    EXPECT_EQ(grid.currentIndex().row(), 5);
+    const bool moves = GetParam() == kovrel::RowKeys::MoveChooses;
+    EXPECT_EQ(chosen, moves ? QList<int>({5}) : QList<int>());
 }
 
 TEST(NumberCheck, TheRefusalNamesTheField) {
