@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -261,4 +262,34 @@ void ComponentService::changeStock(int id, int delta) {
 
 bool ComponentService::hasAnyComponent() {
     return m_db.firstRow(QStringLiteral("SELECT comp_id FROM component LIMIT 1")).has_value();
+}
+
+QList<ComponentListRow> ComponentService::findComponentsForSale(const QString &text,
+                                                                const LookupList &manufacturers,
+                                                                int limit) {
+    const QString typed = text.trimmed();
+    QList<ComponentListRow> found;
+    if (typed.isEmpty() || limit <= 0)
+        return found;
+    const auto addPage = [&](ComponentFilter filter) {
+        for (const ComponentListRow &row : listComponentsPage(filter, nullptr, limit))
+            if (found.size() < limit &&
+                std::none_of(found.begin(), found.end(),
+                             [&row](const ComponentListRow &f) { return f.id == row.id; }))
+                found.append(row);
+    };
+    ComponentFilter filter;
+    filter.searchText = typed;
+    for (const auto field : {ComponentFilter::ByName, ComponentFilter::ByBarCode}) {
+        filter.searchField = field;
+        addPage(filter);
+    }
+    const QString typedKey = kovrel::foldedKey(typed);
+    filter.searchField = ComponentFilter::NoTextSearch;
+    for (const LookupEntry &manufacturer : manufacturers)
+        if (found.size() < limit && kovrel::foldedKey(manufacturer.name).startsWith(typedKey)) {
+            filter.manufacturerId = manufacturer.id;
+            addPage(filter);
+        }
+    return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Component.h"
+#include "data/Database.h"
 
 #include <QList>
 #include <QString>
@@ -69,6 +70,11 @@ public:
     // The page of the list after `after` (nullptr: the first page), at most limit rows.
     QList<ComponentListRow> listComponentsPage(const ComponentFilter &filter,
                                                const ComponentListRow *after, int limit);
+    // Active components for the sale screen's search as the clerk types: those whose name or
+    // bar code holds the text, then those of the manufacturers whose name starts with it;
+    // each once, at most `limit`.
+    QList<ComponentListRow> findComponentsForSale(const QString &text,
+                                                  const LookupList &manufacturers, int limit);
     // Every row of the list (tests, exports).
     QList<ComponentListRow> listComponents(const ComponentFilter &filter);
     // Stock value at buy prices and at sell prices.

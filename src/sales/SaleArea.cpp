@@ -19,6 +19,7 @@
 #include "sales/ConfigurationService.h"
 #include "sales/InstalmentsDialog.h"
 #include "sales/InvoiceNumberDialog.h"
+#include "sales/QuickComponentSearch.h"
 #include "sales/SaleRowPanel.h"
 #include "sales/SaleService.h"
 #include "sales/SerialNumbersDialog.h"
@@ -39,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -137,6 +139,14 @@ QFrame *SaleArea::buildTopPanel() {
     m_configName->setMaxLength(50);
     m_configName->setMinimumWidth(250);
     m_configNameCaption = caption(m_top, "labOutImeKonfiguracije", 89);
+    m_quickSearch = new QuickComponentSearch(this, m_top);
+    m_quickSearch->setMinimumWidth(180);
+    m_quickSearch->setFinder([](const QString &text) {
+        const LookupList manufacturers =
+            LookupCache::hasInstance() ? LookupCache::instance().manufacturers() : LookupList();
+        return ComponentService(Session::instance().db())
+            .findComponentsForSale(text, manufacturers, QuickComponentSearch::shownRows);
+    });
     m_barcode = named<QPushButton>(m_top, "btnOutBarKod");
     m_barcode->setFocusPolicy(Qt::NoFocus);
     m_captions.append({m_barcode, 328});
@@ -147,7 +157,7 @@ QFrame *SaleArea::buildTopPanel() {
     layout->addWidget(m_configChoice);
     layout->addWidget(m_configNameCaption);
     layout->addWidget(m_configName);
-    layout->addStretch();
+    layout->addWidget(m_quickSearch, 1);
     layout->addWidget(m_barcode);
     return m_top;
 }
@@ -381,10 +391,22 @@ void SaleArea::connectKeys() {
     kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_P, {m_print});
     kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_N, {m_newSale});
     kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_L, {m_customerList});
+    auto *search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    search->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(search, &QShortcut::activated, this, [this] {
+        m_quickSearch->setFocus(Qt::ShortcutFocusReason);
+        m_quickSearch->selectAll();
+    });
+    // In a text field Ctrl+Z undoes the typing, as everywhere; elsewhere it takes back a row.
+    auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, &SaleArea::takeBackLastRowStep);
 }
 
 void SaleArea::connectControls() {
     connect(m_rows, &SaleRowPanel::componentChosen, this, &SaleArea::chooseComponent);
+    connect(m_quickSearch, &QuickComponentSearch::componentPicked, this,
+            &SaleArea::addSearchedComponent);
     connect(m_rows, &SaleRowPanel::amountChanged, this, &SaleArea::recalcSaleTotals);
     connect(m_rows, &SaleRowPanel::componentChosen, this, [this] { m_changedByUser = true; });
     connect(m_rows, &SaleRowPanel::amountChanged, this, [this] { m_changedByUser = true; });
@@ -440,6 +462,7 @@ void SaleArea::applyLanguage() {
         if (auto *button = qobject_cast<QAbstractButton *>(widget))
             button->setText(kovrel::lang(line));
     m_barcode->setToolTip(kovrel::lang(330));
+    m_quickSearch->applyLanguage();
     m_newSale->setText(kovrel::lang(388, "New sale"));
     m_customerList->setToolTip(kovrel::lang(11) + QStringLiteral(" (Ctrl+L)"));
     m_keysHint->setText(kovrel::lang(474, "Keys: * quantity, % rebate, Ctrl+F find, Enter next "
@@ -522,6 +545,7 @@ void SaleArea::openAs(int screenCode) {
 void SaleArea::enterLayout(int screenCode) {
     m_screen = screenCode;
     m_changedByUser = false;
+    m_rowSteps.clear();
     m_calculator = calculatorOfInstallation();
     m_customerId = SaleCustomer::none;
     m_customerStamp = 0;
@@ -707,6 +731,7 @@ void SaleArea::chooseComponent(SaleRowBox *row) {
         const Component component =
             ComponentService(Session::instance().db()).readComponent(kovrel::selectedComboId(row));
         takeComponentPrice(row, component);
+        rememberRowStep(row, 0);
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
     }
@@ -754,6 +779,7 @@ void SaleArea::showScannedComponent(const Component &component) {
             target = m_rows->freeAnyComponentRow();
     }
     if (holdsIt(target)) {
+        rememberRowStep(target, target->Quantity());
         target->setQuantity(target->Quantity() + 1);
         reportScannedRow(target);
         return;
@@ -766,8 +792,45 @@ void SaleArea::placeScannedComponent(SaleRowBox *row, const Component &component
     row->setComponentId(component.id());
     takeComponentPrice(row, component);
     row->setQuantity(1);
+    rememberRowStep(row, 0);
     recalcSaleTotals();
     reportScannedRow(row);
+}
+
+void SaleArea::rememberRowStep(SaleRowBox *row, int quantityBefore) {
+    m_rowSteps.append({row, kovrel::selectedComboId(row), quantityBefore});
+}
+
+bool SaleArea::takeBackLastRowStep() {
+    while (!m_rowSteps.isEmpty()) {
+        const RowStep step = m_rowSteps.takeLast();
+        SaleRowBox *row = step.row;
+        // A step whose row was emptied or given another component since is gone already.
+        if (!row || !SaleRowPanel::isSelected(row) || row->ComponentId() != step.componentId)
+            continue;
+        m_changedByUser = true;
+        const QString name = row->currentText();
+        if (step.quantityBefore > 0) {
+            row->setQuantity(step.quantityBefore);
+        } else {
+            {
+                const QSignalBlocker blocker(row);
+                row->setCurrentIndex(0);
+            }
+            chooseComponent(row);
+        }
+        kovrel::showNotice(kovrel::lang(602, "Taken back:") + u' ' + name);
+        return true;
+    }
+    return false;
+}
+
+void SaleArea::addSearchedComponent(int componentId) {
+    try {
+        showScannedComponent(ComponentService(Session::instance().db()).readComponent(componentId));
+    } catch (const MessageError &e) {
+        kovrel::showError(e.message());
+    }
 }
 
 void SaleArea::reportScannedRow(SaleRowBox *row) {

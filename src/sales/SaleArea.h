@@ -6,6 +6,7 @@
 #include "ui/WorkArea.h"
 
 #include <QList>
+#include <QPointer>
 #include <optional>
 #include <utility>
 
@@ -27,6 +28,7 @@ class SerialNumbersDialog;
 class InstalmentsDialog;
 class InvoiceNumberDialog;
 class SaleService;
+class QuickComponentSearch;
 
 // The sale work area (panelOut): a sale composed row by row, by choice or by scanned bar
 // code, for a customer, with the taxes of the installation, instalments, serial numbers and
@@ -60,6 +62,10 @@ public:
 
     // The steps behind the controls, for the keyboard and for tests.
     void recalcSaleTotals();
+    // Ctrl+Z: takes back the last row step (a component placed, or a scan that raised a
+    // quantity); false when there is none left.
+    bool takeBackLastRowStep();
+    QuickComponentSearch *quickSearch() const { return m_quickSearch; }
     void saveSale();
     void deleteSale();
     void printSale();
@@ -93,6 +99,8 @@ private:
     void takeComponentPrice(SaleRowBox *row, const Component &component);
     void placeScannedComponent(SaleRowBox *row, const Component &component);
     void reportScannedRow(SaleRowBox *row);
+    void rememberRowStep(SaleRowBox *row, int quantityBefore);
+    void addSearchedComponent(int componentId);
     void chooseCustomer();
     void updateDueDate();
     void rememberVatPercent();
@@ -134,6 +142,7 @@ private:
     QLineEdit *m_configName = nullptr;
     QLabel *m_configNameCaption = nullptr;
     QPushButton *m_barcode = nullptr;
+    QuickComponentSearch *m_quickSearch = nullptr;
 
     QFrame *m_customerPanel = nullptr;
     QLineEdit *m_customer = nullptr;
@@ -197,6 +206,14 @@ private:
     int m_customerId = SaleCustomer::none;
     int m_customerStamp = 0;
     bool m_rowsChanged = true;
+    // The rows in the order the clerk filled them, for Ctrl+Z; a quantity of 0 before means
+    // the row was empty or held another component.
+    struct RowStep {
+        QPointer<SaleRowBox> row;
+        int componentId;
+        int quantityBefore;
+    };
+    QList<RowStep> m_rowSteps;
     bool m_fillingInstalments = false;
     bool m_changedByUser = false;    // rows chosen or changed by the user since the sale was shown
     SaleCustomer m_customerAsChosen; // the chosen customer's texts when chosen or loaded

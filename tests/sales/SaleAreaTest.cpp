@@ -1,7 +1,9 @@
 #include "sales/SaleArea.h"
+#include "sales/QuickComponentSearch.h"
 
 #include "catalogue/ComponentService.h"
 #include "catalogue/CustomerService.h"
+#include "catalogue/NamedListService.h"
 #include "controls/LcdLabel.h"
 #include "controls/RebateMarker.h"
 #include "controls/SaleRowBox.h"
@@ -19,6 +21,7 @@
 #include "support/TestInstallation.h"
 #include "ui/Messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -526,6 +529,77 @@ TEST_F(SaleAreaTest, AskedPricesAndInvoiceNumbersComeBeforeTheSave) {
     click("btnOutProdaj");
     EXPECT_EQ(inst.db().scalar("SELECT out_sifra FROM comp_out").toString(), "F-17");
     EXPECT_EQ(dialogs.openedDialogs.first(), "InvoiceNumberDialog");
+}
+
+// The search as you type finds by name, bar code or manufacturer over the whole catalogue;
+// Down and Enter add the highlighted component as a row, and the field is ready again.
+TEST_F(SaleAreaTest, TheSearchAsYouTypeAddsTheChosenComponentAsARow) {
+    const int maker = ManufacturerService(inst.db()).insertManufacturer("Kingmax");
+    inst.lookups().loadTableStamps();
+    inst.lookups().refreshManufacturers();
+    inst.db().run("UPDATE component SET f_proizvodjac_Id=:m WHERE comp_id=:id",
+                  {{"m", maker}, {"id", ram}});
+    openSale().show();
+    area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+    QuickComponentSearch *search = area->quickSearch();
+    QTest::keyClick(search, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    const auto found = [&](const char *typed) {
+        search->clear();
+        QTest::keyClicks(search, typed);
+        search->searchNow();
+        QStringList names;
+        for (int i = 0; i < search->resultList()->count(); ++i)
+            names << search->resultList()->item(i)->text().section("   ", 0, 0);
+        return names;
+    };
+    EXPECT_EQ(found("tb"), (QStringList{"HDD 2TB", "SSD 1TB"}));
+    EXPECT_EQ(found("22"), QStringList{"HDD 2TB"});
+    EXPECT_EQ(found("king"), QStringList{"DDR4 8GB"});
+    EXPECT_EQ(found("nothing like it"), QStringList{});
+    EXPECT_TRUE(search->resultList()->isHidden());
+
+    found("tb");
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(chosenRows(), QStringList{"cbOut1: SSD 1TB x1"});
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(search->resultList()->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    // Enter right after typing, before the pause ends, takes the first found.
+    QTest::keyClicks(search, "ddr");
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(chosenRows(), (QStringList{"cbOut1: SSD 1TB x1", "cbOut3: DDR4 8GB x1"}));
+}
+
+// Ctrl+Z takes back the rows in the reverse order they were filled: a scan that raised a
+// quantity lowers it again, a placed component leaves its row empty.
+TEST_F(SaleAreaTest, CtrlZTakesBackTheLastRowStep) {
+    openSale().show();
+    area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+    choose("cbOut1", "SSD 1TB");
+    scan("333");
+    scan("333");
+    scan("222");
+    ASSERT_EQ(chosenRows(),
+              (QStringList{"cbOut1: SSD 1TB x1", "cbOut3: DDR4 8GB x2", "cbOutAll1: HDD 2TB x1"}));
+    SaleRowBox *disks = row("cbOut1");
+    disks->setFocus();
+    const auto undo = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    };
+    undo();
+    EXPECT_EQ(chosenRows(), (QStringList{"cbOut1: SSD 1TB x1", "cbOut3: DDR4 8GB x2"}));
+    undo();
+    EXPECT_EQ(chosenRows(), (QStringList{"cbOut1: SSD 1TB x1", "cbOut3: DDR4 8GB x1"}));
+    EXPECT_EQ(total(), "140.00");
+    undo();
+    undo();
+    EXPECT_TRUE(chosenRows().isEmpty());
+    EXPECT_EQ(total(), "0.00");
+    EXPECT_FALSE(area->takeBackLastRowStep());
 }
 
 } // namespace
