@@ -749,10 +749,16 @@ void MainWindow::logIn() {
 
 // A shop should notice a missing backup long before it needs one.
 void MainWindow::warnWhenBackupIsOverdue() {
-    if (backup::backupOverdue(BackupPlaces::backupFolderOf(m_session->folders()),
-                              QDateTime::currentDateTime()))
-        m_labelInfo->setText(kovrel::lang(
-            475, "There is no backup of the last 7 days: make one under Administration, Backup."));
+    if (!backup::backupOverdue(BackupPlaces::backupFolderOf(m_session->folders()),
+                               QDateTime::currentDateTime()))
+        return;
+    // Only the administrator can open the backup page: anyone else is told whom to ask.
+    m_labelInfo->setText(
+        m_session->adminLoggedIn()
+            ? kovrel::lang(475, "There is no backup of the last 7 days: make one under "
+                                "Administration, Backup.")
+            : kovrel::lang(603, "There is no backup of the last 7 days: please ask the "
+                                "administrator to make one."));
 }
 
 void MainWindow::logOff() {

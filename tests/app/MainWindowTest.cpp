@@ -119,6 +119,15 @@ TEST_F(MainWindowScreen, LoginWarnsOfAnOverdueBackup) {
     EXPECT_NE(info->text(), kovrel::lang(475));
 }
 
+// A clerk cannot open the backup page, so the warning sends him to the administrator.
+TEST_F(MainWindowScreen, AClerkIsToldToAskTheAdministratorForTheOverdueBackup) {
+    inst.addEmployee("mika", "pw", false, true);
+    logIn("mika", "pw");
+    const QString shown = form->findChild<QLabel *>("LabelINFO")->text();
+    EXPECT_EQ(shown, kovrel::lang(603));
+    EXPECT_NE(shown, kovrel::lang(475));
+}
+
 TEST_F(MainWindowScreen, EmployeeSeesOnlySellingAndTheMenuFollowsAfterAnAdministrator) {
     inst.addEmployee("mika", "pw", false, true);
     logIn("admin", "secret");
