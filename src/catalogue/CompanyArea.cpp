@@ -180,6 +180,8 @@ void CompanyArea::buildGrid() {
     addFittedGrid(m_grid);
     kovrel::chooseRowsBy(
         m_grid, [this](int row) { selectRow(row); }, kovrel::RowKeys::MoveChooses);
+    kovrel::chooseFoundRowOnEnter(
+        m_searchText, m_grid, [this] { runSearch(); }, [this](int row) { selectRow(row); });
     kovrel::submitFormByKeys(m_entryForm, m_saveButton, [this] {
         kovrel::clearPanelEdits(m_entryForm);
         m_selectedId = -1;

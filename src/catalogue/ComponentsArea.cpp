@@ -256,6 +256,8 @@ void ComponentsArea::buildGrid() {
     addFittedGrid(m_grid);
     kovrel::chooseRowsBy(
         m_grid, [this](int row) { selectRow(row); }, kovrel::RowKeys::MoveChooses);
+    kovrel::chooseFoundRowOnEnter(
+        m_searchText, m_grid, [this] { runSearch(); }, [this](int row) { selectRow(row); });
 }
 
 void ComponentsArea::connectSearchBar() {

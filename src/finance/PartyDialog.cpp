@@ -167,6 +167,8 @@ void PartyDialog::buildGrid() {
     connect(m_model, &PagedListModel::readFailed, this, &PartyDialog::showPopupError);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { selectRow(current.row()); });
+    kovrel::chooseFoundRowOnEnter(
+        m_searchText, m_grid, [this] { runSearch(); }, [this](int row) { selectRow(row); });
     connect(m_grid, &QTableView::clicked, this,
             [this](const QModelIndex &index) { selectRow(index.row()); });
 }

@@ -59,6 +59,33 @@ private:
     int m_rowAtPress = -1;
 };
 
+class FoundRowFilter : public QObject {
+public:
+    FoundRowFilter(QLineEdit *search, QTableView *grid, std::function<void()> searchNow,
+                   std::function<void(int)> choose)
+        : QObject(search), m_grid(grid), m_searchNow(std::move(searchNow)),
+          m_choose(std::move(choose)) {}
+
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress ||
+            !kovrel::isEnterKey(static_cast<QKeyEvent *>(event)->key()))
+            return false;
+        m_searchNow();
+        const QModelIndex current = m_grid->currentIndex();
+        const int row = current.isValid() ? current.row() : 0;
+        if (m_grid->model() && row < m_grid->model()->rowCount()) {
+            m_grid->selectRow(row);
+            m_choose(row);
+        }
+        return true;
+    }
+
+private:
+    QTableView *m_grid;
+    std::function<void()> m_searchNow;
+    std::function<void(int)> m_choose;
+};
+
 // The fields of a form that Enter walks through, in their tab order.
 QList<QWidget *> entryFields(QWidget *form) {
     QList<QWidget *> fields;
@@ -140,6 +167,13 @@ void kovrel::chooseRowsBy(QTableView *grid, std::function<void(int)> choose, Row
     QObject::connect(grid, &QTableView::clicked, grid,
                      [choose](const QModelIndex &index) { choose(index.row()); });
     grid->installEventFilter(new RowKeyFilter(grid, std::move(choose), keys));
+}
+
+void kovrel::chooseFoundRowOnEnter(QLineEdit *search, QTableView *grid,
+                                   std::function<void()> searchNow,
+                                   std::function<void(int row)> choose) {
+    search->installEventFilter(
+        new FoundRowFilter(search, grid, std::move(searchNow), std::move(choose)));
 }
 
 void kovrel::submitFormByKeys(QWidget *form, QAbstractButton *save, std::function<void()> clear) {

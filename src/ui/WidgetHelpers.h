@@ -43,6 +43,11 @@ bool isEnterKey(int key);
 enum class RowKeys { MoveChooses, EnterChooses };
 void chooseRowsBy(QTableView *grid, std::function<void(int row)> choose, RowKeys keys);
 
+// Enter in a list's search field runs the search typed so far at once and chooses the
+// highlighted row, or the first one found; with nothing found the field keeps its text.
+void chooseFoundRowOnEnter(QLineEdit *search, QTableView *grid, std::function<void()> searchNow,
+                           std::function<void(int row)> choose);
+
 // Enter in one of the form's entry fields moves to the next field; in its last field it
 // presses the save button. Esc anywhere in the form runs clear.
 void submitFormByKeys(QWidget *form, QAbstractButton *save, std::function<void()> clear);

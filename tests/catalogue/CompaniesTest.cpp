@@ -196,6 +196,21 @@ protected:
     std::unique_ptr<CompanyArea> area;
 };
 
+// Enter in the search field searches at once and takes the first company found into the form.
+TEST_P(CompanyScreen, EnterInTheSearchFieldChoosesTheFoundCompany) {
+    enterCompany("Omega", "Novi Sad", "021/1");
+    enterCompany("Delta", "Kragujevac", "034/2");
+    auto *search = edit("edCompSearchString");
+    QTest::keyClicks(search, "ome");
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(gridColumn(0), QStringList{"Omega"});
+    EXPECT_EQ(edit("edCompanyName")->text(), "Omega");
+    search->setText("nobody");
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(search->text(), "nobody");
+    EXPECT_EQ(edit("edCompanyName")->text(), "Omega");
+}
+
 TEST_P(CompanyScreen, CreateSearchSelectChangeDeleteRound) {
     EXPECT_EQ(area->objectName(), "panelCompany");
     EXPECT_EQ(area->screenCode(), 1);
