@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -72,6 +73,15 @@ const QList<int> barcodeScreens = {2, 4, 6, 7, 8, 10};
 const QList<int> scanAnywhereScreens = {4, 6, 7, 8, 10};
 // Screens whose lists the search debounce runs.
 const QList<int> searchScreens = {0, 1, 2, 5, 13, 16, 17};
+
+// The read-only filter and order boxes of the searchable lists change only by selection: a
+// key typed there must not change what a list shows. Drop-downs of the forms take typed
+// letters (the application's keyboard habits).
+bool isListFilter(const QComboBox &combo) {
+    static const QRegularExpression filterNames(
+        QStringLiteral("Search|Sort|^cbPlataRadnik$|^cbPregledInCompany$"));
+    return filterNames.match(combo.objectName()).hasMatch();
+}
 
 struct MenuItemSpec {
     const char *name;
@@ -496,7 +506,7 @@ void MainWindow::buildRemainingWorkAreas() {
         // The login fields hold no work: leaving them unsent loses nothing.
         area->trackUserInput();
         for (QComboBox *combo : area->findChildren<QComboBox *>())
-            if (!combo->isEditable() && !combo->inherits("SaleRowBox"))
+            if (!combo->isEditable() && isListFilter(*combo))
                 kovrel::discardTypedKeys(combo);
         area->fitGrids(width() - 20);
         layoutWorkArea(area);

@@ -74,7 +74,8 @@ void KeyboardHabits::keepCharactersFromTypeAhead(QComboBox *box, const QString &
 // "Intel Core" typed quickly would choose an entry starting with "Core".
 bool KeyboardHabits::typeAhead(QObject *watched, const QKeyEvent &key) {
     auto *box = qobject_cast<QComboBox *>(watched);
-    if (!box || box->isEditable() || !box->isEnabled() || box->view()->isVisible())
+    if (!box || box->isEditable() || !box->isEnabled() || box->view()->isVisible() ||
+        box->property(kovrel::discardsTypedKeysProperty).toBool())
         return false;
     const bool searching = m_typedInto == box && m_sinceLastLetter.isValid() &&
                            m_sinceLastLetter.elapsed() <= QApplication::keyboardInputInterval();

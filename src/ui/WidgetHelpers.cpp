@@ -251,6 +251,7 @@ QString kovrel::withMnemonic(const QString &caption, QString &takenLetters) {
 }
 
 void kovrel::discardTypedKeys(QComboBox *combo) {
+    combo->setProperty(kovrel::discardsTypedKeysProperty, true);
     combo->installEventFilter(new TypedKeyFilter(combo));
 }
 

@@ -32,6 +32,7 @@ int selectedComboId(const QComboBox *combo);
 
 // A read-only list combo box discards every typed key, so it changes only by selection.
 void discardTypedKeys(QComboBox *combo);
+inline constexpr char discardsTypedKeysProperty[] = "discardsTypedKeys";
 
 // Return or the keypad's Enter.
 bool isEnterKey(int key);

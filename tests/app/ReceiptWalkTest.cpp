@@ -205,7 +205,8 @@ TEST_F(ReceiptWalk, AFastBurstThatIsNoBarCodeReachesTheFieldAsTyped) {
         << price->text().toStdString();
 }
 
-// Lists of companies and groups follow typed letters on the screens themselves.
+// The company and group drop-downs of the forms follow typed letters; the lists' filters do
+// not.
 TEST_F(ReceiptWalk, TypedLettersChooseTheCompanyAndTheGroup) {
     click("btnMenuIn");
     auto *company = childNamed<QComboBox>(form.get(), "cbInCompany");
@@ -216,6 +217,11 @@ TEST_F(ReceiptWalk, TypedLettersChooseTheCompanyAndTheGroup) {
     auto *group = childNamed<QComboBox>(form.get(), "cbCompGroup");
     QTest::keyClicks(group, "me");
     EXPECT_EQ(group->currentText(), "Memory");
+    // A list's filter changes only by selection: typing there must not change the list.
+    auto *filter = childNamed<QComboBox>(form.get(), "cbComponentSearchGroupName");
+    const QString shown = filter->currentText();
+    QTest::keyClicks(filter, "me");
+    EXPECT_EQ(filter->currentText(), shown);
 }
 
 } // namespace
