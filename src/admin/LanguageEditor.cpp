@@ -43,7 +43,7 @@ int storedCharSet() {
 // Fields of the editor hold no work of their own: the table holds the translations.
 QLineEdit *editorField(QWidget *parent, const char *name) {
     auto *edit = named<QLineEdit>(parent, name);
-    edit->setProperty("notUserInput", true);
+    kovrel::markAsSearchField(edit);
     return edit;
 }
 

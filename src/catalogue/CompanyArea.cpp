@@ -135,6 +135,7 @@ void CompanyArea::buildSearchBar() {
     m_searchLabel = namedLabel("Label15", m_searchBar);
     m_searchText = new QLineEdit(m_searchBar);
     m_searchText->setObjectName(QStringLiteral("edCompSearchString"));
+    kovrel::markAsSearchField(m_searchText);
     m_searchText->setMaxLength(150);
     kovrel::setTag(m_searchText, -1);
     m_searchFieldLabel = namedLabel("Label16", m_searchBar);
@@ -359,4 +360,8 @@ void CompanyArea::printList() {
                                               "City", "Mobile", "Fax", "Email", "Webcity"},
                                              rows));
     });
+}
+
+QAbstractButton *CompanyArea::formSaveButton() const {
+    return m_saveButton;
 }

@@ -27,6 +27,7 @@ public:
     int selectedId() const { return m_selectedId; }
 
 protected:
+    QAbstractButton *formSaveButton() const override;
     QWidget *firstEntryField() const override;
 
 private:

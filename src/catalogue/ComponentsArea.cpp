@@ -192,6 +192,7 @@ void ComponentsArea::buildForm() {
 void ComponentsArea::buildSearchBar() {
     m_searchPanel = named<QFrame>(this, "panelComponentSearch");
     m_searchText = named<QLineEdit>(m_searchPanel, "edComponentSearchString");
+    kovrel::markAsSearchField(m_searchText);
     m_searchText->setMaxLength(150);
     m_searchField = lookupCombo(m_searchPanel, "cbComponentSearchField");
     m_searchGroup = lookupCombo(m_searchPanel, "cbComponentSearchGroupName");
@@ -505,4 +506,8 @@ void ComponentsArea::printList() {
             componentListReport(shopLogo(Session::instance().folders().program)),
             ReportData({"Comp_name", "Number", "Buy_price", "Sell_price", "Group_name"}, rows));
     });
+}
+
+QAbstractButton *ComponentsArea::formSaveButton() const {
+    return m_save;
 }

@@ -35,6 +35,7 @@ public:
     int selectedComponentId() const { return m_selectedId; }
 
 protected:
+    QAbstractButton *formSaveButton() const override;
     QWidget *firstEntryField() const override;
 
 private:

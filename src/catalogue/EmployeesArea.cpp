@@ -204,6 +204,7 @@ void EmployeesArea::buildSearchBar() {
     };
     m_searchText = new QLineEdit(m_search);
     m_searchText->setObjectName(QStringLiteral("edEmployeeSearchString"));
+    kovrel::markAsSearchField(m_searchText);
     kovrel::setTag(m_searchText, -1);
     m_searchField = new QComboBox(m_search);
     m_searchField->setObjectName(QStringLiteral("cbEmployeeSearchFieldName"));
@@ -467,4 +468,8 @@ void EmployeesArea::printList() {
             ReportData({"First_name", "Last_name", "Username", "Phone", "Email", "Address", "City"},
                        rows));
     });
+}
+
+QAbstractButton *EmployeesArea::formSaveButton() const {
+    return m_save;
 }

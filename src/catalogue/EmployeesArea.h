@@ -38,6 +38,7 @@ signals:
     void programMustEnd(const QString &message);
 
 protected:
+    QAbstractButton *formSaveButton() const override;
     QWidget *firstEntryField() const override;
 
 private:

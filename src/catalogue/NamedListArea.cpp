@@ -236,3 +236,7 @@ void NamedListArea::deleteSelected() {
         },
         [&] { reselectAfterChange(keptRow); });
 }
+
+QAbstractButton *NamedListArea::formSaveButton() const {
+    return m_saveButton;
+}

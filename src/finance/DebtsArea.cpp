@@ -187,6 +187,7 @@ QWidget *DebtsArea::buildSearchPanel() {
     m_searchPanel = named(new QFrame(this), "panelDugSearch");
     auto *row = new QHBoxLayout(m_searchPanel);
     m_searchDescription = named(new QLineEdit(m_searchPanel), "edDugTraziOpis");
+    kovrel::markAsSearchField(m_searchDescription);
     kovrel::setTag(m_searchDescription, -1);
     const QDate today = QDate::currentDate();
     m_from =
@@ -410,4 +411,8 @@ void DebtsArea::printCard() {
                                                  QDateTime::currentDateTime(), totals),
                                   ReportData({"Datum", "opis", "Dugovanje", "Potraznja"}, rows));
     });
+}
+
+QAbstractButton *DebtsArea::formSaveButton() const {
+    return m_save;
 }

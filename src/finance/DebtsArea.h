@@ -46,6 +46,7 @@ public:
     void editParties();
 
 protected:
+    QAbstractButton *formSaveButton() const override;
     QWidget *firstEntryField() const override;
 
 private:

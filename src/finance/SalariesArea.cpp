@@ -251,3 +251,7 @@ void SalariesArea::recordPayment() {
     m_amount->setText(QStringLiteral("0"));
     kovrel::showNotice(kovrel::lang(savedLine));
 }
+
+QAbstractButton *SalariesArea::formSaveButton() const {
+    return m_save;
+}

@@ -35,6 +35,9 @@ public:
     PaymentModel *paymentModel() const { return m_paymentModel; }
     void recordPayment();
 
+protected:
+    QAbstractButton *formSaveButton() const override;
+
 private:
     QWidget *buildUpperPanel();
     QWidget *buildLowerPanel();

@@ -100,6 +100,7 @@ QWidget *SoldComponentsArea::buildFilterPanel() {
     m_from = finance::dayPicker(panel, "dtPregledOd", QDate(today.year(), today.month(), 1));
     m_to = finance::dayPicker(panel, "dtPregledDo", today);
     m_name = named(new QLineEdit(panel), "edPregledProdatihComponentname");
+    kovrel::markAsSearchField(m_name);
     kovrel::setTag(m_name, -1);
     m_perSale = named(new QCheckBox(panel), "checkProdatoPrikaziRacune");
     m_chartOn = named(new QCheckBox(panel), "checkProdatoGrafikon");

@@ -302,6 +302,7 @@ void ReceiptArea::openArea() {
 }
 
 void ReceiptArea::resetReceiptScreen() {
+    m_rowsChangedByUser = false;
     m_creator->setText(creatorCaption(Session::instance().currentUser()));
     m_draft.clear();
     showReceiptTotal();
@@ -351,12 +352,33 @@ void ReceiptArea::openStoredReceipt(int receiptId) {
         forgetUserInput();
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
-        emit workAreaRequested(overviewPanel, 5, 3);
+        openOverviewAfterWork();
     }
 }
 
+// After a save or delete nothing is left to ask about on the way out.
 void ReceiptArea::openNewReceipt() {
+    forgetWork();
     emit workAreaRequested(objectName(), newReceiptScreen, titleLine());
+}
+
+void ReceiptArea::openOverviewAfterWork() {
+    forgetWork();
+    emit workAreaRequested(overviewPanel, 5, 3);
+}
+
+void ReceiptArea::forgetWork() {
+    m_rowsChangedByUser = false;
+    forgetUserInput();
+}
+
+bool ReceiptArea::hasUnsavedWork() const {
+    return m_rowsChangedByUser || hasUnsavedInput();
+}
+
+bool ReceiptArea::saveWork() {
+    saveReceipt();
+    return !hasUnsavedWork();
 }
 
 // --- the component list and the row editors ---
@@ -458,6 +480,7 @@ bool ReceiptArea::storeRow() {
     }
     m_draft.storeRow({kovrel::selectedComboId(m_component), m_component->currentText(),
                       m_quantity->value(), *price, m_price->text().trimmed()});
+    m_rowsChangedByUser = true;
     showReceiptTotal();
     showGrid();
     endRowEditing();
@@ -492,6 +515,7 @@ void ReceiptArea::selectRow(int row) {
 
 void ReceiptArea::deleteEditedRow() {
     m_draft.deleteEditedRow();
+    m_rowsChangedByUser = true;
     showGrid();
     endRowEditing();
     m_quantity->setValue(0);
@@ -603,12 +627,12 @@ void ReceiptArea::deleteReceipt() {
     } catch (const RowChangedError &e) {
         // Deleted meanwhile by another workstation: the overview shows what is left.
         kovrel::showError(e.message());
-        emit workAreaRequested(overviewPanel, 5, 3);
+        openOverviewAfterWork();
         return;
     } catch (const UserError &e) {
         kovrel::showError(e.message());
         return;
     }
-    emit workAreaRequested(overviewPanel, 5, 3);
+    openOverviewAfterWork();
     kovrel::showNotice(kovrel::lang(377, "Goods receipt deleted: no. ") + number);
 }

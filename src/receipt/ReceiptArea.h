@@ -36,6 +36,9 @@ public:
     void openStoredReceipt(int receiptId);
     void applyLanguage() override;
     void showScannedComponent(const Component &component) override;
+    // Rows stored or deleted, or fields typed, since the receipt was shown.
+    bool hasUnsavedWork() const override;
+    bool saveWork() override;
 
     // -1 while a new receipt is entered.
     int currentReceiptId() const { return m_receiptId; }
@@ -76,6 +79,8 @@ private:
     void deleteReceipt();
     void printReceipt(int receiptId);
     void openNewReceipt();
+    void openOverviewAfterWork();
+    void forgetWork();
 
     ReceiptService service() const;
 
@@ -110,4 +115,5 @@ private:
 
     int m_receiptId = -1;
     ReceiptDraft m_draft;
+    bool m_rowsChangedByUser = false;
 };

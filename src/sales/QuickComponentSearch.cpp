@@ -24,6 +24,7 @@ QString entryText(const ComponentListRow &row) {
 QuickComponentSearch::QuickComponentSearch(QWidget *listParent, QWidget *parent)
     : QLineEdit(parent), m_list(new QListWidget(listParent)), m_pause(new QTimer(this)) {
     setObjectName(QStringLiteral("edOutSearch"));
+    kovrel::markAsSearchField(this);
     setMaxLength(100);
     setClearButtonEnabled(true);
     m_list->setObjectName(QStringLiteral("lstOutSearch"));

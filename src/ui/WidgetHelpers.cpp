@@ -250,6 +250,10 @@ QString kovrel::withMnemonic(const QString &caption, QString &takenLetters) {
     return text;
 }
 
+void kovrel::markAsSearchField(QLineEdit *field) {
+    field->setProperty("notUserInput", true);
+}
+
 void kovrel::discardTypedKeys(QComboBox *combo) {
     combo->setProperty(kovrel::discardsTypedKeysProperty, true);
     combo->installEventFilter(new TypedKeyFilter(combo));

@@ -32,6 +32,9 @@ int selectedComboId(const QComboBox *combo);
 
 // A read-only list combo box discards every typed key, so it changes only by selection.
 void discardTypedKeys(QComboBox *combo);
+// A field whose text finds rather than stores (a search, a tool's field): leaving it typed
+// loses no work.
+void markAsSearchField(QLineEdit *field);
 inline constexpr char discardsTypedKeysProperty[] = "discardsTypedKeys";
 
 // Return or the keypad's Enter.

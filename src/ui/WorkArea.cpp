@@ -4,6 +4,7 @@
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -101,6 +102,17 @@ bool WorkArea::hasUnsavedInput() const {
         if (document->isModified())
             return true;
     return false;
+}
+
+bool WorkArea::hasUnsavedWork() const {
+    return formSaveButton() && hasUnsavedInput();
+}
+
+bool WorkArea::saveWork() {
+    QAbstractButton *save = formSaveButton();
+    if (save && save->isVisible() && save->isEnabled())
+        save->click();
+    return !hasUnsavedWork();
 }
 
 void WorkArea::forgetUserInput() {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
+
 class Component;
 class QTableView;
 
@@ -61,9 +63,10 @@ public:
     // Work on the area that leaving it would lose (a sale being made, firm data typed): the
     // main window asks Save / Discard / Cancel before another area opens or the program ends.
     // Areas that hold no such work keep the default, none.
-    virtual bool hasUnsavedWork() const { return false; }
+    // By default: text typed into the fields of a form that has a save button.
+    virtual bool hasUnsavedWork() const;
     // Saves that work as the area's own save does; true when nothing is left unsaved.
-    virtual bool saveWork() { return !hasUnsavedWork(); }
+    virtual bool saveWork();
 
 signals:
     // A search field changed: the main window restarts its debounce timer.
@@ -78,6 +81,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The button that stores the area's form; none for areas without one.
+    virtual QAbstractButton *formSaveButton() const { return nullptr; }
     // Grids fitted by fitGrids (registered by the subclass).
     void addFittedGrid(QTableView *grid) { m_fittedGrids.append(grid); }
     // Fits the grids again to the width they were fitted to last (after their columns changed).

@@ -539,24 +539,36 @@ TEST_F(ShownMainWindow, QuittingWithUnsavedInputAsksFirst) {
     QTest::keyClicks(name, "Cables");
     auto *quit = form->findChild<QToolButton *>("btnQuit");
 
-    dialogs.yesNoAnswers.enqueue(false);
-    quit->click();
-    ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions.last(), kovrel::lang(501));
+    quit->click(); // unanswered: Cancel
+    ASSERT_EQ(dialogs.unsavedWorkQuestions.size(), 1);
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.last(), kovrel::lang(500));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(name->text(), "Cables");
 
-    dialogs.yesNoAnswers.enqueue(false);
     form->findChild<QAction *>("Exit1")->trigger();
-    EXPECT_EQ(dialogs.questions.size(), 2);
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 2);
     EXPECT_TRUE(form->isVisible());
 
-    // Saved: the form is empty again and quitting asks nothing.
-    form->findChild<QPushButton *>("btnSaveGroup")->click();
-    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    // Save stores the typed group, then the program ends.
+    dialogs.unsavedWorkAnswers.enqueue(Dialogs::UnsavedWork::Save);
     quit->click();
-    EXPECT_EQ(dialogs.questions.size(), 2);
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
     EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM grupe WHERE group_name='Cables'").toInt(), 1);
+}
+
+// A form's typed input is work like a sale: leaving its area for another asks too.
+TEST_F(ShownMainWindow, LeavingAFormWithTypedInputAsksAndDiscardLeaves) {
+    logIn("admin", "secret");
+    form->findChild<QToolButton *>("btnMenuKompanije")->click();
+    QTest::keyClicks(form->findChild<QLineEdit *>("edCompanyName"), "Acme");
+    form->findChild<QToolButton *>("btnMenuGroup")->click();
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 1);
+    EXPECT_EQ(form->visibleWorkArea()->objectName(), "panelCompany");
+    dialogs.unsavedWorkAnswers.enqueue(Dialogs::UnsavedWork::Discard);
+    form->findChild<QToolButton *>("btnMenuGroup")->click();
+    EXPECT_EQ(form->visibleWorkArea()->objectName(), "panelGroup");
+    EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM company").toInt(), 0);
 }
 
 // Another area's key during a sale asks first; Cancel (what Enter and Esc answer) keeps the
@@ -608,19 +620,19 @@ TEST_F(ShownMainWindow, LeavingASaleByAKeyAsksSaveDiscardOrCancel) {
     EXPECT_EQ(form->currentScreen(), 9);
 }
 
-TEST_F(ShownMainWindow, QuittingAfterAnsweringYesOrWithoutInputEndsAtOnce) {
+TEST_F(ShownMainWindow, QuittingAfterAnsweringDiscardOrWithoutInputEndsAtOnce) {
     logIn("admin", "secret");
     form->findChild<QToolButton *>("btnMenuKompanije")->click();
     QTest::keyClicks(form->findChild<QLineEdit *>("edCompanyName"), "Acme");
-    dialogs.yesNoAnswers.enqueue(true);
+    dialogs.unsavedWorkAnswers.enqueue(Dialogs::UnsavedWork::Discard);
     form->findChild<QToolButton *>("btnQuit")->click();
-    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 1);
     EXPECT_FALSE(form->isVisible());
 
     form->show();
     form->findChild<QToolButton *>("btnMenuKompanije")->click(); // opening forgets the input
     form->findChild<QToolButton *>("btnQuit")->click();
-    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 1);
     EXPECT_FALSE(form->isVisible());
 }
 
