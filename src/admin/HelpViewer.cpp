@@ -66,5 +66,5 @@ void HelpViewer::showInWindow(const QString &pagePath) {
 }
 
 void HelpViewer::reportMissing(const QString &path) {
-    Dialogs::current().showPlainMessage(QStringLiteral("ERROR:Can not find help file ") + path);
+    Dialogs::current().showPlainMessage(kovrel::lang(594).arg(path));
 }

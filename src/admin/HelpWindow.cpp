@@ -1,5 +1,6 @@
 #include "admin/HelpWindow.h"
 
+#include "lang/LanguageTable.h"
 #include "ui/WidgetHelpers.h"
 
 #include <QDesktopServices>
@@ -63,7 +64,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frame
     m_close = kovrel::titleBarButton(m_title, "btnClose", QStringLiteral("x"));
     m_maximize = kovrel::titleBarButton(m_title, "btnMaximize", QStringLiteral("□"));
     m_maximize->setCheckable(true);
-    m_maximize->setToolTip(QStringLiteral("Maximize"));
+    m_maximize->setToolTip(kovrel::lang(598));
     connect(m_close, &QToolButton::clicked, this, &QWidget::hide);
     connect(m_maximize, &QToolButton::toggled, this,
             [this](bool on) { on ? showMaximized() : showNormal(); });

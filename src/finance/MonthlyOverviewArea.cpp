@@ -154,6 +154,8 @@ void MonthlyOverviewArea::applyLanguage() {
     m_model->setColumns(finance::titledColumns(columnTitles, {TurnoverColumn, ProfitColumn}));
     fillMonths(m_firstMonth);
     fillMonths(m_lastMonth);
+    if (m_employee->count() > 0)
+        m_employee->setItemText(0, kovrel::allEntryText());
 }
 
 void MonthlyOverviewArea::fillEmployees() {

@@ -184,6 +184,8 @@ void SalariesArea::applyLanguage() {
     m_export->setText(kovrel::lang(247));
     m_salaryModel->setColumns(finance::titledColumns({120, 107}, {1}));
     m_paymentModel->setColumns(finance::titledColumns({120, 24, 25, 107}, {3}));
+    if (m_employee->count() > 0)
+        m_employee->setItemText(0, kovrel::allEntryText());
 }
 
 void SalariesArea::fillEmployees() {
