@@ -61,7 +61,7 @@ void HelpViewer::showInWindow(const QString &pagePath) {
     } else if (m_window->parentWidget() != owner) {
         m_window->setParent(owner, m_window->windowFlags());
     }
-    m_window->setCloseHint(kovrel::lang(232));
+    m_window->applyLanguage();
     m_window->showPage(pagePath);
 }
 

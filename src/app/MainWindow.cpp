@@ -112,7 +112,10 @@ const QList<MenuSpec> menuLayout = {
       {"Firmrecepient1", 189, "Firm recepient"},
       {"Loadfirmlogo1", 190, "Load firm logo"},
       {"Importdata1", 425, "Import data"}}},
-    {"labMenuAbout", 179, "About", {{"Aboutprogram1", -1, "About program"}, {"Exit1", -1, "Exit"}}},
+    {"labMenuAbout",
+     179,
+     "About",
+     {{"Aboutprogram1", 113, "About program"}, {"Exit1", 50, "Exit"}}},
 };
 
 // Administration pages opened by menu items.
