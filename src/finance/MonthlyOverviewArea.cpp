@@ -9,6 +9,7 @@
 #include "finance/FinanceWidgets.h"
 #include "finance/OverviewChart.h"
 #include "ui/LanguageLabel.h"
+#include "ui/LookupCombos.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
@@ -154,13 +155,12 @@ void MonthlyOverviewArea::applyLanguage() {
     m_model->setColumns(finance::titledColumns(columnTitles, {TurnoverColumn, ProfitColumn}));
     fillMonths(m_firstMonth);
     fillMonths(m_lastMonth);
-    if (m_employee->count() > 0)
-        m_employee->setItemText(0, kovrel::allEntryText());
 }
 
 void MonthlyOverviewArea::fillEmployees() {
     m_employee->clear();
-    m_employee->addItem(kovrel::allEntryText(), MonthlyFilter::allEmployees);
+    static_assert(MonthlyFilter::allEmployees == -1234, "the id of the \"all\" entry");
+    kovrel::addAllEntry(m_employee);
     for (const LookupEntry &entry : Session::instance().db().loadEmployeeNames())
         m_employee->addItem(entry.name, entry.id);
     m_employee->setCurrentIndex(0);

@@ -9,6 +9,7 @@
 #include "finance/FinanceWidgets.h"
 #include "lang/LanguageTable.h"
 #include "ui/LanguageLabel.h"
+#include "ui/LookupCombos.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
@@ -184,14 +185,13 @@ void SalariesArea::applyLanguage() {
     m_export->setText(kovrel::lang(247));
     m_salaryModel->setColumns(finance::titledColumns({120, 107}, {1}));
     m_paymentModel->setColumns(finance::titledColumns({120, 24, 25, 107}, {3}));
-    if (m_employee->count() > 0)
-        m_employee->setItemText(0, kovrel::allEntryText());
 }
 
 void SalariesArea::fillEmployees() {
     const QSignalBlocker blocker(m_employee);
     m_employee->clear();
-    m_employee->addItem(kovrel::allEntryText(), PaymentFilter::allEmployees);
+    static_assert(PaymentFilter::allEmployees == -1234, "the id of the \"all\" entry");
+    kovrel::addAllEntry(m_employee);
     for (const LookupEntry &entry : Session::instance().db().loadEmployeeNames())
         m_employee->addItem(entry.name, entry.id);
     m_employee->setCurrentIndex(0);

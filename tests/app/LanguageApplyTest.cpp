@@ -3,6 +3,7 @@
 #include "catalogue/CustomerDialog.h"
 #include "core/InitFile.h"
 #include "data/Session.h"
+#include "lang/LanguageFile.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "print/PrintSetupDialog.h"
