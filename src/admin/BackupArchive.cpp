@@ -1,6 +1,7 @@
 #include "admin/BackupArchive.h"
 
 #include "data/ConnectString.h"
+#include "lang/LanguageTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,13 +132,13 @@ bool isConnectionFileName(const QString &entryName) {
 QString restoreRefusalOf(const QString &entryName, bool folder) {
     const QString name = withoutTrailingSeparators(entryName);
     if (isJournalName(name))
-        return QStringLiteral("The entry \"%1\" is a journal of the database.").arg(entryName);
+        return kovrel::lang(514).arg(entryName);
     if (folder || name != entryName)
-        return QStringLiteral("The entry \"%1\" is a folder.").arg(entryName);
+        return kovrel::lang(515).arg(entryName);
     if (name.contains(u'/') || name.contains(u'\\'))
-        return QStringLiteral("The entry \"%1\" lies in a subfolder.").arg(entryName);
+        return kovrel::lang(516).arg(entryName);
     if (name.endsWith(QLatin1String(replacedSuffix)))
-        return QStringLiteral("The entry \"%1\" is a file a restore keeps aside.").arg(entryName);
+        return kovrel::lang(517).arg(entryName);
     return {};
 }
 

@@ -159,7 +159,7 @@ void BackupPage::refreshList() {
         }
     } catch (const MessageError &e) {
         m_list->setRowCount(1);
-        Dialogs::current().showPlainMessage(e.message());
+        kovrel::showError(e.message());
     }
 }
 
@@ -226,7 +226,8 @@ void BackupPage::restore() {
     kovrel::showNotice(lang(142, "Data restored from the backup."));
     QStringList notes = restored.notes;
     notes << restoredNotice();
-    Dialogs::current().showPlainMessage(notes.join(u'\n'));
+    // In the program's own box, like every other message of the backup page.
+    Dialogs::current().showWarning(notes.join(u'\n'));
     QCoreApplication::exit(0);
 }
 
@@ -235,7 +236,7 @@ void BackupPage::deleteBackup() {
     if (!archive.isEmpty() && Dialogs::current().askYesNo(deleteQuestion(archive))) {
         const QString path = QDir(places().backupFolder).filePath(archive);
         if (QFile::exists(path) && !QFile::remove(path))
-            kovrel::showError(QStringLiteral("Cannot delete %1.").arg(path));
+            kovrel::showError(lang(534).arg(path));
     }
     refreshList();
 }

@@ -36,7 +36,7 @@ QString temporaryFolderBeside(const QString &folder, const char *purpose) {
 
 void requireTemporaryFolder(const QTemporaryDir &dir) {
     if (!dir.isValid())
-        throw UserError(QStringLiteral("Cannot create a temporary folder: ") + dir.errorString());
+        throw UserError(lang(502).arg(dir.errorString()));
 }
 
 void removeKept(const QString &kept) {
@@ -56,12 +56,12 @@ void replaceInOneRename(const QString &replacement, const QString &target) {
     const QByteArray from = QFile::encodeName(replacement), to = QFile::encodeName(target),
                      keptName = QFile::encodeName(kept);
     if (old.isDir() && ::rename(to.constData(), keptName.constData()) != 0)
-        throw UserError(QStringLiteral("Cannot move %1 aside.").arg(target));
+        throw UserError(lang(503).arg(target));
     if (old.isFile() && ::link(to.constData(), keptName.constData()) != 0 &&
         !QFile::copy(target, kept))
-        throw UserError(QStringLiteral("Cannot keep a copy of %1.").arg(target));
+        throw UserError(lang(504).arg(target));
     if (::rename(from.constData(), to.constData()) != 0)
-        throw UserError(QStringLiteral("Cannot put %1 in place.").arg(target));
+        throw UserError(lang(505).arg(target));
 }
 
 QString withReason(int line, const char *builtIn, const QString &reason) {
@@ -76,8 +76,8 @@ QMap<QString, qint64> rowCounts(FileConnection &connection) {
         const QVariant count = connection.value(
             QStringLiteral("SELECT count(*) FROM %1").arg(SqlDialect::quotedName(name)));
         if (!count.isValid())
-            throw UserError(withReason(422, "The database in the archive is damaged: ",
-                                       QStringLiteral("table %1 cannot be read.").arg(name)));
+            throw UserError(
+                withReason(422, "The database in the archive is damaged: ", lang(506).arg(name)));
         counts.insert(name, count.toLongLong());
     }
     return counts;
@@ -111,11 +111,9 @@ QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file) {
     const QVariant verdict = connection.value(QStringLiteral("PRAGMA integrity_check"));
     if (verdict.toString() != QLatin1String("ok"))
         throw UserError(withReason(422, "The database in the archive is damaged: ",
-                                   verdict.isValid() ? verdict.toString()
-                                                     : QStringLiteral("it is no database.")));
+                                   verdict.isValid() ? verdict.toString() : lang(507)));
     if (connection.value(QStringLiteral("PRAGMA application_id")).toInt() != schema::applicationId)
-        throw UserError(withReason(422, "The database in the archive is damaged: ",
-                                   QStringLiteral("it is not a database of this program.")));
+        throw UserError(withReason(422, "The database in the archive is damaged: ", lang(508)));
     if (connection.value(QStringLiteral("PRAGMA user_version")).toInt() > schema::currentVersion)
         throw UserError(lang(423, "The database in the archive was made by a newer version of "
                                   "Kovrel."));
@@ -182,17 +180,14 @@ void BackupService::verifyArchive(const QString &archive, const QString &checkFo
     const QMap<QString, qint64> counts = checkDatabaseFile(copy);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         if (counts.value(it.key(), -1) != it.value())
-            throw UserError(QStringLiteral("table %1 holds %2 rows in the archive instead of %3.")
-                                .arg(it.key())
-                                .arg(counts.value(it.key(), -1))
-                                .arg(it.value()));
+            throw UserError(
+                lang(509).arg(it.key()).arg(counts.value(it.key(), -1)).arg(it.value()));
 }
 
 QString BackupService::makeVerifiedArchive(const Snapshot &snapshotInto, const Progress &progress,
                                            const Confirm &confirmOverwrite) {
     if (!QDir().mkpath(m_places.backupFolder))
-        throw UserError(
-            QStringLiteral("Cannot create the backup folder %1.").arg(m_places.backupFolder));
+        throw UserError(lang(510).arg(m_places.backupFolder));
     const QString archive =
         QDir(m_places.backupFolder).filePath(backup::archiveName(QDateTime::currentDateTime()));
     if (QFileInfo::exists(archive) &&
@@ -225,7 +220,7 @@ QString BackupService::makeVerifiedArchive(const Snapshot &snapshotInto, const P
     QFile::remove(archive);
     if (!QFile::rename(unfinished, archive)) {
         QFile::remove(unfinished);
-        throw UserError(QStringLiteral("Cannot write the archive %1.").arg(archive));
+        throw UserError(lang(511).arg(archive));
     }
     return archive;
 }
@@ -264,13 +259,13 @@ QString BackupService::keepRawCopy() {
     const QString folder =
         QDir(m_places.backupFolder).filePath(stem + QStringLiteral(".damaged-database"));
     if (!QDir().mkpath(folder))
-        throw UserError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+        throw UserError(lang(512).arg(folder));
     const QDir source(m_places.databaseFolder);
     for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
         const QString name = databaseName() + suffix;
         if (QFileInfo::exists(source.filePath(name)) &&
             !QFile::copy(source.filePath(name), QDir(folder).filePath(name)))
-            throw UserError(QStringLiteral("Cannot copy %1 to %2.").arg(name, folder));
+            throw UserError(lang(513).arg(name, folder));
     }
     return folder;
 }

@@ -61,10 +61,10 @@ void HelpViewer::showInWindow(const QString &pagePath) {
     } else if (m_window->parentWidget() != owner) {
         m_window->setParent(owner, m_window->windowFlags());
     }
-    m_window->setCloseHint(kovrel::lang(232));
+    m_window->applyLanguage();
     m_window->showPage(pagePath);
 }
 
 void HelpViewer::reportMissing(const QString &path) {
-    Dialogs::current().showPlainMessage(QStringLiteral("ERROR:Can not find help file ") + path);
+    Dialogs::current().showPlainMessage(kovrel::lang(594).arg(path));
 }

@@ -1,5 +1,6 @@
 #include "admin/HelpWindow.h"
 
+#include "lang/LanguageTable.h"
 #include "ui/WidgetHelpers.h"
 
 #include <QDesktopServices>
@@ -63,7 +64,6 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frame
     m_close = kovrel::titleBarButton(m_title, "btnClose", QStringLiteral("x"));
     m_maximize = kovrel::titleBarButton(m_title, "btnMaximize", QStringLiteral("□"));
     m_maximize->setCheckable(true);
-    m_maximize->setToolTip(QStringLiteral("Maximize"));
     connect(m_close, &QToolButton::clicked, this, &QWidget::hide);
     connect(m_maximize, &QToolButton::toggled, this,
             [this](bool on) { on ? showMaximized() : showNormal(); });
@@ -85,8 +85,9 @@ QString HelpWindow::pageShown() const {
     return m_browser->source().toLocalFile();
 }
 
-void HelpWindow::setCloseHint(const QString &text) {
-    m_close->setToolTip(text);
+void HelpWindow::applyLanguage() {
+    m_close->setToolTip(kovrel::lang(232));
+    m_maximize->setToolTip(kovrel::lang(598));
 }
 
 void HelpWindow::showTitleOfPage() {

@@ -18,7 +18,8 @@ public:
     // Shows the page (a full file path) and the window; not modal.
     void showPage(const QString &pagePath);
     QString pageShown() const;
-    void setCloseHint(const QString &text);
+    // The hints of the title-bar buttons in the active language.
+    void applyLanguage();
 
 signals:
     // A link to a page of the help folder that does not exist (its full path).

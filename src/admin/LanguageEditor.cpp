@@ -318,18 +318,15 @@ void LanguageEditor::setAsActive() {
 void LanguageEditor::createLanguage() {
     if (!offerToSaveChanges())
         return;
-    const QString name = Dialogs::current()
-                             .askText(QStringLiteral("New language (min 5 characters without dot)"),
-                                      QStringLiteral("language : "))
-                             .value_or(QString())
-                             .trimmed();
+    const QString name =
+        Dialogs::current().askText(lang(589), lang(590)).value_or(QString()).trimmed();
     if (const QString problem = kovrel::newLanguageNameProblem(name); !problem.isEmpty()) {
         kovrel::showError(problem);
         return;
     }
     const bool exists = QFileInfo::exists(QDir(languageFolder()).filePath(name + ".dat"));
     try {
-        if (!exists || Dialogs::current().askYesNo(QStringLiteral("File exists! Overwrite?")))
+        if (!exists || Dialogs::current().askYesNo(lang(591)))
             kovrel::copyBaseLanguage(languageFolder(), name);
     } catch (const UserError &e) {
         kovrel::showError(e.message());

@@ -1,6 +1,7 @@
 #include "admin/ZipArchive.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,9 +59,7 @@ QDateTime timeOf(const tm_unz &date) {
 }
 
 QString damagedMessage(const QString &archive) {
-    return QStringLiteral("The archive %1 is damaged or incomplete (it may have been cut off "
-                          "while copied). Nothing was changed.")
-        .arg(QFileInfo(archive).fileName());
+    return kovrel::lang(518).arg(QFileInfo(archive).fileName());
 }
 
 void checkProgress(const Progress &progress, qint64 done) {
@@ -73,7 +72,7 @@ void checkProgress(const Progress &progress, qint64 done) {
 Writer::Writer(const QString &archivePath) : m_path(archivePath) {
     m_zip = zipOpen64(localPath(archivePath).constData(), APPEND_STATUS_CREATE);
     if (!m_zip)
-        throw UserError(QStringLiteral("Cannot create the archive %1.").arg(archivePath));
+        throw UserError(kovrel::lang(519).arg(archivePath));
 }
 
 Writer::~Writer() {
@@ -86,7 +85,7 @@ Writer::~Writer() {
 void Writer::addFile(const QString &filePath, const QString &entryName, const Progress &progress) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()));
+        throw UserError(kovrel::lang(520).arg(filePath, file.errorString()));
     const QByteArray name = entryName.toUtf8();
     const zip_fileinfo info = fileInfoOf(QFileInfo(filePath));
     const int zip64 = file.size() >= 0xffffffffLL ? 1 : 0; // else no extra field at all
@@ -94,25 +93,23 @@ void Writer::addFile(const QString &filePath, const QString &entryName, const Pr
                                 nullptr, Z_DEFLATED, maximumCompression, 0, -MAX_WBITS,
                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
                                 isAscii(name) ? 0 : utf8NameFlag, zip64) != ZIP_OK)
-        throw UserError(QStringLiteral("Cannot add %1 to the archive.").arg(entryName));
+        throw UserError(kovrel::lang(521).arg(entryName));
     QByteArray block(blockSize, Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
         const qint64 read = file.read(block.data(), blockSize);
         if (read < 0)
-            throw UserError(QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()));
+            throw UserError(kovrel::lang(520).arg(filePath, file.errorString()));
         if (read == 0)
             break;
         if (zipWriteInFileInZip(asZip(m_zip), block.constData(), static_cast<unsigned>(read)) !=
             ZIP_OK)
-            throw UserError(
-                QStringLiteral("Cannot write the archive %1 (is the disk full?).").arg(m_path));
+            throw UserError(kovrel::lang(522).arg(m_path));
         done += read;
         checkProgress(progress, done);
     }
     if (zipCloseFileInZip(asZip(m_zip)) != ZIP_OK)
-        throw UserError(
-            QStringLiteral("Cannot write the archive %1 (is the disk full?).").arg(m_path));
+        throw UserError(kovrel::lang(522).arg(m_path));
 }
 
 void Writer::finish() {
@@ -120,14 +117,13 @@ void Writer::finish() {
     m_zip = nullptr;
     if (result != ZIP_OK) {
         QFile::remove(m_path);
-        throw UserError(
-            QStringLiteral("Cannot finish the archive %1 (is the disk full?).").arg(m_path));
+        throw UserError(kovrel::lang(523).arg(m_path));
     }
 }
 
 Reader::Reader(const QString &archivePath) : m_path(archivePath) {
     if (!QFileInfo(archivePath).isFile())
-        throw UserError(QStringLiteral("The archive %1 does not exist.").arg(archivePath));
+        throw UserError(kovrel::lang(524).arg(archivePath));
     m_unzip = unzOpen64(localPath(archivePath).constData());
     if (!m_unzip)
         throw UserError(damagedMessage(archivePath));
@@ -196,19 +192,17 @@ template <typename Sink> void Reader::readEntry(int index, Sink sink, const Prog
 void Reader::extract(int index, const QString &targetFile, const Progress &progress) {
     QFile file(targetFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw UserError(QStringLiteral("Cannot write %1: %2").arg(targetFile, file.errorString()));
+        throw UserError(kovrel::lang(383).arg(targetFile, file.errorString()));
     try {
         readEntry(
             index,
             [&](const char *data, qint64 size) {
                 if (file.write(data, size) != size)
-                    throw UserError(
-                        QStringLiteral("Cannot write %1: %2").arg(targetFile, file.errorString()));
+                    throw UserError(kovrel::lang(383).arg(targetFile, file.errorString()));
             },
             progress);
         if (!file.flush())
-            throw UserError(
-                QStringLiteral("Cannot write %1: %2").arg(targetFile, file.errorString()));
+            throw UserError(kovrel::lang(383).arg(targetFile, file.errorString()));
         file.setFileTime(m_entries.at(index).modified, QFileDevice::FileModificationTime);
     } catch (...) {
         file.close();
@@ -222,19 +216,25 @@ void Reader::testEntry(int index, const Progress &progress) {
         index, [](const char *, qint64) {}, progress);
 }
 
-QString unsafeNameReason(const QString &name) {
+// The language line that says why the entry name is unsafe; -1 when it is safe.
+int unsafeNameLine(const QString &name) {
     if (name.isEmpty())
-        return QStringLiteral("has an empty name");
+        return 525;
     if (name.startsWith(u'/'))
-        return QStringLiteral("has an absolute path");
+        return 526;
     if (name.contains(u'\\'))
-        return QStringLiteral("has a backslash in its path");
+        return 527;
     if (name.size() >= 2 && name.at(1) == u':' && name.at(0).isLetter())
-        return QStringLiteral("names a drive");
+        return 528;
     for (const QString &part : name.split(u'/'))
         if (part == QLatin1String(".."))
-            return QStringLiteral("points outside the folder (..)");
-    return {};
+            return 529;
+    return -1;
+}
+
+QString unsafeNameReason(const QString &name) {
+    const int line = unsafeNameLine(name);
+    return line < 0 ? QString() : kovrel::lang(line).arg(name);
 }
 
 qint64 totalSize(const QList<Entry> &entries) {
@@ -248,26 +248,21 @@ QString refusalOf(const QList<Entry> &entries, qint64 freeBytes) {
     QSet<QString> seen;
     qint64 compressed = 0;
     for (const Entry &entry : entries) {
-        QString reason = unsafeNameReason(entry.name);
-        if (reason.isEmpty() && entry.symlink)
-            reason = QStringLiteral("is a symbolic link");
-        if (reason.isEmpty() && seen.contains(entry.name))
-            reason = QStringLiteral("appears twice");
-        if (!reason.isEmpty())
-            return QStringLiteral("The entry \"%1\" %2.").arg(entry.name, reason);
+        int reasonLine = unsafeNameLine(entry.name);
+        if (reasonLine < 0 && entry.symlink)
+            reasonLine = 530;
+        if (reasonLine < 0 && seen.contains(entry.name))
+            reasonLine = 531;
+        if (reasonLine >= 0)
+            return kovrel::lang(reasonLine).arg(entry.name);
         seen.insert(entry.name);
         compressed += entry.compressedSize;
     }
     const qint64 size = totalSize(entries);
     if (size > honestSmallSize && size > bombRatio * compressed)
-        return QStringLiteral("It would unpack to %1 MB from %2 kB, more than a backup ever "
-                              "holds.")
-            .arg(size >> 20)
-            .arg(compressed >> 10);
+        return kovrel::lang(532).arg(size >> 20).arg(compressed >> 10);
     if (size > freeBytes)
-        return QStringLiteral("It needs %1 MB but the disk has only %2 MB free.")
-            .arg(size >> 20)
-            .arg(freeBytes >> 20);
+        return kovrel::lang(533).arg(size >> 20).arg(freeBytes >> 20);
     return {};
 }
 

@@ -74,7 +74,7 @@ private:
 // times its compressed size (beyond the first MiB, which a small database of mostly
 // empty pages can reach honestly) or to more than freeBytes. Empty when they may.
 QString refusalOf(const QList<Entry> &entries, qint64 freeBytes);
-// The reason one entry name is unsafe, or an empty text.
+// Why one entry name is unsafe, naming the entry; an empty text when it is safe.
 QString unsafeNameReason(const QString &name);
 
 qint64 totalSize(const QList<Entry> &entries);

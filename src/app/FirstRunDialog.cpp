@@ -26,8 +26,8 @@ FirstRunDialog::FirstRunDialog(QWidget *parent) : QDialog(parent), m_error(new Q
     setObjectName(QStringLiteral("FirstRunDialog"));
     setWindowTitle(QStringLiteral("Kovrel"));
     auto *form = new QFormLayout(this);
-    auto *intro = new QLabel(
-        QStringLiteral("A new database was created. Enter the first administrator."), this);
+    auto *intro = new QLabel(kovrel::lang(592), this);
+    intro->setObjectName(QStringLiteral("labelFirstRunIntro"));
     intro->setWordWrap(true);
     form->addRow(intro);
     m_userName = addField("edFirstUserName", kovrel::maxUserNameLength);
@@ -48,6 +48,9 @@ FirstRunDialog::FirstRunDialog(QWidget *parent) : QDialog(parent), m_error(new Q
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnFirstRunOk"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnFirstRunCancel"));
+    // The buttons speak the program's language, not the one of the Qt library.
+    buttons->button(QDialogButtonBox::Ok)->setText(kovrel::lang(593));
+    buttons->button(QDialogButtonBox::Cancel)->setText(kovrel::lang(419));
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &FirstRunDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

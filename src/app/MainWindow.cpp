@@ -126,7 +126,10 @@ const QList<MenuSpec> menuLayout = {
       {"Firmrecepient1", 189, "Firm recepient"},
       {"Loadfirmlogo1", 190, "Load firm logo"},
       {"Importdata1", 425, "Import data"}}},
-    {"labMenuAbout", 179, "About", {{"Aboutprogram1", -1, "About program"}, {"Exit1", -1, "Exit"}}},
+    {"labMenuAbout",
+     179,
+     "About",
+     {{"Aboutprogram1", 113, "About program"}, {"Exit1", 50, "Exit"}}},
 };
 
 // Administration pages opened by menu items.
@@ -144,6 +147,8 @@ QLabel *barImage(QWidget *parent, const char *name) {
 
 constexpr int unsavedWorkLine = 500;
 constexpr int unsavedInputLine = 501;
+constexpr int clerkBackupReminderLine = 605;
+constexpr int loginTitleLine = 111; // "Login", the caption of the login button
 
 int centred(int outer, int inner) {
     return static_cast<int>(std::lround(outer / 2.0)) - static_cast<int>(std::lround(inner / 2.0));
@@ -235,6 +240,7 @@ void MainWindow::build() {
     const bool hideLoginChoice = loadLanguage();
     if (!m_startupError.isEmpty())
         return;
+    reportInitFileError();
     warnOfRefusedAmountFormat();
     m_charSetIndex = kovrel::charSetIndexOf(kovrel::storedCharSet(*m_registry));
     writeDebugLog(QStringLiteral("create step14"));
@@ -243,17 +249,17 @@ void MainWindow::build() {
     buildWorkAreas();
     for (WorkArea *area : m_areas)
         layoutWorkArea(area);
-    kovrel::setStatusSink([this](const QString &text) { m_labelInfo->setText(text); });
+    kovrel::setStatusSink([this](const QString &text) { showNotice(text); });
     kovrel::setRefusalSink([this] {
         const WorkArea *area = visibleWorkArea();
         if (area && area != m_login && area->titleLine() >= 0)
-            m_labelInfo->setText(kovrel::lang(area->titleLine()));
+            showStatusLine(area->titleLine());
     });
     buildHelp();
     writeDebugLog(QStringLiteral("create step15"));
 
     showWorkArea(m_login);
-    m_labelInfo->setText(QStringLiteral("Login"));
+    showStatusLine(loginTitleLine);
     m_currentScreen = 19;
     m_login->setLanguageChoiceVisible(!hideLoginChoice);
     m_lcdTime->setVisible(!initSettings().hideClock);
@@ -305,9 +311,14 @@ void MainWindow::readSettings() {
         m_amountFormatRefused = true;
         initSettings().amountFormat = kovrel::defaultAmountFormat;
     }
-    if (!result.error.isEmpty())
-        Dialogs::current().showPlainMessage(QStringLiteral("error reading initFile.vq:") +
-                                            result.error);
+    m_initFileError = result.error;
+}
+
+// After the language is loaded, so that the message is in the user's language.
+void MainWindow::reportInitFileError() {
+    constexpr int initFileErrorLine = 579;
+    if (!m_initFileError.isEmpty())
+        Dialogs::current().showPlainMessage(kovrel::lang(initFileErrorLine).arg(m_initFileError));
 }
 
 // Shown once at start, after the language is read, so the shop learns why amounts look
@@ -326,8 +337,8 @@ bool MainWindow::loadLanguage() {
         const kovrel::LanguageStartResult result =
             kovrel::loadLanguageAtStart(*m_registry, m_session->folders().language);
         if (result.baseMissing) {
-            m_startupError =
-                QStringLiteral("File english.dat must exists on hard as basic language");
+            constexpr int baseMissingLine = 578;
+            m_startupError = kovrel::lang(baseMissingLine);
             return false;
         }
         for (const QString &notice : result.notices)
@@ -697,7 +708,7 @@ bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titl
         showWorkArea(area);
         area->focusFirstEntryField();
         if (titleLine >= 0)
-            m_labelInfo->setText(kovrel::lang(titleLine));
+            showStatusLine(titleLine);
     } catch (const MessageError &e) {
         // The area refused to open: the user stays where he was.
         m_currentScreen = previousScreen;
@@ -763,12 +774,7 @@ void MainWindow::warnWhenBackupIsOverdue() {
                                QDateTime::currentDateTime()))
         return;
     // Only the administrator can open the backup page: anyone else is told whom to ask.
-    m_labelInfo->setText(
-        m_session->adminLoggedIn()
-            ? kovrel::lang(475, "There is no backup of the last 7 days: make one under "
-                                "Administration, Backup.")
-            : kovrel::lang(603, "There is no backup of the last 7 days: please ask the "
-                                "administrator to make one."));
+    showStatusLine(m_session->adminLoggedIn() ? 475 : clerkBackupReminderLine);
 }
 
 void MainWindow::logOff() {
@@ -779,7 +785,7 @@ void MainWindow::logOff() {
     for (const char *name : {"btnMenuPregledOut", "btnMenuOut", "btnMenuLogOff", "btnMenuDug"})
         findChild<QToolButton *>(QString::fromLatin1(name))->hide();
     m_menuBar->hide();
-    m_labelInfo->setText(QStringLiteral("Login"));
+    showStatusLine(loginTitleLine);
     for (WorkArea *area : m_areas)
         layoutWorkArea(area);
     showWorkArea(m_login);
@@ -797,7 +803,16 @@ void MainWindow::showWarning(const QString &text) {
     kovrel::showWarning(text);
 }
 void MainWindow::showNotice(const QString &text) {
+    // A screen often announces its own title as a notice: it then follows the language too.
+    const WorkArea *area = visibleWorkArea();
+    const int titleLine = area ? area->titleLine() : -1;
+    m_statusLine = titleLine >= 0 && text == kovrel::lang(titleLine) ? titleLine : -1;
     m_labelInfo->setText(text);
+}
+
+void MainWindow::showStatusLine(int line) {
+    m_statusLine = line;
+    m_labelInfo->setText(kovrel::lang(line));
 }
 
 void MainWindow::applyLanguage() {
@@ -814,6 +829,9 @@ void MainWindow::applyLanguage() {
         kovrel::retitleNoneEntries(this);
         if (m_customers)
             m_customers->applyLanguage();
+        // The title bar shows the open screen's title, or a line, in the new language too.
+        if (m_statusLine >= 0)
+            m_labelInfo->setText(kovrel::lang(m_statusLine));
     } catch (const UserError &e) {
         showError(e.message());
     }
@@ -861,7 +879,8 @@ void MainWindow::markOpenScreen() {
 void MainWindow::fillLanguageLists() {
     const QStringList names = kovrel::listLanguages(m_session->folders().language);
     if (names.isEmpty()) {
-        showError(QStringLiteral("There is not language support in /language directory"));
+        constexpr int noLanguagesLine = 580;
+        showError(kovrel::lang(noLanguagesLine));
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }

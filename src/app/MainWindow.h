@@ -82,6 +82,8 @@ public:
     void showError(const QString &text);
     void showWarning(const QString &text);
     void showNotice(const QString &text);
+    // Language line n in the status label, which shows it anew when the language changes.
+    void showStatusLine(int line);
 
     // Language.
     void applyLanguage();
@@ -111,6 +113,7 @@ protected:
 private:
     void build();
     void readSettings();
+    void reportInitFileError();
     void warnOfRefusedAmountFormat();
     void writeMissingPrintOptions();
     void openRegistry();
@@ -140,6 +143,7 @@ private:
     std::unique_ptr<HelpViewer> m_help;
     QString m_startupError;
     QString m_refusedAmountFormat;
+    QString m_initFileError;
     bool m_amountFormatRefused = false;
     QStringList m_startupNotices;
     bool m_firstActivation = true;
@@ -147,6 +151,7 @@ private:
     bool m_endWithoutQuestion = false; // the program must end (own account deleted)
     int m_currentScreen = 19;
     int m_charSetIndex = -1;
+    int m_statusLine = -1; // the language line the status label shows, -1 for other text
 
     QWidget *m_client = nullptr;
     QLabel *m_image5 = nullptr;

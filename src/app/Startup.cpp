@@ -10,6 +10,7 @@
 #include "data/Employee.h"
 #include "data/ExclusiveHold.h"
 #include "data/Session.h"
+#include "lang/LanguageTable.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -188,7 +189,7 @@ QString kovrel::currentExceptionMessage() {
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("An unexpected error occurred.");
+        return kovrel::lang(577);
     }
 }
 

@@ -26,6 +26,7 @@
 namespace {
 
 const QString stampTable = QStringLiteral("CUSTOMERS");
+constexpr int customersTitleLine = 597;
 constexpr int commentLimit = 149;
 const struct {
     int width, titleLine;
@@ -73,7 +74,7 @@ QPushButton *button(const char *name, QWidget *parent) {
 CustomerDialog::CustomerDialog(QWidget *parent)
     : PopupDialog(parent), m_searchTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("CustomerDialog"));
-    setWindowTitle(QStringLiteral("Customers"));
+    setWindowTitle(kovrel::lang(customersTitleLine));
     resize(820, 600);
     m_searchTimer->setObjectName(QStringLiteral("timSearch"));
     m_searchTimer->setInterval(600);
@@ -243,6 +244,7 @@ void CustomerDialog::buildGrid() {
 
 void CustomerDialog::applyLanguage() {
     PopupDialog::applyLanguage();
+    setWindowTitle(kovrel::lang(customersTitleLine));
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
     m_model->setColumns(listColumns());

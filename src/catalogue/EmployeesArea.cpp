@@ -74,8 +74,7 @@ QVariant employeeCell(const EmployeeListRow &row, int column, int role) {
 } // namespace
 
 QString EmployeesArea::ownAccountDeletedMessage() {
-    return QStringLiteral("Because you deleted currently logged employee, program will end now. "
-                          "Please log as another user.!");
+    return kovrel::lang(599);
 }
 
 EmployeesArea::EmployeesArea(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "data/Database.h"
+#include "lang/LanguageTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,30 +51,26 @@ public:
     explicit Reader(QString shownName) : m_shownName(std::move(shownName)) {}
 
     [[noreturn]] void refuse(int line, const QString &reason) const {
-        throw UserError(m_shownName + QStringLiteral(", line ") + QString::number(line) +
-                        QStringLiteral(": ") + reason);
+        throw UserError(kovrel::lang(550).arg(m_shownName, QString::number(line), reason));
     }
-    [[noreturn]] void refuseFile(const QString &reason) const {
-        throw UserError(m_shownName + reason);
+    // The language line names the file by %1.
+    [[noreturn]] void refuseFile(int textLine) const {
+        throw UserError(kovrel::lang(textLine).arg(m_shownName));
     }
 
     // One line as text; refuses bytes that are not plain UTF-8 text.
     QString lineText(const QByteArray &bytes, int line) const {
         if (bytes.contains('\0'))
-            refuse(line, QStringLiteral("the line holds a NUL byte, so the file is not plain "
-                                        "text (a file saved as UTF-16 holds them). Save it as "
-                                        "plain text (UTF-8)."));
+            refuse(line, kovrel::lang(551));
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                            QStringConverter::Flag::Stateless);
         const QString text = decoder(bytes);
         if (decoder.hasError())
-            refuse(line, QStringLiteral("the line is not UTF-8 text. Save the file as plain "
-                                        "text (UTF-8)."));
+            refuse(line, kovrel::lang(552));
         for (const QChar c : text)
             if (c != u'\t' &&
                 (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format))
-                refuse(line, QStringLiteral("the line holds a control character. Save the file "
-                                            "as plain text (UTF-8)."));
+                refuse(line, kovrel::lang(553));
         return text;
     }
 
@@ -100,34 +97,26 @@ private:
         // Without '=' the whole part might be a secret: it is never repeated.
         if (equals < 0) {
             if (isPasswordKey(part))
-                refuse(line, QStringLiteral("the line holds a password. ") + passwordAdvice());
-            refuse(line, QStringLiteral("the text is not Key=value."));
+                refuse(line, kovrel::lang(554).arg(passwordAdvice()));
+            refuse(line, kovrel::lang(555));
         }
         const QString name = part.left(equals).trimmed();
         const QString value = part.mid(equals + 1).trimmed();
         if (isPasswordKey(name))
-            refuse(line,
-                   QStringLiteral("the key \"%1\" is a password. ").arg(name) + passwordAdvice());
+            refuse(line, kovrel::lang(556).arg(name, passwordAdvice()));
         if (name.isEmpty())
-            refuse(line, QStringLiteral("the key is missing before '='."));
+            refuse(line, kovrel::lang(557));
         const std::optional<Key> key = keyNamed(name);
         if (!key)
-            refuse(line, QStringLiteral("the key \"%1\" is not known; the keys are Driver, "
-                                        "Journal, Host (or Server), Port, Database, User (or "
-                                        "UserName), SslMode and Service.")
-                             .arg(name));
+            refuse(line, kovrel::lang(558).arg(name));
         for (const Setting &earlier : m_settings)
             if (earlier.key == *key)
-                refuse(line, QStringLiteral("%1 is given a second time (first on line %2).")
-                                 .arg(name, QString::number(earlier.line)));
+                refuse(line, kovrel::lang(559).arg(name, QString::number(earlier.line)));
         if (value.isEmpty())
-            refuse(line, QStringLiteral("%1 has no value; give one, or remove it.").arg(name));
+            refuse(line, kovrel::lang(560).arg(name));
         for (const QChar c : value)
             if (c.isSpace() || c == u'=' || c == u'\'' || c == u'"' || c == u'\\' || c == u';')
-                refuse(line, QStringLiteral("the value of %1 holds a space, '=', a quote, a "
-                                            "backslash or ';'. A value is one word without "
-                                            "them.")
-                                 .arg(name));
+                refuse(line, kovrel::lang(561).arg(name));
         m_settings.append({*key, name, value, line});
     }
 
@@ -142,13 +131,7 @@ private:
                letters == QLatin1String("pw");
     }
 
-    static QString passwordAdvice() {
-        return QStringLiteral(
-            "A password is never kept in this file, which every workstation can read. Remove "
-            "the line and put the password into the password file of the user who runs the "
-            "program (~/.pgpass, or the file PGPASSFILE names, readable by that user only), or "
-            "into the service file of a Service= name.");
-    }
+    static QString passwordAdvice() { return kovrel::lang(562); }
 
     static std::optional<Key> keyNamed(const QString &name) {
         for (const KeyName &known : keyNames)
@@ -166,8 +149,7 @@ SqlDialect::Backend backendOf(const Reader &reader, const Setting *driver) {
         return SqlDialect::Backend::SQLite;
     if (sameWord(driver->value, "PostgreSQL") || sameWord(driver->value, "QPSQL"))
         return SqlDialect::Backend::PostgreSQL;
-    reader.refuse(driver->line, QStringLiteral("the driver is not known; use Driver=SQLite or "
-                                               "Driver=PostgreSQL."));
+    reader.refuse(driver->line, kovrel::lang(563));
 }
 
 int portOf(const Reader &reader, const Setting &port) {
@@ -176,7 +158,7 @@ int portOf(const Reader &reader, const Setting &port) {
         digits = digits && c >= u'0' && c <= u'9';
     const int number = digits ? port.value.toInt() : 0;
     if (number < 1 || number > 65535)
-        reader.refuse(port.line, QStringLiteral("Port must be a number from 1 to 65535."));
+        reader.refuse(port.line, kovrel::lang(564));
     return number;
 }
 
@@ -184,8 +166,7 @@ QString sslModeOf(const Reader &reader, const Setting &mode) {
     for (const char *known : sslModes)
         if (sameWord(mode.value, known))
             return QString::fromLatin1(known);
-    reader.refuse(mode.line, QStringLiteral("SslMode is not known; use disable, allow, prefer, "
-                                            "require, verify-ca or verify-full."));
+    reader.refuse(mode.line, kovrel::lang(565));
 }
 
 void readFileSettings(const Reader &reader, ConnectionSettings &settings) {
@@ -193,16 +174,11 @@ void readFileSettings(const Reader &reader, ConnectionSettings &settings) {
         if (setting.key == Key::Driver)
             continue;
         if (setting.key != Key::Journal)
-            reader.refuse(setting.line,
-                          QStringLiteral("%1 is a setting of a database server, which needs "
-                                         "Driver=PostgreSQL; the database file (Driver=SQLite, "
-                                         "the default) takes only Journal.")
-                              .arg(setting.name));
+            reader.refuse(setting.line, kovrel::lang(566).arg(setting.name));
         if (sameWord(setting.value, "DELETE"))
             settings.rollbackJournal = true;
         else if (!sameWord(setting.value, "WAL"))
-            reader.refuse(setting.line, QStringLiteral("Journal is not known; use Journal=DELETE "
-                                                       "or Journal=WAL."));
+            reader.refuse(setting.line, kovrel::lang(567));
     }
 }
 
@@ -212,9 +188,7 @@ void readServerSettings(const Reader &reader, ServerSettings &server) {
         case Key::Driver:
             break;
         case Key::Journal:
-            reader.refuse(setting.line, QStringLiteral("Journal is a setting of the database "
-                                                       "file only; remove it with "
-                                                       "Driver=PostgreSQL."));
+            reader.refuse(setting.line, kovrel::lang(568));
         case Key::Host:
             server.host = setting.value;
             break;
@@ -236,7 +210,7 @@ void readServerSettings(const Reader &reader, ServerSettings &server) {
         }
     }
     if (server.database.isEmpty() && server.service.isEmpty())
-        reader.refuseFile(QStringLiteral(": Driver=PostgreSQL needs Database= (or Service=)."));
+        reader.refuseFile(569);
 }
 
 } // namespace
@@ -247,8 +221,7 @@ ConnectionSettings parse(const QByteArray &bytes, const QString &shownName) {
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
     else if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF"))
-        reader.refuse(1, QStringLiteral("the file is saved as UTF-16. Save it as plain text "
-                                        "(UTF-8)."));
+        reader.refuse(1, kovrel::lang(600));
     const QList<QByteArray> lines = text.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
@@ -258,9 +231,7 @@ ConnectionSettings parse(const QByteArray &bytes, const QString &shownName) {
         reader.readLine(reader.lineText(line, number), number);
     }
     if (reader.settings().isEmpty())
-        reader.refuseFile(QStringLiteral(" is empty. Write the database server's settings into "
-                                         "it, or delete it to use the database file in the "
-                                         "database folder."));
+        reader.refuseFile(570);
     ConnectionSettings settings;
     settings.backend = backendOf(reader, reader.find(Key::Driver));
     if (settings.backend == SqlDialect::Backend::SQLite)
@@ -273,16 +244,14 @@ ConnectionSettings parse(const QByteArray &bytes, const QString &shownName) {
 QByteArray readFile(const QString &path, const QString &shownName) {
     QFile file(path);
     if (QFileInfo(path).isDir())
-        throw UserError(shownName + QStringLiteral(" is a folder, not a connection file."));
+        throw UserError(kovrel::lang(571).arg(shownName));
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(shownName + QStringLiteral(" cannot be read: ") + file.errorString());
+        throw UserError(kovrel::lang(572).arg(shownName, file.errorString()));
     const QByteArray bytes = file.read(largestFile + 1);
     if (file.error() != QFileDevice::NoError)
-        throw UserError(shownName + QStringLiteral(" cannot be read: ") + file.errorString());
+        throw UserError(kovrel::lang(572).arg(shownName, file.errorString()));
     if (bytes.size() > largestFile)
-        throw UserError(shownName + QStringLiteral(" is larger than %1 KiB: it is no connection "
-                                                   "file.")
-                                        .arg(largestFile / 1024));
+        throw UserError(kovrel::lang(573).arg(shownName).arg(largestFile / 1024));
     return bytes;
 }
 
@@ -310,11 +279,9 @@ QString ServerSettings::shownName() const {
     QString where = host.isEmpty() ? QStringLiteral("localhost") : host;
     if (port > 0)
         where += u':' + QString::number(port);
-    QString name =
-        QStringLiteral("database %1 on server %2")
-            .arg(database.isEmpty() ? QStringLiteral("(of the service)") : database, where);
+    QString name = kovrel::lang(574).arg(database.isEmpty() ? kovrel::lang(575) : database, where);
     if (!service.isEmpty())
-        name += QStringLiteral(" (service %1)").arg(service);
+        name = kovrel::lang(576).arg(name, service);
     return name;
 }
 

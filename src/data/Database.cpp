@@ -48,8 +48,7 @@ SqlError sqlError(const QSqlQuery &query) {
     const QSqlError error = query.lastError();
     kovrel::writeDebugFailure(QStringLiteral("SQL error %1: %2 | %3")
                                   .arg(error.nativeErrorCode(), error.text(), query.lastQuery()));
-    return SqlError(error.text().trimmed().isEmpty() ? QStringLiteral("Database error")
-                                                     : error.text(),
+    return SqlError(error.text().trimmed().isEmpty() ? kovrel::lang(535) : error.text(),
                     error.nativeErrorCode().toInt(), error.nativeErrorCode());
 }
 
@@ -61,19 +60,15 @@ QString serverConnectionMessage(const ServerSettings &server, const QString &det
     QString what;
     if (lower.contains(QLatin1String("database")) &&
         lower.contains(QLatin1String("does not exist")))
-        what = QStringLiteral("The database does not exist on the server. Ask the administrator "
-                              "to create it (an empty database), then run kovrel --init-db.");
+        what = kovrel::lang(536);
     else if (lower.contains(QLatin1String("authentication")) ||
              lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("role")) ||
              lower.contains(QLatin1String("no pg_hba.conf entry")) ||
              lower.contains(QLatin1String("permission denied")))
-        what = QStringLiteral("The server refused the login. Check User= in connectString.vq "
-                              "and the password in the user's password file (~/.pgpass or "
-                              "PGPASSFILE, readable by that user only).");
+        what = kovrel::lang(537);
     else
-        what = QStringLiteral("The server cannot be reached. Check Host= and Port= in "
-                              "connectString.vq, the network, and that the server runs.");
-    return QStringLiteral("Cannot open the %1: %2\n%3").arg(shown, what, detail.trimmed());
+        what = kovrel::lang(538);
+    return kovrel::lang(539).arg(shown, what) + u'\n' + detail.trimmed();
 }
 
 } // namespace
@@ -130,8 +125,7 @@ void Database::openServer(const ConnectionSettings &settings) {
     m_db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
     if (!m_db.isValid()) {
         closeAllQueries();
-        throw UserError(QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is "
-                                       "not installed on this workstation."));
+        throw UserError(kovrel::lang(540));
     }
     server.applyTo(m_db);
     const QString shown = server.shownName();
@@ -142,17 +136,12 @@ void Database::openServer(const ConnectionSettings &settings) {
         const schema::ServerContent content = schema::inspectServer(*this);
         if (settings.creation == DatabaseCreation::LeaveEmpty) {
             if (content != schema::ServerContent::Empty)
-                throw UserError(QStringLiteral("The %1 is not empty. A shop is copied only into "
-                                               "an empty database; nothing was written.")
-                                    .arg(shown));
+                throw UserError(kovrel::lang(541).arg(shown));
             return;
         }
         if (content == schema::ServerContent::Empty) {
             if (settings.creation == DatabaseCreation::Never)
-                throw UserError(QStringLiteral("The %1 holds no tables of this program. Run "
-                                               "kovrel --init-db --admin NAME once to create "
-                                               "them.")
-                                    .arg(shown));
+                throw UserError(kovrel::lang(542).arg(shown));
             createServerSchema();
             m_created = true;
         }
@@ -219,7 +208,7 @@ Database::~Database() {
 Database &Database::instance() {
     Database *instance = g_instance;
     if (!instance)
-        throw UserError(QStringLiteral("The database is not open."));
+        throw UserError(kovrel::lang(543));
     return *instance;
 }
 
@@ -589,7 +578,7 @@ int Database::insertFirstAdministrator(const Employee &employee, const QString &
     const QString hash = kovrel::hashPassword(password); // before the write lock is taken
     Transaction transaction(*this);
     if (countEmployees() > 0)
-        throw UserError(QStringLiteral("The database already has employees."));
+        throw UserError(kovrel::lang(544));
     const int id = insertRow(QStringLiteral("employee"), {{"username", employee.username()},
                                                           {"password", hash},
                                                           {"first_name", employee.firstName()},
@@ -646,7 +635,7 @@ void Transaction::commit() {
         return;
     }
     if (m_db.m_rollbackOnly)
-        throw UserError(QStringLiteral("The change was not saved: part of it failed."));
+        throw UserError(kovrel::lang(545));
     m_db.run(QStringLiteral("COMMIT"));
     --m_db.m_transactionDepth;
     m_open = false;

@@ -87,15 +87,13 @@ Placed moveIntoPlace(const QString &from, const QString &to) {
     }
     if (errno == EEXIST)
         return Placed::AlreadyThere;
-    throw UserError(QStringLiteral("Cannot create the database %1: %2")
-                        .arg(shown(to), QString::fromLocal8Bit(std::strerror(errno))));
+    throw UserError(kovrel::lang(546).arg(shown(to), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 bool makeDatabase(const QString &file, const SqlDialect &dialect) {
     QTemporaryFile temporary(file + QStringLiteral(".XXXXXX.new"));
     if (!temporary.open())
-        throw UserError(QStringLiteral("Cannot create the database %1: %2")
-                            .arg(shown(file), temporary.errorString()));
+        throw UserError(kovrel::lang(546).arg(shown(file), temporary.errorString()));
     temporary.close();
     // What the engine gives a database it makes: the temporary file would keep only its owner.
     temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
@@ -110,7 +108,7 @@ void requireFolder(const QString &folder, DatabaseCreation creation) {
     if (creation != DatabaseCreation::WithFolder)
         throw UserError(missingFolderMessage(folder));
     if (!QDir().mkpath(folder))
-        throw UserError(QStringLiteral("Cannot create the database folder %1").arg(shown(folder)));
+        throw UserError(kovrel::lang(547).arg(shown(folder)));
 }
 
 } // namespace
@@ -177,12 +175,5 @@ bool databasefile::isOnNetworkShare(const QString &folder) {
 }
 
 QString databasefile::networkShareMessage(const QString &folder) {
-    return QStringLiteral(
-               "The database folder %1 lies on a network share. Workstations sharing a "
-               "database file there can damage it, so it was not opened. Move the shop to a "
-               "database server (kovrel --copy-db-to; see \"Many workstations\" in the "
-               "README), or, for a small shop that accepts the risk, add the line "
-               "Journal=DELETE to connectString.vq in the default database folder of every "
-               "workstation.")
-        .arg(shown(folder));
+    return kovrel::lang(548).arg(shown(folder));
 }

@@ -1,6 +1,7 @@
 #include "data/ExclusiveHold.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageTable.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -30,7 +31,7 @@ FileConnection::FileConnection(const QString &file) {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(file);
     if (!m_db.open())
-        throw UserError(QStringLiteral("Cannot open %1: %2").arg(file, m_db.lastError().text()));
+        throw UserError(kovrel::lang(549).arg(file, m_db.lastError().text()));
 }
 
 FileConnection::~FileConnection() {

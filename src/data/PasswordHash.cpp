@@ -1,6 +1,7 @@
 #include "data/PasswordHash.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageTable.h"
 
 #include <sodium.h>
 
@@ -8,7 +9,7 @@ namespace {
 void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw UserError(QStringLiteral("The cryptography library could not be initialised."));
+        throw UserError(kovrel::lang(601));
 }
 } // namespace
 
@@ -19,7 +20,7 @@ QString kovrel::hashPassword(const QString &password) {
     if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw UserError(QStringLiteral("Not enough memory to protect the password."));
+        throw UserError(kovrel::lang(602));
     return QString::fromLatin1(hash);
 }
 

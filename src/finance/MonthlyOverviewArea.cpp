@@ -9,6 +9,7 @@
 #include "finance/FinanceWidgets.h"
 #include "finance/OverviewChart.h"
 #include "ui/LanguageLabel.h"
+#include "ui/LookupCombos.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
@@ -158,7 +159,8 @@ void MonthlyOverviewArea::applyLanguage() {
 
 void MonthlyOverviewArea::fillEmployees() {
     m_employee->clear();
-    m_employee->addItem(kovrel::allEntryText(), MonthlyFilter::allEmployees);
+    static_assert(MonthlyFilter::allEmployees == -1234, "the id of the \"all\" entry");
+    kovrel::addAllEntry(m_employee);
     for (const LookupEntry &entry : Session::instance().db().loadEmployeeNames())
         m_employee->addItem(entry.name, entry.id);
     m_employee->setCurrentIndex(0);

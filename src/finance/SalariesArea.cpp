@@ -9,6 +9,7 @@
 #include "finance/FinanceWidgets.h"
 #include "lang/LanguageTable.h"
 #include "ui/LanguageLabel.h"
+#include "ui/LookupCombos.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
@@ -189,7 +190,8 @@ void SalariesArea::applyLanguage() {
 void SalariesArea::fillEmployees() {
     const QSignalBlocker blocker(m_employee);
     m_employee->clear();
-    m_employee->addItem(kovrel::allEntryText(), PaymentFilter::allEmployees);
+    static_assert(PaymentFilter::allEmployees == -1234, "the id of the \"all\" entry");
+    kovrel::addAllEntry(m_employee);
     for (const LookupEntry &entry : Session::instance().db().loadEmployeeNames())
         m_employee->addItem(entry.name, entry.id);
     m_employee->setCurrentIndex(0);

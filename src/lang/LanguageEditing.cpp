@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "lang/CodePage.h"
 #include "lang/LanguageSetup.h"
+#include "lang/LanguageTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +24,11 @@ int kovrel::findLineStartingWith(const QStringList &lines, const QString &text, 
 
 QString kovrel::newLanguageNameProblem(const QString &name) {
     if (name.size() <= 4)
-        return QStringLiteral("Minimum 5 characters!");
+        return lang(587);
     static const QString forbidden = QStringLiteral(".,{}[]@!\\?/");
     for (const QChar c : name)
         if (forbidden.contains(c))
-            return QStringLiteral("Name must not contain ,.{}[]@!\\/?  ...");
+            return lang(588);
     return {};
 }
 
@@ -35,13 +36,11 @@ void kovrel::copyBaseLanguage(const QString &languageFolder, const QString &name
     const QDir folder(languageFolder);
     QFile base(folder.filePath(QString::fromLatin1(baseLanguageFile)));
     if (!base.open(QIODevice::ReadOnly))
-        throw UserError(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(base.fileName(), base.errorString()));
+        throw UserError(lang(586).arg(base.fileName(), base.errorString()));
     const QByteArray bytes = base.readAll();
     QSaveFile copy(folder.filePath(name + QStringLiteral(".dat")));
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
-        throw UserError(QStringLiteral("Cannot write file \"%1\". %2")
-                            .arg(copy.fileName(), copy.errorString()));
+        throw UserError(lang(585).arg(copy.fileName(), copy.errorString()));
 }
 
 QStringList kovrel::recodeLines(const QStringList &lines, int fromCharSet, int toCharSet) {

@@ -37,9 +37,7 @@ bool kovrel::looksLikeUtf16(const QByteArray &bytes) {
 QStringList kovrel::readLanguageFile(const QString &path, int charSet) {
     const QByteArray bytes = readRegularFile(path);
     if (looksLikeUtf16(bytes))
-        throw UserError(QStringLiteral("Language file \"%1\" is UTF-16 text. Save it as 8-bit "
-                                       "text in the code page of its character set.")
-                            .arg(path));
+        throw UserError(lang(584).arg(path));
     return splitLanguageLines(decodeCodePage(bytes, charSet));
 }
 
@@ -79,10 +77,7 @@ void kovrel::writeLanguageFile(const QString &path, const QStringList &lines, in
                                const LineWrittenHook &afterLine) {
     const QByteArray bytes = encodeLines(lines, charSet);
     QSaveFile file(path);
-    const auto failed = [&] {
-        return UserError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
-    };
+    const auto failed = [&] { return UserError(lang(585).arg(path, file.errorString())); };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     qsizetype start = 0;

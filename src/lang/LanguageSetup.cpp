@@ -31,11 +31,18 @@ QString shortFileNotice(const QString &path, const QString &fileName, int lineCo
     if (lineCount >= kovrel::requiredLanguageLines || reported.contains(path))
         return {};
     reported.insert(path);
-    return QStringLiteral("Language file \"%1\" has only %2 of its %3 lines; the missing "
-                          "lines are shown in English.")
-        .arg(fileName)
-        .arg(lineCount)
-        .arg(kovrel::requiredLanguageLines);
+    return kovrel::lang(581).arg(fileName).arg(lineCount).arg(kovrel::requiredLanguageLines);
+}
+
+// The lines of english.dat in the folder, which stand in for those a shorter file lacks; none
+// when it cannot be read (the built-in English lines stand in then).
+QStringList baseLanguageLines(const QString &languageFolder, int charSet) {
+    try {
+        return kovrel::readLanguageFile(
+            QDir(languageFolder).filePath(QString::fromLatin1(kovrel::baseLanguageFile)), charSet);
+    } catch (const UserError &) {
+        return {};
+    }
 }
 
 void addNotice(QStringList &notices, const QString &notice) {
@@ -49,6 +56,9 @@ QString kovrel::loadLanguage(const QString &languageFolder, const QString &fileN
     const QString path = QDir(languageFolder).filePath(fileName);
     const QStringList lines = readLanguageFile(path, charSet);
     LanguageTable::instance().setLines(lines);
+    LanguageTable::instance().setBaseLines(fileName == QLatin1String(baseLanguageFile)
+                                               ? lines
+                                               : baseLanguageLines(languageFolder, charSet));
     setLoadedLanguage(fileName);
     return shortFileNotice(QFileInfo(path).absoluteFilePath(), fileName,
                            static_cast<int>(lines.size()));
@@ -69,19 +79,21 @@ kovrel::LanguageStartResult kovrel::loadLanguageAtStart(QSettings &registry,
     }
     const int charSet = storedCharSet(registry);
     const QString stored = registry.value(QStringLiteral("language")).toString();
-    const QString defaultLoaded = QStringLiteral(" Default language will be loaded.");
-    if (stored.isEmpty() || !QFileInfo::exists(QDir(languageFolder).filePath(stored))) {
-        result.notices << QStringLiteral("File ") + stored + QStringLiteral(" does not exist.") +
-                              defaultLoaded;
-    } else {
+    // The notice about the stored language is worded once English is loaded.
+    const bool storedMissing =
+        stored.isEmpty() || !QFileInfo::exists(QDir(languageFolder).filePath(stored));
+    QString storedRefusal;
+    if (!storedMissing) {
         try {
             addNotice(result.notices, loadLanguage(languageFolder, stored, charSet));
             return result;
         } catch (const UserError &e) {
-            result.notices << e.message() + defaultLoaded;
+            storedRefusal = e.message();
         }
     }
-    addNotice(result.notices, loadLanguage(languageFolder, base, charSet));
+    const QString baseNotice = loadLanguage(languageFolder, base, charSet);
+    result.notices << (storedMissing ? lang(582).arg(stored) : lang(583).arg(storedRefusal));
+    addNotice(result.notices, baseNotice);
     registry.setValue(QStringLiteral("language"), base);
     return result;
 }

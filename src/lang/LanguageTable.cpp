@@ -1,6 +1,7 @@
 #include "lang/LanguageTable.h"
 
 #include "core/Errors.h"
+#include "core/LineTexts.h"
 #include "lang/CodePage.h"
 #include "lang/LanguageFile.h"
 
@@ -8,7 +9,13 @@
 
 namespace {
 constexpr int emptyTableLines = 30;
-}
+
+// The texts of src/core come from this table as soon as the program runs.
+[[maybe_unused]] const bool coreTextsRegistered = [] {
+    kovrel::setLineTextSource([](int n) { return LanguageTable::instance().line(n); });
+    return true;
+}();
+} // namespace
 
 LanguageTable &LanguageTable::instance() {
     static LanguageTable table;
@@ -24,10 +31,20 @@ void LanguageTable::setLines(const QStringList &lines) {
     m_lines = lines;
 }
 
+void LanguageTable::setBaseLines(const QStringList &lines) {
+    m_baseLines = lines;
+}
+
 QString LanguageTable::line(int n) const {
     if (n >= 0 && n < m_lines.size())
         return m_lines.at(n);
+    if (n >= 0 && n < m_baseLines.size())
+        return m_baseLines.at(n);
     return builtInEnglish().value(n);
+}
+
+bool LanguageTable::hasLine(int n) const {
+    return n >= 0 && (n < m_lines.size() || n < m_baseLines.size() || n < builtInEnglish().size());
 }
 
 const QStringList &LanguageTable::builtInEnglish() {

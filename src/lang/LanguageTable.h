@@ -19,12 +19,20 @@ public:
     int count() const { return m_lines.size(); }
 
     // Line n of the active language. A line the active file lacks (an older or truncated
-    // translation) is the English line built into the program, so a short file never stops
-    // a screen; a number no language has gives an empty text.
+    // translation) is the line of the base file english.dat of the language folder, and when
+    // that lacks it too, the English line built into the program: a short file never stops a
+    // screen and never shows a text of a third language. A number no language has gives an
+    // empty text.
     QString line(int n) const;
+    // True when line n has a text in the active file, the base file or the built-in copy.
+    bool hasLine(int n) const;
     // Throws UserError when the table has no line n.
     void setLine(int n, const QString &text);
     void appendLine(const QString &text);
+
+    // The lines of english.dat of the language folder, which stand in for the lines the
+    // active file lacks; the editor never sees or saves them.
+    void setBaseLines(const QStringList &lines);
 
     // The English lines built into the program.
     static const QStringList &builtInEnglish();
@@ -32,6 +40,7 @@ public:
 private:
     LanguageTable();
     QStringList m_lines;
+    QStringList m_baseLines;
 };
 
 namespace kovrel {
@@ -39,11 +48,10 @@ namespace kovrel {
 inline QString lang(int n) {
     return LanguageTable::instance().line(n);
 }
-// Language line n, or `builtIn` (the line of the base English file) when the active
-// language file is older than the line, or no language is loaded (a window-less run).
+// Language line n, or `builtIn` when no language file and no built-in copy has the line.
 inline QString lang(int n, const char *builtIn) {
     const LanguageTable &table = LanguageTable::instance();
-    return n < table.count() ? table.line(n) : QString::fromUtf8(builtIn);
+    return table.hasLine(n) ? table.line(n) : QString::fromUtf8(builtIn);
 }
 // "-- " + line 88 + " --": the "none / all" first entry of lookup combo boxes.
 QString noneEntryText();

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 namespace {
-constexpr int placeholderLine = 601;
+constexpr int placeholderLine = 603;
 constexpr int stockLine = 195;
 
 QString entryText(const ComponentListRow &row) {

@@ -465,9 +465,7 @@ void SaleArea::applyLanguage() {
     m_quickSearch->applyLanguage();
     m_newSale->setText(kovrel::lang(388, "New sale"));
     m_customerList->setToolTip(kovrel::lang(11) + QStringLiteral(" (Ctrl+L)"));
-    m_keysHint->setText(kovrel::lang(474, "Keys: * quantity, % rebate, Ctrl+F find, Enter next "
-                                          "field, F7 bar code, Ctrl+L customer, Ctrl+S sell, "
-                                          "Ctrl+P print, Ctrl+N new sale"));
+    m_keysHint->setText(kovrel::lang(474));
     for (const auto &[field, box] : std::as_const(m_taxChecks))
         box->setText(taxCheckBoxCaption(field, box->isChecked()));
     m_serials->applyLanguage();
@@ -819,7 +817,7 @@ bool SaleArea::takeBackLastRowStep() {
             }
             chooseComponent(row);
         }
-        kovrel::showNotice(kovrel::lang(602, "Taken back:") + u' ' + name);
+        kovrel::showNotice(kovrel::lang(604, "Taken back:") + u' ' + name);
         return true;
     }
     return false;

@@ -40,6 +40,11 @@ void kovrel::fillLookupCombo(const LookupList &list, QComboBox *combo, FirstEntr
     combo->setCurrentIndex(keep >= 0 ? keep : 0);
 }
 
+void kovrel::addAllEntry(QComboBox *combo) {
+    combo->setProperty(firstEntryAllProperty, true);
+    combo->addItem(firstEntryText(combo), noneId);
+}
+
 void kovrel::retitleNoneEntries(QWidget *root) {
     for (QComboBox *combo : root->findChildren<QComboBox *>())
         if (combo->count() > 0 && combo->itemData(0) == QVariant(noneId))

@@ -146,6 +146,7 @@ void MessageBox::layoutAs(const QString &text, Kind kind) {
     m_no->setText(u'&' + kovrel::lang(393, "No"));
     m_save->setText(u'&' + kovrel::lang(19, "Save"));
     m_discard->setText(u'&' + kovrel::lang(499, "Discard"));
+    m_ok->setText(kovrel::lang(593));
     m_cancel->setText(u'&' + kovrel::lang(419, "Cancel"));
 
     const QSize textSize = laidOutText(text);

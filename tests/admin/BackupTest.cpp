@@ -597,7 +597,8 @@ TEST_P(BackupTest, ThePageBacksUpListsDeletesAndRestoresAfterAsking) {
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM grupe WHERE group_name='After the backup'"),
               0);
-    EXPECT_EQ(dialogs.plainMessages.last(), BackupPage::restoredNotice());
+    EXPECT_EQ(dialogs.warnings.last(), BackupPage::restoredNotice());
+    EXPECT_TRUE(dialogs.plainMessages.isEmpty()) << "the restore speaks in the program's own box";
     EXPECT_EQ(list->rowCount(), 3) << "with the backup made before the restore";
 
     // Names with two and three digits of milliseconds need not list in the order made.

@@ -3,6 +3,7 @@
 #include "catalogue/CustomerDialog.h"
 #include "core/InitFile.h"
 #include "data/Session.h"
+#include "lang/LanguageFile.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "print/PrintSetupDialog.h"
@@ -183,10 +184,13 @@ const Caption captions[] = {
     {"CustomerDialog", "Flabel15", "text", 362},
 };
 
+const QString serbianFile = QStringLiteral(KOVREL_SOURCE_DIR "/resources/language/srpski.dat");
+
 class LanguageApplied : public ::testing::Test {
 protected:
     void SetUp() override {
         writeFile(inst.folders().language + "probe.dat", probeLanguage());
+        QFile::copy(serbianFile, inst.folders().language + "srpski.dat");
         form = std::make_unique<MainWindow>(inst.home());
         ASSERT_TRUE(form->startupError().isEmpty());
         inst.openDatabase(false);
@@ -232,6 +236,42 @@ TEST_F(LanguageApplied, EveryWindowTakesItsCaptionsFromTheLanguageLines) {
         EXPECT_EQ(combo->count(), 13) << months;
         EXPECT_EQ(combo->itemText(1), "L214") << months;
     }
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+}
+
+TEST_F(LanguageApplied, SwitchingToSerbianRetitlesTheTitleBarFiltersAndCaptionsAtOnce) {
+    const QStringList serbian = kovrel::readLanguageFile(serbianFile, 238);
+    ASSERT_TRUE(form->openWorkArea("panelPlata", 13, 149)); // fills its employee filter
+    ASSERT_TRUE(form->openWorkArea("panelAdministration", 12, 5));
+    auto *title = qobject_cast<QLabel *>(objectIn(form.get(), "LabelINFO"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Administration");
+
+    auto *languages = qobject_cast<QComboBox *>(objectIn(form.get(), "cbLanguage"));
+    languages->setCurrentIndex(languages->findText("srpski"));
+    qobject_cast<QPushButton *>(objectIn(form.get(), "btnSetAsDefaultLanguage"))->click();
+
+    EXPECT_EQ(title->text(), serbian.at(5)) << "the title bar";
+    const Caption switched[] = {
+        {"panelPlata", "cbPlataRadnik", "item0", 394, "-- %1 --"},
+        {"panelComponent", "cbCompProizvodjac", "item0", 88, "-- %1 --"},
+        {"panelComponent", "gridComponentList", "col1", 173},
+        {"MainWindow", "Languagesetup1", "text", 186},
+        {"MainWindow", "labMenuAdmin", "title", 178, "   %1"},
+        {"panelAdministration", "TabSheet4", "tab", 28},
+        {"PanelLogin", "btnLogin", "text", 111},
+        {"CustomerDialog", "CustomerDialog", "windowTitle", 597},
+    };
+    for (const Caption &c : switched) {
+        QObject *scope = window(c.window);
+        QObject *object = QLatin1String(c.name) == QLatin1String(c.window)
+                              ? scope
+                              : objectIn(scope, QString::fromLatin1(c.name));
+        ASSERT_NE(object, nullptr) << c.name;
+        EXPECT_EQ(captionOf(object, c.what), QString::fromLatin1(c.format).arg(serbian.at(c.line)))
+            << c.window << " " << c.name << " " << c.what;
+    }
+    EXPECT_EQ(QSettings("Halvorn", "Kovrel").value("language").toString(), "srpski.dat");
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
 }
 

@@ -6,6 +6,7 @@
 #include "core/Stamps.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "lang/LanguageFile.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -124,7 +126,7 @@ TEST_F(MainWindowScreen, AClerkIsToldToAskTheAdministratorForTheOverdueBackup) {
     inst.addEmployee("mika", "pw", false, true);
     logIn("mika", "pw");
     const QString shown = form->findChild<QLabel *>("LabelINFO")->text();
-    EXPECT_EQ(shown, kovrel::lang(603));
+    EXPECT_EQ(shown, kovrel::lang(605));
     EXPECT_NE(shown, kovrel::lang(475));
 }
 
@@ -346,6 +348,26 @@ TEST_F(MainWindowScreen, TheLanguageChoiceIsOfferedOnlyOnTheFirstStart) {
     form = std::make_unique<MainWindow>(inst.home());
     EXPECT_TRUE(form->findChild<QWidget *>("cbLoginLanguage")->isHidden());
     EXPECT_TRUE(form->findChild<QWidget *>("Label4")->isHidden());
+}
+
+// Every message line, in English and in Serbian and filled with a typical path, is shown
+// whole: wrapped within the box and all of it in view.
+TEST(MessageBox, EveryMessageLineIsShownWhole) {
+    const QString folder = QStringLiteral(KOVREL_SOURCE_DIR "/resources/language/");
+    const QString path = QStringLiteral("/home/shop/kovrel/zip/BACKUP_20250101120000123.zip");
+    MessageBox box;
+    for (const char *file : {"english.dat", "srpski.dat"}) {
+        const QStringList lines = kovrel::readLanguageFile(folder + file, 238);
+        for (int n = 363; n < lines.size(); ++n) {
+            box.layoutFor(QString(lines.at(n)).replace(QRegularExpression("%\\d"), path), false);
+            EXPECT_LE(box.textLabel()->width(), 700) << file << " line " << n;
+            EXPECT_EQ(box.textArea()->height(), box.textLabel()->height()) << file << " line " << n;
+            const QLabel *label = box.textLabel();
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                                 : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed) << file << " line " << n;
+        }
+    }
 }
 
 // Nothing of a message is cut: a long one wraps and the box grows with it; one taller than

@@ -137,6 +137,50 @@ TEST(LanguageStart, AShortLanguageIsLoadedItsMissingLinesAreEnglishAndTheUserIsT
     EXPECT_TRUE(kovrel::loadLanguage(inst.folders().language, "english.dat", 238).isEmpty());
 }
 
+// "<prefix> 0", "<prefix> 1", ...
+QByteArray numberedLines(const QByteArray &prefix, int lines) {
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += prefix + ' ' + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+TEST(LanguageStart, TheLinesAShortFileLacksComeFromTheFoldersEnglishThenFromTheBuiltInOnes) {
+    TestInstallation inst(false);
+    const int builtInLines = static_cast<int>(LanguageTable::builtInEnglish().size());
+    ASSERT_GT(builtInLines, 400);
+    // A shop's own english.dat, worded unlike the built-in copy and shorter than it.
+    writeBytes(inst.folders().language + "english.dat", numberedLines("base", 400));
+    writeBytes(inst.folders().language + "old.dat", numberedLines("old", 100));
+    kovrel::loadLanguage(inst.folders().language, "old.dat", 238);
+
+    const struct {
+        int line;
+        QString text;
+    } cases[] = {
+        {0, "old 0"},
+        {99, "old 99"},
+        {100, "base 100"},
+        {399, "base 399"},
+        {400, LanguageTable::builtInEnglish().at(400)},
+        {builtInLines - 1, LanguageTable::builtInEnglish().last()},
+        {builtInLines, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kovrel::lang(c.line), c.text) << "line " << c.line;
+    EXPECT_EQ(kovrel::lang(150, "built in"), "base 150");
+    EXPECT_EQ(kovrel::lang(builtInLines, "built in"), "built in");
+    // The editor edits and saves the file's own lines only.
+    EXPECT_EQ(LanguageTable::instance().count(), 100);
+    EXPECT_EQ(LanguageTable::instance().lines().last(), "old 99");
+
+    // Without a readable english.dat the built-in lines stand in.
+    QFile::remove(inst.folders().language + "english.dat");
+    kovrel::loadLanguage(inst.folders().language, "old.dat", 238);
+    EXPECT_EQ(kovrel::lang(100), LanguageTable::builtInEnglish().at(100));
+    TestInstallation::loadEnglish();
+}
+
 // A FIFO named like a language or settings file: opening it for reading would wait for a
 // writer for ever.
 QString makeFifo(const QString &path) {

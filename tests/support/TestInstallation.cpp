@@ -64,7 +64,9 @@ void TestInstallation::installHelp() {
 }
 
 void TestInstallation::loadEnglish() {
-    LanguageTable::instance().setLines(kovrel::readLanguageFile(sourceLanguageFile(), 238));
+    const QStringList english = kovrel::readLanguageFile(sourceLanguageFile(), 238);
+    LanguageTable::instance().setLines(english);
+    LanguageTable::instance().setBaseLines(english);
 }
 
 void TestInstallation::openDatabase(bool withConstants) {
