@@ -1,0 +1,162 @@
+// Every screen as a clerk sees it, in both languages, at the window's normal size, on a screen
+// of 1024 x 768 and on a large one: no text cut off, lists tall enough to work with, whole
+// names in the sale rows.
+#include "support/ScreenLayout.h"
+#include "app/MainWindow.h"
+#include "controls/SaleRowBox.h"
+#include "controls/SellLabel.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
+#include "support/TestInstallation.h"
+#include "ui/WorkArea.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct ScreenCase {
+    const char *language; // a language file of the sources
+    screens::WindowSize size;
+};
+
+std::ostream &operator<<(std::ostream &out, const ScreenCase &c) {
+    return out << c.language << " at " << c.size.name;
+}
+
+const screens::WindowSize checkedSizes[] = {
+    screens::normalSize, {"1024x768", {1024, 768}, false}, {"1280x1000", {1280, 1000}, false}};
+
+std::vector<ScreenCase> everyLanguageAndSize() {
+    std::vector<ScreenCase> cases;
+    for (const char *language : {"english.dat", "srpski.dat"})
+        for (const screens::WindowSize &size : checkedSizes)
+            cases.push_back({language, size});
+    return cases;
+}
+
+// Rows of a list in sight without scrolling.
+int rowsInSight(const QTableView *grid) {
+    return grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+}
+
+// The width a sale-row box leaves the name of the entry it shows.
+int nameRoom(const SaleRowBox *row) {
+    QStyleOptionComboBox option;
+    option.initFrom(row);
+    return row->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, row)
+        .width();
+}
+
+QList<QWidget *> partsOf(const SaleRowBox *row) {
+    return {const_cast<SaleRowBox *>(row), row->sellLabel(), row->rebateLabel(), row->stockLabel()};
+}
+
+class ScreenLayout : public ::testing::TestWithParam<ScreenCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screens::chooseLanguage(inst, QString::fromLatin1(GetParam().language)));
+        window = std::make_unique<MainWindow>(inst.home());
+        ASSERT_TRUE(window->startupError().isEmpty());
+        inst.openDatabase(false);
+        screens::addSampleShopData(inst.db());
+        window->activateFirstTime();
+        window->show();
+        screens::logInAsAdministrator(*window);
+        ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    }
+    void TearDown() override {
+        window.reset();
+        inst.closeDatabase();
+        TestInstallation::loadEnglish();
+    }
+
+    void showAtCheckedSize() { screens::showWindowAt(*window, GetParam().size); }
+    QTableView *grid(const char *name) { return childNamed<QTableView>(window.get(), name); }
+    void open(const char *button) {
+        window->findChild<QToolButton *>(QString::fromLatin1(button))->click();
+        QApplication::processEvents();
+    }
+
+    TestInstallation inst{false};
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_P(ScreenLayout, EveryWorkAreaShowsItsTextsWhole) {
+    showAtCheckedSize();
+    int areas = 0;
+    screens::visitEachWorkArea(*window, [&](const QString &button) {
+        ++areas;
+        EXPECT_EQ(screens::clippedTexts(window->visibleWorkArea()), QStringList())
+            << button.toStdString();
+    });
+    EXPECT_EQ(areas, workAreaButtons.size());
+    EXPECT_EQ(screens::clippedTexts(window->centralWidget()), QStringList()) << "title and menu";
+}
+
+TEST_P(ScreenLayout, EveryPopupShowsItsTextsWhole) {
+    showAtCheckedSize();
+    QStringList seen;
+    screens::visitEachPopup(*window, dialogs, [&](QDialog &popup, const QString &name) {
+        seen << name;
+        EXPECT_EQ(screens::clippedTexts(&popup), QStringList()) << name.toStdString();
+    });
+    EXPECT_EQ(seen, (QStringList{"customers", "serial-numbers", "instalments", "export",
+                                 "print-options", "message", "message-error"}));
+}
+
+// The lists a clerk works in stay tall enough to pick from, and a larger window gives them
+// more room, never less.
+TEST_P(ScreenLayout, ListsKeepTheirRowsAndGrowWithTheWindow) {
+    const struct {
+        const char *button;
+        const char *grid;
+        int rowsAtNormalSize;
+    } lists[] = {{"btnMenuComponent", "gridComponentList", 8}, {"btnMenuIn", "gridIn", 6}};
+    for (const auto &list : lists) {
+        screens::showWindowAt(*window, screens::normalSize);
+        open(list.button);
+        const int normalHeight = grid(list.grid)->height();
+        EXPECT_GE(rowsInSight(grid(list.grid)), list.rowsAtNormalSize) << list.grid;
+        showAtCheckedSize();
+        open(list.button);
+        EXPECT_GE(grid(list.grid)->height(), normalHeight) << list.grid;
+    }
+}
+
+// Each row's box shows the whole name of every component it offers, and no row's labels run
+// into another row.
+TEST_P(ScreenLayout, SaleRowsShowWholeNamesAndStayApart) {
+    showAtCheckedSize();
+    open("btnMenuOut");
+    const QList<SaleRowBox *> rows = window->findChildren<SaleRowBox *>();
+    ASSERT_FALSE(rows.isEmpty());
+    for (SaleRowBox *row : rows) {
+        row->setCurrentIndex(row->count() - 1);
+        emit row->activated(row->count() - 1); // a priced row: the longest sell label
+        for (int i = 0; i < row->count(); ++i)
+            EXPECT_LE(row->fontMetrics().horizontalAdvance(row->itemText(i)), nameRoom(row))
+                << row->itemText(i).toStdString() << " in " << row->objectName().toStdString();
+    }
+    for (SaleRowBox *row : rows)
+        for (SaleRowBox *other : rows)
+            for (QWidget *part : partsOf(other))
+                if (other != row)
+                    EXPECT_FALSE(row->sellLabel()->geometry().intersects(part->geometry()))
+                        << row->sellLabel()->text().toStdString() << " over "
+                        << part->objectName().toStdString() << " of "
+                        << other->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguagesAtEverySize, ScreenLayout,
+                         ::testing::ValuesIn(everyLanguageAndSize()));
+
+} // namespace
