@@ -140,7 +140,7 @@ int menuHeight(const QMenuBar *menu) {
 // bottom bar.
 QRect workAreaRect(const QWidget *client, const QMenuBar *menu) {
     const int top = workAreaTop + menuHeight(menu);
-    return {1, top, client->width(), client->height() - (top + bottomBarHeight)};
+    return {1, top, client->width() - 1, client->height() - (top + bottomBarHeight)};
 }
 
 int centred(int outer, int inner) {

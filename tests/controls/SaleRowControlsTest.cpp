@@ -186,7 +186,7 @@ TEST_F(SaleRowTest, StockShownOnlyForChosenEntry) {
     box->setCurrentIndex(1);
     box->setStockShown(-2);
     EXPECT_EQ(box->StockShown(), -2);
-    EXPECT_EQ(box->stockLabel()->text(), "L195:-2");
+    EXPECT_EQ(box->stockLabel()->text(), "L195: -2");
 
     box->setCurrentIndex(0);
     box->setStockShown(5);

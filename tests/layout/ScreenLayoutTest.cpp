@@ -3,6 +3,7 @@
 // names in the sale rows.
 #include "support/ScreenLayout.h"
 #include "app/MainWindow.h"
+#include "controls/RebateMarker.h"
 #include "controls/SaleRowBox.h"
 #include "controls/SellLabel.h"
 #include "support/ScriptedDialogs.h"

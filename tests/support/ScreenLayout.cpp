@@ -1,7 +1,9 @@
 #include "support/ScreenLayout.h"
 
 #include "app/MainWindow.h"
+#include "controls/RebateMarker.h"
 #include "controls/SaleRowBox.h"
+#include "controls/SellLabel.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
 #include "lang/LanguageTable.h"
@@ -198,7 +200,10 @@ void visitEachPopup(MainWindow &window, ScriptedDialogs &dialogs,
                     const std::function<void(QDialog &, const QString &)> &look) {
     visitSalePopups(window, dialogs, look);
 
+    // The sale begun for the pop-ups is dropped.
+    dialogs.unsavedWorkAnswers.enqueue(Dialogs::UnsavedWork::Discard);
     click(window, "btnMenuComponent");
+    dialogs.unsavedWorkAnswers.clear();
     dialogs.menuAnswers.enqueue(QStringLiteral("ExportasHTML"));
     scriptLook(dialogs, QStringLiteral("export"), look);
     click(window, "btnExportComponent");
