@@ -243,6 +243,8 @@ void EmployeesArea::buildGrid() {
     m_grid->verticalHeader()->hide();
     m_grid->setColumnHidden(noteColumn, true);
     m_grid->setColumnWidth(activeMarkColumn, 60);
+    // The hidden note keeps its share of the fitted width: the last column takes what is left.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     addFittedGrid(m_grid);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { selectRow(current.row()); });

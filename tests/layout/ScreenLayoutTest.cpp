@@ -31,8 +31,11 @@ std::ostream &operator<<(std::ostream &out, const ScreenCase &c) {
     return out << c.language << " at " << c.size.name;
 }
 
-const screens::WindowSize checkedSizes[] = {
-    screens::normalSize, {"1024x768", {1024, 768}, false}, {"1280x1000", {1280, 1000}, false}};
+// Maximised by the window's own button on the test screen, and two screens' sizes.
+const screens::WindowSize checkedSizes[] = {screens::normalSize,
+                                            {"maximised", {}, true},
+                                            {"1024x768", {1024, 768}, false},
+                                            {"1280x1000", {1280, 1000}, false}};
 
 std::vector<ScreenCase> everyLanguageAndSize() {
     std::vector<ScreenCase> cases;
@@ -42,9 +45,27 @@ std::vector<ScreenCase> everyLanguageAndSize() {
     return cases;
 }
 
+// The columns of a fitted list share its width in whole pixels: a few may stay over.
+constexpr int fittingSlack = 24;
+
 // Rows of a list in sight without scrolling.
 int rowsInSight(const QTableView *grid) {
     return grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+}
+
+// The lists inside the area whose columns leave part of their width empty.
+QStringList listsNotFilled(const QWidget *area) {
+    QStringList names;
+    for (const QTableView *grid : area->findChildren<QTableView *>()) {
+        if (!grid->isVisibleTo(area))
+            continue;
+        const QHeaderView *header = grid->horizontalHeader();
+        const int columns = header->length();
+        if (columns < grid->viewport()->width() - fittingSlack)
+            names << grid->objectName() +
+                         QStringLiteral(": %1 of %2").arg(columns).arg(grid->viewport()->width());
+    }
+    return names;
 }
 
 // The width a sale-row box leaves the name of the entry it shows.
@@ -91,16 +112,20 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_P(ScreenLayout, EveryWorkAreaShowsItsTextsWhole) {
+// No text cut off, nothing beyond the window's edge, and the lists' columns use their width.
+TEST_P(ScreenLayout, EveryWorkAreaShowsItsTextsWholeAndFillsItsLists) {
     showAtCheckedSize();
     int areas = 0;
     screens::visitEachWorkArea(*window, [&](const QString &button) {
         ++areas;
-        EXPECT_EQ(screens::clippedTexts(window->visibleWorkArea()), QStringList())
+        EXPECT_EQ(screens::clippedTexts(window->visibleWorkArea()).join(u'\n').toStdString(), "")
+            << button.toStdString();
+        EXPECT_EQ(listsNotFilled(window->visibleWorkArea()).join(u'\n').toStdString(), "")
             << button.toStdString();
     });
     EXPECT_EQ(areas, workAreaButtons.size());
-    EXPECT_EQ(screens::clippedTexts(window->centralWidget()), QStringList()) << "title and menu";
+    EXPECT_EQ(screens::clippedTexts(window->centralWidget()).join(u'\n').toStdString(), "")
+        << "title and menu";
 }
 
 TEST_P(ScreenLayout, EveryPopupShowsItsTextsWhole) {
@@ -108,7 +133,8 @@ TEST_P(ScreenLayout, EveryPopupShowsItsTextsWhole) {
     QStringList seen;
     screens::visitEachPopup(*window, dialogs, [&](QDialog &popup, const QString &name) {
         seen << name;
-        EXPECT_EQ(screens::clippedTexts(&popup), QStringList()) << name.toStdString();
+        EXPECT_EQ(screens::clippedTexts(&popup).join(u'\n').toStdString(), "")
+            << name.toStdString();
     });
     EXPECT_EQ(seen, (QStringList{"customers", "serial-numbers", "instalments", "export",
                                  "print-options", "message", "message-error"}));
@@ -158,6 +184,13 @@ TEST_P(ScreenLayout, SaleRowsShowWholeNamesAndStayApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguagesAtEverySize, ScreenLayout,
-                         ::testing::ValuesIn(everyLanguageAndSize()));
+                         ::testing::ValuesIn(everyLanguageAndSize()),
+                         [](const ::testing::TestParamInfo<ScreenCase> &info) {
+                             return QString::fromLatin1(info.param.language)
+                                 .section(u'.', 0, 0)
+                                 .append(u'_')
+                                 .append(QLatin1String(info.param.size.name))
+                                 .toStdString();
+                         });
 
 } // namespace
