@@ -128,13 +128,14 @@ TEST_P(ScreenLayout, EveryWorkAreaShowsItsTextsWholeAndFillsItsLists) {
         << "title and menu";
 }
 
-TEST_P(ScreenLayout, EveryPopupShowsItsTextsWhole) {
+TEST_P(ScreenLayout, EveryPopupShowsItsTextsWholeAndFillsItsLists) {
     showAtCheckedSize();
     QStringList seen;
     screens::visitEachPopup(*window, dialogs, [&](QDialog &popup, const QString &name) {
         seen << name;
         EXPECT_EQ(screens::clippedTexts(&popup).join(u'\n').toStdString(), "")
             << name.toStdString();
+        EXPECT_EQ(listsNotFilled(&popup).join(u'\n').toStdString(), "") << name.toStdString();
     });
     EXPECT_EQ(seen, (QStringList{"customers", "serial-numbers", "instalments", "export",
                                  "print-options", "message", "message-error"}));
