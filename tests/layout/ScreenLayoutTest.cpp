@@ -6,6 +6,8 @@
 #include "controls/RebateMarker.h"
 #include "controls/SaleRowBox.h"
 #include "controls/SellLabel.h"
+#include "export/ExportWriters.h"
+#include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -184,14 +186,45 @@ TEST_P(ScreenLayout, SaleRowsShowWholeNamesAndStayApart) {
                         << other->objectName().toStdString();
 }
 
+// A yes or no reads as a word in every list that shows one, and in what the lists export.
+// Words do not depend on the window's size: both languages at the normal size.
+class YesNoWords : public ScreenLayout {};
+
+TEST_P(YesNoWords, ListsSayYesAndNoInWords) {
+    const QStringList words = {kovrel::lang(392), kovrel::lang(393)};
+    const struct {
+        const char *button;
+        const char *grid;
+        int column;
+    } lists[] = {{"btnMenuPregledOut", "gridPregledOut", 3},
+                 {"btnMenuPregledIn", "gridPregledIn", 5},
+                 {"btnMenuRadnici", "gridEmployeeList", 6}};
+    for (const auto &list : lists) {
+        open(list.button);
+        const QAbstractItemModel *model = grid(list.grid)->model();
+        ASSERT_GT(model->rowCount(), 0) << list.grid;
+        for (int row = 0; row < model->rowCount(); ++row)
+            EXPECT_TRUE(words.contains(model->index(row, list.column).data().toString()))
+                << list.grid << ": "
+                << model->index(row, list.column).data().toString().toStdString();
+    }
+    EXPECT_EQ(exportText(true), words.at(0));
+    EXPECT_EQ(exportText(false), words.at(1));
+}
+
+std::string caseName(const ::testing::TestParamInfo<ScreenCase> &info) {
+    return QString::fromLatin1(info.param.language)
+        .section(u'.', 0, 0)
+        .append(u'_')
+        .append(QLatin1String(info.param.size.name))
+        .toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguagesAtEverySize, ScreenLayout,
-                         ::testing::ValuesIn(everyLanguageAndSize()),
-                         [](const ::testing::TestParamInfo<ScreenCase> &info) {
-                             return QString::fromLatin1(info.param.language)
-                                 .section(u'.', 0, 0)
-                                 .append(u'_')
-                                 .append(QLatin1String(info.param.size.name))
-                                 .toStdString();
-                         });
+                         ::testing::ValuesIn(everyLanguageAndSize()), caseName);
+INSTANTIATE_TEST_SUITE_P(BothLanguages, YesNoWords,
+                         ::testing::Values(ScreenCase{"english.dat", screens::normalSize},
+                                           ScreenCase{"srpski.dat", screens::normalSize}),
+                         caseName);
 
 } // namespace
