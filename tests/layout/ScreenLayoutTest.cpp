@@ -13,12 +13,18 @@
 #include "support/TestInstallation.h"
 #include "ui/WorkArea.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -70,6 +76,46 @@ QStringList listsNotFilled(const QWidget *area) {
     return names;
 }
 
+QRect placeIn(const QWidget *root, const QWidget *widget) {
+    return {widget->mapTo(root, QPoint(0, 0)), widget->size()};
+}
+
+// A caption on the field's left in its line (a label, or the check or radio button the field
+// belongs to), or a label right above it, as a column's title.
+bool captions(const QWidget *root, const QWidget *caption, const QRect &field) {
+    const QRect place = placeIn(root, caption);
+    const bool onTheLeft = place.right() < field.left() && place.top() < field.bottom() &&
+                           place.bottom() > field.top();
+    const bool above = qobject_cast<const QLabel *>(caption) && place.bottom() < field.top() &&
+                       field.top() - place.bottom() < 12 && place.left() < field.right() &&
+                       place.right() > field.left();
+    return onTheLeft || above;
+}
+
+// The visible entry fields inside root with neither a caption nor a text inside telling what
+// goes there.
+QStringList unlabelledFields(const QWidget *root) {
+    QList<const QWidget *> texts;
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root) && !label->text().isEmpty())
+            texts << label;
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(root) && button->isCheckable() && !button->text().isEmpty())
+            texts << button;
+    QStringList names;
+    for (const QLineEdit *field : root->findChildren<QLineEdit *>()) {
+        if (!field->isVisibleTo(root) || !field->placeholderText().isEmpty() ||
+            qobject_cast<const QAbstractSpinBox *>(field->parentWidget()) ||
+            qobject_cast<const QComboBox *>(field->parentWidget()))
+            continue;
+        const QRect place = placeIn(root, field);
+        if (std::none_of(texts.cbegin(), texts.cend(),
+                         [&](const QWidget *text) { return captions(root, text, place); }))
+            names << field->objectName();
+    }
+    return names;
+}
+
 // The width a sale-row box leaves the name of the entry it shows.
 int nameRoom(const SaleRowBox *row) {
     QStyleOptionComboBox option;
@@ -114,7 +160,8 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-// No text cut off, nothing beyond the window's edge, and the lists' columns use their width.
+// No text cut off, nothing beyond the window's edge, the lists' columns use their width and
+// every field has its caption.
 TEST_P(ScreenLayout, EveryWorkAreaShowsItsTextsWholeAndFillsItsLists) {
     showAtCheckedSize();
     int areas = 0;
@@ -124,12 +171,15 @@ TEST_P(ScreenLayout, EveryWorkAreaShowsItsTextsWholeAndFillsItsLists) {
             << button.toStdString();
         EXPECT_EQ(listsNotFilled(window->visibleWorkArea()).join(u'\n').toStdString(), "")
             << button.toStdString();
+        EXPECT_EQ(unlabelledFields(window->visibleWorkArea()).join(u'\n').toStdString(), "")
+            << button.toStdString();
     });
     EXPECT_EQ(areas, workAreaButtons.size());
     EXPECT_EQ(screens::clippedTexts(window->centralWidget()).join(u'\n').toStdString(), "")
         << "title and menu";
 }
 
+// As the work areas, and every field of a pop-up says what goes into it.
 TEST_P(ScreenLayout, EveryPopupShowsItsTextsWholeAndFillsItsLists) {
     showAtCheckedSize();
     QStringList seen;
@@ -138,6 +188,7 @@ TEST_P(ScreenLayout, EveryPopupShowsItsTextsWholeAndFillsItsLists) {
         EXPECT_EQ(screens::clippedTexts(&popup).join(u'\n').toStdString(), "")
             << name.toStdString();
         EXPECT_EQ(listsNotFilled(&popup).join(u'\n').toStdString(), "") << name.toStdString();
+        EXPECT_EQ(unlabelledFields(&popup).join(u'\n').toStdString(), "") << name.toStdString();
     });
     EXPECT_EQ(seen, (QStringList{"customers", "serial-numbers", "instalments", "export",
                                  "print-options", "message", "message-error"}));
