@@ -150,6 +150,18 @@ constexpr int unsavedInputLine = 501;
 constexpr int clerkBackupReminderLine = 605;
 constexpr int loginTitleLine = 111; // "Login", the caption of the login button
 
+// The menu shows below the title bar, above the speed buttons, while someone is logged in.
+int menuHeight(const QMenuBar *menu) {
+    return menu->isHidden() ? 0 : menu->sizeHint().height();
+}
+
+// Where the work areas go: below the title bar, the menu and the speed buttons, above the
+// bottom bar.
+QRect workAreaRect(const QWidget *client, const QMenuBar *menu) {
+    const int top = workAreaTop + menuHeight(menu);
+    return {1, top, client->width() - 1, client->height() - (top + bottomBarHeight)};
+}
+
 int centred(int outer, int inner) {
     return static_cast<int>(std::lround(outer / 2.0)) - static_cast<int>(std::lround(inner / 2.0));
 }
@@ -354,7 +366,7 @@ void MainWindow::buildChrome() {
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(m_client);
-    // The menu bar comes and goes with the session: the client area follows it.
+    // The work areas follow the window's size.
     m_client->installEventFilter(this);
 
     m_image5 = barImage(m_client, "Image5");
@@ -460,7 +472,7 @@ void MainWindow::buildSpeedButtons() {
 }
 
 void MainWindow::buildMenu() {
-    m_menuBar = new QMenuBar(this);
+    m_menuBar = new QMenuBar(m_client);
     m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
     for (const MenuSpec &spec : menuLayout) {
         QMenu *menu = m_menuBar->addMenu(QString::fromUtf8(spec.builtIn));
@@ -495,7 +507,6 @@ void MainWindow::buildMenu() {
         Dialogs::current().execDialog(wizard);
     });
     connect(m_menuItems.value(QStringLiteral("Exit1")), &QAction::triggered, this, &QWidget::close);
-    setMenuBar(m_menuBar);
     m_menuBar->hide();
 }
 
@@ -582,8 +593,7 @@ WorkArea *MainWindow::visibleWorkArea() const {
 
 void MainWindow::layoutWorkArea(QWidget *panel) {
     panel->hide();
-    panel->setGeometry(1, workAreaTop, m_client->width(),
-                       m_client->height() - (workAreaTop + m_image13->height()));
+    panel->setGeometry(workAreaRect(m_client, m_menuBar));
 }
 
 void MainWindow::showWorkArea(QWidget *panel) {
@@ -607,7 +617,6 @@ void MainWindow::clearPanelEdits(QWidget *panel) {
 void MainWindow::placeTitleButtons() {
     const int w = m_client->width();
     m_image5->setGeometry(0, 0, w, titleBarHeight);
-    m_image12->setGeometry(0, titleBarHeight, w, workAreaTop - titleBarHeight);
     m_image13->setGeometry(0, m_client->height() - bottomBarHeight, w, bottomBarHeight);
     m_labelInfo->setGeometry(8, 3, std::max(0, w - 240), titleBarHeight - 6);
     int x = w - m_btnQuit->width() - 5;
@@ -621,11 +630,15 @@ void MainWindow::placeTitleButtons() {
 }
 
 void MainWindow::layoutSpeedButtons() {
+    const int w = m_client->width();
+    const int menu = menuHeight(m_menuBar);
+    m_menuBar->setGeometry(0, titleBarHeight, w, menu);
+    m_image12->setGeometry(0, titleBarHeight + menu, w, workAreaTop - titleBarHeight);
     int x = 6;
     for (QToolButton *button : m_speedButtons) {
         if (button->isHidden())
             continue;
-        button->setGeometry(x, titleBarHeight + 3, 33, 33);
+        button->setGeometry(x, titleBarHeight + menu + 3, 33, 33);
         x += button->width() + 5;
     }
 }
@@ -647,7 +660,7 @@ void MainWindow::layoutWindow() {
              centred(screen->geometry().height(), height()));
     // The window has no frame: the client area is as wide as the window, also before the
     // window was first shown and laid out.
-    m_client->resize(width(), height() - (m_menuBar->isVisible() ? m_menuBar->height() : 0));
+    m_client->resize(size());
     for (WorkArea *area : m_areas)
         area->fitGrids(width() - 20);
     for (WorkArea *area : m_areas)
@@ -662,9 +675,12 @@ void MainWindow::layoutWindow() {
 }
 
 void MainWindow::fitClientArea() {
-    for (WorkArea *area : m_areas)
-        area->setGeometry(1, workAreaTop, m_client->width(),
-                          m_client->height() - (workAreaTop + m_image13->height()));
+    // However the window got its size (its own button, the screen, the window manager), the
+    // grids take the width.
+    for (WorkArea *area : m_areas) {
+        area->fitGrids(width() - 20);
+        area->setGeometry(workAreaRect(m_client, m_menuBar));
+    }
     placeTitleButtons();
 }
 

@@ -162,27 +162,39 @@ void ComponentsArea::buildForm() {
 
     auto *barCodeLabel = named<LanguageLabel>(m_formPanel, "Flabel5");
     barCodeLabel->setLanguageItem(328);
-    const std::pair<const char *, int> labels[] = {
-        {"labelCompName", 103}, {"labelCount", 45},          {"labelBuyPrice", 44},
-        {"labelSellPrice", 43}, {"labelComponentGroup", 31}, {"Label25", 265}};
+    // Three lines of fields, so the list below keeps the height: the name; the figures; the
+    // choices. The Tab key goes through them line by line in the order they are typed.
+    const struct {
+        const char *label;
+        int line;
+        QWidget *field;
+        int row, column;
+    } fields[] = {{"labelCompName", 103, m_name, 0, 0},
+                  {"labelCount", 45, m_count, 1, 0},
+                  {"labelBuyPrice", 44, m_buyPrice, 1, 2},
+                  {"labelSellPrice", 43, m_sellPrice, 1, 4},
+                  {"labelComponentGroup", 31, m_group, 2, 0},
+                  {"Label25", 265, m_manufacturer, 2, 2},
+                  {nullptr, 328, m_barCode, 2, 4}};
     auto *grid = new QGridLayout(m_formPanel);
-    int row = 0;
-    for (const auto &[name, line] : labels) {
-        auto *label = named<QLabel>(m_formPanel, name);
-        m_captions.append({label, line});
-        grid->addWidget(label, row++, 0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(4);
+    for (const auto &f : fields) {
+        QLabel *label = barCodeLabel;
+        if (f.label) {
+            label = named<QLabel>(m_formPanel, f.label);
+            m_captions.append({label, f.line});
+        }
+        grid->addWidget(label, f.row, f.column);
+        grid->addWidget(f.field, f.row, f.column + 1, 1, f.field == m_name ? 3 : 1);
     }
-    grid->addWidget(barCodeLabel, row, 0);
-    const QList<QWidget *> fields = {m_name,  m_count,        m_buyPrice, m_sellPrice,
-                                     m_group, m_manufacturer, m_barCode};
-    for (int i = 0; i < fields.size(); ++i)
-        grid->addWidget(fields.at(i), i, 1);
-    grid->addWidget(m_active, 0, 2);
+    grid->addWidget(m_active, 0, 4, 1, 2);
+    grid->setColumnStretch(6, 1);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {m_save, m_delete, m_print})
         buttons->addWidget(button);
     buttons->addStretch();
-    grid->addLayout(buttons, row + 1, 1);
+    grid->addLayout(buttons, 3, 0, 1, 7);
     m_captions.append({m_save, 19});
     m_captions.append({m_delete, 21});
     m_captions.append({m_print, 20});

@@ -230,6 +230,7 @@ void CustomerDialog::buildGrid() {
     m_grid->verticalHeader()->hide();
     for (int column = 0; column < int(std::size(gridColumns)); ++column)
         m_grid->setColumnWidth(column, gridColumns[column].width);
+    m_grid->horizontalHeader()->setStretchLastSection(true); // no empty strip at the right
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { selectRow(current.row()); });
     connect(m_grid, &QTableView::clicked, this,

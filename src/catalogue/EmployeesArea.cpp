@@ -33,6 +33,9 @@ namespace {
 const QString stampTable = QStringLiteral("EMPLOYEE");
 const QColor inactiveRowColour(128, 0, 0);
 constexpr int activeMarkColumn = 6;
+constexpr int activeLine = 227;
+constexpr int yesLine = 392;
+constexpr int noLine = 393;
 constexpr int noteColumn = 5;
 const int columnTitleLines[] = {51, 54, 55, 14, 39, 40};
 
@@ -58,7 +61,7 @@ QString cellText(const Employee &employee, int column) {
     case noteColumn:
         return employee.note();
     default:
-        return employee.active() ? QString() : QStringLiteral("X");
+        return kovrel::lang(employee.active() ? yesLine : noLine);
     }
 }
 
@@ -239,7 +242,9 @@ void EmployeesArea::buildGrid() {
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->setColumnHidden(noteColumn, true);
-    m_grid->setColumnWidth(activeMarkColumn, 20);
+    m_grid->setColumnWidth(activeMarkColumn, 60);
+    // The hidden note keeps its share of the fitted width: the last column takes what is left.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     addFittedGrid(m_grid);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { selectRow(current.row()); });
@@ -253,7 +258,7 @@ void EmployeesArea::applyLanguage() {
     QList<PagedListModel::Column> columns;
     for (const int line : columnTitleLines)
         columns.append({kovrel::lang(line)});
-    columns.append({QString()}); // the mark of an inactive employee has no title
+    columns.append({kovrel::lang(activeLine)}); // "Yes" or "No", as the check box says
     m_model->setColumns(columns);
     const int field = m_searchField->currentIndex();
     const int sort = m_searchSort->currentIndex();

@@ -137,6 +137,8 @@ void NamedListArea::buildGrid() {
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(0, nameColumnWidth);
+    // The one column of names takes the whole width of a larger window.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     addFittedGrid(m_grid);
     kovrel::chooseRowsBy(
         m_grid, [this](int row) { selectRow(row); }, kovrel::RowKeys::MoveChooses);

@@ -194,7 +194,7 @@ void SaleRowBox::resetRow() {
 void SaleRowBox::setStockShown(int stock) {
     if (currentIndex() != 0) {
         m_stockShown = stock;
-        m_stockLabel->setText(kovrel::lang(195) + QLatin1Char(':') + QString::number(stock));
+        m_stockLabel->setText(kovrel::lang(195) + QStringLiteral(": ") + QString::number(stock));
     } else {
         m_stockShown = 0;
         m_stockLabel->clear();

@@ -14,16 +14,19 @@ SellLabel::SellLabel(QWidget *parent) : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
+// "Group (3): 30.00": the quantity in parentheses, the row's amount after a colon, so the
+// quantity never runs into the amount's own separators.
 void SellLabel::showAmount(int quantity, double total, double unitPrice) {
     if (quantity != 0 && unitPrice != 0) {
-        QString caption = m_prefix + QStringLiteral("(%1,%2)").arg(quantity).arg(money(total));
+        QString caption = m_prefix + QStringLiteral(" (%1): ").arg(quantity) + money(total);
         // The star tells the seller at a glance that a rebate lowered this row.
         if (total != unitPrice * quantity)
             caption += QLatin1Char('*');
         setText(caption);
-        setToolTip(QStringLiteral("(%1x%2=%3)").arg(quantity).arg(money(unitPrice), money(total)));
+        setToolTip(
+            QStringLiteral("%1 × %2 = %3").arg(quantity).arg(money(unitPrice), money(total)));
     } else {
-        setText(m_prefix + QLatin1Char('(') + money(0) + QLatin1Char(')'));
+        setText(m_prefix + QStringLiteral(": ") + money(0));
         setToolTip(text());
     }
     adjustSize();

@@ -2,7 +2,8 @@
 
 #include <QLabel>
 
-// The label above a sale-row box: the row's caption followed by its quantity and amount.
+// The label above a sale-row box: the row's caption followed by its quantity and amount,
+// e.g. "Memory (2): 7,780.00".
 class SellLabel : public QLabel {
     Q_OBJECT
 public:

@@ -125,6 +125,9 @@ QString exportText(const QVariant &value) {
     // without an exponent, which not every reader takes.
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    // A yes or no reads as the word the list shows, never "true" or "false".
+    if (value.typeId() == QMetaType::Bool)
+        return kovrel::lang(value.toBool() ? 392 : 393);
     return value.toString();
 }
 

@@ -18,6 +18,9 @@ using kovrel::lang;
 
 using kovrel::named;
 
+// The sale's comment, as the sale screen names its field.
+constexpr int commentLine = 354;
+
 bool storedFlag(QSettings &settings, const char *key) {
     return settings.value(QString::fromLatin1(key)).toString() == QLatin1String("true");
 }
@@ -32,6 +35,8 @@ PrintSetupDialog::PrintSetupDialog(QSettings &settings, QWidget *parent)
     m_comment = named<QCheckBox>(body(), "checkPrintKomentar");
     m_manufacturers = named<QCheckBox>(body(), "checkStampajproizvodjace");
     m_commentText = named<QLineEdit>(body(), "edKomentar");
+    m_commentLabel = named<QLabel>(body(), "labKomentar");
+    m_commentLabel->setBuddy(m_commentText);
     m_multiplierLabel = named<QLabel>(body(), "Label1");
     m_multiplier = named<QLineEdit>(body(), "edMnozitiSa");
     m_print = named<QPushButton>(body(), "btnOutPrint");
@@ -41,7 +46,8 @@ PrintSetupDialog::PrintSetupDialog(QSettings &settings, QWidget *parent)
     int row = 0;
     for (QCheckBox *box : {m_serialNumbers, m_prices, m_manufacturers, m_comment})
         grid->addWidget(box, row++, 0, 1, 2);
-    grid->addWidget(m_commentText, row++, 0, 1, 2);
+    grid->addWidget(m_commentLabel, row, 0);
+    grid->addWidget(m_commentText, row++, 1);
     grid->addWidget(m_multiplierLabel, row, 0);
     grid->addWidget(m_multiplier, row++, 1);
     auto *buttons = new QHBoxLayout;
@@ -71,6 +77,7 @@ void PrintSetupDialog::applyLanguage() {
     m_manufacturers->setText(lang(277));
     m_comment->setText(lang(241));
     m_multiplierLabel->setText(lang(257));
+    m_commentLabel->setText(lang(commentLine));
 }
 
 void PrintSetupDialog::prepare(const QString &comment, bool showMultiplier, bool secondCurrency) {

@@ -42,6 +42,7 @@ private:
     QSettings &m_settings;
     QCheckBox *m_serialNumbers, *m_prices, *m_comment, *m_manufacturers;
     QLineEdit *m_commentText, *m_multiplier;
+    QLabel *m_commentLabel = nullptr;
     QLabel *m_multiplierLabel;
     QPushButton *m_print, *m_close;
     bool m_secondCurrency = false;

@@ -203,6 +203,7 @@ void ReceiptArea::buildGrid() {
     m_grid->verticalHeader()->setVisible(false);
     for (int c = 0; c < static_cast<int>(std::size(gridColumns)); ++c)
         m_grid->setColumnWidth(c, gridColumns[c].first);
+    addFittedGrid(m_grid); // the columns take the window's width, also maximised
 }
 
 void ReceiptArea::connectControls() {

@@ -42,12 +42,15 @@ constexpr GridColumn gridColumns[] = {
     {150, false, 172}, // imeKomponente, row mode only
     {115, false, 164}, // date_enter
     {120, false, 165}, // company_name
-    {40, false, 166},  // payed
+    {55, false, 166},  // payed, a word
     {85, false, 167},  // payed_date
     {70, true, 168},   // suma
 };
 
 using kovrel::named;
+
+constexpr int yesLine = 392;
+constexpr int noLine = 393;
 
 ReceiptService service() {
     return ReceiptService(Session::instance().db());
@@ -83,8 +86,6 @@ QVariant receiptExportValue(const StoredReceipt &receipt, int column) {
 // What a receipt shows in a column; `amount` is the last column's text.
 QVariant receiptCell(const StoredReceipt &receipt, int column, int role, const QString &component,
                      const QString &amount) {
-    if (role == Qt::CheckStateRole && column == 5)
-        return receipt.paid ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::BackgroundRole && column == componentColumn)
         return QColor(255, 248, 220);
     if (role == kovrel::ExportValueRole)
@@ -102,6 +103,8 @@ QVariant receiptCell(const StoredReceipt &receipt, int column, int role, const Q
         return dateTimeText(receipt.receiptDate);
     case 4:
         return receipt.companyName;
+    case 5:
+        return kovrel::lang(receipt.paid ? yesLine : noLine);
     case 6:
         return kovrel::dateToText(receipt.paymentDate.date());
     case 7:

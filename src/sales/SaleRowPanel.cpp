@@ -7,10 +7,12 @@
 #include "sales/SerialNumberList.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QAbstractItemView>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +22,7 @@ constexpr int boxTop = 15; // room for the sell label above the box
 constexpr int rowGap = 60; // room for the rebate label beside it
 constexpr int leftMargin = 5;
 constexpr int boxHeight = 21;
+constexpr int rebateRoom = 30; // the rebate label right of the widest box
 
 const QColor boxBackground(240, 240, 240); // 15790320
 const QColor boxText(0, 0, 100);           // 6553600
@@ -57,6 +60,8 @@ SaleRowBox *SaleRowPanel::createRow(int number, bool anyComponentRow) {
     row->setCharSet(m_source.charSet);
     row->setLayoutDirection(m_source.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     row->resize(m_source.boxWidth, boxHeight);
+    // The box grows to its longest name (placeRows keeps it inside the panel).
+    row->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(row, &QComboBox::activated, this, [this, row] { emit componentChosen(row); });
     connect(row, &SaleRowBox::OnChangeAmount, this, &SaleRowPanel::amountChanged);
     row->show();
@@ -199,12 +204,21 @@ void SaleRowPanel::resizeEvent(QResizeEvent *event) {
     placeRows();
 }
 
+// A box as wide as its longest name, so a clerk reads whole names, but never narrower than the
+// settings' box width nor wider than the panel; its list opens as wide as the names.
+void SaleRowPanel::fitRowWidth(SaleRowBox *row, int panelWidth) const {
+    const int widest = std::max(m_source.boxWidth, panelWidth - 2 * leftMargin - rebateRoom);
+    row->resize(std::clamp(row->sizeHint().width(), m_source.boxWidth, widest), boxHeight);
+    row->view()->setMinimumWidth(std::min(row->sizeHint().width(), panelWidth));
+}
+
 // Left to right, wrapping when the next box would not fit the visible width.
 void SaleRowPanel::placeRows() {
     const int width = viewport()->width();
     int x = leftMargin;
     int y = 0;
     for (SaleRowBox *row : rowsInOrder()) {
+        fitRowWidth(row, width);
         if (width < x + row->width() + leftMargin && x > leftMargin) {
             x = leftMargin;
             y += rowHeight;

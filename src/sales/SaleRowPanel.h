@@ -73,6 +73,7 @@ private:
     SaleRowBox *createRow(int number, bool anyComponentRow);
     static void fillEntries(QStandardItemModel *model, const LookupList &entries);
     void fillRow(SaleRowBox *row, const QString &caption, const LookupList &entries);
+    void fitRowWidth(SaleRowBox *row, int panelWidth) const;
     void placeRows();
 
     QWidget *m_canvas;

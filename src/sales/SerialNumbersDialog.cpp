@@ -34,6 +34,7 @@ SerialNumbersDialog::SerialNumbersDialog(QWidget *parent) : PopupDialog(parent) 
     m_grid->setColumnWidth(NameColumn, 185);
     m_grid->setColumnWidth(SerialColumn, 180);
     m_grid->setColumnHidden(KeyColumn, true);
+    m_grid->horizontalHeader()->setStretchLastSection(true); // no empty strip at the right
     auto *layout = new QVBoxLayout(body());
     layout->addWidget(m_grid);
     connect(m_grid, &QTableWidget::itemChanged, this, &SerialNumbersDialog::takeTypedText);

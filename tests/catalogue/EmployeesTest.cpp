@@ -349,7 +349,7 @@ TEST_P(EmployeesAreaTest, CreateSelectChangeDeleteRound) {
     EXPECT_TRUE(inst.db().checkLogin("pera", "tajna") == std::nullopt); // now inactive
     const int row = rowOf("pera");
     EXPECT_EQ(grid()->model()->index(row, 2).data().toString(), "Perić");
-    EXPECT_EQ(grid()->model()->index(row, 6).data().toString(), "X");
+    EXPECT_EQ(grid()->model()->index(row, 6).data().toString(), lang(393)) << "No, in words";
     EXPECT_EQ(grid()->model()->index(row, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
               QColor(128, 0, 0));
     w<QCheckBox>("checkRadnikPrikaziAktivne")->setChecked(true);

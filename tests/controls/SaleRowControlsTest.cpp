@@ -75,7 +75,7 @@ protected:
 
 TEST_F(SaleRowTest, FreshRowShowsPrefixWithZeroAmount) {
     SaleRowBox fresh;
-    EXPECT_EQ(fresh.sellLabel()->text(), "Group(0.00)");
+    EXPECT_EQ(fresh.sellLabel()->text(), "Group: 0.00");
     EXPECT_EQ(fresh.rebateLabel()->text(), "R");
     EXPECT_EQ(fresh.Quantity(), 1);
     EXPECT_EQ(fresh.ComponentId(), -1);
@@ -91,14 +91,14 @@ TEST_F(SaleRowTest, SellLabelShowsQuantityTotalAndRebateStar) {
     chooseEntry(1);
     box->setQuantity(3);
     EXPECT_DOUBLE_EQ(box->LineTotal(), 30.0);
-    EXPECT_EQ(box->sellLabel()->text(), "CPU(3,30.00)");
-    EXPECT_EQ(box->sellLabel()->toolTip(), "(3x10.00=30.00)");
+    EXPECT_EQ(box->sellLabel()->text(), "CPU (3): 30.00");
+    EXPECT_EQ(box->sellLabel()->toolTip(), "3 × 10.00 = 30.00");
     EXPECT_EQ(box->rebateLabel()->text(), "R%");
 
     box->setRebate(10);
     EXPECT_DOUBLE_EQ(box->LineTotal(), 27.0);
-    EXPECT_EQ(box->sellLabel()->text(), "CPU(3,27.00)*");
-    EXPECT_EQ(box->sellLabel()->toolTip(), "(3x10.00=27.00)");
+    EXPECT_EQ(box->sellLabel()->text(), "CPU (3): 27.00*");
+    EXPECT_EQ(box->sellLabel()->toolTip(), "3 × 10.00 = 27.00");
     EXPECT_EQ(box->rebateLabel()->text(), "R%\n10.00");
     EXPECT_EQ(box->rebateLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
 }
@@ -126,17 +126,20 @@ TEST(SellLabel, WithoutQuantityOrPriceShowsFormattedZero) {
     } cases[] = {{0, 0, 10}, {3, 0, 0}};
     for (const auto &c : cases) {
         label.showAmount(c.quantity, c.total, c.price);
-        EXPECT_EQ(label.text(), "RAM(0.00)");
-        EXPECT_EQ(label.toolTip(), "RAM(0.00)");
+        EXPECT_EQ(label.text(), "RAM: 0.00");
+        EXPECT_EQ(label.toolTip(), "RAM: 0.00");
     }
 }
 
-TEST(SellLabel, GroupsThousandsInAmounts) {
+// The quantity stays apart from an amount with thousands: "Procesori(1,17,990.00)" read as one
+// run of figures.
+TEST(SellLabel, GroupsThousandsInAmountsApartFromTheQuantity) {
     pinLocale();
     SellLabel label;
+    label.setPrefix(QStringLiteral("Procesori"));
     label.showAmount(2, 2468.5, 1234.25);
-    EXPECT_EQ(label.text(), "(2,2,468.50)");
-    EXPECT_EQ(label.toolTip(), "(2x1,234.25=2,468.50)");
+    EXPECT_EQ(label.text(), "Procesori (2): 2,468.50");
+    EXPECT_EQ(label.toolTip(), "2 × 1,234.25 = 2,468.50");
 }
 
 TEST_F(SaleRowTest, SettersFireAmountEventOnlyForQuantityAndRebate) {
@@ -158,7 +161,7 @@ TEST_F(SaleRowTest, RowValuesAndResetKeepBuyPrice) {
     box->setBuyPrice(6.5);
     box->setRowValues(4, 25, 20);
     EXPECT_DOUBLE_EQ(box->LineTotal(), 60.0);
-    EXPECT_EQ(box->sellLabel()->text(), "CPU(4,60.00)*");
+    EXPECT_EQ(box->sellLabel()->text(), "CPU (4): 60.00*");
 
     box->resetRow();
     EXPECT_EQ(box->Quantity(), 1);
@@ -167,7 +170,7 @@ TEST_F(SaleRowTest, RowValuesAndResetKeepBuyPrice) {
     EXPECT_DOUBLE_EQ(box->RebatePercent(), 0);
     EXPECT_DOUBLE_EQ(box->LineTotal(), 0);
     EXPECT_DOUBLE_EQ(box->BuyPrice(), 6.5);
-    EXPECT_EQ(box->sellLabel()->text(), "CPU(0.00)");
+    EXPECT_EQ(box->sellLabel()->text(), "CPU: 0.00");
 }
 
 // 0.36 less 62.5 % is 0.135: in plain double it lands below the half and would show 0.13 on the
@@ -176,14 +179,14 @@ TEST_F(SaleRowTest, RowAmountIsTheSaleTotalsOwn) {
     chooseEntry(2);
     box->setRowValues(1, 62.5, 0.36);
     EXPECT_EQ(box->LineTotal(), kovrel::saleLineTotal(1, 0.36, 62.5));
-    EXPECT_EQ(box->sellLabel()->text(), "CPU(1,0.14)*");
+    EXPECT_EQ(box->sellLabel()->text(), "CPU (1): 0.14*");
 }
 
 TEST_F(SaleRowTest, StockShownOnlyForChosenEntry) {
     box->setCurrentIndex(1);
     box->setStockShown(-2);
     EXPECT_EQ(box->StockShown(), -2);
-    EXPECT_EQ(box->stockLabel()->text(), "L195:-2");
+    EXPECT_EQ(box->stockLabel()->text(), "L195: -2");
 
     box->setCurrentIndex(0);
     box->setStockShown(5);
