@@ -652,9 +652,12 @@ TEST_F(ShownMainWindow, QuittingAfterAnsweringDiscardOrWithoutInputEndsAtOnce) {
     EXPECT_FALSE(form->isVisible());
 
     form->show();
-    form->findChild<QToolButton *>("btnMenuKompanije")->click(); // opening forgets the input
+    // Opening the area again would drop the input: asked, and once discarded, forgotten.
+    dialogs.unsavedWorkAnswers.enqueue(Dialogs::UnsavedWork::Discard);
+    form->findChild<QToolButton *>("btnMenuKompanije")->click();
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 2);
     form->findChild<QToolButton *>("btnQuit")->click();
-    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 1);
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.size(), 2);
     EXPECT_FALSE(form->isVisible());
 }
 
