@@ -250,6 +250,8 @@ void EmployeesArea::buildGrid() {
             [this](const QModelIndex &current) { selectRow(current.row()); });
     connect(m_grid, &QTableView::clicked, this,
             [this](const QModelIndex &index) { selectRow(index.row()); });
+    kovrel::chooseFoundRowOnEnter(
+        m_searchText, m_grid, [this] { runSearch(); }, [this](int row) { selectRow(row); });
 }
 
 void EmployeesArea::applyLanguage() {

@@ -220,6 +220,9 @@ void DebtsArea::buildGrid() {
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
     kovrel::chooseRowsBy(
         m_grid, [this](int row) { selectEntry(row); }, kovrel::RowKeys::MoveChooses);
+    kovrel::chooseFoundRowOnEnter(
+        m_searchDescription, m_grid, [this] { runSearch(); },
+        [this](int row) { selectEntry(row); });
     kovrel::submitFormByKeys(m_entryPanel, m_save, [this] {
         kovrel::clearPanelEdits(m_entryPanel);
         newEntry();
