@@ -148,6 +148,19 @@ protected:
     void select(const QString &naziv) { grid()->selectRow(rowOf(naziv)); }
 };
 
+// A new customer typed by keys: Enter in a field saves it and keeps the dialog open, with
+// the focus back in the name for the next one.
+TEST_P(CustomerDialogTest, EnterInAFieldSavesTheTypedCustomerAndKeepsTheDialog) {
+    dialog->show();
+    EXPECT_EQ(dialog->focusWidget(), ed("edNaziv"));
+    QTest::keyClicks(ed("edNaziv"), "Mila");
+    QTest::keyClicks(ed("edGrad"), "Novi Sad");
+    QTest::keyClick(ed("edGrad"), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_GE(rowOf("Mila"), 0);
+}
+
 TEST_P(CustomerDialogTest, CreateSelectChangeDeleteRound) {
     EXPECT_EQ(title(), lang(345));
     EXPECT_FALSE(w<QPushButton>("btnDelete")->isVisibleTo(dialog.get()));
