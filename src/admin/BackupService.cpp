@@ -385,6 +385,7 @@ BackupOutcome BackupService::restoreFileDatabase(zip::Reader &reader, const Prog
         throw;
     }
     m_db.reopen();
+    m_db.refreshStatistics();
     return outcome;
 }
 
@@ -407,5 +408,6 @@ BackupOutcome BackupService::restoreServerDatabase(zip::Reader &reader, const Pr
     settings.sqliteFile = QDir(root).filePath(databaseName());
     Database source(settings, QStringLiteral("restore-source"));
     databasecopy::replaceAllRows(source, m_db);
+    m_db.refreshStatistics();
     return outcome;
 }

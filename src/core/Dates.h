@@ -15,4 +15,9 @@ QDateTime startOfYear(int year);             // 1 January 00:00:00.000
 QDateTime endOfYear(int year);               // 31 December 23:59:59.000
 int yearOf(const QDateTime &dt);
 
+// A date as the database stores it, "yyyy-MM-dd HH:mm:ss.zzz" (or without the milliseconds,
+// the time, or with a "T" between), read by hand: a list of many rows reads two a row, and
+// the general text parser costs far more than the row. An invalid date for any other text.
+QDateTime storedDateTimeFromText(QStringView text);
+
 } // namespace kovrel

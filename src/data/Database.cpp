@@ -230,9 +230,29 @@ void Database::closeAllQueries() {
     m_prepared.clear();
     if (!m_db.isValid())
         return;
+    keepStatisticsBeforeClosing();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+// SQLite asks for "PRAGMA optimize" as each connection closes: it analyses the tables whose
+// statistics the connection's queries found wanting, in a moment on a large shop. A busy file
+// or a read-only one is left as it is, without making the user wait.
+void Database::keepStatisticsBeforeClosing() {
+    const QString statement = m_dialect.statisticsUpkeepStatement();
+    if (statement.isEmpty() || !m_db.isOpen())
+        return;
+    m_dialect.setLockTimeout(m_db, closingLockTimeout);
+    QSqlQuery(m_db).exec(statement);
+}
+
+void Database::refreshStatistics() {
+    if (!m_db.isOpen())
+        return;
+    QSqlQuery analyse(m_db);
+    if (!analyse.exec(m_dialect.fullStatisticsStatement()))
+        kovrel::writeDebugFailure(QStringLiteral("ANALYZE failed: ") + analyse.lastError().text());
 }
 
 // The failures a shop meets are told in plain words: another workstation is saving, or the

@@ -56,6 +56,10 @@ public:
     bool wasCreated() const { return m_created; }
     const ConnectionSettings &settings() const { return m_settings; }
     void closeAllQueries();
+    static constexpr int closingLockTimeout = 50; // milliseconds
+    // The planner's statistics after many rows changed at once (an import, a restore): read
+    // again in full. A failure only leaves the older statistics.
+    void refreshStatistics();
     // Opens the connection again after closeAllQueries (a restore that did not replace the
     // database); the database must exist now. UserError as the constructor.
     void reopen();
@@ -148,6 +152,8 @@ public:
     int insertFirstAdministrator(const Employee &employee, const QString &password);
 
 private:
+    void keepStatisticsBeforeClosing();
+
     friend class Transaction;
     friend class SnapshotRead;
     int m_transactionDepth = 0;

@@ -1,5 +1,6 @@
 #include "data/SqlDialect.h"
 
+#include "core/Dates.h"
 #include "core/Errors.h"
 #include "core/TextKeys.h"
 
@@ -284,6 +285,10 @@ void SqlDialect::prepareConnection(QSqlDatabase &db) const {
     runPragma(db, QStringLiteral("PRAGMA cache_size=-32768"));
 }
 
+QString SqlDialect::statisticsUpkeepStatement() const {
+    return m_backend == Backend::SQLite ? QStringLiteral("PRAGMA optimize") : QString();
+}
+
 void SqlDialect::setLockTimeout(QSqlDatabase &db, int milliseconds) const {
     if (m_backend == Backend::SQLite)
         runPragma(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
@@ -456,7 +461,10 @@ QDateTime SqlDialect::fromDbDate(const QVariant &value) {
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime();
     const QString text = value.toString();
-    QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(dbDateFormat));
+    QDateTime dt = kovrel::storedDateTimeFromText(text);
+    if (dt.isValid())
+        return dt;
+    dt = QDateTime::fromString(text, QString::fromLatin1(dbDateFormat));
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())

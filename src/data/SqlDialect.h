@@ -94,6 +94,11 @@ public:
     void prepareConnection(QSqlDatabase &db) const;
     // How long statements wait for another workstation's lock before they fail.
     void setLockTimeout(QSqlDatabase &db, int milliseconds) const;
+    // Kept up as a connection closes ("PRAGMA optimize"); empty where the server keeps its
+    // own (PostgreSQL's autovacuum).
+    QString statisticsUpkeepStatement() const;
+    // Every table's statistics read again ("ANALYZE").
+    QString fullStatisticsStatement() const { return QStringLiteral("ANALYZE"); }
     // Lets several workstations read while one writes (WAL), or switches the file to the
     // rollback journal when rollbackJournal() is set. Writes to the file.
     void enableSharedAccess(QSqlDatabase &db) const;

@@ -536,6 +536,8 @@ ImportResult ImportService::run(const ImportRequest &request,
         result.batch = 0;
     }
     result.dryRun = request.options.dryRun;
+    if (!result.dryRun)
+        m_db.refreshStatistics();
     return result;
 }
 

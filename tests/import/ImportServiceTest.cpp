@@ -123,6 +123,16 @@ TEST_P(Importing, InsertOrUpdateMatchesByBarCodeWhenMappedElseByNameLetterCaseIg
     EXPECT_EQ(ComponentService(inst.db()).readComponent(hdd).barCode(), "777");
 }
 
+// An import changes many rows at once: the planner's statistics are read again after it, on
+// SQLite as the table sqlite_stat1 shows (the server keeps its own).
+TEST_P(Importing, AnImportLeavesFreshStatistics) {
+    if (GetParam() != TestEngine::SQLite)
+        GTEST_SKIP() << "the server's autovacuum keeps its statistics";
+    inst.db().run("DROP TABLE IF EXISTS sqlite_stat1");
+    importComponents({componentHeaders, {{"HDD 2TB", "8600002", "2", "60.5", "Diskovi"}}});
+    EXPECT_GT(count("sqlite_stat1 WHERE tbl='component'"), 0);
+}
+
 TEST_P(Importing, ModesDecideWhatHappensToNewAndStoredRows) {
     addComponent("Stored", "1", 10);
     const Sheet sheet{{"Naziv", "Prodajna cena", "Grupa"},
