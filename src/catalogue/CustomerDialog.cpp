@@ -210,7 +210,6 @@ QWidget *CustomerDialog::buildSearchBar() {
     row->addWidget(m_activeOnly);
 
     auto restartTimer = [this] { m_searchTimer->start(); };
-    m_searchText->installEventFilter(this);
     connect(m_searchText, &QLineEdit::textEdited, this, restartTimer);
     connect(m_searchField, &QComboBox::currentIndexChanged, this, restartTimer);
     connect(m_activeOnly, &QCheckBox::toggled, this, restartTimer);
@@ -235,6 +234,19 @@ void CustomerDialog::buildGrid() {
             [this](const QModelIndex &current) { selectRow(current.row()); });
     connect(m_grid, &QTableView::clicked, this,
             [this](const QModelIndex &index) { selectRow(index.row()); });
+    // Enter in the search takes the highlighted customer, or the first found, into the sale;
+    // with nothing found the dialog stays, with what was typed.
+    kovrel::chooseFoundRowOnEnter(
+        m_searchText, m_grid,
+        [this] {
+            if (m_searchTimer->isActive())
+                runSearch();
+        },
+        [this](int row) {
+            selectRow(row);
+            if (m_select->isVisible())
+                chooseCustomer();
+        });
     // Enter or a double click on a row takes that customer into the sale.
     connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &index) {
         selectRow(index.row());
@@ -397,28 +409,6 @@ void CustomerDialog::deleteCustomer() {
         return;
     newCustomer();
     m_naziv->setFocus();
-}
-
-bool CustomerDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_searchText && event->type() == QEvent::KeyPress &&
-        kovrel::isEnterKey(static_cast<QKeyEvent *>(event)->key())) {
-        chooseFoundCustomer();
-        return true;
-    }
-    return PopupDialog::eventFilter(watched, event);
-}
-
-// The search typed so far runs at once; the highlighted customer, or the first one found, is
-// chosen. With nothing found the dialog stays, with what was typed.
-void CustomerDialog::chooseFoundCustomer() {
-    if (m_searchTimer->isActive())
-        runSearch();
-    if (m_model->rowCount() == 0)
-        return;
-    const QModelIndex current = m_grid->currentIndex();
-    selectRow(current.isValid() ? current.row() : 0);
-    if (m_select->isVisible())
-        chooseCustomer();
 }
 
 void CustomerDialog::chooseCustomer() {

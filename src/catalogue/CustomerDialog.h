@@ -40,10 +40,6 @@ public:
 protected:
     void done(int result) override;
 
-protected:
-    // Enter in the search text chooses a found customer instead of closing the dialog.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *buildFields();
     QWidget *buildSearchBar();
@@ -56,7 +52,6 @@ private:
     void saveCustomer();
     void deleteCustomer();
     void chooseCustomer();
-    void chooseFoundCustomer();
     void rereadAfterChange(int customerId, int row);
     void setStoredCustomerButtons(bool visible);
 
