@@ -1,5 +1,7 @@
 #include "LargeShop.h"
 
+#include "data/PasswordHash.h"
+
 #include "core/Errors.h"
 
 #include <QDateTime>
@@ -47,6 +49,7 @@ private:
 
     void addNamedLists() {
         m_db.insertRow("employee", {{"username", "owner"},
+                                    {"password", kovrel::hashPassword(LargeShop::ownerPassword)},
                                     {"first_name", "Vlasnik"},
                                     {"last_name", "Radnje"},
                                     {"admin", 1},
@@ -181,9 +184,18 @@ private:
 
 } // namespace
 
+// Built as a shop's file is: the statistics come from the program's own upkeep, not from here.
 void LargeShop::build(Database &db, const LargeShopSize &size) {
     Generator(db, size).run();
-    db.run("ANALYZE");
+}
+
+void LargeShop::setStatistics(Database &db, Statistics statistics) {
+    db.run(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat1"));
+    db.run(QStringLiteral("DROP TABLE IF EXISTS sqlite_stat4"));
+    if (statistics == Statistics::Analyzed)
+        db.run(QStringLiteral("ANALYZE"));
+    // The planner reads the statistics as a connection opens.
+    db.reopen();
 }
 
 std::unique_ptr<Database> LargeShop::open(const QString &folder, const LargeShopSize &size) {
@@ -195,5 +207,9 @@ std::unique_ptr<Database> LargeShop::open(const QString &folder, const LargeShop
     auto db = std::make_unique<Database>(settings, QStringLiteral("shop:") + folder);
     if (!exists)
         build(*db, size);
+    // A shop built before its owner had a password can be logged into as well.
+    db->run(QStringLiteral("UPDATE employee SET password=:password WHERE username='owner' AND "
+                           "(password IS NULL OR password='')"),
+            {{QStringLiteral("password"), kovrel::hashPassword(ownerPassword)}});
     return db;
 }

@@ -24,7 +24,12 @@ struct LargeShopSize {
 
 class LargeShop {
 public:
+    static constexpr auto ownerPassword = "owner";
+    enum class Statistics { None, Analyzed };
+
     // Opens the shop in folder, building it first when the folder holds none.
     static std::unique_ptr<Database> open(const QString &folder, const LargeShopSize &size = {});
     static void build(Database &db, const LargeShopSize &size);
+    // The planner's statistics of the file: none (as a shop's file starts) or freshly taken.
+    static void setStatistics(Database &db, Statistics statistics);
 };

@@ -2,11 +2,13 @@
 // list model, screen) beside the bare SQL a skilled engineer would write on the same file,
 // in the same run. Prints a table with the ratio of each pair.
 //
-//   bench/bench_large_shop [--shop-folder DIR]   (default: large-shop/ in the current folder;
-//                                                 built there on the first run, then reused)
+//   bench/bench_large_shop [--shop-folder DIR] [--statistics none|analyzed]
+//       (default: large-shop/ in the current folder, built there on the first run, then
+//        reused; the planner's statistics dropped, as a shop's file starts, or taken afresh)
 #include "LargeShop.h"
 #include "Timing.h"
 
+#include "app/LoginArea.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "catalogue/ComponentService.h"
@@ -20,6 +22,7 @@
 #include "lang/LanguageTable.h"
 #include "sales/SaleArea.h"
 #include "sales/SaleService.h"
+#include "sales/SalesOverviewService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -323,6 +326,78 @@ void monthlyYearPerDay(benchmark::State &state) {
         });
 }
 
+constexpr auto bareSalesOverview =
+    "SELECT o.out_id, o.date_enter, e.last_name || ' ' || e.first_name, o.f_config_name, "
+    "o.payed, o.payed_date, o.suma, o.customer_name, o.customer_city, (SELECT sum(r.iznos) "
+    "FROM rate r WHERE r.f_comp_out_id=o.out_id AND r.placeno=0), o.ukupnaRazlikaUCeni, "
+    "o.predracun FROM comp_out o JOIN employee e ON e.employee_id=o.kreiraoId WHERE "
+    "o.predracun=0 AND o.date_enter BETWEEN :od AND :do ORDER BY o.date_enter, o.out_id";
+
+void salesOverviewAllRows(benchmark::State &state, const std::string &name, const QDate &from,
+                          const QDate &to) {
+    SalesOverviewService service(*g_db);
+    SalesOverviewFilter filter;
+    filter.from = OverviewService::rangeStart(from);
+    filter.to = OverviewService::rangeEnd(to);
+    comparePair(
+        state, name, [&] { benchmark::DoNotOptimize(service.listAll(filter)); },
+        [&] {
+            countRows(QString::fromLatin1(bareSalesOverview),
+                      {{"od", from.toString(Qt::ISODate) + " 00:00:00.000"},
+                       {"do", to.toString(Qt::ISODate) + " 23:59:59.999"}});
+        },
+        3);
+}
+
+void salesOverviewYear(benchmark::State &state) {
+    salesOverviewAllRows(state, "sales overview of a year: all rows", QDate(2025, 1, 1),
+                         QDate(2025, 12, 31));
+}
+
+void salesOverviewMonth(benchmark::State &state) {
+    salesOverviewAllRows(state, "sales overview of a month: all rows", QDate(2025, 3, 1),
+                         QDate(2025, 3, 31));
+}
+
+void salesOverviewTotalsEverything(benchmark::State &state) {
+    SalesOverviewService service(*g_db);
+    comparePair(
+        state, "sales overview totals of every sale",
+        [&] { benchmark::DoNotOptimize(service.totals({})); },
+        [&] {
+            countRows("SELECT count(*), sum(o.suma), sum((SELECT sum(r.iznos) FROM rate r WHERE "
+                      "r.f_comp_out_id=o.out_id AND r.placeno=0)), sum(o.ukupnaRazlikaUCeni) FROM "
+                      "comp_out o JOIN employee e ON e.employee_id=o.kreiraoId WHERE "
+                      "o.predracun=0");
+        },
+        3);
+}
+
+void soldComponentsYearAllRows(benchmark::State &state) {
+    OverviewService overview(*g_db);
+    SoldComponentsFilter filter;
+    filter.from = QDate(overviewYear, 1, 1);
+    filter.to = QDate(overviewYear, 12, 31);
+    filter.sort = SoldComponentsFilter::ByName;
+    comparePair(
+        state, "sold components of a year, by name: all rows",
+        [&] { benchmark::DoNotOptimize(overview.soldComponents(filter)); },
+        [&] {
+            countRows("SELECT c.comp_id, c.comp_name, c.comp_name_sort, t.q, t.a FROM (SELECT "
+                      "cd.f_comp_id AS id, sum(cd.col) AS q, sum(cd.col*cd.price) AS a FROM "
+                      "comp_out co JOIN comp_out_data cd ON cd.f_out_id=co.out_id WHERE "
+                      "co.predracun=0 AND co.date_enter BETWEEN :od AND :do GROUP BY "
+                      "cd.f_comp_id) t JOIN component c ON c.comp_id=t.id ORDER BY "
+                      "c.comp_name_sort, c.comp_id",
+                      {{"od", "2025-01-01 00:00:00.000"}, {"do", "2025-12-31 23:59:59.999"}});
+        },
+        3);
+}
+
+BENCHMARK(salesOverviewYear)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(salesOverviewMonth)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(salesOverviewTotalsEverything)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(soldComponentsYearAllRows)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(componentsFirstPage)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(componentsAllRows)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(componentsLowStock)->Iterations(1)->Unit(benchmark::kMicrosecond);
@@ -465,6 +540,21 @@ int openComponentsScreen() {
                               area.findChild<QTableView *>("gridComponentList")->model());
 }
 
+int openSaleScreen() {
+    Session session(ProgramFolders::under(g_shopFolder));
+    session.setDatabase(g_db);
+    LookupCache lookups;
+    lookups.setDatabase(g_db);
+    QElapsedTimer timer;
+    timer.start();
+    lookups.loadTableStamps();
+    SaleArea area;
+    area.resize(1100, 700);
+    area.applyLanguage();
+    area.openArea();
+    return printScreenFigures(area, timer, nullptr);
+}
+
 int openCustomerDialog() {
     Session session(ProgramFolders::under(g_shopFolder));
     session.setDatabase(g_db);
@@ -495,6 +585,43 @@ int openLoginWindow(const QString &home) {
         return 1;
     return printScreenFigures(form, timer, nullptr);
 }
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// From the login button to the painted first screen, as the program starts: the window, its
+// first activation (while the user types), then the login. Prints "milliseconds RSS-KiB 0",
+// the memory held after the login.
+int logInToFirstScreen(const QString &home) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/settings");
+    MainWindow form(home);
+    if (!form.startupError().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(form.startupError()));
+        return 1;
+    }
+    form.show();
+    form.activateFirstTime();
+    QCoreApplication::processEvents();
+    auto *login = form.findChild<LoginArea *>();
+    login->userNameEdit()->setText(QStringLiteral("owner"));
+    login->passwordEdit()->setText(QString::fromLatin1(LargeShop::ownerPassword));
+    QElapsedTimer timer;
+    timer.start();
+    form.logIn();
+    const QImage painted = form.grab().toImage();
+    const double millis = timer.nsecsElapsed() / 1e6;
+    // What the screen does once it shows (totals after the paint) belongs to the memory held.
+    QCoreApplication::processEvents();
+    std::printf("%.1f %ld 0\n", millis, residentKiB());
+    return painted.isNull() || form.session().currentUser() == nullptr ? 1 : 0;
+}
+
 void printTable() {
     std::printf("\n%-52s %12s %12s %7s\n", "operation", "program", "bare SQL", "ratio");
     for (const Pair &pair : g_pairs)
@@ -575,6 +702,17 @@ void measureStartUp(const QString &program) {
                     "(window built and painted in %s ms), peak RSS %.1f MiB\n",
                     name, wall.at(wall.size() / 2), qPrintable(fields.at(0)),
                     fields.at(1).toDouble() / 1024);
+        std::vector<double> login;
+        for (int run = 0; run < 5; ++run) {
+            fields = figuresFromOwnProcess(program, {QStringLiteral("--log-in"), home});
+            if (fields.isEmpty())
+                return;
+            login.push_back(fields.at(0).toDouble());
+        }
+        std::sort(login.begin(), login.end());
+        std::printf("login to the painted first screen, %s: %.1f ms, resident memory after "
+                    "the login %.1f MiB\n",
+                    name, login.at(login.size() / 2), fields.at(1).toDouble() / 1024);
     }
 }
 } // namespace
@@ -589,6 +727,9 @@ int main(int argc, char **argv) {
     const qsizetype loginAt = args.indexOf(QStringLiteral("--open-login-window"));
     if (loginAt >= 0 && loginAt + 1 < args.size())
         return openLoginWindow(args.at(loginAt + 1));
+    const qsizetype logInAt = args.indexOf(QStringLiteral("--log-in"));
+    if (logInAt >= 0 && logInAt + 1 < args.size())
+        return logInToFirstScreen(args.at(logInAt + 1));
     LanguageTable::instance().setLines({});
     QElapsedTimer opening;
     opening.start();
@@ -598,13 +739,24 @@ int main(int argc, char **argv) {
         return openComponentsScreen();
     if (args.contains(QStringLiteral("--open-customer-dialog")))
         return openCustomerDialog();
-    std::printf("shop ready in %.1f s (%s)\n", opening.elapsed() / 1000.0,
-                qPrintable(g_shopFolder));
+    if (args.contains(QStringLiteral("--open-sale-screen")))
+        return openSaleScreen();
+    // --statistics analyzed: the planner's statistics freshly taken; otherwise none, as a
+    // shop's file has them before the program's own upkeep ran.
+    const qsizetype statisticsAt = args.indexOf(QStringLiteral("--statistics"));
+    const bool analyzed = statisticsAt >= 0 && statisticsAt + 1 < args.size() &&
+                          args.at(statisticsAt + 1) == QLatin1String("analyzed");
+    LargeShop::setStatistics(*db, analyzed ? LargeShop::Statistics::Analyzed
+                                           : LargeShop::Statistics::None);
+    std::printf("shop ready in %.1f s (%s), planner statistics: %s\n", opening.elapsed() / 1000.0,
+                qPrintable(g_shopFolder), analyzed ? "analyzed" : "none");
     measureStartUp(app.applicationFilePath());
     measureScreenInItsOwnProcess(app.applicationFilePath(), "the components screen",
                                  QStringLiteral("--open-components-screen"));
     measureScreenInItsOwnProcess(app.applicationFilePath(), "the customer dialog",
                                  QStringLiteral("--open-customer-dialog"));
+    measureScreenInItsOwnProcess(app.applicationFilePath(), "the sale screen",
+                                 QStringLiteral("--open-sale-screen"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "controls/SellLabel.h"
 #include "core/SaleLine.h"
 #include "lang/LanguageTable.h"
+#include "ui/ChoiceListModel.h"
 #include "ui/Dialogs.h"
 #include "ui/KeyboardHabits.h"
 #include "ui/WidgetHelpers.h"
@@ -13,8 +14,11 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QListView>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 
 namespace {
@@ -38,6 +42,10 @@ void styleLabel(QLabel *label, const QString &family, int pointSize, const QColo
 
 SaleRowBox::SaleRowBox(QWidget *parent) : QComboBox(parent) {
     KeyboardHabits::keepCharactersFromTypeAhead(this, QStringLiteral("*%"));
+    // Every entry is one line: the list never measures entries it has not shown.
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setUniformItemSizes(true);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setCursor(Qt::PointingHandCursor);
     resize(150, height());
     createRebateLabel();
@@ -88,6 +96,35 @@ QList<QWidget *> SaleRowBox::ownedLabels() const {
         if (label)
             labels << label;
     return labels;
+}
+
+void SaleRowBox::readEntriesWhenUnread() {
+    auto *choices = qobject_cast<ChoiceListModel *>(model());
+    if (!choices || choices->entriesRead())
+        return;
+    const int chosenRow = currentIndex();
+    const int chosenId = currentData().toInt();
+    const QString chosenName = currentText();
+    const QSignalBlocker blocker(this);
+    choices->readEntries();
+    setCurrentIndex(chosenRow > 0 ? choices->rowOfEntry(chosenId, chosenName) : 0);
+}
+
+int SaleRowBox::widthForChosenEntry() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize text(fontMetrics().horizontalAdvance(currentText()), fontMetrics().height());
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this).width();
+}
+
+void SaleRowBox::showPopup() {
+    readEntriesWhenUnread();
+    QComboBox::showPopup();
+}
+
+void SaleRowBox::focusInEvent(QFocusEvent *event) {
+    readEntriesWhenUnread();
+    QComboBox::focusInEvent(event);
 }
 
 bool SaleRowBox::event(QEvent *event) {
@@ -251,6 +288,7 @@ void SaleRowBox::askQuantity() {
 }
 
 void SaleRowBox::searchEntry() {
+    readEntriesWhenUnread();
     const QString answer =
         Dialogs::current()
             .askText(kovrel::lang(315), kovrel::lang(316) + QLatin1Char(':'), QString())
@@ -266,6 +304,8 @@ void SaleRowBox::searchEntry() {
 }
 
 int SaleRowBox::findEntryWithWords(const QStringList &words) const {
+    if (auto *choices = qobject_cast<ChoiceListModel *>(model()))
+        return choices->firstRowWithWords(words);
     for (int i = 0; i < count(); ++i) {
         const QString entry = itemText(i);
         const bool hasAll = std::all_of(words.begin(), words.end(), [&entry](const QString &word) {

@@ -58,12 +58,20 @@ public:
     void askRebate();
     void askQuantityOrSearch();
 
+    // A row whose entries are read when first needed reads them now (the list opened, typed
+    // into or searched); the chosen entry stays chosen.
+    void readEntriesWhenUnread();
+    // The width that shows the chosen entry whole.
+    int widthForChosenEntry() const;
+    void showPopup() override;
+
 signals:
     // Quantity or rebate changed through setQuantity or setRebate.
     void OnChangeAmount(SaleRowBox *box);
 
 protected:
     bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     // "*" asks the quantity (or searches when nothing is chosen), "%" the rebate, Ctrl+F
     // searches, Enter goes on to the next field: a row is sold without the mouse.
     void keyPressEvent(QKeyEvent *event) override;

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,3 +93,40 @@ QList<Row> readEveryPage(const PageReader &readPage, int pageSize = 1000, int ma
             rows.append(std::move(row));
     return rows;
 }
+
+// The rows of one search over grouped data, read by one query when the first page is asked
+// for and then handed out a page at a time: the grouping runs once per search, not again for
+// every page. `sameRow` tells whether two rows are the same row of the list.
+template <typename Row> class RowsReadOnce {
+public:
+    using ReadAll = std::function<QList<Row>()>;
+    using SameRow = std::function<bool(const Row &, const Row &)>;
+
+    RowsReadOnce(ReadAll readAll, SameRow sameRow)
+        : m_readAll(std::move(readAll)), m_sameRow(std::move(sameRow)) {}
+
+    QList<Row> page(const Row *after, int limit) {
+        if (!m_rows)
+            m_rows = m_readAll();
+        const qsizetype start = after ? positionAfter(*after) : 0;
+        QList<Row> rows = m_rows->mid(start, limit);
+        m_next = start + rows.size();
+        return rows;
+    }
+
+private:
+    // Pages follow one another, so the row is nearly always the last one handed out.
+    qsizetype positionAfter(const Row &row) const {
+        if (m_next > 0 && m_next <= m_rows->size() && m_sameRow(m_rows->at(m_next - 1), row))
+            return m_next;
+        for (qsizetype i = 0; i < m_rows->size(); ++i)
+            if (m_sameRow(m_rows->at(i), row))
+                return i + 1;
+        return m_rows->size();
+    }
+
+    ReadAll m_readAll;
+    SameRow m_sameRow;
+    std::optional<QList<Row>> m_rows;
+    qsizetype m_next = 0;
+};

@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "core/Errors.h"
 #include "data/Database.h"
+#include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
@@ -21,6 +22,7 @@
 #include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 using finance::named;
 
@@ -188,9 +190,12 @@ void MonthlyOverviewArea::runSearch() {
     const MonthlyFilter filter = currentFilter();
     m_grid->setColumnHidden(DayColumn, !filter.perDay);
     m_grid->setColumnHidden(EmployeeColumn, !filter.perEmployee);
-    m_model->setPageReader([filter](const MonthlyRow *after, int limit) {
-        return overviewService().monthlyPage(filter, after, limit);
-    });
+    // Grouped once for the search; scrolling pages through what that grouping read.
+    auto grouped = std::make_shared<RowsReadOnce<MonthlyRow>>(
+        [filter] { return overviewService().monthly(filter); },
+        [](const MonthlyRow &a, const MonthlyRow &b) { return a.sortValues == b.sortValues; });
+    m_model->setPageReader(
+        [grouped](const MonthlyRow *after, int limit) { return grouped->page(after, limit); });
     try {
         showChart(filter);
     } catch (const UserError &e) {

@@ -6,6 +6,7 @@
 #include "data/TextSql.h"
 
 #include <QSqlQuery>
+#include <limits>
 
 namespace {
 
@@ -164,7 +165,11 @@ QList<SoldComponentRow> OverviewService::soldComponentsPage(const SoldComponents
                           : readPerComponent(m_db, filter, after, limit);
 }
 
+// Per component the lines are grouped by one query; per sale the rows are many, so they come
+// page after page.
 QList<SoldComponentRow> OverviewService::soldComponents(const SoldComponentsFilter &filter) {
+    if (!filter.perSale)
+        return readPerComponent(m_db, filter, nullptr, std::numeric_limits<int>::max());
     return readEveryPage<SoldComponentRow>([&](const SoldComponentRow *after, int limit) {
         return soldComponentsPage(filter, after, limit);
     });
@@ -278,9 +283,9 @@ QList<MonthlyRow> OverviewService::monthlyPage(const MonthlyFilter &filter, cons
     return rows;
 }
 
+// A year has few months, days and sellers: one grouping reads them all.
 QList<MonthlyRow> OverviewService::monthly(const MonthlyFilter &filter) {
-    return readEveryPage<MonthlyRow>(
-        [&](const MonthlyRow *after, int limit) { return monthlyPage(filter, after, limit); });
+    return monthlyPage(filter, nullptr, std::numeric_limits<int>::max());
 }
 
 QList<MonthlyRow> OverviewService::monthlyTotals(MonthlyFilter filter) {

@@ -3,6 +3,7 @@
 #include "core/AmountFormat.h"
 #include "core/Dates.h"
 #include "core/Errors.h"
+#include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 using finance::named;
 
@@ -180,9 +182,21 @@ void SoldComponentsArea::runSearch() {
     const SoldComponentsFilter filter = currentFilter();
     m_grid->setColumnHidden(3, !filter.perSale);
     m_grid->setColumnHidden(4, !filter.perSale);
-    m_model->setPageReader([filter](const SoldComponentRow *after, int limit) {
-        return overviewService().soldComponentsPage(filter, after, limit);
-    });
+    if (filter.perSale) {
+        m_model->setPageReader([filter](const SoldComponentRow *after, int limit) {
+            return overviewService().soldComponentsPage(filter, after, limit);
+        });
+    } else {
+        // Grouped once for the search; scrolling pages through what that grouping read.
+        auto grouped = std::make_shared<RowsReadOnce<SoldComponentRow>>(
+            [filter] { return overviewService().soldComponents(filter); },
+            [](const SoldComponentRow &a, const SoldComponentRow &b) {
+                return a.componentId == b.componentId;
+            });
+        m_model->setPageReader([grouped](const SoldComponentRow *after, int limit) {
+            return grouped->page(after, limit);
+        });
+    }
     try {
         m_total->setText(kovrel::lang(109) + QStringLiteral(": ") +
                          kovrel::formatAmount(overviewService().soldComponentsTotal(filter)));

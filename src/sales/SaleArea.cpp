@@ -11,6 +11,7 @@
 #include "core/InitFile.h"
 #include "core/Numbers.h"
 #include "data/Component.h"
+#include "data/ComponentChoice.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
@@ -47,6 +48,27 @@
 #include <algorithm>
 
 namespace {
+
+// A row's entries, read through the connection of the moment whenever they are needed.
+ChoiceListSource componentEntries(int groupId, bool makerBeforeName) {
+    const auto choice = [groupId, makerBeforeName] {
+        return ComponentChoice(
+            Session::instance().db(),
+            groupId == SaleRowSource::anyComponentRow ? ComponentChoice::everyGroup : groupId,
+            makerBeforeName);
+    };
+    ChoiceListSource source;
+    source.count = [choice] { return choice().count(); };
+    source.read = [choice](int offset, int limit) { return choice().read(offset, limit); };
+    source.positionOf = [choice](int id) { return choice().positionOf(id); };
+    source.positionBefore = [choice](const QString &typed) {
+        return choice().positionBefore(typed);
+    };
+    source.firstWithWords = [choice](const QStringList &words) {
+        return choice().firstWithWords(words);
+    };
+    return source;
+}
 
 const QString saleStampTable = QStringLiteral("COMP_OUT");
 const QString vatRegistryValue = QStringLiteral("vatProcAmount");
@@ -668,11 +690,15 @@ void SaleArea::rebuildRowsWhenChanged() {
         const InitSettings &settings = initSettings();
         SaleRowSource source;
         source.groups = lookups.groups().isEmpty() ? db.loadGroupList() : lookups.groups();
-        source.groupComponents = [&db, &settings](int groupId) {
-            return settings.makerBeforeName ? db.loadGroupComponentsWithMaker(groupId)
-                                            : db.loadGroupComponents(groupId);
+        QList<int> groupIds;
+        for (const LookupEntry &group : std::as_const(source.groups))
+            groupIds.append(group.id);
+        source.groupsWithEntries = ComponentChoice::groupsWithActiveComponents(db, groupIds);
+        source.anyComponentEntries =
+            ComponentChoice(db, ComponentChoice::everyGroup, settings.makerBeforeName).exists();
+        source.entriesOf = [makerBeforeName = settings.makerBeforeName](int groupId) {
+            return componentEntries(groupId, makerBeforeName);
         };
-        source.anyComponents = lookups.loadComponentChoice();
         source.anyComponentCaption = kovrel::lang(122);
         source.anyComponentRows = settings.anyComponentRows;
         source.boxWidth = settings.comboWidth > 0 ? settings.comboWidth : 170;
@@ -786,7 +812,7 @@ void SaleArea::showScannedComponent(const Component &component) {
 }
 
 void SaleArea::placeScannedComponent(SaleRowBox *row, const Component &component) {
-    SaleRowPanel::selectComponent(row, component.id(), component.name());
+    m_rows->selectComponent(row, component.id(), component.name());
     row->setComponentId(component.id());
     takeComponentPrice(row, component);
     row->setQuantity(1);
@@ -1237,7 +1263,7 @@ void SaleArea::showStoredTaxes(const StoredSaleAmounts &amounts) {
 void SaleArea::showStoredLines(const QList<SaleLineRecord> &lines) {
     for (const SaleLineRecord &line : lines) {
         SaleRowBox *row = m_rows->rowForLine(line.groupId);
-        SaleRowPanel::selectComponent(row, line.componentId, line.componentName);
+        m_rows->selectComponent(row, line.componentId, line.componentName);
         row->setRowValues(line.quantity, line.rebatePercent, line.unitPrice);
         row->setComponentId(line.componentId);
         row->setBuyPrice(line.buyPrice);
@@ -1281,7 +1307,7 @@ void SaleArea::loadConfiguration(QComboBox *list) {
     for (const ConfigurationLine &line : std::as_const(lines)) {
         SaleRowBox *row = m_rows->rowForLine(line.groupId);
         // A component no longer offered in its row (made inactive) is not sold again.
-        if (row->findData(line.componentId) < 0)
+        if (!SaleRowPanel::offers(row, line.componentId))
             continue;
         {
             const QSignalBlocker blocker(row);

@@ -11,18 +11,18 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
 
-constexpr int placeholderObject = -5;
 constexpr int rowHeight = 45;
 constexpr int boxTop = 15; // room for the sell label above the box
 constexpr int rowGap = 60; // room for the rebate label beside it
 constexpr int leftMargin = 5;
 constexpr int boxHeight = 21;
-constexpr int rebateRoom = 30; // the rebate label right of the widest box
+constexpr int rebateRoom = 30;     // the rebate label right of the widest box
+constexpr int listWidthFactor = 3; // an opened list: three boxes wide, for long names
 
 const QColor boxBackground(240, 240, 240); // 15790320
 const QColor boxText(0, 0, 100);           // 6553600
@@ -34,8 +34,7 @@ QString rowName(int number, bool anyComponentRow) {
 
 } // namespace
 
-SaleRowPanel::SaleRowPanel(QWidget *parent)
-    : QScrollArea(parent), m_canvas(new QWidget), m_anyEntries(new QStandardItemModel(this)) {
+SaleRowPanel::SaleRowPanel(QWidget *parent) : QScrollArea(parent), m_canvas(new QWidget) {
     setObjectName(QStringLiteral("ScrollBox1"));
     setFrameShape(QFrame::StyledPanel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -46,6 +45,7 @@ SaleRowPanel::SaleRowPanel(QWidget *parent)
 
 SaleRowBox *SaleRowPanel::createRow(int number, bool anyComponentRow) {
     auto *row = new SaleRowBox(m_canvas);
+    row->setModel(new ChoiceListModel(row));
     row->setObjectName(rowName(number, anyComponentRow));
     row->setIsAnyComponentRow(anyComponentRow);
     row->setTag(number);
@@ -60,37 +60,22 @@ SaleRowBox *SaleRowPanel::createRow(int number, bool anyComponentRow) {
     row->setCharSet(m_source.charSet);
     row->setLayoutDirection(m_source.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     row->resize(m_source.boxWidth, boxHeight);
-    // The box grows to its longest name (placeRows keeps it inside the panel).
-    row->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(row, &QComboBox::activated, this, [this, row] { emit componentChosen(row); });
+    connect(row, &QComboBox::activated, this, [this, row] {
+        placeRowsSoon();
+        emit componentChosen(row);
+    });
     connect(row, &SaleRowBox::OnChangeAmount, this, &SaleRowPanel::amountChanged);
     row->show();
     return row;
 }
 
-void SaleRowPanel::fillEntries(QStandardItemModel *model, const LookupList &entries) {
-    model->clear();
-    const auto append = [model](const QString &name, int id) {
-        auto *item = new QStandardItem(name);
-        item->setData(id, Qt::UserRole);
-        model->appendRow(item);
-    };
-    append(kovrel::lang(entries.isEmpty() ? 87 : 88), placeholderObject);
-    for (const LookupEntry &entry : entries)
-        append(entry.name, entry.id);
-}
-
-void SaleRowPanel::fillRow(SaleRowBox *row, const QString &caption, const LookupList &entries) {
+void SaleRowPanel::fillRow(SaleRowBox *row, const QString &caption, bool hasEntries, int groupId) {
     const QSignalBlocker blocker(row);
     row->setGroupCaption(caption);
-    if (row->IsAnyComponentRow()) {
-        // The any-component rows share one entry list: a large shop lists every component.
-        if (row->model() != m_anyEntries)
-            row->setModel(m_anyEntries);
-    } else {
-        fillEntries(qobject_cast<QStandardItemModel *>(row->model()), entries);
-    }
-    row->setEnabled(!entries.isEmpty());
+    auto *choices = qobject_cast<ChoiceListModel *>(row->model());
+    choices->restart(kovrel::lang(hasEntries ? 88 : 87),
+                     m_source.entriesOf ? m_source.entriesOf(groupId) : ChoiceListSource{});
+    row->setEnabled(hasEntries);
     row->setCurrentIndex(0);
     row->resetRow();
     row->setBuyPrice(0);
@@ -107,16 +92,17 @@ void SaleRowPanel::rebuild(const SaleRowSource &source) {
         if (m_groupRows.size() < n)
             m_groupRows.append(createRow(n, false));
         const LookupEntry &group = source.groups.at(n - 1);
-        fillRow(m_groupRows.at(n - 1), group.name, source.groupComponents(group.id));
+        fillRow(m_groupRows.at(n - 1), group.name, source.groupsWithEntries.contains(group.id),
+                group.id);
     }
     m_regularAnyRows = std::max(0, source.anyComponentRows);
-    fillEntries(m_anyEntries, source.anyComponents);
     while (m_anyRows.size() > m_regularAnyRows)
         delete m_anyRows.takeLast();
     for (int n = 1; n <= m_regularAnyRows; ++n) {
         if (m_anyRows.size() < n)
             m_anyRows.append(createRow(n, true));
-        fillRow(m_anyRows.at(n - 1), source.anyComponentCaption, source.anyComponents);
+        fillRow(m_anyRows.at(n - 1), source.anyComponentCaption, source.anyComponentEntries,
+                SaleRowSource::anyComponentRow);
     }
     for (SaleRowBox *row : rowsInOrder())
         row->resize(source.boxWidth, boxHeight);
@@ -173,7 +159,8 @@ SaleRowBox *SaleRowPanel::freeAnyComponentRow() {
             return row;
     SaleRowBox *extra = createRow(static_cast<int>(m_anyRows.size()) + 1, true);
     m_anyRows.append(extra);
-    fillRow(extra, m_source.anyComponentCaption, m_source.anyComponents);
+    fillRow(extra, m_source.anyComponentCaption, m_source.anyComponentEntries,
+            SaleRowSource::anyComponentRow);
     // An extra row is there to take a component, so it takes one even in an empty shop list.
     extra->setEnabled(true);
     placeRows();
@@ -193,10 +180,23 @@ QString SaleRowPanel::serialKeyOf(const SaleRowBox *row) {
 
 void SaleRowPanel::selectComponent(SaleRowBox *row, int componentId, const QString &name) {
     const QSignalBlocker blocker(row);
+    if (auto *choices = qobject_cast<ChoiceListModel *>(row->model())) {
+        const QString shown = name.isEmpty() ? QStringLiteral("#%1").arg(componentId) : name;
+        row->setEnabled(true);
+        row->setCurrentIndex(choices->rowOfEntry(componentId, shown));
+        placeRowsSoon();
+        return;
+    }
     if (row->findData(componentId) < 0)
         row->addItem(name.isEmpty() ? QStringLiteral("#%1").arg(componentId) : name, componentId);
     row->setEnabled(true);
     kovrel::selectComboObject(row, componentId);
+}
+
+bool SaleRowPanel::offers(const SaleRowBox *row, int componentId) {
+    if (auto *choices = qobject_cast<ChoiceListModel *>(row->model()))
+        return choices->offers(componentId);
+    return row->findData(componentId) >= 0;
 }
 
 void SaleRowPanel::resizeEvent(QResizeEvent *event) {
@@ -204,12 +204,23 @@ void SaleRowPanel::resizeEvent(QResizeEvent *event) {
     placeRows();
 }
 
-// A box as wide as its longest name, so a clerk reads whole names, but never narrower than the
-// settings' box width nor wider than the panel; its list opens as wide as the names.
+// A box as wide as its chosen name, so a clerk reads it whole, but never narrower than the
+// settings' box width nor wider than the panel; its list opens wide enough for long names.
 void SaleRowPanel::fitRowWidth(SaleRowBox *row, int panelWidth) const {
     const int widest = std::max(m_source.boxWidth, panelWidth - 2 * leftMargin - rebateRoom);
-    row->resize(std::clamp(row->sizeHint().width(), m_source.boxWidth, widest), boxHeight);
-    row->view()->setMinimumWidth(std::min(row->sizeHint().width(), panelWidth));
+    row->resize(std::clamp(row->widthForChosenEntry(), m_source.boxWidth, widest), boxHeight);
+    row->view()->setMinimumWidth(
+        std::min(std::max(row->width(), listWidthFactor * m_source.boxWidth), panelWidth));
+}
+
+void SaleRowPanel::placeRowsSoon() {
+    if (m_placingScheduled)
+        return;
+    m_placingScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_placingScheduled = false;
+        placeRows();
+    });
 }
 
 // Left to right, wrapping when the next box would not fit the visible width.

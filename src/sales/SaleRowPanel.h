@@ -1,19 +1,24 @@
 #pragma once
 
 #include "data/Database.h"
+#include "ui/ChoiceListModel.h"
 
 #include <QList>
 #include <QScrollArea>
 #include <functional>
 
-class QStandardItemModel;
 class SaleRowBox;
 
-// What fills the rows: the groups in their order and the component entries of each row.
+// What fills the rows: the groups in their order and where each row's entries come from. The
+// entries are read when a row is first opened, typed into or searched, never all up front.
 struct SaleRowSource {
-    LookupList groups;                                      // by name: group row N is groups[N - 1]
-    std::function<LookupList(int groupId)> groupComponents; // the active components of a group
-    LookupList anyComponents; // the entries of every any-component row
+    static constexpr int anyComponentRow = -1;
+
+    LookupList groups;                // by name: group row N is groups[N - 1]
+    QList<int> groupsWithEntries;     // the groups with active components; the others' rows are off
+    bool anyComponentEntries = false; // whether the any-component rows list anything
+    // The entries of a group's row, or of an any-component row for anyComponentRow.
+    std::function<ChoiceListSource(int groupId)> entriesOf;
     QString anyComponentCaption;
     int anyComponentRows = 6; // settings line 1; 0 or less makes none
     int boxWidth = 170;       // settings line 0
@@ -58,7 +63,9 @@ public:
 
     // Selects the component in the row without a choice signal; when the row does not offer
     // it (made inactive since), it is added under `name` so that nothing is lost.
-    static void selectComponent(SaleRowBox *row, int componentId, const QString &name);
+    void selectComponent(SaleRowBox *row, int componentId, const QString &name);
+    // Whether the row's list offers the component.
+    static bool offers(const SaleRowBox *row, int componentId);
 
 signals:
     // The user chose an entry in a row (or a search found one).
@@ -71,15 +78,16 @@ protected:
 
 private:
     SaleRowBox *createRow(int number, bool anyComponentRow);
-    static void fillEntries(QStandardItemModel *model, const LookupList &entries);
-    void fillRow(SaleRowBox *row, const QString &caption, const LookupList &entries);
+    void fillRow(SaleRowBox *row, const QString &caption, bool hasEntries, int groupId);
     void fitRowWidth(SaleRowBox *row, int panelWidth) const;
     void placeRows();
+    // Places the rows once control returns to the event loop: a box fits its chosen name.
+    void placeRowsSoon();
 
     QWidget *m_canvas;
-    QStandardItemModel *m_anyEntries; // shared by every any-component row
     QList<SaleRowBox *> m_groupRows;
     QList<SaleRowBox *> m_anyRows;
     int m_regularAnyRows = 0;
+    bool m_placingScheduled = false;
     SaleRowSource m_source;
 };

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -292,7 +293,14 @@ void SalesOverviewArea::runSearch() {
     m_model->setPageReader([filter](const SalesOverviewRow *after, int limit) {
         return overviewService().listPage(filter, after, limit);
     });
-    showTotals(filter);
+    // Totals may cover every document of the shop: they follow once the list shows, so
+    // neither the login nor a search waits for them. A newer search supersedes them.
+    m_totals->clear();
+    const int search = ++m_searchNumber;
+    QTimer::singleShot(0, this, [this, filter, search] {
+        if (search == m_searchNumber)
+            showTotals(filter);
+    });
 }
 
 void SalesOverviewArea::showTotals(const SalesOverviewFilter &filter) {

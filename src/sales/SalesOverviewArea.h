@@ -70,6 +70,7 @@ private:
     QPushButton *m_deleteProFormas = nullptr;
     QPushButton *m_export = nullptr;
     QLabel *m_totals = nullptr;
+    int m_searchNumber = 0; // the totals shown belong to the latest search
     QTableView *m_grid = nullptr;
     SalesOverviewModel *m_model = nullptr;
     QList<std::pair<QWidget *, int>> m_captions;

@@ -57,11 +57,9 @@ bool isSearchCharacter(const QComboBox &box, const QKeyEvent &key, bool searchin
     return searching || !text.at(0).isSpace();
 }
 
+// Through the model's own search, which a long list answers from the database.
 int firstEntryStartingWith(const QComboBox &box, const QString &typed) {
-    for (int i = 0; i < box.count(); ++i)
-        if (box.itemText(i).startsWith(typed, Qt::CaseInsensitive))
-            return i;
-    return -1;
+    return box.findText(typed, Qt::MatchStartsWith);
 }
 
 } // namespace

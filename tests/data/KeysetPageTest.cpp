@@ -41,4 +41,27 @@ TEST(EveryPage, ReadsEachRowOnceInOrderWhilePagesGrow) {
     }
 }
 
+// A grouped search is read once however many pages follow, also when a page is asked after
+// a row that is not the last handed out (a list read again from an earlier row).
+TEST(RowsReadOnce, ReadsTheSearchOnceAndHandsItOutPageByPage) {
+    int reads = 0;
+    RowsReadOnce<int> rows(
+        [&reads] {
+            ++reads;
+            return QList<int>{10, 20, 30, 40, 50};
+        },
+        [](int a, int b) { return a == b; });
+    const QList<int> first = rows.page(nullptr, 2);
+    EXPECT_EQ(first, (QList<int>{10, 20}));
+    EXPECT_EQ(rows.page(&first.last(), 2), (QList<int>{30, 40}));
+    const int forty = 40, ten = 10, gone = 99;
+    EXPECT_EQ(rows.page(&forty, 2), QList<int>{50});
+    EXPECT_EQ(rows.page(&ten, 3), (QList<int>{20, 30, 40}));
+    EXPECT_TRUE(rows.page(&gone, 2).isEmpty());
+    EXPECT_EQ(readEveryPage<int>(
+                  [&](const int *after, int limit) { return rows.page(after, limit); }, 2, 2),
+              (QList<int>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(reads, 1);
+}
+
 } // namespace

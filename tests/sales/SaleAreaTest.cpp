@@ -88,8 +88,15 @@ protected:
     }
     template <typename T> T *in(const char *name) { return childNamed<T>(area.get(), name); }
     SaleRowBox *row(const char *name) { return in<SaleRowBox>(name); }
+    // The row's list as a clerk sees it when opening it.
+    static int listedEntries(SaleRowBox *box) {
+        box->showPopup();
+        box->hidePopup();
+        return box->count();
+    }
     void choose(const char *rowName, const QString &component) {
         SaleRowBox *box = row(rowName);
+        listedEntries(box);
         const int index = box->findText(component);
         ASSERT_GE(index, 0) << rowName << " lacks " << component.toStdString();
         box->setCurrentIndex(index);
@@ -158,17 +165,18 @@ TEST_F(SaleAreaTest, RowsFollowTheGroupsByNameAndTheSettings) {
         EXPECT_EQ(box->itemText(0), lang(e.enabled ? 88 : 87)) << e.name;
     }
     EXPECT_EQ(area->findChild<SaleRowBox *>("cbOutAll3"), nullptr);
-    EXPECT_EQ(row("cbOutAll1")->count(), 4);
+    EXPECT_EQ(listedEntries(row("cbOutAll1")), 4);
 
     // Opening again keeps the boxes; a changed component list refills them.
     SaleRowBox *first = row("cbOut1");
+    EXPECT_EQ(listedEntries(first), 3);
     addComponent("NVMe 512GB", disks, 80, 1, "444");
     openSale();
     EXPECT_EQ(row("cbOut1"), first);
-    EXPECT_EQ(first->count(), 3);
+    EXPECT_EQ(listedEntries(first), 3);
     emit inst.lookups().componentsListChanged();
     openSale();
-    EXPECT_EQ(first->count(), 4);
+    EXPECT_EQ(listedEntries(first), 4);
 }
 
 TEST_F(SaleAreaTest, SellsByChoiceAndScanToANewCustomerInInstalmentsAndPrints) {
@@ -302,6 +310,9 @@ TEST_F(SaleAreaTest, AStoredSaleIsReopenedChangedResavedAndDeleted) {
     area->openStoredSale(id);
     EXPECT_EQ(area->currentScreen(), SaleArea::storedSaleScreen);
     EXPECT_EQ(chosenRows(), (QStringList{"cbOut1: SSD 1TB x2", "cbOut3: DDR4 8GB x1"}));
+    // Opening a row's list keeps what the stored sale chose in it.
+    EXPECT_EQ(listedEntries(row("cbOut1")), 3);
+    EXPECT_EQ(row("cbOut1")->currentText(), "SSD 1TB");
     EXPECT_EQ(in<QLineEdit>("edOutCustomer")->text(), "Petar");
     EXPECT_TRUE(in<QPushButton>("btnDeleteOut")->isVisibleTo(area.get()));
     EXPECT_TRUE(in<QPushButton>("btnOutPrint")->isVisibleTo(area.get()));

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using kovrel::lang;
@@ -55,9 +56,12 @@ protected:
 TEST_F(SalesOverviewAreaTest, OpensOnTheSalesWithTheirTotals) {
     area.openArea();
     EXPECT_EQ(listedIds(), QList<int>{sale});
-    EXPECT_TRUE(control<QLabel>("labPregledOutTotals")
-                    ->text()
-                    .contains(lang(75) + kovrel::formatAmount(10)));
+    // The totals follow the list.
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return control<QLabel>("labPregledOutTotals")
+            ->text()
+            .contains(lang(75) + kovrel::formatAmount(10));
+    }));
     EXPECT_EQ(control<QDateTimeEdit>("dtPregledOutTo")->time(), QTime(23, 59, 59, 999));
     EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))
                   ->headerData(8, Qt::Horizontal, Qt::DisplayRole),
@@ -74,13 +78,16 @@ TEST_F(SalesOverviewAreaTest, AClerksOverviewHasNoProfit) {
     ASSERT_EQ(model->columnCount(), 8);
     for (int column = 0; column < model->columnCount(); ++column)
         EXPECT_NE(model->headerData(column, Qt::Horizontal, Qt::DisplayRole), lang(237));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !control<QLabel>("labPregledOutTotals")->text().isEmpty(); }));
     EXPECT_FALSE(control<QLabel>("labPregledOutTotals")->text().contains(lang(237)));
     EXPECT_EQ(exportTableOf(*control<QTableView>("gridPregledOut")).columns.size(), 8);
 
     inst.logInAs(inst.adminId(), true);
     area.openArea();
     EXPECT_EQ(model->columnCount(), 9);
-    EXPECT_TRUE(control<QLabel>("labPregledOutTotals")->text().contains(lang(237)));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return control<QLabel>("labPregledOutTotals")->text().contains(lang(237)); }));
 }
 
 TEST_F(SalesOverviewAreaTest, ProFormaSwitchClearsTheTextFiltersAndOffersTheBulkDelete) {
