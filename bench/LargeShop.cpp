@@ -208,8 +208,10 @@ std::unique_ptr<Database> LargeShop::open(const QString &folder, const LargeShop
     if (!exists)
         build(*db, size);
     // A shop built before its owner had a password can be logged into as well.
-    db->run(QStringLiteral("UPDATE employee SET password=:password WHERE username='owner' AND "
-                           "(password IS NULL OR password='')"),
-            {{QStringLiteral("password"), kovrel::hashPassword(ownerPassword)}});
+    if (db->scalar(QStringLiteral("SELECT count(*) FROM employee WHERE username='owner' AND "
+                                  "(password IS NULL OR password='')"))
+            .toInt() > 0)
+        db->run(QStringLiteral("UPDATE employee SET password=:password WHERE username='owner'"),
+                {{QStringLiteral("password"), kovrel::hashPassword(ownerPassword)}});
     return db;
 }

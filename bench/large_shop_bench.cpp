@@ -17,17 +17,22 @@
 #include "catalogue/CustomerService.h"
 #include "core/InitFile.h"
 #include "data/LookupCache.h"
+#include "data/PasswordHash.h"
 #include "data/Session.h"
 #include "finance/OverviewService.h"
 #include "lang/LanguageTable.h"
 #include "sales/SaleArea.h"
 #include "sales/SaleService.h"
 #include "sales/SalesOverviewService.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
@@ -524,6 +529,55 @@ int printScreenFigures(QWidget &screen, QElapsedTimer &timer, QAbstractItemModel
     return painted.isNull() ? 1 : 0;
 }
 
+// A benchmark answers no question: whatever the program asks or reports is printed and the
+// process ends with a failure, so a measurement never waits on a window nobody sees.
+class ReportingDialogs : public Dialogs {
+public:
+    void showError(const QString &text) override { fail("error", text); }
+    void showWarning(const QString &text) override { fail("warning", text); }
+    void showPlainMessage(const QString &text) override { fail("message", text); }
+    bool askYesNo(const QString &text, Question) override { return fail("question", text); }
+    UnsavedWork askAboutUnsavedWork(const QString &text) override {
+        fail("question", text);
+        return UnsavedWork::Cancel;
+    }
+    std::optional<QString> askText(const QString &, const QString &prompt,
+                                   const QString &) override {
+        fail("question", prompt);
+        return std::nullopt;
+    }
+    QString openFileName(const QString &caption, const QString &, const QString &) override {
+        fail("file chooser", caption);
+        return {};
+    }
+    QString saveFileName(const QString &caption, const QString &, const QString &) override {
+        fail("file chooser", caption);
+        return {};
+    }
+    int execDialog(QDialog &dialog) override {
+        fail("dialog", dialog.objectName());
+        return 0;
+    }
+    QAction *chooseMenuEntry(QMenu &, const QPoint &) override { return nullptr; }
+
+private:
+    static bool fail(const char *kind, const QString &text) {
+        std::fprintf(stderr, "unexpected %s: %s\n", kind, qPrintable(text));
+        std::exit(3);
+    }
+};
+
+// A screen opens in a session whose login window has shown already: the toolkit's first
+// widget, style and fonts are paid for before the screen's own time starts.
+void warmUpAsTheLoginWindowDid() {
+    QLabel label(QStringLiteral("Kovrel 0123456789"));
+    QLineEdit edit(QStringLiteral("owner"));
+    label.show();
+    edit.show();
+    benchmark::DoNotOptimize(label.grab().toImage());
+    benchmark::DoNotOptimize(edit.grab().toImage());
+}
+
 int openComponentsScreen() {
     Session session(ProgramFolders::under(g_shopFolder));
     session.setDatabase(g_db);
@@ -548,10 +602,17 @@ int openSaleScreen() {
     QElapsedTimer timer;
     timer.start();
     lookups.loadTableStamps();
+    const double stamps = timer.nsecsElapsed() / 1e6;
     SaleArea area;
+    const double built = timer.nsecsElapsed() / 1e6;
     area.resize(1100, 700);
     area.applyLanguage();
+    const double language = timer.nsecsElapsed() / 1e6;
     area.openArea();
+    const double opened = timer.nsecsElapsed() / 1e6;
+    if (qEnvironmentVariableIsSet("KOVREL_BENCH_STEPS"))
+        std::fprintf(stderr, "stamps %.1f built %.1f language %.1f opened %.1f\n", stamps, built,
+                     language, opened);
     return printScreenFigures(area, timer, nullptr);
 }
 
@@ -605,12 +666,25 @@ int logInToFirstScreen(const QString &home) {
         std::fprintf(stderr, "%s\n", qPrintable(form.startupError()));
         return 1;
     }
+    // As the program starts: the shop's database opened before the window shows.
+    Database db(kovrel::shopDatabaseConnection(initSettings(), form.session().folders(),
+                                               kovrel::DatabaseUse::Start));
     form.show();
     form.activateFirstTime();
     QCoreApplication::processEvents();
     auto *login = form.findChild<LoginArea *>();
     login->userNameEdit()->setText(QStringLiteral("owner"));
     login->passwordEdit()->setText(QString::fromLatin1(LargeShop::ownerPassword));
+    // The password check alone (Argon2id at libsodium's interactive limits) is part of every
+    // login and costs the same on any shop: it is printed beside the whole.
+    const QString hash =
+        db.scalar(QStringLiteral("SELECT password FROM employee WHERE username='owner'"))
+            .toString();
+    QElapsedTimer check;
+    check.start();
+    const bool verified =
+        kovrel::verifyPassword(hash, QString::fromLatin1(LargeShop::ownerPassword));
+    const double checkMillis = check.nsecsElapsed() / 1e6;
     QElapsedTimer timer;
     timer.start();
     form.logIn();
@@ -618,7 +692,9 @@ int logInToFirstScreen(const QString &home) {
     const double millis = timer.nsecsElapsed() / 1e6;
     // What the screen does once it shows (totals after the paint) belongs to the memory held.
     QCoreApplication::processEvents();
-    std::printf("%.1f %ld 0\n", millis, residentKiB());
+    std::printf("%.1f %ld 0 %.1f\n", millis, residentKiB(), checkMillis);
+    if (!verified)
+        return 1;
     return painted.isNull() || form.session().currentUser() == nullptr ? 1 : 0;
 }
 
@@ -667,6 +743,8 @@ void writeInstallation(const QString &home, const QString &databaseFolder) {
     QByteArray settings;
     for (int line = 0; line < 26; ++line) {
         QByteArray value = line == 0 ? "170" : line == 1 ? "6" : line == 11 ? "0" : "";
+        if (line == 3)
+            value = "###0.00";
         if (line == 4)
             value = "ENABLED";
         if (line == 5)
@@ -702,17 +780,20 @@ void measureStartUp(const QString &program) {
                     "(window built and painted in %s ms), peak RSS %.1f MiB\n",
                     name, wall.at(wall.size() / 2), qPrintable(fields.at(0)),
                     fields.at(1).toDouble() / 1024);
-        std::vector<double> login;
+        std::vector<double> login, check;
         for (int run = 0; run < 5; ++run) {
             fields = figuresFromOwnProcess(program, {QStringLiteral("--log-in"), home});
-            if (fields.isEmpty())
+            if (fields.size() < 4)
                 return;
             login.push_back(fields.at(0).toDouble());
+            check.push_back(fields.at(3).toDouble());
         }
         std::sort(login.begin(), login.end());
-        std::printf("login to the painted first screen, %s: %.1f ms, resident memory after "
-                    "the login %.1f MiB\n",
-                    name, login.at(login.size() / 2), fields.at(1).toDouble() / 1024);
+        std::sort(check.begin(), check.end());
+        std::printf("login to the painted first screen, %s: %.1f ms, of which the password "
+                    "check %.1f ms; resident memory after the login %.1f MiB\n",
+                    name, login.at(login.size() / 2), check.at(check.size() / 2),
+                    fields.at(1).toDouble() / 1024);
     }
 }
 } // namespace
@@ -720,6 +801,8 @@ void measureStartUp(const QString &program) {
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ReportingDialogs dialogs;
+    Dialogs::install(&dialogs);
     const QStringList args = app.arguments();
     const qsizetype folderAt = args.indexOf(QStringLiteral("--shop-folder"));
     if (folderAt >= 0 && folderAt + 1 < args.size())
@@ -735,6 +818,11 @@ int main(int argc, char **argv) {
     opening.start();
     std::unique_ptr<Database> db = LargeShop::open(g_shopFolder);
     g_db = db.get();
+    const bool screenProcess = args.contains(QStringLiteral("--open-components-screen")) ||
+                               args.contains(QStringLiteral("--open-customer-dialog")) ||
+                               args.contains(QStringLiteral("--open-sale-screen"));
+    if (screenProcess)
+        warmUpAsTheLoginWindowDid();
     if (args.contains(QStringLiteral("--open-components-screen")))
         return openComponentsScreen();
     if (args.contains(QStringLiteral("--open-customer-dialog")))
