@@ -15,6 +15,7 @@
 #include "catalogue/ComponentsArea.h"
 #include "catalogue/CustomerDialog.h"
 #include "catalogue/CustomerService.h"
+#include "core/Dates.h"
 #include "core/InitFile.h"
 #include "data/LookupCache.h"
 #include "data/PasswordHash.h"
@@ -506,6 +507,27 @@ void openStoredSale(benchmark::State &state) {
         });
 }
 
+// The stored sale read by the service alone, beside the same reads by hand: what opening a
+// sale asks of the database, without the screen's own work.
+void readStoredSale(benchmark::State &state) {
+    SaleService service(*g_db, 1);
+    const int saleId = g_db->scalar("SELECT max(out_id) FROM comp_out WHERE predracun=0").toInt();
+    comparePair(
+        state, "read a stored sale (document, lines, instalments)",
+        [&] { benchmark::DoNotOptimize(service.loadSale(saleId)); },
+        [&] {
+            countRows("SELECT * FROM comp_out WHERE out_id=:id", {{"id", saleId}});
+            countRows("SELECT d.*, c.comp_name, c.f_group_id, c.buy_price, c.number FROM "
+                      "comp_out_data d JOIN component c ON c.comp_id=d.f_comp_id "
+                      "WHERE d.f_out_id=:id",
+                      {{"id", saleId}});
+            countRows("SELECT * FROM rate WHERE f_comp_out_id=:id ORDER BY brojRate",
+                      {{"id", saleId}});
+        },
+        201);
+}
+
+BENCHMARK(readStoredSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(saveTenLineSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(openStoredSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
@@ -799,6 +821,8 @@ void measureStartUp(const QString &program) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program does at its start.
+    kovrel::readLocalTimeZoneOnce();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ReportingDialogs dialogs;

@@ -5,6 +5,7 @@
 #include "app/ImportCommand.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "core/Dates.h"
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "data/Database.h"
@@ -112,6 +113,7 @@ void reportFatalError(const QString &message) {
 } // namespace
 
 int main(int argc, char **argv) {
+    kovrel::readLocalTimeZoneOnce();
     std::unique_ptr<QCoreApplication> app;
     if (wantsWindowlessRun(argc, argv))
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -1,5 +1,7 @@
 #include "core/Dates.h"
 
+#include <ctime>
+
 #include <utility>
 
 QString kovrel::dateToText(const QDate &date) {
@@ -68,4 +70,10 @@ QDateTime kovrel::storedDateTimeFromText(QStringView text) {
     const QDate date(values[0], values[1], values[2]);
     const QTime time(values[3], values[4], values[5], values[6]);
     return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+void kovrel::readLocalTimeZoneOnce() {
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    tzset();
 }

@@ -20,4 +20,9 @@ int yearOf(const QDateTime &dt);
 // the general text parser costs far more than the row. An invalid date for any other text.
 QDateTime storedDateTimeFromText(QStringView text);
 
+// The C library looks at the system's zone file again on every local-time conversion unless
+// TZ names the zone; lists convert two dates a row. Names the system's zone (the same file)
+// once for the process, when TZ is not set already.
+void readLocalTimeZoneOnce();
+
 } // namespace kovrel

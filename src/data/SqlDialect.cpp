@@ -472,6 +472,16 @@ QDateTime SqlDialect::fromDbDate(const QVariant &value) {
     return dt;
 }
 
+QDate SqlDialect::fromDbDay(const QVariant &value) {
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    const QString text = value.toString();
+    const QDate day = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+    return day.isValid() ? day : fromDbDate(value).date();
+}
+
 QString SqlDialect::escapeLike(const QString &text) {
     QString out;
     out.reserve(text.size());

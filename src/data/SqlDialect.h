@@ -143,6 +143,8 @@ public:
     // datevalue() work on every engine.
     static QVariant toDbDate(const QDateTime &dt);
     static QDateTime fromDbDate(const QVariant &value);
+    // The day of a stored date, read without building a local date and time.
+    static QDate fromDbDay(const QVariant &value);
 
     // Escapes % _ and \ so a user's text matches literally in "LIKE :p ESCAPE '\'".
     static QString escapeLike(const QString &text);

@@ -199,17 +199,18 @@ MonthlyShape monthlyShape(const SqlDialect &dialect, const MonthlyFilter &filter
     const QString month = dialect.monthOf(QStringLiteral("o.date_enter"));
     const QString day = dialect.dayOf(QStringLiteral("o.date_enter"));
     MonthlyShape shape;
+    // Per day the day alone is grouped by: it names its month, which is then read once per
+    // group instead of being a second key of every line.
     shape.inner =
         QStringLiteral("SELECT %1 AS m, %2 AS d, %3 AS emp, sum(o.suma) AS turnover, "
                        "sum(o.ukupnaRazlikaUCeni) AS profit")
-            .arg(month, filter.perDay ? day : QStringLiteral("''"),
+            .arg(filter.perDay ? QStringLiteral("min(%1)").arg(month) : month,
+                 filter.perDay ? day : QStringLiteral("''"),
                  filter.perEmployee ? QStringLiteral("e.employee_id") : QStringLiteral("0"));
-    QString groupBy = month;
+    QString groupBy = filter.perDay ? day : month;
     shape.terms = {{QStringLiteral("t.m")}};
-    if (filter.perDay) {
-        groupBy += QStringLiteral(", ") + day;
+    if (filter.perDay)
         shape.terms.append({QStringLiteral("t.d")});
-    }
     if (filter.perEmployee) {
         groupBy += QStringLiteral(", e.employee_id");
         shape.terms.append({{QStringLiteral("n.last_name_sort")},

@@ -8,6 +8,8 @@
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -82,7 +84,7 @@ SalesOverviewRow rowFromQuery(const QSqlQuery &query) {
     row.employeeName = query.value(2).toString();
     row.configName = query.value(3).toString();
     row.payed = query.value(4).toString();
-    row.payedDate = SqlDialect::fromDbDate(query.value(5)).date();
+    row.payedDate = SqlDialect::fromDbDay(query.value(5));
     row.suma = query.value(6).toDouble();
     row.customerName = query.value(7).toString();
     row.customerCity = query.value(8).toString();
@@ -118,14 +120,16 @@ QList<SalesOverviewRow> SalesOverviewService::listPage(const SalesOverviewFilter
         order.condition(cursor, params) + order.orderBy(limit);
     QSqlQuery query = m_db.run(sql, params);
     QList<SalesOverviewRow> rows;
+    rows.reserve(std::min(limit, 4096));
     while (query.next())
         rows.append(rowFromQuery(query));
     return rows;
 }
 
+// One statement for the whole list: a reader blocks no workstation on either engine, and the
+// rows are not copied from page to page.
 QList<SalesOverviewRow> SalesOverviewService::listAll(const SalesOverviewFilter &filter) {
-    return readEveryPage<SalesOverviewRow>(
-        [&](const SalesOverviewRow *after, int limit) { return listPage(filter, after, limit); });
+    return listPage(filter, nullptr, std::numeric_limits<int>::max());
 }
 
 SalesOverviewTotals SalesOverviewService::totals(const SalesOverviewFilter &filter) {
