@@ -284,8 +284,33 @@ print('ok')
     EXPECT_EQ(runTool("python3", {"-c", python, archive}, &output), 0) << output.toStdString();
 
     QTemporaryDir check;
-    const auto counts = BackupService::checkDatabaseFile(unpackDatabase(archive, check.path()));
+    const QString unpacked = unpackDatabase(archive, check.path());
+    const QByteArray header = contentOf(unpacked).left(20);
+    ASSERT_EQ(header.size(), 20);
+    EXPECT_EQ(header.at(18), 1) << "a rollback journal, not WAL: the file opens alone";
+    EXPECT_EQ(header.at(19), 1);
+    const auto counts = BackupService::checkDatabaseFile(unpacked);
     EXPECT_EQ(counts.value("grupe"), groups(inst.db()));
+}
+
+// The snapshot is checked in a thread of its own while its archive is written and read back:
+// a backup cancelled at either step stops that check and leaves nothing behind.
+TEST_P(BackupTest, ACancelledBackupLeavesNothingBehind) {
+    addGroup(inst.db(), "Monitors");
+    for (const bool whileReadingBack : {false, true}) {
+        bool written = false;
+        const auto progress = [&](qint64 done, qint64 total) {
+            if (!whileReadingBack || written)
+                return false;
+            written = done == total;
+            return true;
+        };
+        EXPECT_THROW(service().createBackup(30, progress), zip::TransferCancelled)
+            << whileReadingBack;
+        EXPECT_EQ(written, whileReadingBack);
+        EXPECT_EQ(filesBelow(backups()), QStringList()) << whileReadingBack;
+    }
+    EXPECT_TRUE(QFileInfo(service().createBackup().archive).isFile());
 }
 
 TEST_P(BackupTest, ABackupDuringWritesIsAConsistentSnapshot) {
