@@ -27,4 +27,10 @@ public:
     // Opens the shop in folder, building it first when the folder holds none.
     static std::unique_ptr<Database> open(const QString &folder, const LargeShopSize &size = {});
     static void build(Database &db, const LargeShopSize &size);
+    // A copy of the shop's file in workFolder, opened: benchmarks that write (or whose
+    // connection may write statistics as it closes) leave the shop itself untouched.
+    static std::unique_ptr<Database> openCopy(const QString &folder, const QString &workFolder,
+                                              const LargeShopSize &size = {});
+    // A tenth of the large shop, for a quick run (--small).
+    static LargeShopSize tenth();
 };
