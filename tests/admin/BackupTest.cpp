@@ -285,10 +285,12 @@ print('ok')
 
     QTemporaryDir check;
     const QString unpacked = unpackDatabase(archive, check.path());
-    const QByteArray header = contentOf(unpacked).left(20);
-    ASSERT_EQ(header.size(), 20);
-    EXPECT_EQ(header.at(18), 1) << "a rollback journal, not WAL: the file opens alone";
-    EXPECT_EQ(header.at(19), 1);
+    if (inst.engine() == TestEngine::SQLite) {
+        const QByteArray header = contentOf(unpacked).left(20);
+        ASSERT_EQ(header.size(), 20);
+        EXPECT_EQ(header.at(18), 1) << "the copied pages keep a rollback journal, not WAL";
+        EXPECT_EQ(header.at(19), 1);
+    }
     const auto counts = BackupService::checkDatabaseFile(unpacked);
     EXPECT_EQ(counts.value("grupe"), groups(inst.db()));
 }
@@ -433,8 +435,7 @@ TEST_P(BackupTest, ADamagedDatabaseIsKeptAsARawCopyAndRestored) {
     const BackupOutcome restored = service().restore(archive);
     EXPECT_TRUE(restored.archive.isEmpty());
     ASSERT_EQ(restored.notes.size(), 1);
-    EXPECT_TRUE(restored.notes.first().contains("malformed"))
-        << restored.notes.first().toStdString();
+    EXPECT_TRUE(restored.notes.first().contains("damaged")) << restored.notes.first().toStdString();
     QDir raw(backups());
     const QStringList copies = raw.entryList({"*.damaged-database"}, QDir::Dirs);
     ASSERT_EQ(copies.size(), 1);

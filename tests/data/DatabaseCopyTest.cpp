@@ -60,9 +60,9 @@ protected:
             GTEST_SKIP() << "no PostgreSQL server configured (KOVREL_TEST_PG_CONNECT)";
     }
 
-    // Components beyond two full statements of the copy and one more, customers fewer than
-    // one, and the values that are easiest to lose: quotes, letters beyond ASCII, NULLs,
-    // cents, dates, a date kept as empty text.
+    // More components than fill whole statements of the copy, customers fewer than one, and
+    // the values that are easiest to lose: quotes, letters beyond ASCII, NULLs, cents,
+    // dates, a date kept as empty text.
     void fillSource(Database &db) {
         db.inTransaction([&] {
             const int group = db.insertRow("grupe", {{"group_name", "Diskovi"}, {"random", 3}});
@@ -79,8 +79,11 @@ protected:
                 db.insertRow("customers",
                              {{"naziv", QString::fromUtf8("Kupac Đ %1").arg(i)}, {"random", i}});
             db.run("INSERT INTO dugovanja (opis, datum, dugovanje) VALUES "
-                   "('dated', :d, 12.5), (NULL, NULL, 0.01), ('', '', -3.75)",
+                   "('dated', :d, 12.5), ('no date', NULL, 0.01), ('', '', -3.75)",
                    {{"d", SqlDialect::toDbDate(QDateTime(QDate(2025, 1, 2), QTime(9, 30, 1)))}});
+            // Lines of a table without an id, an unknown buy price among them.
+            db.run("INSERT INTO comp_out_data (f_out_id, f_comp_id, col, price, serijskiBroj, "
+                   "buy_price) VALUES (1, 1, 2, 9.99, 'SN-1', NULL), (1, 2, 1, 0.3, '', 0.1)");
         });
     }
 
