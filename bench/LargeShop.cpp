@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <random>
@@ -214,4 +215,32 @@ std::unique_ptr<Database> LargeShop::open(const QString &folder, const LargeShop
         db->run(QStringLiteral("UPDATE employee SET password=:password WHERE username='owner'"),
                 {{QStringLiteral("password"), kovrel::hashPassword(ownerPassword)}});
     return db;
+}
+
+std::unique_ptr<Database> LargeShop::openCopy(const QString &folder, const QString &workFolder,
+                                              const LargeShopSize &size) {
+    const QString shopFile = QDir(folder).filePath(QStringLiteral("kovreldb.db"));
+    if (QFileInfo(shopFile).size() == 0)
+        open(folder, size); // built once, then closed
+    QDir().mkpath(workFolder);
+    const QString copy = QDir(workFolder).filePath(QStringLiteral("kovreldb.db"));
+    QFile::remove(copy);
+    if (!QFile::copy(shopFile, copy))
+        throw UserError(QStringLiteral("Cannot copy %1 to %2").arg(shopFile, copy));
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ConnectionSettings settings;
+    settings.sqliteFile = copy;
+    settings.creation = DatabaseCreation::Never;
+    return std::make_unique<Database>(settings, QStringLiteral("shop-copy:") + workFolder);
+}
+
+LargeShopSize LargeShop::tenth() {
+    LargeShopSize size;
+    size.components /= 10;
+    size.customers /= 10;
+    size.receipts /= 10;
+    size.receiptRows /= 10;
+    size.sales /= 10;
+    size.saleLines /= 10;
+    return size;
 }

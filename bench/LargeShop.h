@@ -32,4 +32,10 @@ public:
     static void build(Database &db, const LargeShopSize &size);
     // The planner's statistics of the file: none (as a shop's file starts) or freshly taken.
     static void setStatistics(Database &db, Statistics statistics);
+    // A copy of the shop's file in workFolder, opened: benchmarks that write (or whose
+    // connection may write statistics as it closes) leave the shop itself untouched.
+    static std::unique_ptr<Database> openCopy(const QString &folder, const QString &workFolder,
+                                              const LargeShopSize &size = {});
+    // A tenth of the large shop, for a quick run (--small).
+    static LargeShopSize tenth();
 };

@@ -1,15 +1,17 @@
 // The backup of a large shop beside Info-ZIP's `zip -9 -X` of the same files. The program's
-// backup also takes a snapshot and reads the archive back to check it, so both the whole
-// backup and its archive writing alone are timed.
+// backup also takes a snapshot and reads the archive back to check it, so the whole verified
+// backup is timed beside zip (the goal: within 1.3 times), and its parts alone.
 //
 //   bench/bench_backup [--shop-folder DIR] [--small]
 //       (default: large-shop/ in the current folder, built there on the first run; --small
-//        builds a tenth of the large shop in large-shop-small/)
+//        builds a tenth of the large shop in large-shop-small/). The shop is used through a
+//        copy of its file, so it stays untouched.
 #include "LargeShop.h"
 
 #include "admin/BackupArchive.h"
 #include "admin/BackupService.h"
 #include "admin/ZipArchive.h"
+#include "data/ExclusiveHold.h"
 #include "lang/LanguageTable.h"
 
 #include <QCoreApplication>
@@ -30,17 +32,6 @@ double seconds(const std::function<void()> &operation) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-LargeShopSize tenth() {
-    LargeShopSize size;
-    size.components /= 10;
-    size.customers /= 10;
-    size.receipts /= 10;
-    size.receiptRows /= 10;
-    size.sales /= 10;
-    size.saleLines /= 10;
-    return size;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -52,12 +43,15 @@ int main(int argc, char **argv) {
     if (folderAt >= 0 && folderAt + 1 < args.size())
         folder = args.at(folderAt + 1);
     LanguageTable::instance().setLines({});
-    std::unique_ptr<Database> db = LargeShop::open(folder, small ? tenth() : LargeShopSize{});
+    QTemporaryDir work;
+    std::unique_ptr<Database> db =
+        LargeShop::openCopy(folder, work.filePath(QStringLiteral("shop")),
+                            small ? LargeShop::tenth() : LargeShopSize{});
     const QString databaseFolder = QFileInfo(db->settings().sqliteFile).absolutePath();
 
-    QTemporaryDir work;
+    // The snapshot the backup takes, made the same way: zip packs the very bytes it archives.
     const QString snapshot = work.filePath(QStringLiteral("kovreldb.db"));
-    db->run(QStringLiteral("VACUUM INTO :file"), {{QStringLiteral("file"), snapshot}});
+    const double snapshotting = seconds([&] { copyDatabaseFile(db->conn(), snapshot); });
     const double megabytes = QFileInfo(snapshot).size() / 1048576.0;
 
     const double zipTool = seconds([&] {
@@ -79,13 +73,13 @@ int main(int argc, char **argv) {
                       .createBackup(1000)
                       .archive;
     });
-    std::printf("database %.1f MiB\n", megabytes);
+    std::printf("database %.1f MiB (snapshot taken in %.2f s)\n", megabytes, snapshotting);
     std::printf("zip -9 -X                    %8.2f s  %8.1f MiB\n", zipTool,
                 QFileInfo(work.filePath(QStringLiteral("tool.zip"))).size() / 1048576.0);
-    std::printf("archive writing (level 9)    %8.2f s  %8.1f MiB  ratio %.2f\n", writing,
+    std::printf("archive writing alone        %8.2f s  %8.1f MiB  ratio %.2f\n", writing,
                 QFileInfo(work.filePath(QStringLiteral("own.zip"))).size() / 1048576.0,
                 writing / zipTool);
-    std::printf("whole verified backup        %8.2f s  %8.1f MiB  ratio %.2f\n", whole,
+    std::printf("whole verified backup        %8.2f s  %8.1f MiB  ratio %.2f  (goal 1.30)\n", whole,
                 QFileInfo(archive).size() / 1048576.0, whole / zipTool);
     return 0;
 }

@@ -1,138 +1,221 @@
-// A supplier's price list of 5 000 components imported into the catalogue, beside the bare
-// inserts of the same rows in one transaction: the import checks every row (names, bar codes,
-// groups) and records its batch, and should stay within twice the bare inserts.
+// A supplier's price list of 5 000 components imported into the catalogue of a large shop,
+// beside the bare inserts of the same rows: one INSERT prepared once, its values (with the
+// stored name and bar code keys) worked out beforehand, in one transaction. The import checks
+// every row (names, bar codes, groups), records its batch with the stamps an undo needs and
+// reads the statistics of the table again; it should stay within twice the bare inserts.
+// Then the same list a month later with new prices (5 000 updates through the stamps) beside
+// the bare updates, and the statistics refresh alone beside the full one it replaced.
+//
+//   bench/bench_import [--shop-folder DIR] [--small] [--rows N] [--runs N]
+//       (default: large-shop/ in the current folder, built there on the first run; --small
+//        builds a tenth of the large shop in large-shop-small/). The shop is used through a
+//        copy of its file, so it stays untouched.
+#include "LargeShop.h"
+#include "Timing.h"
+
+#include "core/Errors.h"
 #include "core/Stamps.h"
 #include "data/Database.h"
-#include "data/Session.h"
+#include "data/Schema.h"
 #include "import/ImportService.h"
 #include "lang/LanguageTable.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <memory>
+#include <cstdio>
 
 namespace {
 
-constexpr int groups = 40;
+QString argumentAfter(const QStringList &args, const QString &option) {
+    const qsizetype at = args.indexOf(option);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+}
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Session> session;
-
-    Shop() {
-        QStringList lines;
-        for (int i = 0; i < 520; ++i)
-            lines << QStringLiteral("line %1").arg(i);
-        LanguageTable::instance().setLines(lines);
-        ConnectionSettings settings;
-        settings.sqliteFile = dir.filePath(QStringLiteral("kovreldb.db"));
-        settings.creation = DatabaseCreation::InExistingFolder;
-        db = std::make_unique<Database>(settings, QStringLiteral("bench-import"));
-        session = std::make_unique<Session>(ProgramFolders::under(dir.path()));
-        session->setDatabase(db.get());
-        Transaction transaction(*db);
-        for (int g = 1; g <= groups; ++g)
-            db->insertRow(QStringLiteral("grupe"),
-                          {{"group_name", QStringLiteral("Grupa %1").arg(g)}, {"random", g}});
-        transaction.commit();
-    }
-
-    void emptyCatalogue() {
-        db->run(QStringLiteral("DELETE FROM component"));
-        db->run(QStringLiteral("DELETE FROM import_changes"));
-        db->run(QStringLiteral("DELETE FROM import_batches"));
-    }
-};
-
-Shop &shop() {
-    static Shop instance;
-    return instance;
+QString componentName(int i) {
+    return QStringLiteral("Čip model %1 rev %2").arg(i).arg(i % 7);
+}
+QString barCode(int i) {
+    return QStringLiteral("860%1").arg(i, 9, 10, QChar(u'0'));
 }
 
 // The price list: name, bar code, quantity, buy and sell price (decimal commas), group.
-ImportRequest priceList(int rows, double priceRise) {
+ImportRequest priceList(int rows, int priceRise, const QStringList &groups) {
     ImportRequest request;
     request.kind = ImportKind::Components;
+    request.fileName = QStringLiteral("cenovnik.csv");
     request.headers = {"Naziv", "Barkod", "Količina", "Nabavna cena", "Prodajna cena", "Grupa"};
     for (int i = 0; i < rows; ++i)
-        request.rows.append(
-            {QStringLiteral("Čip model %1 rev %2").arg(i).arg(i % 7),
-             QStringLiteral("860%1").arg(i, 9, 10, QChar(u'0')), QString::number(i % 50),
-             QStringLiteral("%1,5").arg(10 + i % 100),
-             QStringLiteral("%1,25").arg(static_cast<int>(12 + i % 100 + priceRise)),
-             QStringLiteral("Grupa %1").arg(1 + i % groups)});
+        request.rows.append({componentName(i), barCode(i), QString::number(i % 50),
+                             QStringLiteral("%1,5").arg(10 + i % 100),
+                             QStringLiteral("%1,25").arg(12 + i % 100 + priceRise),
+                             groups.at(i % groups.size())});
     request.mapping = mapHeaders(importKindInfo(request.kind), request.headers);
     request.options.dryRun = false;
+    request.creatorId = 1;
     return request;
 }
 
-void importNewPriceList(benchmark::State &state) {
-    Shop &s = shop();
-    const ImportRequest request = priceList(static_cast<int>(state.range(0)), 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.emptyCatalogue();
-        state.ResumeTiming();
-        const ImportResult result = ImportService(*s.db).run(request);
-        if (result.inserted != state.range(0))
-            state.SkipWithError("rows were refused");
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+QSqlQuery prepared(Database &db, const QString &sql) {
+    QSqlQuery query(db.conn());
+    if (!query.prepare(sql))
+        throw UserError(query.lastError().text());
+    return query;
 }
-BENCHMARK(importNewPriceList)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The same rows written with no check at all: the yardstick of the import.
-void bareInsertsOfThePriceList(benchmark::State &state) {
-    Shop &s = shop();
-    const int rows = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.emptyCatalogue();
-        state.ResumeTiming();
-        Transaction transaction(*s.db);
-        for (int i = 0; i < rows; ++i)
-            s.db->insertRow(QStringLiteral("component"),
-                            {{"comp_name", QStringLiteral("Čip model %1 rev %2").arg(i).arg(i % 7)},
-                             {"barkod", QStringLiteral("860%1").arg(i, 9, 10, QChar(u'0'))},
-                             {"number", i % 50},
-                             {"buy_price", 10.5 + i % 100},
-                             {"sell_price", 12.25 + i % 100},
-                             {"f_group_id", 1 + i % groups},
-                             {"aktivna", 1},
-                             {"random", kovrel::nextRandomStamp()}});
-        transaction.commit();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+void exec(QSqlQuery &query) {
+    if (!query.exec())
+        throw UserError(query.lastError().text());
 }
-BENCHMARK(bareInsertsOfThePriceList)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// A month later: the same list with new prices, matched by bar code.
-void reimportWithNewPrices(benchmark::State &state) {
-    Shop &s = shop();
-    const int rows = static_cast<int>(state.range(0));
-    const ImportRequest first = priceList(rows, 0);
-    const ImportRequest next = priceList(rows, 3);
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.emptyCatalogue();
-        ImportService(*s.db).run(first);
-        state.ResumeTiming();
-        const ImportResult result = ImportService(*s.db).run(next);
-        if (result.updated != rows)
-            state.SkipWithError("rows were not updated");
+// The rows of the price list as the component table stores them, keys included.
+QList<QVariantMap> storedRows(int rows, const QList<int> &groupIds) {
+    QList<QVariantMap> stored;
+    for (int i = 0; i < rows; ++i) {
+        QVariantMap row{{"comp_name", componentName(i)},
+                        {"barkod", barCode(i)},
+                        {"number", i % 50},
+                        {"buy_price", 10.5 + i % 100},
+                        {"sell_price", 12.25 + i % 100},
+                        {"f_group_id", groupIds.at(i % groupIds.size())},
+                        {"aktivna", 1},
+                        {"random", kovrel::nextRandomStamp()},
+                        {"kreiraoId", 1}};
+        schema::addKeyColumns(QStringLiteral("component"), row);
+        stored << row;
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    return stored;
 }
-BENCHMARK(reimportWithNewPrices)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void bareInserts(Database &db, const QList<QVariantMap> &rows) {
+    const QStringList columns = rows.first().keys();
+    QStringList placeholders(columns.size(), QStringLiteral("?"));
+    db.inTransaction([&] {
+        QSqlQuery insert = prepared(db, QStringLiteral("INSERT INTO component (%1) VALUES (%2)")
+                                            .arg(columns.join(u','), placeholders.join(u',')));
+        for (const QVariantMap &row : rows) {
+            int i = 0;
+            for (auto it = row.cbegin(); it != row.cend(); ++it)
+                insert.bindValue(i++, it.value());
+            exec(insert);
+        }
+    });
+}
+
+void bareUpdates(Database &db, int firstId, int rows, int priceRise) {
+    db.inTransaction([&] {
+        QSqlQuery update = prepared(db, QStringLiteral("UPDATE component SET sell_price=?, "
+                                                       "random=random+1 WHERE comp_id=?"));
+        for (int i = 0; i < rows; ++i) {
+            update.bindValue(0, 12.25 + i % 100 + priceRise);
+            update.bindValue(1, firstId + i);
+            exec(update);
+        }
+    });
+}
+
+class Bench {
+public:
+    Bench(Database &db, int rows, int runs) : m_db(db), m_rows(rows), m_runs(runs) {
+        QSqlQuery query = db.run(QStringLiteral("SELECT group_id, group_name FROM grupe"));
+        while (query.next()) {
+            m_groupIds << query.value(0).toInt();
+            m_groupNames << query.value(1).toString();
+        }
+        m_lastShopId = db.scalar(QStringLiteral("SELECT max(comp_id) FROM component")).toInt();
+    }
+
+    // Takes the rows a case added away again, so that every run meets the shop as it was.
+    void restoreShop() {
+        m_db.inTransaction([&] {
+            m_db.run(QStringLiteral("DELETE FROM component WHERE comp_id > :id"),
+                     {{"id", m_lastShopId}});
+            m_db.run(QStringLiteral("DELETE FROM import_changes"));
+            m_db.run(QStringLiteral("DELETE FROM import_batches"));
+        });
+    }
+
+    double timed(const std::function<void()> &before, const std::function<void()> &operation) {
+        std::vector<double> times;
+        for (int i = 0; i < m_runs; ++i) {
+            restoreShop();
+            before();
+            times.push_back(medianMicros(operation, 1) / 1e6);
+        }
+        std::sort(times.begin(), times.end());
+        return times.at(times.size() / 2);
+    }
+
+    void run() {
+        const ImportRequest first = priceList(m_rows, 0, m_groupNames);
+        const ImportRequest next = priceList(m_rows, 3, m_groupNames);
+        const auto import = [&](const ImportRequest &request, int expected, int ImportResult::*of) {
+            const ImportResult result = ImportService(m_db).run(request);
+            if (result.*of != expected || !result.refused.isEmpty())
+                throw UserError(
+                    QStringLiteral("the import took %1 of %2 rows").arg(result.*of).arg(expected));
+        };
+        const auto nothing = [] {};
+        const double imported =
+            timed(nothing, [&] { import(first, m_rows, &ImportResult::inserted); });
+        const QList<QVariantMap> rows = storedRows(m_rows, m_groupIds);
+        const double inserted = timed(nothing, [&] { bareInserts(m_db, rows); });
+        const auto firstImport = [&] { import(first, m_rows, &ImportResult::inserted); };
+        const double reimported =
+            timed(firstImport, [&] { import(next, m_rows, &ImportResult::updated); });
+        const double updated =
+            timed(firstImport, [&] { bareUpdates(m_db, m_lastShopId + 1, m_rows, 3); });
+        restoreShop();
+        const double tableStatistics =
+            timed(nothing, [&] { m_db.refreshStatistics({"component"}); });
+        const double fullStatistics = timed(nothing, [&] { m_db.refreshStatistics(); });
+
+        std::printf("median of %d runs, %d rows\n", m_runs, m_rows);
+        std::printf("import of a new price list (program)    %8.3f s\n", imported);
+        std::printf("bare inserts of the same rows           %8.3f s   ratio %.2f\n", inserted,
+                    imported / inserted);
+        std::printf("import of new prices (program, updates) %8.3f s\n", reimported);
+        std::printf("bare updates of the prices              %8.3f s   ratio %.2f\n", updated,
+                    reimported / updated);
+        std::printf("statistics of the component table       %8.3f s   (in the imports above)\n",
+                    tableStatistics);
+        std::printf("statistics of every table (as before)   %8.3f s\n", fullStatistics);
+    }
+
+private:
+    Database &m_db;
+    int m_rows;
+    int m_runs;
+    QList<int> m_groupIds;
+    QStringList m_groupNames;
+    int m_lastShopId = 0;
+};
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const QStringList args = app.arguments();
+    const bool small = args.contains(QStringLiteral("--small"));
+    QString folder = argumentAfter(args, QStringLiteral("--shop-folder"));
+    if (folder.isEmpty())
+        folder = small ? QStringLiteral("large-shop-small") : QStringLiteral("large-shop");
+    const int rows = std::max(1, argumentAfter(args, QStringLiteral("--rows")).toInt());
+    const QString runs = argumentAfter(args, QStringLiteral("--runs"));
+    LanguageTable::instance().setLines({});
+    try {
+        QTemporaryDir work;
+        std::unique_ptr<Database> db =
+            LargeShop::openCopy(folder, work.path(), small ? LargeShop::tenth() : LargeShopSize{});
+        std::printf("shop %s (a copy): %d components\n", qPrintable(folder),
+                    db->scalar(QStringLiteral("SELECT count(*) FROM component")).toInt());
+        Bench(*db, args.contains(QStringLiteral("--rows")) ? rows : 5000,
+              runs.isEmpty() ? 3 : std::max(1, runs.toInt()))
+            .run();
+    } catch (const MessageError &e) {
+        std::fprintf(stderr, "bench_import: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }

@@ -14,13 +14,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <future>
 #include <limits>
 #include <optional>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -83,6 +84,61 @@ QMap<QString, qint64> rowCounts(FileConnection &connection) {
     return counts;
 }
 
+// What the archive must give back of a file: its size and CRC-32.
+struct FileSum {
+    qint64 size = 0;
+    quint32 crc = 0;
+};
+
+FileSum fileSum(const QString &path, const std::function<bool()> &stop) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(lang(520).arg(path, file.errorString()));
+    FileSum sum;
+    uLong crc = crc32(0, nullptr, 0);
+    QByteArray block(zip::blockSize, Qt::Uninitialized);
+    for (qint64 read; (read = file.read(block.data(), block.size())) != 0;) {
+        if (read < 0)
+            throw UserError(lang(520).arg(path, file.errorString()));
+        if (stop())
+            throw zip::TransferCancelled{};
+        crc =
+            crc32(crc, reinterpret_cast<const Bytef *>(block.constData()), static_cast<uInt>(read));
+        sum.size += read;
+    }
+    sum.crc = static_cast<quint32>(crc);
+    return sum;
+}
+
+// The snapshot is checked while its archive is written, in a thread of its own: its size
+// and CRC, then the engine's integrity check and the reading of every table. The archive,
+// whose every entry is unpacked again and checked against its CRC, must hold the very bytes
+// that passed. A backup that ends early abandons the check.
+class SnapshotCheck {
+public:
+    explicit SnapshotCheck(const QString &file)
+        : m_done(std::async(std::launch::async, [this, file] {
+              const auto stop = [this] { return m_abandoned.load(); };
+              const FileSum sum = fileSum(file, stop);
+              BackupService::checkDatabaseFile(file, stop);
+              return sum;
+          })) {}
+    ~SnapshotCheck() {
+        m_abandoned = true;
+        if (m_done.valid())
+            m_done.wait();
+    }
+    SnapshotCheck(const SnapshotCheck &) = delete;
+    SnapshotCheck &operator=(const SnapshotCheck &) = delete;
+
+    // Waits for the check; its UserError when the snapshot failed it.
+    FileSum passed() { return m_done.get(); }
+
+private:
+    std::atomic<bool> m_abandoned = false;
+    std::future<FileSum> m_done;
+};
+
 } // namespace
 
 QString BackupService::otherWorkstationMessage() {
@@ -104,10 +160,15 @@ QString BackupPlaces::backupFolderOf(const ProgramFolders &folders) {
 BackupService::BackupService(Database &db, BackupPlaces places)
     : m_db(db), m_places(std::move(places)) {}
 
-QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file) {
+QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file,
+                                                       const std::function<bool()> &stop) {
     if (!QFileInfo(file).isFile())
         throw UserError(lang(421, "The archive holds no database (kovreldb.db)."));
     FileConnection connection(file);
+    if (stop)
+        connection.stopWhen(stop);
+    // Read through the file's mapping: the check visits every page, most of them many times.
+    connection.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(QFileInfo(file).size()));
     const QVariant verdict = connection.value(QStringLiteral("PRAGMA integrity_check"));
     if (verdict.toString() != QLatin1String("ok"))
         throw UserError(withReason(422, "The database in the archive is damaged: ",
@@ -120,11 +181,11 @@ QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file) {
     return rowCounts(connection);
 }
 
-// A file engine copies itself at one moment while others keep writing; a server's rows are
-// copied into a new database file in one transaction.
+// A file engine's pages are copied at one moment while others keep writing; a server's rows
+// are copied into a new database file in one transaction.
 void BackupService::takeSnapshot(const QString &file) {
     if (m_db.dialect().backend() == SqlDialect::Backend::SQLite) {
-        m_db.run(QStringLiteral("VACUUM INTO :file"), {{QStringLiteral("file"), file}});
+        copyDatabaseFile(m_db.conn(), file);
         return;
     }
     ConnectionSettings settings;
@@ -156,33 +217,35 @@ void BackupService::writeArchive(const QString &archive, const QString &snapshot
     writer.finish();
 }
 
-void BackupService::verifyArchive(const QString &archive, const QString &checkFolder,
-                                  const QMap<QString, qint64> &expected, const Progress &progress) {
+// Reads the archive back as a restore reads it, with its limits, each entry unpacked in
+// memory and its CRC checked.
+void BackupService::verifyArchive(const QString &archive, const Progress &progress) {
     zip::Reader reader(archive);
     // The limits of a restore hold here too, so an archive that was verified always restores.
     const QString refusal = zip::refusalOf(reader.entries(), std::numeric_limits<qint64>::max());
     if (!refusal.isEmpty())
         throw UserError(refusal);
     const qint64 total = zip::totalSize(reader.entries());
-    const QString copy = QDir(checkFolder).filePath(QStringLiteral("check.db"));
-    // Each entry is unpacked once and its CRC checked; the database is kept for its check.
     qint64 before = 0;
     for (int i = 0; i < reader.entries().size(); ++i) {
-        const zip::Progress entryProgress = [&](qint64 done) {
-            return !progress || progress(before + done, total);
-        };
-        if (reader.entries().at(i).name == databaseName())
-            reader.extract(i, copy, entryProgress);
-        else
-            reader.testEntry(i, entryProgress);
+        reader.testEntry(i,
+                         [&](qint64 done) { return !progress || progress(before + done, total); });
         before += reader.entries().at(i).size;
     }
-    const QMap<QString, qint64> counts = checkDatabaseFile(copy);
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        if (counts.value(it.key(), -1) != it.value())
-            throw UserError(
-                lang(509).arg(it.key()).arg(counts.value(it.key(), -1)).arg(it.value()));
 }
+
+namespace {
+
+// The archived database: its recorded size and CRC (which the read-back held every byte to).
+std::optional<zip::Entry> archivedDatabase(const QString &archive) {
+    const zip::Reader reader(archive);
+    for (const zip::Entry &entry : reader.entries())
+        if (entry.name == databaseName())
+            return entry;
+    return std::nullopt;
+}
+
+} // namespace
 
 QString BackupService::makeVerifiedArchive(const Snapshot &snapshotInto, const Progress &progress,
                                            const Confirm &confirmOverwrite) {
@@ -198,17 +261,17 @@ QString BackupService::makeVerifiedArchive(const Snapshot &snapshotInto, const P
     requireTemporaryFolder(work);
     const QString snapshot = work.filePath(databaseName());
     snapshotInto(snapshot);
-    // The snapshot's rows are counted only: its integrity is checked once, on the copy read
-    // back from the finished archive, which holds the same bytes.
-    QMap<QString, qint64> counts;
-    {
-        FileConnection connection(snapshot);
-        counts = rowCounts(connection);
-    }
+    SnapshotCheck check(snapshot);
     const QString unfinished = archive + QStringLiteral(".part");
     writeArchive(unfinished, snapshot, progress);
     try {
-        verifyArchive(unfinished, work.path(), counts, progress);
+        verifyArchive(unfinished, progress);
+        const FileSum passed = check.passed();
+        const std::optional<zip::Entry> database = archivedDatabase(unfinished);
+        if (!database)
+            throw UserError(lang(421, "The archive holds no database (kovreldb.db)."));
+        if (database->size != passed.size || database->crc != passed.crc)
+            throw UserError(lang(518).arg(QFileInfo(unfinished).fileName()));
     } catch (const UserError &e) {
         QFile::remove(unfinished);
         throw UserError(
@@ -271,14 +334,6 @@ QString BackupService::keepRawCopy() {
 }
 
 namespace {
-
-void vacuumInto(QSqlDatabase &connection, const QString &file) {
-    QSqlQuery statement(connection);
-    statement.prepare(QStringLiteral("VACUUM INTO :file"));
-    statement.bindValue(QStringLiteral(":file"), file);
-    if (!statement.exec())
-        throw UserError(statement.lastError().text());
-}
 
 QByteArray fileBytes(const QString &path) {
     QFile file(path);
@@ -366,9 +421,9 @@ BackupOutcome BackupService::restoreFileDatabase(zip::Reader &reader, const Prog
         const QString root = QDir(unpacked.path()).canonicalPath() + u'/';
         unpackForRestore(reader, root, progress, outcome.notes);
         if (hold)
-            outcome.archive =
-                safetyBackup([&](const QString &file) { vacuumInto(hold->connection(), file); },
-                             progress, outcome.notes);
+            outcome.archive = safetyBackup(
+                [&](const QString &file) { copyDatabaseFile(hold->connection(), file); }, progress,
+                outcome.notes);
         if (progress && !progress(1, 1))
             throw zip::TransferCancelled{};
         replaceInOneRename(QDir(root).filePath(databaseName()), live);

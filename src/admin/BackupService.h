@@ -63,7 +63,9 @@ public:
 
     // The row count of every table after `PRAGMA integrity_check` passed; UserError naming
     // the file otherwise, and for a file that is not this program's database or is newer.
-    static QMap<QString, qint64> checkDatabaseFile(const QString &file);
+    // When `stop` returns true the check is abandoned with a UserError.
+    static QMap<QString, qint64> checkDatabaseFile(const QString &file,
+                                                   const std::function<bool()> &stop = {});
     // The refusal of a restore while another workstation holds the database.
     static QString otherWorkstationMessage();
 
@@ -80,8 +82,7 @@ private:
     BackupOutcome restoreServerDatabase(zip::Reader &reader, const Progress &progress);
     void takeSnapshot(const QString &file);
     void writeArchive(const QString &archive, const QString &snapshot, const Progress &progress);
-    void verifyArchive(const QString &archive, const QString &checkFolder,
-                       const QMap<QString, qint64> &expected, const Progress &progress);
+    void verifyArchive(const QString &archive, const Progress &progress);
 
     Database &m_db;
     BackupPlaces m_places;

@@ -12,7 +12,6 @@
 namespace zip {
 namespace {
 
-constexpr qint64 blockSize = 8192;
 constexpr int maximumCompression = 9;
 constexpr quint16 utf8NameFlag = 0x800;
 constexpr int unixHost = 3;
@@ -149,6 +148,7 @@ void Reader::listEntries() {
         entry.name = (info.flag & utf8NameFlag) ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
         entry.compressedSize = static_cast<qint64>(info.compressed_size);
         entry.size = static_cast<qint64>(info.uncompressed_size);
+        entry.crc = static_cast<quint32>(info.crc);
         entry.modified = timeOf(info.tmu_date);
         entry.symlink = (info.version >> 8) == unixHost &&
                         ((info.external_fa >> 16) & fileTypeMask) == symlinkType;
@@ -164,7 +164,7 @@ Reader::~Reader() {
 
 // Moves to entry `index` and feeds its bytes to sink; the entry must yield exactly its
 // recorded size with the recorded CRC.
-template <typename Sink> void Reader::readEntry(int index, Sink sink, const Progress &progress) {
+void Reader::read(int index, const Sink &sink, const Progress &progress) {
     const Entry &entry = m_entries.at(index);
     int result = unzGoToFirstFile(asUnzip(m_unzip));
     for (int i = 0; i < index && result == UNZ_OK; ++i)
@@ -194,7 +194,7 @@ void Reader::extract(int index, const QString &targetFile, const Progress &progr
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw UserError(kovrel::lang(383).arg(targetFile, file.errorString()));
     try {
-        readEntry(
+        read(
             index,
             [&](const char *data, qint64 size) {
                 if (file.write(data, size) != size)
@@ -212,7 +212,7 @@ void Reader::extract(int index, const QString &targetFile, const Progress &progr
 }
 
 void Reader::testEntry(int index, const Progress &progress) {
-    readEntry(
+    read(
         index, [](const char *, qint64) {}, progress);
 }
 

@@ -13,6 +13,12 @@ namespace zip {
 // Called after every block with the bytes moved so far in this transfer; returning false
 // cancels it.
 using Progress = std::function<bool(qint64 bytesDone)>;
+// Takes the unpacked bytes of an entry, a block at a time.
+using Sink = std::function<void(const char *data, qint64 size)>;
+
+// Files are read and unpacked a block at a time: large enough that the work per block
+// outweighs the calls around it, small enough for a progress bar to move.
+inline constexpr qint64 blockSize = 1 << 20;
 
 // The user cancelled a transfer: nothing was replaced.
 struct TransferCancelled {};
@@ -21,6 +27,7 @@ struct Entry {
     QString name;
     qint64 compressedSize = 0;
     qint64 size = 0;
+    quint32 crc = 0;    // the CRC-32 of the unpacked bytes, as the directory records it
     QDateTime modified; // local time of the DOS date and time
     bool symlink = false;
     bool folder = false; // a name ending with '/'
@@ -35,8 +42,8 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    // Adds the file under entryName, compressed in blocks of 8192 bytes, with the file's
-    // modification time.
+    // Adds the file under entryName, read and compressed a block (blockSize) at a time, with
+    // the file's modification time.
     void addFile(const QString &filePath, const QString &entryName, const Progress &progress = {});
     void finish();
 
@@ -60,10 +67,12 @@ public:
     void extract(int index, const QString &targetFile, const Progress &progress = {});
     // Unpacks one entry and checks its CRC, keeping nothing.
     void testEntry(int index, const Progress &progress = {});
+    // Unpacks one entry into sink, block by block; a CRC or size mismatch raises UserError
+    // once the entry is read (sink has then seen bytes that are not the entry's).
+    void read(int index, const Sink &sink, const Progress &progress = {});
 
 private:
     void listEntries();
-    template <typename Sink> void readEntry(int index, Sink sink, const Progress &progress);
     QString m_path;
     void *m_unzip = nullptr;
     QList<Entry> m_entries;

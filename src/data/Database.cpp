@@ -247,12 +247,20 @@ void Database::keepStatisticsBeforeClosing() {
     QSqlQuery(m_db).exec(statement);
 }
 
-void Database::refreshStatistics() {
+void Database::refreshStatistics(const QStringList &tables) {
     if (!m_db.isOpen())
         return;
-    QSqlQuery analyse(m_db);
-    if (!analyse.exec(m_dialect.fullStatisticsStatement()))
-        kovrel::writeDebugFailure(QStringLiteral("ANALYZE failed: ") + analyse.lastError().text());
+    QStringList statements;
+    for (const QString &table : tables)
+        statements << m_dialect.tableStatisticsStatement(table);
+    if (tables.isEmpty())
+        statements << m_dialect.fullStatisticsStatement();
+    for (const QString &statement : std::as_const(statements)) {
+        QSqlQuery analyse(m_db);
+        if (!analyse.exec(statement))
+            kovrel::writeDebugFailure(QStringLiteral("ANALYZE failed: ") +
+                                      analyse.lastError().text());
+    }
 }
 
 // The failures a shop meets are told in plain words: another workstation is saving, or the
@@ -352,9 +360,7 @@ QVariant Database::scalar(const QString &sql, const QVariantMap &params) {
     return query.next() ? query.value(0) : QVariant();
 }
 
-int Database::insertRow(const QString &table, const QVariantMap &values) {
-    QVariantMap row = values;
-    schema::addKeyColumns(table, row);
+QString Database::insertStatement(const QString &table, const QVariantMap &row) const {
     QStringList columns, placeholders;
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
         columns << SqlDialect::quotedName(it.key());
@@ -362,10 +368,33 @@ int Database::insertRow(const QString &table, const QVariantMap &values) {
     }
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(table, columns.join(u','), placeholders.join(u','));
-    QSqlQuery query = run(m_dialect.insertReturningId(insert, schema::idColumnOf(table)), row);
+    return m_dialect.insertReturningId(insert, schema::idColumnOf(table));
+}
+
+int Database::insertedId(QSqlQuery &insert) const {
     if (m_dialect.insertReturnsId())
-        return query.next() ? query.value(0).toInt() : 0;
-    return query.lastInsertId().toInt();
+        return insert.next() ? insert.value(0).toInt() : 0;
+    return insert.lastInsertId().toInt();
+}
+
+int Database::insertRow(const QString &table, const QVariantMap &values) {
+    QVariantMap row = values;
+    schema::addKeyColumns(table, row);
+    QSqlQuery query = run(insertStatement(table, row), row);
+    return insertedId(query);
+}
+
+int Database::insertRepeated(const QString &table, const QVariantMap &values) {
+    QVariantMap row = values;
+    schema::addKeyColumns(table, row);
+    QSqlQuery &query = preparedStatement(insertStatement(table, row));
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        query.bindValue(u':' + it.key(), storedForm(it.value()));
+    if (!query.exec())
+        throw inPlainWords(sqlError(query));
+    const int id = insertedId(query);
+    query.finish();
+    return id;
 }
 
 void Database::updateRow(const QString &table, const QString &idColumn, int id,

@@ -58,8 +58,8 @@ public:
     void closeAllQueries();
     static constexpr int closingLockTimeout = 50; // milliseconds
     // The planner's statistics after many rows changed at once (an import, a restore): read
-    // again in full. A failure only leaves the older statistics.
-    void refreshStatistics();
+    // again in full, or of the given tables only. A failure only leaves the older statistics.
+    void refreshStatistics(const QStringList &tables = {});
     // Opens the connection again after closeAllQueries (a restore that did not replace the
     // database); the database must exist now. UserError as the constructor.
     void reopen();
@@ -77,6 +77,9 @@ public:
     // Inserts one row from fixed column names and returns its new id. Every write of a name
     // goes through insertRow or updateRow: they fill its stored keys.
     int insertRow(const QString &table, const QVariantMap &values);
+    // insertRow for many rows in a row (an import): the statement of each set of columns is
+    // prepared once per connection and kept.
+    int insertRepeated(const QString &table, const QVariantMap &values);
     // Writes the columns of one row without comparing its stamp: a row without one, or a
     // document this transaction has claimed with claimStamped.
     void updateRow(const QString &table, const QString &idColumn, int id,
@@ -169,6 +172,8 @@ private:
     void createServerSchema();
 
     QSqlQuery &preparedStatement(const QString &sql);
+    QString insertStatement(const QString &table, const QVariantMap &row) const;
+    int insertedId(QSqlQuery &insert) const;
     QHash<QString, QSqlQuery> m_prepared;
     void openSchema(const QString &file);
     void upgradeSchema(const QString &file);

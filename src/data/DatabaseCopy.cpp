@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace databasecopy {
@@ -35,28 +36,84 @@ QVariant targetValue(const QVariant &value, schema::ColumnType type) {
     return value;
 }
 
-qint64 copyTable(Database &source, Database &target, const schema::Table &table) {
-    const QStringList columns = columnNames(table);
-    QStringList placeholders;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        placeholders << QStringLiteral("?");
-    QSqlQuery insert(target.conn());
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(SqlDialect::quotedName(tableName(table)), columns.join(u','),
-                                 placeholders.join(u','))))
-        throw UserError(insert.lastError().text());
-    QSqlQuery rows =
-        source.run(QStringLiteral("SELECT %1 FROM %2")
-                       .arg(columns.join(u','), SqlDialect::quotedName(tableName(table))));
-    qint64 count = 0;
-    while (rows.next()) {
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            insert.bindValue(static_cast<int>(i), targetValue(rows.value(static_cast<int>(i)),
-                                                              table.columns.at(i).type));
+// Rows go to the target many to a statement: one INSERT per row spends the copy on
+// statements and round trips, not on rows. A statement binds at most what the engine allows,
+// and about a thousand values: Qt hands the file engine every placeholder by name, and the
+// engine looks each name up among the others while it prepares the statement, a cost that
+// grows with the square of their number (15 000 values take seconds to prepare).
+constexpr int rowsPerInsert = 500;
+constexpr int valuesPerInsert = 1000;
+
+int rowsPerStatement(Database &target, qsizetype columns) {
+    const int values = std::min(valuesPerInsert, target.dialect().maxBoundValues(target.conn()));
+    return std::clamp(values / static_cast<int>(columns), 1, rowsPerInsert);
+}
+
+// Writes the rows of one table in INSERTs of many VALUES tuples: the statement of a full
+// batch is prepared once, that of the shorter last batch once at the end.
+class BatchedInsert {
+public:
+    BatchedInsert(Database &target, const schema::Table &table)
+        : m_target(target), m_table(table), m_columns(columnNames(table)),
+          m_batchRows(rowsPerStatement(target, m_columns.size())), m_full(prepared(m_batchRows)) {
+        m_values.reserve(m_batchRows * m_columns.size());
+    }
+
+    // Takes the current row of `rows`, whose columns are the table's in schema order.
+    void add(const QSqlQuery &rows) {
+        for (qsizetype i = 0; i < m_columns.size(); ++i)
+            m_values.append(
+                targetValue(rows.value(static_cast<int>(i)), m_table.columns.at(i).type));
+        if (m_values.size() == m_batchRows * m_columns.size())
+            write(m_full);
+    }
+
+    void finish() {
+        if (m_values.isEmpty())
+            return;
+        QSqlQuery last = prepared(static_cast<int>(m_values.size() / m_columns.size()));
+        write(last);
+    }
+
+private:
+    QSqlQuery prepared(int rows) {
+        const QString tuple =
+            u'(' + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + u')';
+        QSqlQuery insert(m_target.conn());
+        if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                .arg(SqlDialect::quotedName(tableName(m_table)),
+                                     m_columns.join(u','), QStringList(rows, tuple).join(u','))))
+            throw UserError(insert.lastError().text());
+        return insert;
+    }
+
+    void write(QSqlQuery &insert) {
+        for (qsizetype i = 0; i < m_values.size(); ++i)
+            insert.bindValue(static_cast<int>(i), m_values.at(i));
         if (!insert.exec())
             throw SqlError(insert.lastError().text(), 0, insert.lastError().nativeErrorCode());
+        m_values.clear();
+    }
+
+    Database &m_target;
+    const schema::Table &m_table;
+    const QStringList m_columns;
+    const int m_batchRows;
+    QSqlQuery m_full;
+    QVariantList m_values;
+};
+
+qint64 copyTable(Database &source, Database &target, const schema::Table &table) {
+    BatchedInsert insert(target, table);
+    QSqlQuery rows = source.run(
+        QStringLiteral("SELECT %1 FROM %2")
+            .arg(columnNames(table).join(u','), SqlDialect::quotedName(tableName(table))));
+    qint64 count = 0;
+    while (rows.next()) {
+        insert.add(rows);
         ++count;
     }
+    insert.finish();
     return count;
 }
 
@@ -102,11 +159,21 @@ void verifyTable(Database &source, Database &target, const schema::Table &table)
 
 } // namespace
 
+// The indexes of an empty target are built once its rows are in: an index made from all the
+// rows at once costs a fraction of one kept up row by row. A unique index the rows break
+// fails as a whole, and the copy with it.
 qint64 copyAll(Database &source, Database &target) {
+    QStringList indexes;
+    for (const schema::Index &index : schema::indexes())
+        indexes << schema::createIndexStatement(index);
     return target.inTransaction([&] {
         for (const QString &statement : schema::createStatements(target.dialect()))
+            if (!indexes.contains(statement))
+                target.run(statement);
+        const qint64 rows = replaceAllRows(source, target);
+        for (const QString &statement : std::as_const(indexes))
             target.run(statement);
-        return replaceAllRows(source, target);
+        return rows;
     });
 }
 

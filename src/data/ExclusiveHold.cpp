@@ -4,10 +4,21 @@
 #include "lang/LanguageTable.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace {
+
+sqlite3 *handleOf(const QSqlDatabase &db) {
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
+}
+
+// How many engine steps pass between two questions whether to stop.
+constexpr int stepsBetweenStopChecks = 10000;
 
 // The first value of the statement's first row, or an invalid value; the statement is done
 // when this returns, so it leaves no read open.
@@ -46,6 +57,47 @@ QVariant FileConnection::value(const QString &sql) {
 
 bool FileConnection::exec(const QString &sql) {
     return QSqlQuery(m_db).exec(sql);
+}
+
+void FileConnection::stopWhen(std::function<bool()> stop) {
+    m_stop = std::move(stop);
+    sqlite3 *handle = handleOf(m_db);
+    if (!handle)
+        return;
+    sqlite3_progress_handler(
+        handle, stepsBetweenStopChecks,
+        [](void *connection) {
+            return static_cast<FileConnection *>(connection)->m_stop() ? 1 : 0;
+        },
+        this);
+}
+
+void copyDatabaseFile(QSqlDatabase &db, const QString &file) {
+    const auto failed = [&](const QString &reason) {
+        QFile::remove(file);
+        return UserError(kovrel::lang(549).arg(file, reason));
+    };
+    sqlite3 *source = handleOf(db);
+    if (!source)
+        throw failed(QStringLiteral("no database handle"));
+    sqlite3 *target = nullptr;
+    const QByteArray name = QFile::encodeName(file);
+    int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        // One step copies every page inside one read of the source: a single moment of it.
+        sqlite3_backup *copy = sqlite3_backup_init(target, "main", source, "main");
+        rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(target);
+        if (copy && sqlite3_backup_finish(copy) != SQLITE_OK && rc == SQLITE_DONE)
+            rc = sqlite3_errcode(target);
+    }
+    // The copied header still names the source's journal (WAL): the copy gets its own.
+    if (rc == SQLITE_DONE)
+        rc = sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    const QString reason = QString::fromUtf8(target ? sqlite3_errmsg(target) : "out of memory");
+    sqlite3_close(target);
+    if (rc != SQLITE_OK)
+        throw failed(reason);
 }
 
 ExclusiveHold::ExclusiveHold(const QString &file, const QString &refusal) : m_connection(file) {

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // A plain connection of its own to one database file, removed when it goes.
 class FileConnection {
@@ -17,11 +18,22 @@ public:
     QVariant value(const QString &sql);
     bool exec(const QString &sql);
     QSqlDatabase &connection() { return m_db; }
+    // From now on a statement of this connection fails (as value() and exec() fail) as soon
+    // as `stop` returns true; it is asked every few thousand steps of the engine, so a long
+    // check run in another thread can be abandoned.
+    void stopWhen(std::function<bool()> stop);
 
 private:
     QString m_name;
     QSqlDatabase m_db;
+    std::function<bool()> m_stop;
 };
+
+// Copies the database of the open file connection `db` into the new file `file` as it stands
+// at one moment, page by page, while other connections go on writing. The copy keeps a
+// rollback journal (never WAL), so that it is one file that any tool opens alone. UserError
+// naming the file when it cannot be made.
+void copyDatabaseFile(QSqlDatabase &db, const QString &file);
 
 // Holds a database file so that no other workstation reads or writes it while it is replaced
 // or moved away: the file leaves WAL mode, which needs every other connection gone, and the

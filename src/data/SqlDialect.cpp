@@ -220,6 +220,13 @@ QString SqlDialect::resetIdSequence(const QString &table, const QString &idColum
         .arg(table.toLower(), idColumn.toLower(), quotedName(idColumn), quotedName(table));
 }
 
+int SqlDialect::maxBoundValues(const QSqlDatabase &db) const {
+    constexpr int serverProtocolLimit = 65535;
+    if (m_backend == Backend::PostgreSQL)
+        return serverProtocolLimit;
+    return sqlite3_limit(sqliteHandle(db), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+}
+
 QString SqlDialect::beginSnapshotRead() const {
     return m_backend == Backend::SQLite
                ? QStringLiteral("BEGIN DEFERRED")

@@ -74,6 +74,10 @@ public:
     QString insertReturningId(const QString &insert, const QString &idColumn) const;
     bool insertReturnsId() const { return m_backend == Backend::PostgreSQL; }
 
+    // The most values one statement may bind: the file engine's limit as the connection
+    // reports it, the server's wire protocol's (65 535) on the server.
+    int maxBoundValues(const QSqlDatabase &db) const;
+
     // After rows were copied with their ids, the next id of a table follows the highest one.
     QString resetIdSequence(const QString &table, const QString &idColumn) const;
     // Starts a read-only transaction that sees one moment of the database throughout, while
@@ -99,6 +103,10 @@ public:
     QString statisticsUpkeepStatement() const;
     // Every table's statistics read again ("ANALYZE").
     QString fullStatisticsStatement() const { return QStringLiteral("ANALYZE"); }
+    // One table's statistics read again.
+    static QString tableStatisticsStatement(const QString &table) {
+        return QStringLiteral("ANALYZE ") + quotedName(table);
+    }
     // Lets several workstations read while one writes (WAL), or switches the file to the
     // rollback journal when rollbackJournal() is set. Writes to the file.
     void enableSharedAccess(QSqlDatabase &db) const;

@@ -148,21 +148,56 @@ public:
 
 private:
     // --- what is stored ---
+    // The stored rows that the file's names and bar codes can meet, found through their
+    // indexes: a large catalogue is never read whole for a price list.
     void loadStoredKeys() {
-        const QString nameKey = schema::keyColumnOf(m_kind.table, m_kind.nameColumn);
         const bool barCodes = m_request.kind == ImportKind::Components;
-        QSqlQuery query =
-            m_db.run(QStringLiteral("SELECT %1, %2%3 FROM %4")
-                         .arg(m_kind.idColumn, nameKey,
-                              barCodes ? QStringLiteral(", barkod_key") : QString(), m_kind.table));
-        while (query.next()) {
-            const int id = query.value(0).toInt();
-            remember(id, query.value(1).toString(),
-                     barCodes ? query.value(2).toString() : QString());
+        QSet<QString> names, codes;
+        for (const QStringList &cells : m_request.rows) {
+            const QString name = cellOf(cells, m_kind.nameColumn);
+            if (!name.isEmpty())
+                names.insert(kovrel::foldedKey(name));
+            const QString code = barCodes ? cellOf(cells, barCodeColumn) : QString();
+            if (!code.isEmpty())
+                codes.insert(kovrel::foldedKey(code));
         }
+        loadRowsWith(schema::keyColumnOf(m_kind.table, m_kind.nameColumn), names);
+        // The bar code index holds filled codes only, and serves a look-up that says so.
+        if (barCodes)
+            loadRowsWith(QStringLiteral("barkod_key"), codes,
+                         QStringLiteral(" AND barkod_key<>''"));
         if (m_request.kind == ImportKind::Components) {
             loadReferences(groupTable, m_groups);
             loadReferences(manufacturerTable, m_manufacturers);
+        }
+    }
+
+    // The rows whose keyColumn holds one of keys, a few hundred keys to a query.
+    void loadRowsWith(const QString &keyColumn, const QSet<QString> &keys,
+                      const QString &alsoTrue = {}) {
+        constexpr qsizetype keysPerQuery = 500;
+        const bool barCodes = m_request.kind == ImportKind::Components;
+        const QString select =
+            QStringLiteral("SELECT %1, %2%3 FROM %4 WHERE %5 IN (%6)%7")
+                .arg(m_kind.idColumn, schema::keyColumnOf(m_kind.table, m_kind.nameColumn),
+                     barCodes ? QStringLiteral(", barkod_key") : QString(), m_kind.table,
+                     keyColumn);
+        const QStringList all(keys.cbegin(), keys.cend());
+        for (qsizetype from = 0; from < all.size(); from += keysPerQuery) {
+            QVariantMap params;
+            QStringList placeholders;
+            for (const QString &key : all.mid(from, keysPerQuery)) {
+                const QString name = QStringLiteral("k%1").arg(params.size());
+                params.insert(name, key);
+                placeholders << u':' + name;
+            }
+            QSqlQuery query = m_db.run(select.arg(placeholders.join(u','), alsoTrue), params);
+            while (query.next()) {
+                const int id = query.value(0).toInt();
+                if (!m_nameOf.contains(id)) // found by its name and by its bar code
+                    remember(id, query.value(1).toString(),
+                             barCodes ? query.value(2).toString() : QString());
+            }
         }
     }
 
@@ -409,7 +444,7 @@ private:
         values.insert("random", stamp);
         values.insert("kreiraoId", m_request.creatorId);
         values.insert(batchColumn, m_result.batch);
-        const int id = m_db.insertRow(m_kind.table, values);
+        const int id = m_db.insertRepeated(m_kind.table, values);
         m_insertedIds.insert(id);
         m_newStamps.insert(id, stamp);
         remember(id, kovrel::foldedKey(values.value(m_kind.nameColumn).toString()),
@@ -536,8 +571,13 @@ ImportResult ImportService::run(const ImportRequest &request,
         result.batch = 0;
     }
     result.dryRun = request.options.dryRun;
-    if (!result.dryRun)
-        m_db.refreshStatistics();
+    if (result.batch != 0) {
+        // The tables the import wrote; the rest of a large shop's statistics still hold.
+        QStringList written{importKindInfo(request.kind).table};
+        if (result.createdReferences > 0)
+            written << groupTable.table << manufacturerTable.table;
+        m_db.refreshStatistics(written);
+    }
     return result;
 }
 

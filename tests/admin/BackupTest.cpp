@@ -284,8 +284,35 @@ print('ok')
     EXPECT_EQ(runTool("python3", {"-c", python, archive}, &output), 0) << output.toStdString();
 
     QTemporaryDir check;
-    const auto counts = BackupService::checkDatabaseFile(unpackDatabase(archive, check.path()));
+    const QString unpacked = unpackDatabase(archive, check.path());
+    if (inst.engine() == TestEngine::SQLite) {
+        const QByteArray header = contentOf(unpacked).left(20);
+        ASSERT_EQ(header.size(), 20);
+        EXPECT_EQ(header.at(18), 1) << "the copied pages keep a rollback journal, not WAL";
+        EXPECT_EQ(header.at(19), 1);
+    }
+    const auto counts = BackupService::checkDatabaseFile(unpacked);
     EXPECT_EQ(counts.value("grupe"), groups(inst.db()));
+}
+
+// The snapshot is checked in a thread of its own while its archive is written and read back:
+// a backup cancelled at either step stops that check and leaves nothing behind.
+TEST_P(BackupTest, ACancelledBackupLeavesNothingBehind) {
+    addGroup(inst.db(), "Monitors");
+    for (const bool whileReadingBack : {false, true}) {
+        bool written = false;
+        const auto progress = [&](qint64 done, qint64 total) {
+            if (!whileReadingBack || written)
+                return false;
+            written = done == total;
+            return true;
+        };
+        EXPECT_THROW(service().createBackup(30, progress), zip::TransferCancelled)
+            << whileReadingBack;
+        EXPECT_EQ(written, whileReadingBack);
+        EXPECT_EQ(filesBelow(backups()), QStringList()) << whileReadingBack;
+    }
+    EXPECT_TRUE(QFileInfo(service().createBackup().archive).isFile());
 }
 
 TEST_P(BackupTest, ABackupDuringWritesIsAConsistentSnapshot) {
@@ -408,8 +435,7 @@ TEST_P(BackupTest, ADamagedDatabaseIsKeptAsARawCopyAndRestored) {
     const BackupOutcome restored = service().restore(archive);
     EXPECT_TRUE(restored.archive.isEmpty());
     ASSERT_EQ(restored.notes.size(), 1);
-    EXPECT_TRUE(restored.notes.first().contains("malformed"))
-        << restored.notes.first().toStdString();
+    EXPECT_TRUE(restored.notes.first().contains("damaged")) << restored.notes.first().toStdString();
     QDir raw(backups());
     const QStringList copies = raw.entryList({"*.damaged-database"}, QDir::Dirs);
     ASSERT_EQ(copies.size(), 1);
