@@ -316,12 +316,17 @@ QSqlQuery &Database::preparedStatement(const QString &sql) {
     return *m_prepared.insert(sql, query);
 }
 
-std::optional<QSqlRecord> Database::lookupRow(const QString &sql, const QVariantMap &params) {
+QSqlQuery &Database::runPrepared(const QString &sql, const QVariantMap &params) {
     QSqlQuery &query = preparedStatement(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(u':' + it.key(), storedForm(it.value()));
     if (!query.exec())
         throw inPlainWords(sqlError(query));
+    return query;
+}
+
+std::optional<QSqlRecord> Database::lookupRow(const QString &sql, const QVariantMap &params) {
+    QSqlQuery &query = runPrepared(sql, params);
     std::optional<QSqlRecord> row;
     if (query.next())
         row = query.record();
@@ -329,12 +334,17 @@ std::optional<QSqlRecord> Database::lookupRow(const QString &sql, const QVariant
     return row;
 }
 
+QList<QSqlRecord> Database::lookupRows(const QString &sql, const QVariantMap &params) {
+    QSqlQuery &query = runPrepared(sql, params);
+    QList<QSqlRecord> rows;
+    while (query.next())
+        rows.append(query.record());
+    query.finish();
+    return rows;
+}
+
 int Database::runRepeated(const QString &sql, const QVariantMap &params) {
-    QSqlQuery &query = preparedStatement(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.bindValue(u':' + it.key(), storedForm(it.value()));
-    if (!query.exec())
-        throw inPlainWords(sqlError(query));
+    QSqlQuery &query = runPrepared(sql, params);
     const int changed = query.numRowsAffected();
     query.finish();
     return changed;
@@ -362,10 +372,16 @@ int Database::insertRow(const QString &table, const QVariantMap &values) {
     }
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(table, columns.join(u','), placeholders.join(u','));
-    QSqlQuery query = run(m_dialect.insertReturningId(insert, schema::idColumnOf(table)), row);
+    // Kept prepared: the same columns are inserted again and again (documents, lines, imports).
+    QSqlQuery &query =
+        runPrepared(m_dialect.insertReturningId(insert, schema::idColumnOf(table)), row);
+    int id = 0;
     if (m_dialect.insertReturnsId())
-        return query.next() ? query.value(0).toInt() : 0;
-    return query.lastInsertId().toInt();
+        id = query.next() ? query.value(0).toInt() : 0;
+    else
+        id = query.lastInsertId().toInt();
+    query.finish();
+    return id;
 }
 
 void Database::updateRow(const QString &table, const QString &idColumn, int id,
@@ -376,9 +392,9 @@ void Database::updateRow(const QString &table, const QString &idColumn, int id,
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         assignments << SqlDialect::quotedName(it.key()) + QStringLiteral("=:") + it.key();
     params.insert(QStringLiteral("rowId"), id);
-    run(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId")
-            .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
-        params);
+    runRepeated(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId")
+                    .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
+                params);
 }
 
 int Database::findNewId(const QString &table, const QString &idColumn, int stamp, int creatorId) {
@@ -465,11 +481,11 @@ int Database::updateStamped(const QString &table, const QString &idColumn, int i
     params.insert(QStringLiteral("newStamp"), seenStamp + 1);
     params.insert(QStringLiteral("rowId"), id);
     params.insert(QStringLiteral("seenStamp"), seenStamp);
-    const QSqlQuery update =
-        run(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId AND random=:seenStamp")
-                .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
-            params);
-    if (update.numRowsAffected() == 0)
+    const int changed =
+        runRepeated(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId AND random=:seenStamp")
+                        .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
+                    params);
+    if (changed == 0)
         refuseStaleRow(table, idColumn, id);
     return seenStamp + 1;
 }
@@ -479,19 +495,19 @@ int Database::claimStamped(const QString &table, const QString &idColumn, int id
 }
 
 void Database::deleteStamped(const QString &table, const QString &idColumn, int id, int seenStamp) {
-    const QSqlQuery removed =
-        run(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId AND random=:seenStamp")
-                .arg(table, SqlDialect::quotedName(idColumn)),
-            {{"rowId", id}, {"seenStamp", seenStamp}});
-    if (removed.numRowsAffected() == 0)
+    const int removed =
+        runRepeated(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId AND random=:seenStamp")
+                        .arg(table, SqlDialect::quotedName(idColumn)),
+                    {{"rowId", id}, {"seenStamp", seenStamp}});
+    if (removed == 0)
         refuseStaleRow(table, idColumn, id);
 }
 
 void Database::deleteExisting(const QString &table, const QString &idColumn, int id) {
-    const QSqlQuery removed = run(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId")
-                                      .arg(table, SqlDialect::quotedName(idColumn)),
-                                  {{"rowId", id}});
-    if (removed.numRowsAffected() == 0)
+    const int removed = runRepeated(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId")
+                                        .arg(table, SqlDialect::quotedName(idColumn)),
+                                    {{"rowId", id}});
+    if (removed == 0)
         throw RowChangedError(kovrel::lang(261));
 }
 

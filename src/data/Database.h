@@ -71,6 +71,8 @@ public:
     // The first row of a look-up the program repeats all day (bar code, id, name): the
     // statement is prepared once per connection and kept.
     std::optional<QSqlRecord> lookupRow(const QString &sql, const QVariantMap &params = {});
+    // Every row of such a look-up (the components of a document's lines, read at once).
+    QList<QSqlRecord> lookupRows(const QString &sql, const QVariantMap &params = {});
     // A write the program repeats many times in a row (the lines of a document): the statement
     // is prepared once per connection and kept. Returns the number of rows it changed.
     int runRepeated(const QString &sql, const QVariantMap &params);
@@ -169,6 +171,8 @@ private:
     void createServerSchema();
 
     QSqlQuery &preparedStatement(const QString &sql);
+    // The kept statement of sql, executed with params; the caller reads it and finishes it.
+    QSqlQuery &runPrepared(const QString &sql, const QVariantMap &params);
     QHash<QString, QSqlQuery> m_prepared;
     void openSchema(const QString &file);
     void upgradeSchema(const QString &file);
