@@ -241,9 +241,12 @@ QList<ComponentListRow> ComponentService::listComponentsPage(const ComponentFilt
 }
 
 QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &filter) {
-    return readEveryPage<ComponentListRow>([&](const ComponentListRow *after, int limit) {
-        return listComponentsPage(filter, after, limit);
-    });
+    const SqlDialect::ListPages pages = m_db.dialect().wholeListPages();
+    return readEveryPage<ComponentListRow>(
+        [&](const ComponentListRow *after, int limit) {
+            return listComponentsPage(filter, after, limit);
+        },
+        pages.first, pages.largest);
 }
 
 std::pair<double, double> ComponentService::stockValue() {
