@@ -1,13 +1,14 @@
 // Saving a 10-line sale on a database server, through the program (one serializable
 // transaction: the document, its lines, the stock, every check) beside the same inserts and
 // updates written by hand in one transaction, at the server's default isolation and at the
-// serializable one. Prints the medians and their ratios.
+// serializable one, in turn round after round. Prints the medians and their ratios.
 //
 //   bench/bench_server_sale CONNECT-FILE [SALES]
 //
 // CONNECT-FILE is a connectString.vq of the server (Driver=PostgreSQL, Database= a database
 // the user may connect to, e.g. postgres); the benchmark makes its own database
 // kovrel_bench_sale there, fills it with 10 000 components and drops it at the end.
+#include "ServerBench.h"
 #include "Timing.h"
 #include "core/Errors.h"
 #include "data/Database.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -32,21 +32,6 @@ constexpr int components = 10000;
 void exec(QSqlQuery &query) {
     if (!query.exec())
         throw UserError(query.lastError().text());
-}
-
-// A maintenance connection to the database the file names, to make and drop ours.
-void runOnServer(const ServerSettings &server, const QString &sql) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
-        server.applyTo(db);
-        if (!db.open())
-            throw UserError(db.lastError().text());
-        QSqlQuery query(db);
-        query.prepare(sql);
-        if (!query.exec(sql))
-            throw UserError(query.lastError().text());
-    }
-    QSqlDatabase::removeDatabase("bench-admin");
 }
 
 void fillComponents(Database &db) {
@@ -111,13 +96,6 @@ void bareSave(BareStatements &bare, const QString &begin, const SaleDocument &sa
     step.exec(QStringLiteral("COMMIT"));
 }
 
-QString readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(path + QStringLiteral(": ") + file.errorString());
-    return QString::fromUtf8(file.readAll());
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -130,35 +108,26 @@ int main(int argc, char **argv) {
     const int repetitions = args.size() > 2 ? args.at(2).toInt() : 200;
     LanguageTable::instance().setLines(QStringList(600, QString()));
     try {
-        ConnectionSettings settings = Database::parseConnectString(readFile(args.at(1)));
-        if (settings.backend != SqlDialect::Backend::PostgreSQL)
-            throw UserError(QStringLiteral("the file names no database server"));
-        const ServerSettings maintenance = settings.server;
-        runOnServer(maintenance, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(benchDatabase));
-        runOnServer(maintenance, QStringLiteral("CREATE DATABASE %1").arg(benchDatabase));
-        settings.server.database = QString::fromLatin1(benchDatabase);
-        settings.creation = DatabaseCreation::WithFolder;
+        ServerBenchDatabase server(args.at(1), QString::fromLatin1(benchDatabase));
         double program = 0, bareDefault = 0, bareSerializable = 0;
         {
-            Database db(settings, QStringLiteral("bench"));
+            Database db(server.settings(), QStringLiteral("bench"));
             fillComponents(db);
             SaleService service(db, 1);
             int round = 0;
-            program = medianMicros(
-                [&] { service.saveSale(tenLineSale(++round), CustomerAnswer::LeaveCustomers); },
-                repetitions);
             BareStatements bare(db.conn());
-            bareDefault =
-                medianMicros([&] { bareSave(bare, QStringLiteral("BEGIN"), tenLineSale(++round)); },
-                             repetitions);
-            bareSerializable = medianMicros(
-                [&] {
-                    bareSave(bare, QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"),
-                             tenLineSale(++round));
-                },
+            const std::vector<double> medians = interleavedMedianMicros(
+                {[&] { service.saveSale(tenLineSale(++round), CustomerAnswer::LeaveCustomers); },
+                 [&] { bareSave(bare, QStringLiteral("BEGIN"), tenLineSale(++round)); },
+                 [&] {
+                     bareSave(bare, QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"),
+                              tenLineSale(++round));
+                 }},
                 repetitions);
+            program = medians[0];
+            bareDefault = medians[1];
+            bareSerializable = medians[2];
         }
-        runOnServer(maintenance, QStringLiteral("DROP DATABASE %1").arg(benchDatabase));
         std::printf("save a 10-line sale on the server, median of %d:\n", repetitions);
         std::printf("  program (serializable, every check)   %9.0f us\n", program);
         std::printf("  bare, default isolation (read committed) %6.0f us   ratio %.2f\n",

@@ -11,6 +11,7 @@
 #include "data/TextSql.h"
 #include "lang/LanguageTable.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -64,8 +65,9 @@ Component compFromRecord(const QSqlRecord &row) {
     return comp;
 }
 
-// The columns of the list query, read by position.
-ComponentListRow listRowFromQuery(const QSqlQuery &query) {
+// The columns of the list query, read by position. The few groups' names are read once each
+// and shared by their rows: a list of every component keeps no copy per row.
+ComponentListRow listRowFromQuery(const QSqlQuery &query, QHash<int, QString> &groupNames) {
     ComponentListRow item;
     item.id = query.value(0).toInt();
     item.name = query.value(1).toString();
@@ -73,12 +75,14 @@ ComponentListRow listRowFromQuery(const QSqlQuery &query) {
     item.buyPrice = query.value(3).toDouble();
     item.sellPrice = query.value(4).toDouble();
     item.groupId = query.value(5).toInt();
-    item.groupName = query.value(6).toString();
+    auto groupName = groupNames.find(item.groupId);
+    if (groupName == groupNames.end())
+        groupName = groupNames.insert(item.groupId, query.value(6).toString());
+    item.groupName = *groupName;
     item.manufacturerId = query.value(7).toInt();
     item.active = query.value(8).toInt() != 0;
     item.barCode = query.value(9).toString();
     item.stamp = query.value(10).toInt();
-    item.sortValue = query.value(11);
     return item;
 }
 
@@ -234,16 +238,26 @@ QList<ComponentListRow> ComponentService::listComponentsPage(const ComponentFilt
         listConditions(m_db.dialect(), filter, params) + QStringLiteral(" AND ") +
         order.condition(cursor, params) + order.orderBy(limit);
     QList<ComponentListRow> rows;
+    QHash<int, QString> groupNames;
+    QVariant lastSortValue;
     QSqlQuery query = m_db.run(sql, params);
-    while (query.next())
-        rows.append(listRowFromQuery(query));
+    while (query.next()) {
+        rows.append(listRowFromQuery(query, groupNames));
+        lastSortValue = query.value(11);
+    }
+    // Only the last row's sort value is asked for: the next page starts after it.
+    if (!rows.isEmpty())
+        rows.last().sortValue = lastSortValue;
     return rows;
 }
 
 QList<ComponentListRow> ComponentService::listComponents(const ComponentFilter &filter) {
-    return readEveryPage<ComponentListRow>([&](const ComponentListRow *after, int limit) {
-        return listComponentsPage(filter, after, limit);
-    });
+    const SqlDialect::ListPages pages = m_db.dialect().wholeListPages();
+    return readEveryPage<ComponentListRow>(
+        [&](const ComponentListRow *after, int limit) {
+            return listComponentsPage(filter, after, limit);
+        },
+        pages.first, pages.largest);
 }
 
 std::pair<double, double> ComponentService::stockValue() {

@@ -38,7 +38,8 @@ struct ComponentListRow {
     bool active = false;
     QString barCode;
     int stamp = 0;
-    QVariant sortValue; // the row's value of the list order, where the next page starts
+    // The value of the list order, where the next page starts: on the last row of a page.
+    QVariant sortValue;
 };
 
 Q_DECLARE_TYPEINFO(ComponentListRow, Q_RELOCATABLE_TYPE);

@@ -324,12 +324,17 @@ QSqlQuery &Database::preparedStatement(const QString &sql) {
     return *m_prepared.insert(sql, query);
 }
 
-std::optional<QSqlRecord> Database::lookupRow(const QString &sql, const QVariantMap &params) {
+QSqlQuery &Database::runPrepared(const QString &sql, const QVariantMap &params) {
     QSqlQuery &query = preparedStatement(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(u':' + it.key(), storedForm(it.value()));
     if (!query.exec())
         throw inPlainWords(sqlError(query));
+    return query;
+}
+
+std::optional<QSqlRecord> Database::lookupRow(const QString &sql, const QVariantMap &params) {
+    QSqlQuery &query = runPrepared(sql, params);
     std::optional<QSqlRecord> row;
     if (query.next())
         row = query.record();
@@ -337,12 +342,17 @@ std::optional<QSqlRecord> Database::lookupRow(const QString &sql, const QVariant
     return row;
 }
 
+QList<QSqlRecord> Database::lookupRows(const QString &sql, const QVariantMap &params) {
+    QSqlQuery &query = runPrepared(sql, params);
+    QList<QSqlRecord> rows;
+    while (query.next())
+        rows.append(query.record());
+    query.finish();
+    return rows;
+}
+
 int Database::runRepeated(const QString &sql, const QVariantMap &params) {
-    QSqlQuery &query = preparedStatement(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.bindValue(u':' + it.key(), storedForm(it.value()));
-    if (!query.exec())
-        throw inPlainWords(sqlError(query));
+    QSqlQuery &query = runPrepared(sql, params);
     const int changed = query.numRowsAffected();
     query.finish();
     return changed;
@@ -377,21 +387,11 @@ int Database::insertedId(QSqlQuery &insert) const {
     return insert.lastInsertId().toInt();
 }
 
+// Kept prepared: the same columns are inserted again and again (documents, lines, imports).
 int Database::insertRow(const QString &table, const QVariantMap &values) {
     QVariantMap row = values;
     schema::addKeyColumns(table, row);
-    QSqlQuery query = run(insertStatement(table, row), row);
-    return insertedId(query);
-}
-
-int Database::insertRepeated(const QString &table, const QVariantMap &values) {
-    QVariantMap row = values;
-    schema::addKeyColumns(table, row);
-    QSqlQuery &query = preparedStatement(insertStatement(table, row));
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        query.bindValue(u':' + it.key(), storedForm(it.value()));
-    if (!query.exec())
-        throw inPlainWords(sqlError(query));
+    QSqlQuery &query = runPrepared(insertStatement(table, row), row);
     const int id = insertedId(query);
     query.finish();
     return id;
@@ -405,9 +405,9 @@ void Database::updateRow(const QString &table, const QString &idColumn, int id,
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         assignments << SqlDialect::quotedName(it.key()) + QStringLiteral("=:") + it.key();
     params.insert(QStringLiteral("rowId"), id);
-    run(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId")
-            .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
-        params);
+    runRepeated(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId")
+                    .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
+                params);
 }
 
 int Database::findNewId(const QString &table, const QString &idColumn, int stamp, int creatorId) {
@@ -494,11 +494,11 @@ int Database::updateStamped(const QString &table, const QString &idColumn, int i
     params.insert(QStringLiteral("newStamp"), seenStamp + 1);
     params.insert(QStringLiteral("rowId"), id);
     params.insert(QStringLiteral("seenStamp"), seenStamp);
-    const QSqlQuery update =
-        run(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId AND random=:seenStamp")
-                .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
-            params);
-    if (update.numRowsAffected() == 0)
+    const int changed =
+        runRepeated(QStringLiteral("UPDATE %1 SET %2 WHERE %3=:rowId AND random=:seenStamp")
+                        .arg(table, assignments.join(u','), SqlDialect::quotedName(idColumn)),
+                    params);
+    if (changed == 0)
         refuseStaleRow(table, idColumn, id);
     return seenStamp + 1;
 }
@@ -508,19 +508,19 @@ int Database::claimStamped(const QString &table, const QString &idColumn, int id
 }
 
 void Database::deleteStamped(const QString &table, const QString &idColumn, int id, int seenStamp) {
-    const QSqlQuery removed =
-        run(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId AND random=:seenStamp")
-                .arg(table, SqlDialect::quotedName(idColumn)),
-            {{"rowId", id}, {"seenStamp", seenStamp}});
-    if (removed.numRowsAffected() == 0)
+    const int removed =
+        runRepeated(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId AND random=:seenStamp")
+                        .arg(table, SqlDialect::quotedName(idColumn)),
+                    {{"rowId", id}, {"seenStamp", seenStamp}});
+    if (removed == 0)
         refuseStaleRow(table, idColumn, id);
 }
 
 void Database::deleteExisting(const QString &table, const QString &idColumn, int id) {
-    const QSqlQuery removed = run(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId")
-                                      .arg(table, SqlDialect::quotedName(idColumn)),
-                                  {{"rowId", id}});
-    if (removed.numRowsAffected() == 0)
+    const int removed = runRepeated(QStringLiteral("DELETE FROM %1 WHERE %2=:rowId")
+                                        .arg(table, SqlDialect::quotedName(idColumn)),
+                                    {{"rowId", id}});
+    if (removed == 0)
         throw RowChangedError(kovrel::lang(261));
 }
 

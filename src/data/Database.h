@@ -71,15 +71,15 @@ public:
     // The first row of a look-up the program repeats all day (bar code, id, name): the
     // statement is prepared once per connection and kept.
     std::optional<QSqlRecord> lookupRow(const QString &sql, const QVariantMap &params = {});
+    // Every row of such a look-up (the components of a document's lines, read at once).
+    QList<QSqlRecord> lookupRows(const QString &sql, const QVariantMap &params = {});
     // A write the program repeats many times in a row (the lines of a document): the statement
     // is prepared once per connection and kept. Returns the number of rows it changed.
     int runRepeated(const QString &sql, const QVariantMap &params);
     // Inserts one row from fixed column names and returns its new id. Every write of a name
-    // goes through insertRow or updateRow: they fill its stored keys.
+    // goes through insertRow or updateRow: they fill its stored keys. The statement of each
+    // set of columns is prepared once per connection and kept (imports insert many rows).
     int insertRow(const QString &table, const QVariantMap &values);
-    // insertRow for many rows in a row (an import): the statement of each set of columns is
-    // prepared once per connection and kept.
-    int insertRepeated(const QString &table, const QVariantMap &values);
     // Writes the columns of one row without comparing its stamp: a row without one, or a
     // document this transaction has claimed with claimStamped.
     void updateRow(const QString &table, const QString &idColumn, int id,
@@ -174,6 +174,8 @@ private:
     QSqlQuery &preparedStatement(const QString &sql);
     QString insertStatement(const QString &table, const QVariantMap &row) const;
     int insertedId(QSqlQuery &insert) const;
+    // The kept statement of sql, executed with params; the caller reads it and finishes it.
+    QSqlQuery &runPrepared(const QString &sql, const QVariantMap &params);
     QHash<QString, QSqlQuery> m_prepared;
     void openSchema(const QString &file);
     void upgradeSchema(const QString &file);

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -231,6 +232,13 @@ QString SqlDialect::beginSnapshotRead() const {
     return m_backend == Backend::SQLite
                ? QStringLiteral("BEGIN DEFERRED")
                : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+SqlDialect::ListPages SqlDialect::wholeListPages() const {
+    if (m_backend == Backend::SQLite)
+        return {};
+    constexpr int everyRow = std::numeric_limits<int>::max();
+    return {everyRow, everyRow};
 }
 
 QString SqlDialect::keyTextType() const {

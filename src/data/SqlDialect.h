@@ -84,6 +84,17 @@ public:
     // other workstations go on writing (a copy reads every table in it).
     QString beginSnapshotRead() const;
 
+    // The pages a list read in full asks for (readEveryPage): the first and the largest. The
+    // embedded engine reads short pages, so that no statement holds the file for long. A
+    // server's readers never hold up its writers, and its list indexes do not end in the row
+    // id as the embedded engine's do, so each page would sort the rest of the table again:
+    // there the list is read in one statement.
+    struct ListPages {
+        int first = 1000;
+        int largest = 16000;
+    };
+    ListPages wholeListPages() const;
+
     // The names of the database's tables, and its schema version and owner marks.
     QString tableNamesQuery() const;
     QString schemaVersionQuery() const;

@@ -444,7 +444,7 @@ private:
         values.insert("random", stamp);
         values.insert("kreiraoId", m_request.creatorId);
         values.insert(batchColumn, m_result.batch);
-        const int id = m_db.insertRepeated(m_kind.table, values);
+        const int id = m_db.insertRow(m_kind.table, values);
         m_insertedIds.insert(id);
         m_newStamps.insert(id, stamp);
         remember(id, kovrel::foldedKey(values.value(m_kind.nameColumn).toString()),

@@ -5,6 +5,7 @@
 #include "core/Stamps.h"
 #include "core/TextKeys.h"
 #include "data/Database.h"
+#include "data/RowBatches.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
 #include "lang/LanguageTable.h"
@@ -46,21 +47,49 @@ const QString returnStockSql = QStringLiteral(
     "UPDATE component SET number = number + (SELECT sum(d.col) FROM comp_out_data d "
     "WHERE d.f_out_id=:out_id AND d.f_comp_id=component.comp_id), random = random + 1 "
     "WHERE comp_id IN (SELECT f_comp_id FROM comp_out_data WHERE f_out_id=:same_out_id)");
-const QString insertLineSql = QStringLiteral(
-    "INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatStavka, serijskiBroj, "
-    "buy_price) VALUES (:f_out_id, :f_comp_id, :price, :col, :rabatStavka, :serijskiBroj, "
-    ":buy_price)");
+const QStringList lineColumns{"f_out_id",    "f_comp_id",    "price",    "col",
+                              "rabatStavka", "serijskiBroj", "buy_price"};
 const QString insertInstalmentSql =
     QStringLiteral("INSERT INTO rate (f_comp_out_id, brojRate, datum, iznos, placeno) "
                    "VALUES (:f_comp_out_id, :brojRate, :datum, :iznos, :placeno)");
-// Relative, so that workstations selling the same component at once all count.
-const QString takeStockSql = QStringLiteral(
-    "UPDATE component SET number = number - :broj, random = random + 1 WHERE comp_id=:comp_id");
 
 const QString deleteInstalmentsSql = QStringLiteral("DELETE FROM rate WHERE f_comp_out_id=:id");
 const QString deleteLinesSql = QStringLiteral("DELETE FROM comp_out_data WHERE f_out_id=:id");
 const QString deleteProFormaSql =
     QStringLiteral("DELETE FROM comp_out WHERE out_id=:id AND predracun=1");
+
+// A batch of lines in one INSERT, in the order of the sale.
+QString insertLinesSql(qsizetype count) {
+    return QStringLiteral("INSERT INTO comp_out_data (%1) VALUES %2")
+        .arg(lineColumns.join(QStringLiteral(", ")), rowbatch::valueRows(lineColumns, count));
+}
+
+// The pieces of a batch of components taken in one statement. Relative, so that
+// workstations selling the same component at once all count. The quantity is cast because
+// the server gives an untyped parameter in CASE the type text.
+QString takeStockSql(qsizetype count) {
+    QString pieces;
+    for (qsizetype row = 0; row < count; ++row)
+        pieces += QStringLiteral(" WHEN :%1 THEN CAST(:%2 AS INTEGER)")
+                      .arg(rowbatch::parameterName(QStringLiteral("case_id"), row),
+                           rowbatch::parameterName(QStringLiteral("pieces"), row));
+    return QStringLiteral("UPDATE component SET number = number - CASE comp_id%1 END, "
+                          "random = random + 1 WHERE comp_id IN (%2)")
+        .arg(pieces, rowbatch::parameterList(QStringLiteral("id"), count));
+}
+
+QString componentStockSql(qsizetype count) {
+    return QStringLiteral("SELECT comp_id, comp_name, number FROM component WHERE comp_id IN (%1)")
+        .arg(rowbatch::parameterList(QStringLiteral("id"), count));
+}
+
+// The pieces of each component over every line of the sale.
+QMap<int, int> piecesByComponent(const QList<SaleLineRecord> &lines) {
+    QMap<int, int> pieces;
+    for (const SaleLineRecord &line : lines)
+        pieces[line.componentId] += line.quantity;
+    return pieces;
+}
 
 QVariant storedDate(const QDate &date) {
     return date.startOfDay();
@@ -220,24 +249,74 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
     });
 }
 
-// Read inside the save: what other workstations committed before counts, and the pieces of
+QHash<int, SaleService::ComponentStock> SaleService::componentStock(const QList<int> &ids) {
+    QHash<int, ComponentStock> stock;
+    rowbatch::forEachBatch(ids.size(), [&](qsizetype first, qsizetype count) {
+        QVariantMap params;
+        for (qsizetype row = 0; row < count; ++row)
+            params.insert(rowbatch::parameterName(QStringLiteral("id"), row), ids.at(first + row));
+        for (const QSqlRecord &found : m_db.lookupRows(componentStockSql(count), params))
+            stock.insert(found.value(0).toInt(),
+                         {found.value(1).toString(), found.value(2).toInt()});
+    });
+    return stock;
+}
+
+// Takes the pieces of every line, one statement per batch of components. Only when a
+// component is missing, or the shop refuses sales beyond stock, are the components read
+// back, inside the save: what other workstations committed before counts, and the pieces of
 // this sale's earlier lines are already back.
-void SaleService::refuseStockBelowZero(int componentId, int quantity) {
-    const auto row =
-        m_db.firstRow(QStringLiteral("SELECT comp_name, number FROM component WHERE comp_id=:id"),
-                      {{"id", componentId}});
-    if (row && row->value(1).toInt() < 0)
-        throw UserError(kovrel::lang(beyondStockLine)
-                            .arg(row->value(0).toString())
-                            .arg(row->value(1).toInt() + quantity));
+void SaleService::takeStock(const QList<SaleLineRecord> &lines) {
+    const QMap<int, int> pieces = piecesByComponent(lines);
+    const QList<int> ids = pieces.keys();
+    int taken = 0;
+    rowbatch::forEachBatch(ids.size(), [&](qsizetype first, qsizetype count) {
+        QVariantMap params;
+        for (qsizetype row = 0; row < count; ++row) {
+            const int id = ids.at(first + row);
+            params.insert(rowbatch::parameterName(QStringLiteral("case_id"), row), id);
+            params.insert(rowbatch::parameterName(QStringLiteral("pieces"), row), pieces[id]);
+            params.insert(rowbatch::parameterName(QStringLiteral("id"), row), id);
+        }
+        taken += m_db.runRepeated(takeStockSql(count), params);
+    });
+    if (taken < ids.size() || m_refuseBeyondStock)
+        refuseMissingOrBeyondStock(lines, pieces);
+}
+
+// The refusal each line would have met had it been taken on its own, line after line: a
+// deleted component, or (with the shop's setting) a stock below zero, named with the stock
+// that line found.
+void SaleService::refuseMissingOrBeyondStock(const QList<SaleLineRecord> &lines,
+                                             const QMap<int, int> &pieces) {
+    const QHash<int, ComponentStock> after = componentStock(pieces.keys());
+    QHash<int, int> left;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        left.insert(it.key(), it->number + pieces.value(it.key()));
+    for (const SaleLineRecord &line : lines) {
+        const auto found = after.constFind(line.componentId);
+        if (found == after.cend())
+            throw UserError(kovrel::lang(vanishedComponentLine));
+        int &stock = left[line.componentId];
+        stock -= line.quantity;
+        if (m_refuseBeyondStock && stock < 0)
+            throw UserError(
+                kovrel::lang(beyondStockLine).arg(found->name).arg(stock + line.quantity));
+    }
+}
+
+// A pro-forma invoice takes no stock, but its components must still exist.
+void SaleService::requireComponentsExist(const QList<SaleLineRecord> &lines) {
+    const QHash<int, ComponentStock> found = componentStock(piecesByComponent(lines).keys());
+    for (const SaleLineRecord &line : lines)
+        if (!found.contains(line.componentId))
+            throw UserError(kovrel::lang(vanishedComponentLine));
 }
 
 QList<StockShortage> SaleService::stockShortages(const SaleDocument &sale) {
     if (sale.proForma)
         return {};
-    QMap<int, int> wanted;
-    for (const SaleLineRecord &line : sale.lines)
-        wanted[line.componentId] += line.quantity;
+    const QMap<int, int> wanted = piecesByComponent(sale.lines);
     QMap<int, int> givenBack;
     if (sale.isStored()) {
         QSqlQuery query = m_db.run(
@@ -248,25 +327,24 @@ QList<StockShortage> SaleService::stockShortages(const SaleDocument &sale) {
         while (query.next())
             givenBack.insert(query.value(0).toInt(), query.value(1).toInt());
     }
+    const QHash<int, ComponentStock> stock = componentStock(wanted.keys());
     QList<StockShortage> shortages;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        const auto row = m_db.firstRow(
-            QStringLiteral("SELECT comp_name, number FROM component WHERE comp_id=:id"),
-            {{"id", it.key()}});
-        if (!row)
+        const auto found = stock.constFind(it.key());
+        if (found == stock.cend())
             continue; // a component deleted meanwhile is refused by the save itself
-        const int inStock = row->value(1).toInt() + givenBack.value(it.key());
+        const int inStock = found->number + givenBack.value(it.key());
         if (it.value() > inStock)
-            shortages.append({it.key(), row->value(0).toString(), it.value(), inStock});
+            shortages.append({it.key(), found->name, it.value(), inStock});
     }
     return shortages;
 }
 
 SaleService::StoredFacts SaleService::storedFacts(int saleId) {
     const auto row =
-        m_db.firstRow(QStringLiteral("SELECT predracun, out_sifra, kreiraoId FROM comp_out WHERE "
-                                     "out_id=:id"),
-                      {{"id", saleId}});
+        m_db.lookupRow(QStringLiteral("SELECT predracun, out_sifra, kreiraoId FROM comp_out WHERE "
+                                      "out_id=:id"),
+                       {{"id", saleId}});
     if (!row)
         throw RowChangedError(kovrel::lang(vanishedSaleLine));
     return {row->value(0).toInt() != 0, row->value(1).toString(), row->value(2).toInt()};
@@ -274,7 +352,7 @@ SaleService::StoredFacts SaleService::storedFacts(int saleId) {
 
 void SaleService::removeContent(int saleId, bool proForma) {
     if (!proForma)
-        m_db.run(returnStockSql, {{"out_id", saleId}, {"same_out_id", saleId}});
+        m_db.runRepeated(returnStockSql, {{"out_id", saleId}, {"same_out_id", saleId}});
     m_db.runRepeated(deleteInstalmentsSql, {{"id", saleId}});
     m_db.runRepeated(deleteLinesSql, {{"id", saleId}});
 }
@@ -349,26 +427,26 @@ int SaleService::writeDocument(const SaleDocument &sale, const DocumentFacts &fa
     }
 }
 
+// Another workstation may have deleted a component since the rows were filled: the stock
+// update then misses its row; a pro-forma invoice, which takes no stock, asks.
 void SaleService::writeLines(int saleId, const SaleDocument &sale) {
-    for (const SaleLineRecord &line : sale.lines) {
-        // Another workstation may have deleted the component since the rows were filled: the
-        // stock update then finds no row; a pro-forma invoice, which takes no stock, asks.
-        if (sale.proForma)
-            m_db.requireRowExists(QStringLiteral("component"), QStringLiteral("comp_id"),
-                                  line.componentId, vanishedComponentLine);
-        else if (m_db.runRepeated(takeStockSql,
-                                  {{"broj", line.quantity}, {"comp_id", line.componentId}}) == 0)
-            throw UserError(kovrel::lang(vanishedComponentLine));
-        else if (m_refuseBeyondStock)
-            refuseStockBelowZero(line.componentId, line.quantity);
-        m_db.runRepeated(insertLineSql, {{"f_out_id", saleId},
-                                         {"f_comp_id", line.componentId},
-                                         {"price", line.unitPrice},
-                                         {"col", line.quantity},
-                                         {"rabatStavka", line.rebatePercent},
-                                         {"serijskiBroj", line.serialNumbers},
-                                         {"buy_price", line.buyPrice}});
-    }
+    if (sale.proForma)
+        requireComponentsExist(sale.lines);
+    else
+        takeStock(sale.lines);
+    rowbatch::forEachBatch(sale.lines.size(), [&](qsizetype first, qsizetype count) {
+        QVariantMap params;
+        for (qsizetype row = 0; row < count; ++row) {
+            const SaleLineRecord &line = sale.lines.at(first + row);
+            const QVariantList values{saleId,        line.componentId,   line.unitPrice,
+                                      line.quantity, line.rebatePercent, line.serialNumbers,
+                                      line.buyPrice};
+            for (qsizetype column = 0; column < lineColumns.size(); ++column)
+                params.insert(rowbatch::parameterName(lineColumns.at(column), row),
+                              values.at(column));
+        }
+        m_db.runRepeated(insertLinesSql(count), params);
+    });
 }
 
 void SaleService::writeInstalments(int saleId, const QList<InstalmentRecord> &instalments) {

@@ -4,6 +4,8 @@
 #include "sales/SalesOverviewService.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -75,8 +77,18 @@ private:
         int stamp = 0;
         bool keepsItsNumber = false; // a re-save that keeps the stored invoice number
     };
+    // A component's name and stock as the connection sees them.
+    struct ComponentStock {
+        QString name;
+        int number = 0;
+    };
     StoredFacts storedFacts(int saleId);
-    void refuseStockBelowZero(int componentId, int quantity);
+    // The components of the ids that exist, read in batches.
+    QHash<int, ComponentStock> componentStock(const QList<int> &ids);
+    void takeStock(const QList<SaleLineRecord> &lines);
+    void refuseMissingOrBeyondStock(const QList<SaleLineRecord> &lines,
+                                    const QMap<int, int> &pieces);
+    void requireComponentsExist(const QList<SaleLineRecord> &lines);
     void removeContent(int saleId, bool proForma);
     int writeCustomer(const SaleCustomer &customer);
     // The chosen customer's id, refused with its line when another workstation deleted it.

@@ -398,6 +398,28 @@ TEST_P(ComponentsFixture, ContainsSearchMatchesAFullScanWithCaseFolding) {
     EXPECT_EQ(searchName("plava"), QStringList{});
 }
 
+// A list longer than the first page the embedded engine reads comes back whole, each row
+// once, in the order of the names, on every engine.
+TEST_P(ComponentsFixture, TheWholeListComesBackInOrderPastThePages) {
+    constexpr int count = 2500;
+    QStringList expected;
+    inst.db().inTransaction([&] {
+        for (int i = 0; i < count; ++i) {
+            // Names that sort otherwise than they were written.
+            const QString name = QStringLiteral("Part %1").arg((i * 7919) % count, 4, 10, u'0');
+            inst.db().insertRow("component", {{"comp_name", name},
+                                              {"f_group_id", memory},
+                                              {"number", i},
+                                              {"aktivna", 1},
+                                              {"random", 100}});
+            expected << name;
+        }
+    });
+    expected.sort();
+    const QList<ComponentListRow> rows = service.listComponents(ComponentFilter{});
+    EXPECT_EQ(namesOf(rows), expected);
+}
+
 TEST_P(ComponentListFixture, StockValueSumsBuyAndSellPricesTimesQuantity) {
     const auto [buy, sell] = service.stockValue();
     EXPECT_DOUBLE_EQ(buy, 5 * 10 + 12 * 40);

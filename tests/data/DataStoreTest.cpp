@@ -191,6 +191,22 @@ TEST_P(DataStore, KeptLookupStatementsAnswerEachCallAfresh) {
     EXPECT_EQ(db.lookupRow(sql, {{"id", first}})->value(0).toString(), "Screens");
 }
 
+// Inserts keep their prepared statement: one the engine refused (a taken name, inside a
+// transaction the server then gives up) serves the next transaction as before.
+TEST_P(DataStore, KeptInsertStatementsServeAgainAfterARefusal) {
+    const int first = insertGroup("Cables", 1);
+    {
+        Transaction refused(db);
+        EXPECT_THROW(insertGroup("CABLES", 2), SqlError);
+    }
+    const int second = db.inTransaction([&] { return insertGroup("Fans", 3); });
+    EXPECT_GT(second, first);
+    EXPECT_EQ(
+        db.scalar("SELECT group_name FROM grupe WHERE group_id=:id", {{"id", second}}).toString(),
+        "Fans");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM grupe WHERE group_name_key='cables'").toInt(), 1);
+}
+
 TEST_P(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
     const int id = insertGroup("Cases", 600);
     EXPECT_THROW(

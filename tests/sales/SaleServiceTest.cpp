@@ -194,6 +194,65 @@ TEST_P(SaleServiceTest, AStoredSaleComesBackAsSaved) {
     EXPECT_EQ(inst.db().scalar("SELECT payed FROM comp_out").toString(), "t");
 }
 
+// More lines than one statement writes (32 + 8 + 4 + 1), several of one component: every
+// line comes back with its own figures, bit for bit, and each component loses the pieces of
+// all its lines.
+TEST_P(SaleServiceTest, ALongSaleStoresEveryLineAndTakesEveryPiece) {
+    const int disk = addComponent("Disk", 1000), fan = addComponent("Fan", 1000);
+    QList<std::pair<int, int>> pieces;
+    int diskPieces = 0, fanPieces = 0;
+    for (int i = 0; i < 45; ++i) {
+        pieces.append({i % 3 == 0 ? fan : disk, 1 + i});
+        (i % 3 == 0 ? fanPieces : diskPieces) += 1 + i;
+    }
+    SaleDocument sale = saleOf(pieces);
+    for (qsizetype i = 0; i < sale.lines.size(); ++i) {
+        sale.lines[i].unitPrice = 0.1 * static_cast<double>(i + 1);
+        sale.lines[i].rebatePercent = 100.0 / 3.0;
+        sale.lines[i].serialNumbers = QStringLiteral("SN-%1").arg(i);
+    }
+    const int id = save(sale);
+    EXPECT_EQ(stockOf(disk), 1000 - diskPieces);
+    EXPECT_EQ(stockOf(fan), 1000 - fanPieces);
+
+    const QList<SaleLineRecord> stored = service.loadSale(id).lines;
+    ASSERT_EQ(stored.size(), sale.lines.size());
+    for (const SaleLineRecord &line : stored) {
+        const qsizetype i = line.serialNumbers.mid(3).toInt();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(line.componentId, sale.lines[i].componentId);
+        EXPECT_EQ(line.quantity, sale.lines[i].quantity);
+        EXPECT_EQ(line.unitPrice, sale.lines[i].unitPrice);
+        EXPECT_EQ(line.rebatePercent, sale.lines[i].rebatePercent);
+    }
+}
+
+// With the shop's setting on, the refusal names the first line that goes below zero with the
+// stock that line found, however many lines of its component come before it.
+TEST_P(SaleServiceTest, ARefusalBeyondStockNamesTheStockItsLineFound) {
+    const int disk = addComponent("Disk", 5), fan = addComponent("Fan", 1);
+    service.setRefuseSalesBeyondStock(true);
+    const struct {
+        QList<std::pair<int, int>> lines;
+        QString refusal;
+    } cases[] = {
+        {{{disk, 3}, {fan, 1}, {disk, 3}}, lang(497).arg("Disk").arg(2)},
+        {{{disk, 2}, {fan, 2}, {disk, 9}}, lang(497).arg("Fan").arg(1)},
+        {{{disk, 2}, {disk, 3}, {fan, 1}}, QString()},
+    };
+    for (const auto &c : cases) {
+        if (c.refusal.isEmpty()) {
+            EXPECT_NO_THROW(save(saleOf(c.lines)));
+            continue;
+        }
+        EXPECT_EQ(failureOf([&] { save(saleOf(c.lines)); }), c.refusal);
+        EXPECT_EQ(stockOf(disk), 5);
+        EXPECT_EQ(stockOf(fan), 1);
+    }
+    EXPECT_EQ(stockOf(disk), 0);
+    EXPECT_EQ(stockOf(fan), 0);
+}
+
 // The profit of a sale is what it earned when sold: a later change of the buy price does not
 // move it when the sale is opened and saved again.
 TEST_P(SaleServiceTest, LinesKeepTheBuyPriceTheyWereSoldAt) {
