@@ -5,6 +5,7 @@
 #include "controls/SellLabel.h"
 #include "lang/LanguageTable.h"
 #include "sales/SerialNumberList.h"
+#include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
 #include <QAbstractItemView>
@@ -45,7 +46,10 @@ SaleRowPanel::SaleRowPanel(QWidget *parent) : QScrollArea(parent), m_canvas(new 
 
 SaleRowBox *SaleRowPanel::createRow(int number, bool anyComponentRow) {
     auto *row = new SaleRowBox(m_canvas);
-    row->setModel(new ChoiceListModel(row));
+    auto *choices = new ChoiceListModel(row);
+    // Reported once control is back in the event loop: the failure may come from a paint.
+    connect(choices, &ChoiceListModel::readFailed, this, &kovrel::showError, Qt::QueuedConnection);
+    row->setModel(choices);
     row->setObjectName(rowName(number, anyComponentRow));
     row->setIsAnyComponentRow(anyComponentRow);
     row->setTag(number);

@@ -12,6 +12,18 @@ constexpr int startLookahead = 2 * ChoiceListModel::blockSize;
 
 ChoiceListModel::ChoiceListModel(QObject *parent) : QAbstractListModel(parent) {}
 
+// The source reads the database; these calls come from key and paint events, where a failure
+// must become a message instead of leaving the event loop.
+template <typename Result, typename Call>
+Result ChoiceListModel::guarded(Result fallback, Call call) const {
+    try {
+        return call();
+    } catch (const MessageError &e) {
+        emit readFailed(e.message());
+        return fallback;
+    }
+}
+
 void ChoiceListModel::restart(const QString &placeholder, ChoiceListSource source) {
     beginResetModel();
     m_placeholder = placeholder;
@@ -26,10 +38,12 @@ void ChoiceListModel::restart(const QString &placeholder, ChoiceListSource sourc
 void ChoiceListModel::readEntries() {
     if (m_read || !m_source.count)
         return;
-    const int listed = m_source.count();
+    const int listed = guarded(-1, [this] { return m_source.count(); });
+    if (listed < 0)
+        return; // stays unread: the next opening tries again
     LookupList unlisted;
     for (const LookupEntry &entry : std::as_const(m_kept))
-        if (!m_source.positionOf(entry.id))
+        if (!sourcePositionOf(entry.id))
             unlisted.append(entry);
     beginResetModel();
     m_listed = listed;
@@ -40,8 +54,8 @@ void ChoiceListModel::readEntries() {
 }
 
 int ChoiceListModel::rowOfEntry(int id, const QString &name) {
-    if (m_read && m_source.positionOf) {
-        if (const std::optional<int> position = m_source.positionOf(id))
+    if (m_read) {
+        if (const std::optional<int> position = sourcePositionOf(id))
             return firstListedRow() + *position;
     }
     for (int i = 0; i < m_kept.size(); ++i)
@@ -54,13 +68,20 @@ int ChoiceListModel::rowOfEntry(int id, const QString &name) {
     return row;
 }
 
+std::optional<int> ChoiceListModel::sourcePositionOf(int id) const {
+    if (!m_source.positionOf)
+        return std::nullopt;
+    return guarded(std::optional<int>(), [this, id] { return m_source.positionOf(id); });
+}
+
 bool ChoiceListModel::offers(int id) const {
-    return m_source.positionOf && m_source.positionOf(id).has_value();
+    return sourcePositionOf(id).has_value();
 }
 
 int ChoiceListModel::firstRowStartingWith(const QString &typed) const {
     if (m_read && m_source.positionBefore) {
-        const int from = m_source.positionBefore(typed);
+        const int from =
+            guarded(m_listed, [this, &typed] { return m_source.positionBefore(typed); });
         for (int p = from; p < std::min(m_listed, from + startLookahead); ++p) {
             const LookupEntry *entry = listedEntry(p);
             if (entry && entry->name.startsWith(typed, Qt::CaseInsensitive))
@@ -75,7 +96,9 @@ int ChoiceListModel::firstRowStartingWith(const QString &typed) const {
 
 int ChoiceListModel::firstRowWithWords(const QStringList &words) const {
     if (m_read && m_source.firstWithWords) {
-        if (const std::optional<int> position = m_source.firstWithWords(words))
+        const std::optional<int> position = guarded(
+            std::optional<int>(), [this, &words] { return m_source.firstWithWords(words); });
+        if (position)
             return firstListedRow() + *position;
     }
     for (int i = 0; i < m_kept.size(); ++i) {
@@ -99,13 +122,9 @@ const LookupEntry *ChoiceListModel::listedEntry(int position) const {
     if (found == m_blocks.constEnd()) {
         if (m_blocks.size() >= keptBlocks)
             m_blocks.clear();
-        LookupList entries;
-        try {
-            entries = m_source.read(block * blockSize, blockSize);
-        } catch (const MessageError &e) {
-            emit readFailed(e.message());
-        }
-        found = m_blocks.insert(block, entries);
+        found = m_blocks.insert(block, guarded(LookupList(), [this, block] {
+                                    return m_source.read(block * blockSize, blockSize);
+                                }));
     }
     const int inBlock = position % blockSize;
     return inBlock < found->size() ? &found->at(inBlock) : nullptr;
@@ -138,8 +157,8 @@ QModelIndexList ChoiceListModel::match(const QModelIndex &start, int role, const
         const int id = value.toInt();
         if (id == placeholderId) {
             row = 0;
-        } else if (m_read && m_source.positionOf) {
-            if (const std::optional<int> position = m_source.positionOf(id))
+        } else if (m_read) {
+            if (const std::optional<int> position = sourcePositionOf(id))
                 row = firstListedRow() + *position;
         }
         for (int i = 0; row < 0 && i < m_kept.size(); ++i)

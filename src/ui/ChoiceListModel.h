@@ -59,6 +59,8 @@ signals:
     void readFailed(const QString &message) const;
 
 private:
+    template <typename Result, typename Call> Result guarded(Result fallback, Call call) const;
+    std::optional<int> sourcePositionOf(int id) const;
     const LookupEntry *listedEntry(int position) const;
     const LookupEntry *entryAtRow(int row) const;
     int firstListedRow() const { return 1; }

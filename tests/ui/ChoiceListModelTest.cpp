@@ -1,4 +1,5 @@
 #include "ui/ChoiceListModel.h"
+#include "core/Errors.h"
 #include "ui/KeyboardHabits.h"
 
 #include <QComboBox>
@@ -87,6 +88,31 @@ TEST(ChoiceListModel, ADropDownFindsEntriesThroughTheSource) {
     EXPECT_EQ(model->firstRowWithWords({"03999"}), 1 + 3999);
     EXPECT_EQ(model->firstRowWithWords({"none"}), -1);
     EXPECT_LE(shop.blocksRead, 3) << "only the blocks around what was found";
+}
+
+// A database that went away is reported, never thrown into the event that asked; the list
+// stays unread and tries again when next opened.
+TEST(ChoiceListModel, AFailedReadIsReportedAndTriedAgain) {
+    CountingSource shop(10);
+    bool away = true;
+    ChoiceListSource source = shop.source();
+    const auto count = source.count;
+    source.count = [&away, count] {
+        if (away)
+            throw UserError(QStringLiteral("The database is not open."));
+        return count();
+    };
+    ChoiceListModel model;
+    model.restart(QStringLiteral("-- choose --"), source);
+    QStringList reported;
+    QObject::connect(&model, &ChoiceListModel::readFailed,
+                     [&reported](const QString &text) { reported << text; });
+    EXPECT_NO_THROW(model.readEntries());
+    EXPECT_EQ(reported, QStringList{"The database is not open."});
+    EXPECT_FALSE(model.entriesRead());
+    away = false;
+    model.readEntries();
+    EXPECT_EQ(model.rowCount(), 11);
 }
 
 } // namespace
