@@ -244,3 +244,18 @@ LargeShopSize LargeShop::tenth() {
     size.saleLines /= 10;
     return size;
 }
+
+QString argumentAfter(const QStringList &args, const QString &option) {
+    const qsizetype at = args.indexOf(option);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+}
+
+ShopArguments ShopArguments::from(const QStringList &args) {
+    const bool small = args.contains(QStringLiteral("--small"));
+    ShopArguments shop;
+    shop.folder = argumentAfter(args, QStringLiteral("--shop-folder"));
+    if (shop.folder.isEmpty())
+        shop.folder = small ? QStringLiteral("large-shop-small") : QStringLiteral("large-shop");
+    shop.size = small ? LargeShop::tenth() : LargeShopSize{};
+    return shop;
+}

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // A synthetic large shop for the benchmarks, built through the program's own schema from a
@@ -20,6 +21,17 @@ struct LargeShopSize {
 
     // The owner, the groups and the makers only: a shop on its first day.
     static LargeShopSize firstDay() { return {0, 0, 0, 0, 0, 0, 0}; }
+};
+
+// The value after `option` on a benchmark's command line; empty when it is not given.
+QString argumentAfter(const QStringList &args, const QString &option);
+
+// The shop a benchmark works on: --shop-folder DIR, else large-shop/ in the current folder;
+// --small takes a tenth of the large shop in large-shop-small/.
+struct ShopArguments {
+    QString folder;
+    LargeShopSize size;
+    static ShopArguments from(const QStringList &args);
 };
 
 class LargeShop {

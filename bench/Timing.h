@@ -5,6 +5,14 @@
 #include <functional>
 #include <vector>
 
+// The time of one run of an operation, in seconds.
+inline double seconds(const std::function<void()> &operation) {
+    QElapsedTimer timer;
+    timer.start();
+    operation();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
 // The median of repeated runs of an operation, in microseconds.
 inline double medianMicros(const std::function<void()> &operation, int repetitions) {
     std::vector<double> times;

@@ -7,6 +7,7 @@
 //        builds a tenth of the large shop in large-shop-small/). The shop is used through a
 //        copy of its file, so it stays untouched.
 #include "LargeShop.h"
+#include "Timing.h"
 
 #include "admin/BackupArchive.h"
 #include "admin/BackupService.h"
@@ -23,30 +24,16 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-
-double seconds(const std::function<void()> &operation) {
-    QElapsedTimer timer;
-    timer.start();
-    operation();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const bool small = args.contains(QStringLiteral("--small"));
-    QString folder = small ? QStringLiteral("large-shop-small") : QStringLiteral("large-shop");
-    const qsizetype folderAt = args.indexOf(QStringLiteral("--shop-folder"));
-    if (folderAt >= 0 && folderAt + 1 < args.size())
-        folder = args.at(folderAt + 1);
+    const ShopArguments shop = ShopArguments::from(args);
     LanguageTable::instance().setLines({});
     QTemporaryDir work;
     std::unique_ptr<Database> db =
-        LargeShop::openCopy(folder, work.filePath(QStringLiteral("shop")),
-                            small ? LargeShop::tenth() : LargeShopSize{});
+        LargeShop::openCopy(shop.folder, work.filePath(QStringLiteral("shop")), shop.size);
     const QString databaseFolder = QFileInfo(db->settings().sqliteFile).absolutePath();
 
     // The snapshot the backup takes, made the same way: zip packs the very bytes it archives.

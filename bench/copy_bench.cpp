@@ -10,6 +10,8 @@
 //       (default: large-shop/ in the current folder, built there on the first run; --small
 //        builds a tenth of the large shop in large-shop-small/). The shop is read from a copy.
 #include "LargeShop.h"
+#include "ServerBench.h"
+#include "Timing.h"
 
 #include "core/Errors.h"
 #include "data/Database.h"
@@ -21,7 +23,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -30,18 +31,6 @@
 namespace {
 
 constexpr auto benchDatabase = "kovrel_bench_copy";
-
-double seconds(const std::function<void()> &operation) {
-    QElapsedTimer timer;
-    timer.start();
-    operation();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-QString argumentAfter(const QStringList &args, const QString &option) {
-    const qsizetype at = args.indexOf(option);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
-}
 
 // A new database file of the program's schema, in `folder`.
 std::unique_ptr<Database> newShopFile(const QString &folder, const QString &name) {
@@ -74,19 +63,6 @@ qint64 engineCopy(Database &target, const QString &sourceFile) {
     return rows;
 }
 
-void runOnServer(const ServerSettings &server, const QString &sql) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
-        server.applyTo(db);
-        if (!db.open())
-            throw UserError(db.lastError().text());
-        QSqlQuery query(db);
-        if (!query.exec(sql))
-            throw UserError(query.lastError().text());
-    }
-    QSqlDatabase::removeDatabase("bench-admin");
-}
-
 void printCopy(const char *what, qint64 rows, double time) {
     std::printf("%-44s %8.2f s  %9lld rows  %9.0f rows/s\n", what, time,
                 static_cast<long long>(rows), rows / time);
@@ -94,16 +70,8 @@ void printCopy(const char *what, qint64 rows, double time) {
 
 // copyAll into an empty database of its own on the server, as --copy-db-to does.
 void copyToServer(Database &source, const QString &connectFile) {
-    QFile file(connectFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Cannot read %1").arg(connectFile));
-    ConnectionSettings settings = Database::parseConnectString(QString::fromUtf8(file.readAll()));
-    if (settings.backend != SqlDialect::Backend::PostgreSQL)
-        throw UserError(QStringLiteral("%1 names no database server").arg(connectFile));
-    const ServerSettings maintenance = settings.server;
-    runOnServer(maintenance, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(benchDatabase));
-    runOnServer(maintenance, QStringLiteral("CREATE DATABASE %1").arg(benchDatabase));
-    settings.server.database = QString::fromLatin1(benchDatabase);
+    const ServerBenchDatabase bench(connectFile, QString::fromLatin1(benchDatabase));
+    ConnectionSettings settings = bench.settings();
     settings.creation = DatabaseCreation::LeaveEmpty;
     qint64 rows = 0;
     double time = 0;
@@ -111,7 +79,6 @@ void copyToServer(Database &source, const QString &connectFile) {
         Database server(settings, QStringLiteral("bench-server"));
         time = seconds([&] { rows = databasecopy::copyAll(source, server); });
     }
-    runOnServer(maintenance, QStringLiteral("DROP DATABASE %1").arg(benchDatabase));
     printCopy("copy to an empty server database (program)", rows, time);
 }
 
@@ -120,10 +87,7 @@ void copyToServer(Database &source, const QString &connectFile) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const bool small = args.contains(QStringLiteral("--small"));
-    QString folder = argumentAfter(args, QStringLiteral("--shop-folder"));
-    if (folder.isEmpty())
-        folder = small ? QStringLiteral("large-shop-small") : QStringLiteral("large-shop");
+    const ShopArguments shop = ShopArguments::from(args);
     QString server = argumentAfter(args, QStringLiteral("--server"));
     if (server.isEmpty())
         server = qEnvironmentVariable("KOVREL_TEST_PG_CONNECT");
@@ -131,10 +95,9 @@ int main(int argc, char **argv) {
     try {
         QTemporaryDir work;
         std::unique_ptr<Database> source =
-            LargeShop::openCopy(folder, work.filePath(QStringLiteral("shop")),
-                                small ? LargeShop::tenth() : LargeShopSize{});
+            LargeShop::openCopy(shop.folder, work.filePath(QStringLiteral("shop")), shop.size);
         const QString sourceFile = source->settings().sqliteFile;
-        std::printf("shop %s: %.1f MiB\n", qPrintable(folder),
+        std::printf("shop %s: %.1f MiB\n", qPrintable(shop.folder),
                     QFileInfo(sourceFile).size() / 1048576.0);
 
         if (args.contains(QStringLiteral("--server-only"))) {

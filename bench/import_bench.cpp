@@ -28,11 +28,6 @@
 
 namespace {
 
-QString argumentAfter(const QStringList &args, const QString &option) {
-    const qsizetype at = args.indexOf(option);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
-}
-
 QString componentName(int i) {
     return QStringLiteral("Čip model %1 rev %2").arg(i).arg(i % 7);
 }
@@ -197,18 +192,14 @@ private:
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const bool small = args.contains(QStringLiteral("--small"));
-    QString folder = argumentAfter(args, QStringLiteral("--shop-folder"));
-    if (folder.isEmpty())
-        folder = small ? QStringLiteral("large-shop-small") : QStringLiteral("large-shop");
+    const ShopArguments shop = ShopArguments::from(args);
     const int rows = std::max(1, argumentAfter(args, QStringLiteral("--rows")).toInt());
     const QString runs = argumentAfter(args, QStringLiteral("--runs"));
     LanguageTable::instance().setLines({});
     try {
         QTemporaryDir work;
-        std::unique_ptr<Database> db =
-            LargeShop::openCopy(folder, work.path(), small ? LargeShop::tenth() : LargeShopSize{});
-        std::printf("shop %s (a copy): %d components\n", qPrintable(folder),
+        std::unique_ptr<Database> db = LargeShop::openCopy(shop.folder, work.path(), shop.size);
+        std::printf("shop %s (a copy): %d components\n", qPrintable(shop.folder),
                     db->scalar(QStringLiteral("SELECT count(*) FROM component")).toInt());
         Bench(*db, args.contains(QStringLiteral("--rows")) ? rows : 5000,
               runs.isEmpty() ? 3 : std::max(1, runs.toInt()))

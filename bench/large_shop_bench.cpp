@@ -531,14 +531,20 @@ BENCHMARK(readStoredSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(saveTenLineSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(openStoredSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
-long peakRssKiB() {
+// A memory figure of this process from /proc/self/status ("VmHWM:" the peak, "VmRSS:" the
+// resident memory now), in KiB; -1 when it cannot be read.
+long statusKiB(const QByteArray &field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+long peakRssKiB() {
+    return statusKiB("VmHWM:");
 }
 
 // The screens are opened in a process of their own, so the peak memory is the screen's, not
@@ -652,45 +658,49 @@ int openCustomerDialog() {
 // What the program does from its start to the painted login window: the main window with
 // its settings, language and work areas, the database opened and checked for a first
 // administrator.
+// The program as its start makes it on the trial installation: the main window (on the
+// installation's stored window settings, not those of the user running it), then the shop's
+// database. Empty when the window reports a start-up error.
+struct StartedProgram {
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<Database> db;
+
+    static StartedProgram start(const QString &home) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/settings");
+        StartedProgram program;
+        program.form = std::make_unique<MainWindow>(home);
+        if (!program.form->startupError().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(program.form->startupError()));
+            return {};
+        }
+        program.db = std::make_unique<Database>(kovrel::shopDatabaseConnection(
+            initSettings(), program.form->session().folders(), kovrel::DatabaseUse::Start));
+        return program;
+    }
+};
+
 int openLoginWindow(const QString &home) {
     QElapsedTimer timer;
     timer.start();
-    // The stored window settings of the trial installation, not of the user running it.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/settings");
-    MainWindow form(home);
-    if (!form.startupError().isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(form.startupError()));
+    StartedProgram program = StartedProgram::start(home);
+    if (!program.db || program.db->countEmployees() == 0)
         return 1;
-    }
-    Database db(kovrel::shopDatabaseConnection(initSettings(), form.session().folders(),
-                                               kovrel::DatabaseUse::Start));
-    if (db.countEmployees() == 0)
-        return 1;
-    return printScreenFigures(form, timer, nullptr);
+    return printScreenFigures(*program.form, timer, nullptr);
 }
+
 long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
+    return statusKiB("VmRSS:");
 }
 
 // From the login button to the painted first screen, as the program starts: the window, its
 // first activation (while the user types), then the login. Prints "milliseconds RSS-KiB 0",
 // the memory held after the login.
 int logInToFirstScreen(const QString &home) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/settings");
-    MainWindow form(home);
-    if (!form.startupError().isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(form.startupError()));
+    StartedProgram program = StartedProgram::start(home);
+    if (!program.db)
         return 1;
-    }
-    // As the program starts: the shop's database opened before the window shows.
-    Database db(kovrel::shopDatabaseConnection(initSettings(), form.session().folders(),
-                                               kovrel::DatabaseUse::Start));
+    MainWindow &form = *program.form;
+    Database &db = *program.db;
     form.show();
     form.activateFirstTime();
     QCoreApplication::processEvents();

@@ -87,21 +87,20 @@ std::optional<int> ComponentChoice::positionOf(int componentId) const {
     const std::optional<QSqlRecord> row = m_db.firstRow(offered, params);
     if (!row)
         return std::nullopt;
-    // The entries before it in the order: its sort values compared term by term.
-    QVariantList after;
+    // Its position is the number of entries before it: the keyset condition read backwards
+    // (every term descending) from its sort values.
+    QVariantList sortValues;
     for (int i = 0; i < row->count(); ++i)
-        after.append(row->value(i));
-    QList<SortTerm> terms;
+        sortValues.append(row->value(i));
+    QList<SortTerm> backwards;
     for (const QString &column : orderTerms())
-        terms.append({column});
+        backwards.append({column, true});
     QVariantMap countParams = scopeParams();
-    // Before the component = not at or after it: the keyset condition counted from the start.
-    const QString atOrAfter = MixedKeysetOrder(terms).condition(&after, countParams);
-    const int afterIt = m_db.scalar(QStringLiteral("SELECT count(*) FROM %1%2 AND %3")
-                                        .arg(fromClause(), where, atOrAfter),
-                                    countParams)
-                            .toInt();
-    return count() - afterIt - 1;
+    const QString before = MixedKeysetOrder(backwards).condition(&sortValues, countParams);
+    return m_db
+        .scalar(QStringLiteral("SELECT count(*) FROM %1%2 AND %3").arg(fromClause(), where, before),
+                countParams)
+        .toInt();
 }
 
 int ComponentChoice::positionBefore(const QString &typed) const {

@@ -547,47 +547,6 @@ LookupList Database::loadManufacturerList() {
     return loadLookup(QStringLiteral("SELECT id, naziv FROM proizvodjaci ORDER BY naziv_sort, id"));
 }
 
-LookupList Database::loadComponentList() {
-    return loadLookup(QStringLiteral(
-        "SELECT comp_id, comp_name FROM component ORDER BY comp_name_sort, comp_id"));
-}
-
-LookupList Database::loadWithMaker(const QString &sql, const QVariantMap &params) {
-    LookupList list;
-    QSqlQuery query = run(sql, params);
-    while (query.next()) {
-        const QString maker = query.value(2).toString();
-        const QString name = query.value(0).toString();
-        list.append({maker.isEmpty() ? name : maker + u'-' + name, query.value(1).toInt()});
-    }
-    return list;
-}
-
-LookupList Database::loadComponentListWithMaker() {
-    return loadWithMaker(QStringLiteral("SELECT c.comp_name, c.comp_id, p.naziv FROM component c "
-                                        "LEFT JOIN proizvodjaci p ON p.id=c.f_proizvodjac_Id "
-                                        "WHERE c.aktivna=1 ORDER BY COALESCE(p.naziv_sort, ''), "
-                                        "c.comp_name_sort, c.comp_id"),
-                         {});
-}
-
-LookupList Database::loadGroupComponents(int groupId) {
-    return loadLookup(
-        QStringLiteral("SELECT comp_id, comp_name FROM component WHERE "
-                       "f_group_id=:f_group_id AND aktivna=1 ORDER BY comp_name_sort, "
-                       "comp_id"),
-        {{"f_group_id", groupId}});
-}
-
-LookupList Database::loadGroupComponentsWithMaker(int groupId) {
-    return loadWithMaker(QStringLiteral("SELECT c.comp_name, c.comp_id, p.naziv FROM component c "
-                                        "LEFT JOIN proizvodjaci p ON p.id=c.f_proizvodjac_Id "
-                                        "WHERE c.f_group_id=:f_group_id AND c.aktivna=1 "
-                                        "ORDER BY COALESCE(p.naziv_sort, ''), "
-                                        "c.comp_name_sort, c.comp_id"),
-                         {{"f_group_id", groupId}});
-}
-
 LookupList Database::loadEmployeeNames() {
     return loadLookup(QStringLiteral("SELECT employee_id, first_name || ' ' || last_name AS name "
                                      "FROM employee ORDER BY first_name_sort, last_name_sort, "

@@ -141,10 +141,6 @@ public:
     LookupList loadGroupList();
     LookupList loadCompanyList();
     LookupList loadManufacturerList();
-    LookupList loadComponentList();
-    LookupList loadComponentListWithMaker();
-    LookupList loadGroupComponents(int groupId);
-    LookupList loadGroupComponentsWithMaker(int groupId);
     LookupList loadEmployeeNames(); // "first last" of every employee, by name
 
     // --- login ---
@@ -180,7 +176,6 @@ private:
     void openSchema(const QString &file);
     void upgradeSchema(const QString &file);
     LookupList loadLookup(const QString &sql, const QVariantMap &params = {});
-    LookupList loadWithMaker(const QString &sql, const QVariantMap &params);
 
     QString m_connectionName;
     QSqlDatabase m_db;

@@ -1,7 +1,6 @@
 #include "data/LookupCache.h"
 
 #include "core/Errors.h"
-#include "core/InitFile.h"
 #include "data/Session.h"
 
 namespace {
@@ -127,11 +126,6 @@ void LookupCache::refreshManufacturers() {
         m_manufacturers = db().loadManufacturerList();
         emit manufacturersListChanged();
     });
-}
-
-LookupList LookupCache::loadComponentChoice() const {
-    return initSettings().makerBeforeName ? db().loadComponentListWithMaker()
-                                          : db().loadComponentList();
 }
 
 void LookupCache::loadGroupsWhenEmpty() {

@@ -39,7 +39,6 @@ public:
     const LookupList &groups() const { return m_groups; }
     const LookupList &companies() const { return m_companies; }
     const LookupList &manufacturers() const { return m_manufacturers; }
-    LookupList loadComponentChoice() const;
 
     // Group accessors of the sale screen, 1-based; the list is loaded first when empty.
     QString groupNameAt(int i);

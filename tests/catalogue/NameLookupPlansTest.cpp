@@ -5,6 +5,7 @@
 #include "catalogue/CustomerService.h"
 #include "catalogue/NamedListService.h"
 #include "core/Stamps.h"
+#include "data/ComponentChoice.h"
 #include "data/TextSql.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST_P(NameLookupPlans, ListsComeInNameOrderWithoutASortingStep) {
     ComponentFilter inGroup;
     inGroup.groupId = group;
     components.listComponents(inGroup);
-    db.loadGroupComponents(group);
+    ComponentChoice(db, group, false).read(0, 50); // a sale row of the group
     for (const char *part : {"aktivna=1 ORDER BY", "f_group_id=1 AND aktivna=1"}) {
         for (const QString &statement : trace.containing(part)) {
             const QString plan = queryPlan(db, statement);
