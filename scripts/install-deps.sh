@@ -9,12 +9,16 @@ packages=(
     fonts-dejavu-core poppler-utils unrtf python3-openpyxl unzip zip
     libxlsxwriter-dev
     xvfb xauth qt6-qpa-plugins
-    postgresql
+    postgresql clang-format
     clang libclang-rt-14-dev
 )
+# One query for all of them, so a run with everything present costs a few milliseconds and
+# never calls the package manager.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+    awk '$NF == "installed" { print $1 }' || true)
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0

@@ -55,9 +55,11 @@ QList<QStringList> PlainSqlite::rows(const QString &sql) {
 }
 
 void PlainSqlite::runScript(const QString &script) {
-    for (const QString &statement : script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!statement.trimmed().isEmpty())
+    for (const QString &statement : script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
+        if (!statement.trimmed().isEmpty()) {
             EXPECT_EQ(errorOf(statement), QString()) << statement.toStdString();
+        }
+    }
 }
 
 namespace {

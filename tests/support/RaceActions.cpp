@@ -34,7 +34,7 @@ void newSale(Database &db, int userId, const Arguments &args) {
     sale.saleDate = QDate(2026, 5, 4);
     sale.proForma = number(args, 3) != 0;
     sale.invoiceNumber = args.value(2) == QLatin1String("-") ? QString() : args.value(2);
-    sale.lines = {{number(args, 0), number(args, 1), 10, 0, {}}};
+    sale.lines = {{.componentId = number(args, 0), .quantity = number(args, 1), .unitPrice = 10}};
     SaleService(db, userId).saveSale(sale, CustomerAnswer::LeaveCustomers);
 }
 
@@ -42,7 +42,7 @@ void newSale(Database &db, int userId, const Arguments &args) {
 void newSaleWithinStock(Database &db, int userId, const Arguments &args) {
     SaleDocument sale;
     sale.saleDate = QDate(2026, 5, 4);
-    sale.lines = {{number(args, 0), number(args, 1), 10, 0, {}}};
+    sale.lines = {{.componentId = number(args, 0), .quantity = number(args, 1), .unitPrice = 10}};
     SaleService service(db, userId);
     service.setRefuseSalesBeyondStock(true);
     service.saveSale(sale, CustomerAnswer::LeaveCustomers);

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "data/Database.h"
+#include "data/Employee.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -48,7 +49,62 @@ QString uniqueDatabaseName() {
         .arg(++counter);
 }
 
+QString connectStringFor(const QString &database) {
+    const ServerSettings server = Database::parseConnectString(serverConnectString()).server;
+    return QStringLiteral("Driver=PostgreSQL\nHost=%1\nPort=%2\nDatabase=%3\nUser=%4\n")
+        .arg(server.host)
+        .arg(server.port)
+        .arg(database, server.user);
+}
+
+struct ServerShopTemplate {
+    QString name;
+    int adminId = 0;
+};
+
+ServerShopTemplate &serverShopTemplate() {
+    static ServerShopTemplate shop;
+    return shop;
+}
+
+const ServerShopTemplate &madeServerShopTemplate() {
+    ServerShopTemplate &shop = serverShopTemplate();
+    if (!shop.name.isEmpty())
+        return shop;
+    const QString name = uniqueDatabaseName() + QStringLiteral("_shop");
+    runOnServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+    {
+        ConnectionSettings settings = Database::parseConnectString(connectStringFor(name));
+        settings.creation = DatabaseCreation::InExistingFolder;
+        Database db(settings, QStringLiteral("test-shop-template"));
+        shop.adminId =
+            db.insertFirstAdministrator(testAdministrator(), testAdministratorPassword());
+    }
+    shop.name = name;
+    return shop;
+}
+
 } // namespace
+
+Employee testAdministrator() {
+    Employee admin;
+    admin.setUsername(QStringLiteral("admin"));
+    admin.setFirstName(QStringLiteral("Ana"));
+    admin.setLastName(QStringLiteral("Admin"));
+    return admin;
+}
+
+QString testAdministratorPassword() {
+    return QStringLiteral("secret");
+}
+
+void dropServerShopTemplate() {
+    ServerShopTemplate &shop = serverShopTemplate();
+    if (shop.name.isEmpty())
+        return;
+    runOnServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(shop.name));
+    shop.name.clear();
+}
 
 std::string engineName(const ::testing::TestParamInfo<TestEngine> &info) {
     return info.param == TestEngine::SQLite ? "SQLite" : "PostgreSQL";
@@ -77,9 +133,15 @@ TestServerDatabase::~TestServerDatabase() {
 }
 
 QString TestServerDatabase::connectString() const {
-    const ServerSettings server = Database::parseConnectString(serverConnectString()).server;
-    return QStringLiteral("Driver=PostgreSQL\nHost=%1\nPort=%2\nDatabase=%3\nUser=%4\n")
-        .arg(server.host)
-        .arg(server.port)
-        .arg(m_name, server.user);
+    return connectStringFor(m_name);
+}
+
+void TestServerDatabase::fillFromShopTemplate() {
+    const QString shop = madeServerShopTemplate().name;
+    runOnServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    runOnServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, shop));
+}
+
+int TestServerDatabase::shopTemplateAdminId() const {
+    return madeServerShopTemplate().adminId;
 }

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+class Employee;
+
 // The database engine a test runs on. Tests of the data layer and the services are
 // parameterised by it: SQLite always, PostgreSQL when KOVREL_TEST_PG_CONNECT names the
 // connectString.vq of a server (scripts/test.sh starts one); without it they are skipped.
@@ -27,10 +29,21 @@ public:
     const QString &name() const { return m_name; }
     // The text of a connectString.vq that opens this database.
     QString connectString() const;
+    // Makes this database a copy of the shop every test starts from (the schema and the
+    // administrator), built once per test program on the server.
+    void fillFromShopTemplate();
+    int shopTemplateAdminId() const;
 
 private:
     QString m_name;
 };
+
+// The administrator every test database starts with, and the password.
+Employee testAdministrator();
+QString testAdministratorPassword();
+
+// Drops the server's shop template of this test program, if one was made; called at exit.
+void dropServerShopTemplate();
 
 #define KOVREL_ON_EVERY_ENGINE(Fixture)                                                            \
     INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                     \

@@ -11,11 +11,55 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace {
 QString sourceLanguageFile() {
     return QStringLiteral(KOVREL_SOURCE_DIR "/resources/language/english.dat");
+}
+
+constexpr quint32 testStampSeed = 12345;
+
+// The database every SQLite test starts from: the schema and the administrator, built once per
+// test program (the password hash alone costs a fifth of a second) and copied for each test.
+struct SqliteTemplate {
+    QTemporaryDir dir;
+    QString file;
+    int adminId = 0;
+};
+
+const SqliteTemplate &sqliteTemplate() {
+    static const std::unique_ptr<SqliteTemplate> made = [] {
+        auto made = std::make_unique<SqliteTemplate>();
+        ConnectionSettings settings =
+            Database::connectionSettingsFor(made->dir.path(), made->dir.path());
+        settings.creation = DatabaseCreation::InExistingFolder;
+        made->file = settings.sqliteFile;
+        Database db(settings, QStringLiteral("test-template"));
+        made->adminId =
+            db.insertFirstAdministrator(testAdministrator(), testAdministratorPassword());
+        return made;
+    }();
+    return *made;
+}
+
+void copySqliteTemplate(const QString &target, int &adminId) {
+    const SqliteTemplate &made = sqliteTemplate();
+    kovrel::seedRandomStamps(testStampSeed);
+    if (!QFile::copy(made.file, target))
+        ADD_FAILURE() << "cannot copy the template database to " << target.toStdString();
+    adminId = made.adminId;
+}
+// A password's hash, computed once per test program: each costs a fifth of a second.
+QString hashOnce(const QString &password) {
+    static QHash<QString, QString> hashes;
+    auto found = hashes.constFind(password);
+    if (found == hashes.constEnd())
+        found = hashes.insert(password, kovrel::hashPassword(password));
+    return *found;
 }
 } // namespace
 
@@ -27,7 +71,7 @@ TestInstallation::TestInstallation(bool open, TestEngine engine) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home() + "/settings");
     loadEnglish();
     kovrel::setDebugLogFolder(home());
-    kovrel::seedRandomStamps(12345);
+    kovrel::seedRandomStamps(testStampSeed);
     if (engine == TestEngine::PostgreSQL)
         useServer();
     if (open)
@@ -73,12 +117,13 @@ void TestInstallation::openDatabase(bool withConstants) {
     ConnectionSettings settings =
         Database::connectionSettingsFor(folders().database, folders().database);
     settings.creation = DatabaseCreation::WithFolder;
+    if (m_engine == TestEngine::PostgreSQL) {
+        m_serverDatabase->fillFromShopTemplate();
+        m_adminId = m_serverDatabase->shopTemplateAdminId();
+    } else {
+        copySqliteTemplate(settings.sqliteFile, m_adminId);
+    }
     m_db = std::make_unique<Database>(settings);
-    Employee admin;
-    admin.setUsername(QStringLiteral("admin"));
-    admin.setFirstName(QStringLiteral("Ana"));
-    admin.setLastName(QStringLiteral("Admin"));
-    m_adminId = m_db->insertFirstAdministrator(admin, QStringLiteral("secret"));
     if (!withConstants)
         return;
     m_session = std::make_unique<Session>(folders());
@@ -92,7 +137,7 @@ int TestInstallation::addEmployee(const QString &userName, const QString &passwo
                                   bool active) {
     return m_db->insertRow(QStringLiteral("employee"),
                            {{"username", userName},
-                            {"password", kovrel::hashPassword(password)},
+                            {"password", hashOnce(password)},
                             {"first_name", userName},
                             {"last_name", QStringLiteral("Tester")},
                             {"admin", admin ? 1 : 0},

@@ -1,6 +1,8 @@
 #include "support/RecordingReportViewer.h"
+#include "support/TestEngine.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 // All test programs share this main: a QApplication on the offscreen platform, so widget
@@ -10,5 +12,11 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     RecordingReportViewer reports;
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    try {
+        dropServerShopTemplate();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "cannot drop the server's shop template: %s\n", e.what());
+    }
+    return result;
 }
