@@ -1,5 +1,6 @@
 #include "admin/BackupArchive.h"
 
+#include "core/ProgramSettings.h"
 #include "data/ConnectString.h"
 #include "lang/LanguageTable.h"
 
@@ -144,12 +145,13 @@ QString restoreRefusalOf(const QString &entryName, bool folder) {
 
 int keptBackups() {
     constexpr int defaultKept = 30;
-    const int kept = QSettings().value(QStringLiteral("keepBackups"), defaultKept).toInt();
+    const int kept =
+        kovrel::programSettings().value(QStringLiteral("keepBackups"), defaultKept).toInt();
     return kept > 0 ? kept : defaultKept;
 }
 
 void setKeptBackups(int count) {
-    QSettings().setValue(QStringLiteral("keepBackups"), count);
+    kovrel::programSettings().setValue(QStringLiteral("keepBackups"), count);
 }
 
 void forgetReplacedFiles(const QString &databaseFolder) {

@@ -76,11 +76,8 @@ BackupPage::BackupPage(QWidget *parent) : QWidget(parent) {
     m_note = named<QLabel>(this, "LabelZipNote");
     m_list = named<QTableWidget>(this, "zipAdmin");
     m_list->setColumnCount(4);
-    m_list->verticalHeader()->hide();
+    kovrel::setUpList(m_list);
     m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setShowGrid(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setCursor(Qt::PointingHandCursor);

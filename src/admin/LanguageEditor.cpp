@@ -1,6 +1,7 @@
 #include "admin/LanguageEditor.h"
 
 #include "core/Errors.h"
+#include "core/ProgramSettings.h"
 #include "data/Session.h"
 #include "lang/LanguageEditing.h"
 #include "lang/LanguageFile.h"
@@ -31,12 +32,8 @@ using kovrel::named;
 constexpr int goToLineCaption = 396;
 constexpr int unsavedChangesQuestion = 397;
 
-QSettings programRegistry() {
-    return QSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
-}
-
 int storedCharSet() {
-    QSettings registry = programRegistry();
+    QSettings registry = kovrel::programSettings();
     return kovrel::storedCharSet(registry);
 }
 
@@ -311,7 +308,7 @@ void LanguageEditor::pickLanguage(int index) {
 void LanguageEditor::setAsActive() {
     if (currentLanguage().isEmpty())
         return;
-    programRegistry().setValue(QStringLiteral("language"), currentLanguage() + ".dat");
+    kovrel::programSettings().setValue(QStringLiteral("language"), currentLanguage() + ".dat");
     emit languageApplyRequested();
 }
 
@@ -343,7 +340,7 @@ void LanguageEditor::createLanguage() {
 // or, with changes not yet saved, its lines are recoded, so the same bytes show the new way.
 void LanguageEditor::chooseCharSet(int index) {
     const int previous = storedCharSet();
-    programRegistry().setValue(QStringLiteral("CharSet"), kovrel::charSetValueAt(index));
+    kovrel::programSettings().setValue(QStringLiteral("CharSet"), kovrel::charSetValueAt(index));
     if (m_unsaved || m_shownLanguage.isEmpty() || !loadLanguage(m_shownLanguage)) {
         LanguageTable &table = LanguageTable::instance();
         table.setLines(kovrel::recodeLines(table.lines(), previous, storedCharSet()));

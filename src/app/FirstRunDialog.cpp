@@ -1,7 +1,10 @@
 #include "app/FirstRunDialog.h"
 
+#include "core/Errors.h"
+#include "data/Database.h"
 #include "data/Employee.h"
 #include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,18 +14,16 @@
 
 std::optional<QString> checkFirstAdministrator(const FirstAdministrator &e,
                                                const QString &repeatedPassword) {
-    if (e.userName.trimmed().isEmpty())
-        return kovrel::lang(51) + u' ' + kovrel::lang(59);
     if (e.firstName.trimmed().isEmpty() || e.lastName.trimmed().isEmpty())
         return kovrel::lang(259);
-    if (e.password.trimmed().isEmpty())
-        return kovrel::lang(52) + u' ' + kovrel::lang(59);
     if (e.password != repeatedPassword)
         return kovrel::lang(57);
     return std::nullopt;
 }
 
-FirstRunDialog::FirstRunDialog(QWidget *parent) : QDialog(parent), m_error(new QLabel(this)) {
+FirstRunDialog::FirstRunDialog(std::function<void(const FirstAdministrator &)> store,
+                               QWidget *parent)
+    : QDialog(parent), m_error(new QLabel(this)), m_store(std::move(store)) {
     setObjectName(QStringLiteral("FirstRunDialog"));
     setWindowTitle(QStringLiteral("Kovrel"));
     auto *form = new QFormLayout(this);
@@ -73,5 +74,24 @@ void FirstRunDialog::accept() {
         m_error->setText(*problem);
         return;
     }
+    try {
+        m_store(entries());
+    } catch (const UserError &e) {
+        m_error->setText(e.message());
+        return;
+    }
     QDialog::accept();
+}
+
+bool askForFirstAdministrator(Database &db) {
+    if (db.countEmployees() > 0)
+        return true;
+    FirstRunDialog dialog([&db](const FirstAdministrator &entries) {
+        Employee admin;
+        admin.setUsername(entries.userName);
+        admin.setFirstName(entries.firstName);
+        admin.setLastName(entries.lastName);
+        db.insertFirstAdministrator(admin, entries.password);
+    });
+    return Dialogs::current().execDialog(dialog) == QDialog::Accepted;
 }

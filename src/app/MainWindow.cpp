@@ -15,6 +15,7 @@
 #include "core/AmountFormat.h"
 #include "core/DebugLog.h"
 #include "core/Errors.h"
+#include "core/ProgramSettings.h"
 #include "core/Stamps.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
@@ -296,7 +297,7 @@ MainWindow *MainWindow::instance() {
 }
 
 void MainWindow::openRegistry() {
-    m_registry = std::make_unique<QSettings>(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
+    m_registry.reset(new QSettings(kovrel::programSettings()));
     if (!m_registry->contains(QStringLiteral("mnozitiSa")))
         m_registry->setValue(QStringLiteral("mnozitiSa"), QString());
 }

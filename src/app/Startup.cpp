@@ -9,6 +9,7 @@
 #include "data/DatabaseCopy.h"
 #include "data/Employee.h"
 #include "data/ExclusiveHold.h"
+#include "data/PasswordHash.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
 
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
 
 namespace {
 
@@ -29,25 +31,27 @@ qsizetype timesGiven(const QCommandLineParser &parser, const QCommandLineOption 
     return times;
 }
 
+// The parser's option of that name in the table (every name asked for is there).
+QCommandLineOption commandLineOption(const QString &name) {
+    const auto &options = kovrel::programOptions();
+    const auto found = std::find_if(options.cbegin(), options.cend(), [&](const auto &option) {
+        return option.names.contains(name);
+    });
+    Q_ASSERT(found != options.cend());
+    return found->valueName.isEmpty()
+               ? QCommandLineOption(found->names, found->description)
+               : QCommandLineOption(found->names, found->description, found->valueName);
+}
+
 const QStringList importModes = {"insert-or-update", "insert", "update"};
 
 // The options of --import and what is wrong with them, or an empty text.
 struct ImportOptionSet {
-    QCommandLineOption import{QStringLiteral("import"),
-                              QStringLiteral("Import FILE (CSV or XLSX) into KIND: components, "
-                                             "groups, manufacturers, companies or customers."),
-                              QStringLiteral("KIND")};
-    QCommandLineOption map{QStringLiteral("map"),
-                           QStringLiteral("Use the column mapping saved in MAPFILE."),
-                           QStringLiteral("MAPFILE")};
-    QCommandLineOption dryRun{QStringLiteral("dry-run"),
-                              QStringLiteral("Check the import and report; change nothing.")};
-    QCommandLineOption mode{QStringLiteral("mode"),
-                            QStringLiteral("insert-or-update (default), insert or update."),
-                            QStringLiteral("M")};
-    QCommandLineOption createMissing{
-        QStringLiteral("create-missing"),
-        QStringLiteral("Create the groups and manufacturers the components name.")};
+    QCommandLineOption import = commandLineOption("import");
+    QCommandLineOption map = commandLineOption("map");
+    QCommandLineOption dryRun = commandLineOption("dry-run");
+    QCommandLineOption mode = commandLineOption("mode");
+    QCommandLineOption createMissing = commandLineOption("create-missing");
 
     QList<QCommandLineOption> all() const { return {import, map, dryRun, mode, createMissing}; }
 
@@ -107,40 +111,78 @@ QString refusalOf(const QCommandLineParser &parser, const QList<QCommandLineOpti
 
 } // namespace
 
+const QList<kovrel::ProgramOption> &kovrel::programOptions() {
+    static const QList<ProgramOption> options = {
+        {{"?", "h", "help", "help-all"}, {}, {}, true},
+        {{"v", "version"}, {}, {}, true},
+        {{"home"},
+         "DIR",
+         "The installation folder (default: the program's folder, or $KOVREL_HOME).",
+         false},
+        {{"init-db"},
+         {},
+         "Create the database and its first administrator without a window; the password is "
+         "the first line of standard input.",
+         true},
+        {{"admin"}, "NAME", "User name of the first administrator.", false},
+        {{"copy-db-to"},
+         "CONNECT-FILE",
+         "Copy the shop's database into the empty server database that CONNECT-FILE (a "
+         "connectString.vq) names, then switch the shop to it.",
+         true},
+        {{"backup"},
+         {},
+         "Back the shop's data up into a verified archive in the zip folder without a window, "
+         "and print its path.",
+         true},
+        {{"restore"},
+         "ARCHIVE",
+         "Restore the shop's data from ARCHIVE, with every check of the backup page; the "
+         "current data are backed up first.",
+         true},
+        {{"import"},
+         "KIND",
+         "Import FILE (CSV or XLSX) into KIND: components, groups, manufacturers, companies or "
+         "customers.",
+         true},
+        {{"map"}, "MAPFILE", "Use the column mapping saved in MAPFILE.", false},
+        {{"dry-run"}, {}, "Check the import and report; change nothing.", false},
+        {{"mode"}, "M", "insert-or-update (default), insert or update.", false},
+        {{"create-missing"}, {}, "Create the groups and manufacturers the components name.", false},
+    };
+    return options;
+}
+
+bool kovrel::wantsWindowlessRun(const QStringList &arguments) {
+    for (const QString &argument : arguments.mid(1))
+        for (const ProgramOption &option : programOptions()) {
+            if (!option.windowless)
+                continue;
+            for (const QString &name : option.names) {
+                const QString given = QStringLiteral("-").repeated(name.size() == 1 ? 1 : 2) + name;
+                if (argument == given || (name.size() > 1 && argument.startsWith(given + u'=')))
+                    return true;
+            }
+        }
+    return false;
+}
+
 kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Kovrel: stock, sales and invoicing for a computer shop."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption home(QStringLiteral("home"),
-                                  QStringLiteral("The installation folder (default: the "
-                                                 "program's folder, or $KOVREL_HOME)."),
-                                  QStringLiteral("DIR"));
-    const QCommandLineOption initDb(
-        QStringLiteral("init-db"),
-        QStringLiteral("Create the database and its first administrator without a window; the "
-                       "password is the first line of standard input."));
-    const QCommandLineOption admin(QStringLiteral("admin"),
-                                   QStringLiteral("User name of the first administrator."),
-                                   QStringLiteral("NAME"));
-    const QCommandLineOption copyDbTo(
-        QStringLiteral("copy-db-to"),
-        QStringLiteral("Copy the shop's database into the empty server database that "
-                       "CONNECT-FILE (a connectString.vq) names, then switch the shop to it."),
-        QStringLiteral("CONNECT-FILE"));
-    const QCommandLineOption backup(
-        QStringLiteral("backup"),
-        QStringLiteral("Back the shop's data up into a verified archive in the zip folder "
-                       "without a window, and print its path."));
-    const QCommandLineOption restore(
-        QStringLiteral("restore"),
-        QStringLiteral("Restore the shop's data from ARCHIVE, with every check of the backup "
-                       "page; the current data are backed up first."),
-        QStringLiteral("ARCHIVE"));
-    parser.addOptions({home, initDb, admin, copyDbTo, backup, restore});
+    const QCommandLineOption home = commandLineOption("home");
+    const QCommandLineOption initDb = commandLineOption("init-db");
+    const QCommandLineOption admin = commandLineOption("admin");
+    const QCommandLineOption copyDbTo = commandLineOption("copy-db-to");
+    const QCommandLineOption backup = commandLineOption("backup");
+    const QCommandLineOption restore = commandLineOption("restore");
+    for (const ProgramOption &option : programOptions())
+        if (!option.description.isEmpty()) // the parser's own help and version are in already
+            parser.addOption(commandLineOption(option.names.constFirst()));
     const ImportOptionSet importing;
-    parser.addOptions(importing.all());
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file of --import."),
                                  QStringLiteral("[FILE]"));
 
@@ -243,9 +285,11 @@ int kovrel::initDatabase(const QString &installationFolder, const QString &admin
         errors << "kovrel: the user name is longer than " << maxUserNameLength << " characters.\n";
         return 2;
     }
-    // The password is checked before anything is created.
+    // The password is checked before anything is created, by the rule every password keeps.
     const QString password = input.readLine();
-    if (password.trimmed().isEmpty()) {
+    try {
+        kovrel::requireUsablePassword(password);
+    } catch (const UserError &) {
         errors << "kovrel: the password (first line of standard input) is empty.\n";
         return 1;
     }

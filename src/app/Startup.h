@@ -36,6 +36,20 @@ struct CommandLine {
     QString helpText;
 };
 
+// One option of the command line, as parsing and the help text read it.
+struct ProgramOption {
+    QStringList names;
+    QString valueName;   // empty when the option takes no value
+    QString description; // empty for the parser's own help and version options
+    bool windowless;     // the program then runs without a window
+};
+// Every option of the program's command line.
+const QList<ProgramOption> &programOptions();
+
+// True when the arguments (the first is the program itself) name an option that runs without
+// a window, so no window system is needed.
+bool wantsWindowlessRun(const QStringList &arguments);
+
 // Parses the program's arguments (the first is the program itself). Refuses unknown and
 // repeated options, stray arguments, an empty --home, --admin without --init-db and
 // --copy-db-to together with --init-db or without a file, --import without KIND and FILE or

@@ -9,7 +9,6 @@
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "data/Database.h"
-#include "data/Employee.h"
 #include "data/Session.h"
 #include "ui/Dialogs.h"
 
@@ -21,16 +20,12 @@ namespace {
 
 using kovrel::CommandLine;
 
-bool wantsWindowlessRun(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--init-db" || arg == "--copy-db-to" || arg.startsWith("--copy-db-to=") ||
-            arg == "--import" || arg.startsWith("--import=") || arg == "--backup" ||
-            arg == "--restore" || arg.startsWith("--restore=") || arg == "--help" ||
-            arg == "--help-all" || arg == "-h" || arg == "-?" || arg == "--version" || arg == "-v")
-            return true;
-    }
-    return false;
+// The arguments as given, before any application object reads them.
+QStringList argumentsOf(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
 int runProgram(const QString &home) {
@@ -43,17 +38,8 @@ int runProgram(const QString &home) {
     try {
         db = std::make_unique<Database>(kovrel::shopDatabaseConnection(
             initSettings(), form.session().folders(), kovrel::DatabaseUse::Start));
-        if (db->countEmployees() == 0) {
-            FirstRunDialog firstRun;
-            if (firstRun.exec() != QDialog::Accepted)
-                return 0;
-            const FirstAdministrator entries = firstRun.entries();
-            Employee admin;
-            admin.setUsername(entries.userName);
-            admin.setFirstName(entries.firstName);
-            admin.setLastName(entries.lastName);
-            db->insertFirstAdministrator(admin, entries.password);
-        }
+        if (!askForFirstAdministrator(*db))
+            return 0;
     } catch (const UserError &e) {
         Dialogs::current().showPlainMessage(e.message());
         return 1;
@@ -115,7 +101,7 @@ void reportFatalError(const QString &message) {
 int main(int argc, char **argv) {
     kovrel::readLocalTimeZoneOnce();
     std::unique_ptr<QCoreApplication> app;
-    if (wantsWindowlessRun(argc, argv))
+    if (kovrel::wantsWindowlessRun(argumentsOf(argc, argv)))
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
         app = std::make_unique<Application>(argc, argv);

@@ -172,10 +172,7 @@ void CompanyArea::buildGrid() {
     m_model->setPageSize(pageSize);
     m_grid->setModel(m_model);
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
+    kovrel::setUpList(m_grid);
     for (int c = 0; c < static_cast<int>(std::size(gridColumns)); ++c)
         m_grid->setColumnWidth(c, gridColumns[c].width);
     addFittedGrid(m_grid);
@@ -309,8 +306,6 @@ void CompanyArea::reselectAfterChange(int keptRow) {
 }
 
 void CompanyArea::saveCompany() {
-    if (!kovrel::requireText(m_name, kovrel::lang(102)))
-        return;
     Company company = companyFromForm();
     const int keptRow = m_grid->currentIndex().row();
     runScreenWrite(

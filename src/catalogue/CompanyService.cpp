@@ -98,11 +98,19 @@ QString nameTakenMessage(const QString &name) {
     return kovrel::lang(125) + name;
 }
 
+// A company without a name is refused before anything is written.
+void requireName(const Company &company) {
+    constexpr int nameCaptionLine = 102, mustNotBeEmptyLine = 59;
+    if (company.name().trimmed().isEmpty())
+        throw UserError(kovrel::lang(nameCaptionLine) + u' ' + kovrel::lang(mustNotBeEmptyLine));
+}
+
 } // namespace
 
 CompanyService::CompanyService(Database &db) : m_db(db) {}
 
 int CompanyService::insertCompany(const Company &company) {
+    requireName(company);
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn))
             throw UserError(nameTakenMessage(company.name()));
@@ -116,6 +124,7 @@ int CompanyService::insertCompany(const Company &company) {
 }
 
 int CompanyService::updateCompany(const Company &company) {
+    requireName(company);
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(companyTable, nameColumn, company.name(), idColumn, company.id()))
             throw UserError(nameTakenMessage(company.name()));

@@ -135,6 +135,15 @@ QString sortOrder(const SqlDialect &dialect, int sortIndex) {
     return textsql::orderBy(dialect, {table, column, table + u'.'});
 }
 
+// A component needs a name and a group; refused before anything is written.
+void requireNameAndGroup(const Component &comp) {
+    constexpr int nameCaptionLine = 103, mustNotBeEmptyLine = 59, chooseGroupLine = 66;
+    if (comp.name().trimmed().isEmpty())
+        throw UserError(kovrel::lang(nameCaptionLine) + u' ' + kovrel::lang(mustNotBeEmptyLine));
+    if (comp.groupId() <= 0)
+        throw UserError(kovrel::lang(chooseGroupLine));
+}
+
 } // namespace
 
 ComponentService::ComponentService(Database &db) : m_db(db) {}
@@ -167,6 +176,7 @@ void ComponentService::requireReferencesExist(const Component &comp) {
 }
 
 int ComponentService::insertComponent(const Component &comp) {
+    requireNameAndGroup(comp);
     return m_db.inTransaction([&] {
         requireReferencesExist(comp);
         checkUnique(comp, -1);
@@ -180,6 +190,7 @@ int ComponentService::insertComponent(const Component &comp) {
 }
 
 int ComponentService::updateComponent(const Component &comp) {
+    requireNameAndGroup(comp);
     return m_db.inTransaction([&] {
         requireReferencesExist(comp);
         checkUnique(comp, comp.id());

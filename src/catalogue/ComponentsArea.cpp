@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int noneId = -1234;
 const QString rowStampTable = QStringLiteral("COMPONENT");
 // Rows read at a time: a screenful and more, so scrolling rarely waits.
 constexpr int pageSize = 200;
@@ -260,10 +259,7 @@ void ComponentsArea::buildGrid() {
     m_model->setColumns(listColumns());
     m_grid->setModel(m_model);
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setVisible(false);
+    kovrel::setUpList(m_grid);
     for (int c = 0; c < int(std::size(gridColumns)); ++c)
         m_grid->setColumnWidth(c, gridColumns[c].width);
     addFittedGrid(m_grid);
@@ -446,16 +442,11 @@ void ComponentsArea::rereadKeepingPosition() {
     selectRow(row);
 }
 
+// What only the form knows: the numbers typed read as numbers. The name and the group are the
+// service's rules, shown as it refuses the save.
 bool ComponentsArea::formIsValid() {
-    if (!kovrel::requireText(m_name, kovrel::lang(103)) || !kovrel::requireInteger(m_count) ||
-        !kovrel::requireNumber(m_buyPrice) || !kovrel::requireNumber(m_sellPrice))
-        return false;
-    if (m_group->currentIndex() <= 0 || kovrel::selectedComboId(m_group) == noneId) {
-        kovrel::showError(kovrel::lang(66));
-        m_group->setFocus();
-        return false;
-    }
-    return true;
+    return kovrel::requireInteger(m_count) && kovrel::requireNumber(m_buyPrice) &&
+           kovrel::requireNumber(m_sellPrice);
 }
 
 Component ComponentsArea::compFromForm() const {

@@ -5,6 +5,7 @@
 #include "data/Session.h"
 #include "export/ListExport.h"
 #include "lang/LanguageTable.h"
+#include "ui/Dialogs.h"
 #include "ui/HelpRequest.h"
 #include "ui/LanguageLabel.h"
 #include "ui/WidgetHelpers.h"
@@ -223,10 +224,7 @@ void CustomerDialog::buildGrid() {
     m_model->setColumns(listColumns());
     m_grid->setModel(m_model);
     connect(m_model, &PagedListModel::readFailed, this, &CustomerDialog::showPopupError);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
+    kovrel::setUpList(m_grid);
     for (int column = 0; column < int(std::size(gridColumns)); ++column)
         m_grid->setColumnWidth(column, gridColumns[column].width);
     m_grid->horizontalHeader()->setStretchLastSection(true); // no empty strip at the right
@@ -272,7 +270,7 @@ void CustomerDialog::applyLanguage() {
 int CustomerDialog::openForChoice() {
     prepareForOpening();
     m_naziv->setFocus();
-    return exec();
+    return Dialogs::current().execDialog(*this);
 }
 
 // Every opening, however the dialog is shown, starts on a new customer with the focus in its

@@ -130,9 +130,24 @@ void EmployeeService::requireFreeUsername(const Employee &employee, int exceptId
         throw UserError(kovrel::lang(123) + employee.username() + u'!');
 }
 
+// The rules every saved employee keeps, whichever screen or command saved it. A stored employee
+// saved without a password keeps the one stored.
+void EmployeeService::requireValidEntries(const Employee &employee, bool isNew) {
+    if (employee.username().trimmed().isEmpty())
+        throw UserError(kovrel::lang(51) + u' ' + kovrel::lang(59));
+    if (isNew || !employee.password().isEmpty())
+        kovrel::requireUsablePassword(employee.password());
+    if (employee.firstName().trimmed().isEmpty() || employee.lastName().trimmed().isEmpty())
+        throw UserError(kovrel::lang(259));
+    // An owner may draw no salary: 0 is accepted, a negative amount is not.
+    if (employee.salary() < 0)
+        throw UserError(kovrel::lang(370));
+    if (employee.percentageFlag() != 0 && employee.salary() > 100)
+        throw UserError(kovrel::lang(244));
+}
+
 int EmployeeService::insertEmployee(const Employee &employee) {
-    if (employee.password().isEmpty())
-        throw UserError(kovrel::lang(52) + u' ' + kovrel::lang(59));
+    requireValidEntries(employee, true);
     QVariantMap values = personColumns(employee);
     values.insert(QStringLiteral("password"), kovrel::hashPassword(employee.password()));
     values.insert(QStringLiteral("aktivan"), employee.active() ? 1 : 0);
@@ -157,6 +172,7 @@ void EmployeeService::requireAnotherAdministrator(int employeeId) {
 }
 
 int EmployeeService::updateEmployee(const Employee &employee) {
+    requireValidEntries(employee, false);
     // Hashing takes a moment: done before the write lock is taken.
     QVariantMap values = personColumns(employee);
     if (!employee.password().isEmpty())

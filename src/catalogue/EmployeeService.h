@@ -26,7 +26,9 @@ struct EmployeeListRow {
 };
 
 // Reads and writes table employee. Passwords are kept only as hashes: a stored employee
-// never gives its password back, and an empty password on update keeps the stored one.
+// never gives its password back, and an empty password on update keeps the stored one. A save
+// is refused (UserError) without a user name, first and last name, with a password of spaces
+// only, or with a negative salary (above 100 when it is a percentage).
 class EmployeeService {
 public:
     explicit EmployeeService(Database &db) : m_db(db) {}
@@ -53,6 +55,7 @@ public:
     static QString searchableColumn(const QString &column);
 
 private:
+    static void requireValidEntries(const Employee &employee, bool isNew);
     void requireFreeUsername(const Employee &employee, int exceptId);
     void requireAnotherAdministrator(int employeeId);
     void requireNotReferenced(int employeeId);

@@ -237,10 +237,7 @@ void EmployeesArea::buildGrid() {
     m_model->setPageSize(pageSize);
     m_grid->setModel(m_model);
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
+    kovrel::setUpList(m_grid);
     m_grid->setColumnHidden(noteColumn, true);
     m_grid->setColumnWidth(activeMarkColumn, 60);
     // The hidden note keeps its share of the fitted width: the last column takes what is left.
@@ -360,28 +357,16 @@ void EmployeesArea::showEmployee(const Employee &employee) {
     Session::instance().rememberRowStamp(stampTable, employee.stamp());
 }
 
+// What only the form knows: the password typed twice alike and a salary that reads as a number.
+// Every other rule is the service's, shown as it refuses the save.
 bool EmployeesArea::checkEntries() {
-    if (!kovrel::requireText(m_userName, kovrel::lang(51)))
-        return false;
-    if (m_employeeOnScreen == -1 && !kovrel::requireText(m_password, kovrel::lang(52)))
-        return false;
-    if (m_lastName->text().trimmed().isEmpty() || m_firstName->text().trimmed().isEmpty()) {
-        kovrel::showError(kovrel::lang(259));
-        return false;
-    }
     if (m_password->text() != m_rePassword->text()) {
         kovrel::showError(kovrel::lang(57));
         m_password->setFocus();
         return false;
     }
-    const double salary = kovrel::toNumber(m_salary->text());
-    // An owner may draw no salary: 0 is accepted, a negative amount is not.
-    if (!kovrel::isNumber(m_salary->text()) || salary < 0) {
+    if (!kovrel::isNumber(m_salary->text())) {
         kovrel::showError(kovrel::lang(370));
-        return false;
-    }
-    if (m_percentage->isChecked() && salary > 100) {
-        kovrel::showError(kovrel::lang(244));
         return false;
     }
     return true;

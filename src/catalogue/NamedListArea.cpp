@@ -132,10 +132,7 @@ void NamedListArea::buildGrid() {
     m_model->setPageSize(pageSize);
     m_grid->setModel(m_model);
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
+    kovrel::setUpList(m_grid);
     m_grid->setColumnWidth(0, nameColumnWidth);
     // The one column of names takes the whole width of a larger window.
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -203,8 +200,6 @@ void NamedListArea::reselectAfterChange(int keptRow) {
 }
 
 void NamedListArea::saveName() {
-    if (!kovrel::requireText(m_nameEdit, kovrel::lang(m_screen.fieldLabelLine)))
-        return;
     const QString name = m_nameEdit->text();
     const QString table = m_screen.kind().stampTable;
     const int keptRow = m_grid->currentIndex().row();

@@ -19,7 +19,8 @@ const NamedListKind &NamedListKind::groups() {
                                     128,
                                     128,
                                     127,
-                                    false};
+                                    false,
+                                    31};
     return kind;
 }
 
@@ -32,7 +33,8 @@ const NamedListKind &NamedListKind::manufacturers() {
                                     267,
                                     268,
                                     268,
-                                    true};
+                                    true,
+                                    269};
     return kind;
 }
 
@@ -44,7 +46,16 @@ QString NamedListService::takenMessage(int line, const QString &name) const {
     return kovrel::lang(line) + shown;
 }
 
+// A blank name is refused before anything is written.
+void NamedListService::requireName(const QString &name) const {
+    constexpr int mustNotBeEmptyLine = 59;
+    if (name.trimmed().isEmpty())
+        throw UserError(kovrel::lang(m_kind.nameLabelLine) + u' ' +
+                        kovrel::lang(mustNotBeEmptyLine));
+}
+
 int NamedListService::insertName(const QString &name) {
+    requireName(name);
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn))
             throw UserError(takenMessage(m_kind.takenOnInsertLine, name));
@@ -57,6 +68,7 @@ int NamedListService::insertName(const QString &name) {
 }
 
 int NamedListService::updateName(int id, const QString &name, int rememberedStamp) {
+    requireName(name);
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn, id))
             throw UserError(takenMessage(m_kind.takenOnUpdateLine, name));

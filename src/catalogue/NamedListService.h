@@ -19,6 +19,7 @@ struct NamedListKind {
     int takenOnUpdateLine = 0;
     int stillUsedLine = 0;
     bool nameInParentheses = false; // the taken message shows "(" + name + ")"
+    int nameLabelLine = 0;          // the name's caption, in the refusal of a blank name
 
     static const NamedListKind &groups();
     static const NamedListKind &manufacturers();
@@ -52,6 +53,7 @@ public:
 
 private:
     QString takenMessage(int line, const QString &name) const;
+    void requireName(const QString &name) const;
 
     Database &m_db;
     const NamedListKind &m_kind;

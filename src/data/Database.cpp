@@ -296,6 +296,10 @@ void Database::waitBeforeRetry(int attempt) {
 
 // A statement without parameters runs as it is: the server prepares only queries, not
 // BEGIN, SET or CREATE.
+bool kovrel::runQuery(QSqlQuery &query) {
+    return query.exec();
+}
+
 QSqlQuery Database::run(const QString &sql, const QVariantMap &params) {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -308,7 +312,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantMap &params) {
         throw inPlainWords(sqlError(query));
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(u':' + it.key(), storedForm(it.value()));
-    if (!query.exec())
+    if (!kovrel::runQuery(query))
         throw inPlainWords(sqlError(query));
     return query;
 }
@@ -328,7 +332,7 @@ QSqlQuery &Database::runPrepared(const QString &sql, const QVariantMap &params) 
     QSqlQuery &query = preparedStatement(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query.bindValue(u':' + it.key(), storedForm(it.value()));
-    if (!query.exec())
+    if (!kovrel::runQuery(query))
         throw inPlainWords(sqlError(query));
     return query;
 }
@@ -583,6 +587,9 @@ Employee employeeFromRecord(const QSqlRecord &row) {
 }
 
 int Database::insertFirstAdministrator(const Employee &employee, const QString &password) {
+    if (employee.username().trimmed().isEmpty())
+        throw UserError(kovrel::lang(51) + u' ' + kovrel::lang(59));
+    kovrel::requireUsablePassword(password);
     const QString hash = kovrel::hashPassword(password); // before the write lock is taken
     Transaction transaction(*this);
     if (countEmployees() > 0)

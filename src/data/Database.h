@@ -25,6 +25,12 @@ struct LookupEntry {
 };
 using LookupList = QList<LookupEntry>;
 
+namespace kovrel {
+// Runs the prepared statement with the values bound to it; false when it failed (the reason is
+// in query.lastError()). Every prepared statement of the program runs through here.
+bool runQuery(QSqlQuery &query);
+} // namespace kovrel
+
 // The data module: owns the one connection and the generic services every screen and
 // entity service uses. Entity services of the subsystems take the connection from here.
 class Database {
@@ -147,7 +153,8 @@ public:
     // Looks the active employee up by user name (letter case ignored) and verifies the
     // password against its stored hash. Fills and returns the employee on success.
     std::optional<Employee> checkLogin(const QString &username, const QString &password);
-    // Creates an employee with a hashed password; returns the new id.
+    // Creates the first employee, an administrator with a hashed password; returns the new id.
+    // Refuses (UserError) a blank user name or password and a database with employees.
     int insertFirstAdministrator(const Employee &employee, const QString &password);
 
 private:

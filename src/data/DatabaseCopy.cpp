@@ -90,7 +90,7 @@ private:
     void write(QSqlQuery &insert) {
         for (qsizetype i = 0; i < m_values.size(); ++i)
             insert.bindValue(static_cast<int>(i), m_values.at(i));
-        if (!insert.exec())
+        if (!kovrel::runQuery(insert))
             throw SqlError(insert.lastError().text(), 0, insert.lastError().nativeErrorCode());
         m_values.clear();
     }

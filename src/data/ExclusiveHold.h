@@ -18,7 +18,7 @@ public:
     QVariant value(const QString &sql);
     bool exec(const QString &sql);
     QSqlDatabase &connection() { return m_db; }
-    // From now on a statement of this connection fails (as value() and exec() fail) as soon
+    // From now on a statement of this connection fails (value() and exec(sql) report it) as soon
     // as `stop` returns true; it is asked every few thousand steps of the engine, so a long
     // check run in another thread can be abandoned.
     void stopWhen(std::function<bool()> stop);

@@ -33,3 +33,9 @@ bool kovrel::verifyPassword(const QString &storedHash, const QString &password) 
     return crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
                                     static_cast<unsigned long long>(utf8.size())) == 0;
 }
+
+void kovrel::requireUsablePassword(const QString &password) {
+    constexpr int blankPasswordLine = 606;
+    if (password.trimmed().isEmpty())
+        throw UserError(kovrel::lang(blankPasswordLine));
+}

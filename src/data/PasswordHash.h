@@ -6,4 +6,7 @@
 namespace kovrel {
 QString hashPassword(const QString &password);
 bool verifyPassword(const QString &storedHash, const QString &password);
+// Every way an employee gets a password refuses one that is empty or only spaces: throws
+// UserError with the reason.
+void requireUsablePassword(const QString &password);
 } // namespace kovrel

@@ -59,7 +59,7 @@ QStringList keyedColumns(const Table &table) {
 }
 
 void exec(QSqlQuery &query) {
-    if (!query.exec())
+    if (!kovrel::runQuery(query))
         throw SqlError(query.lastError().text(), query.lastError().nativeErrorCode().toInt(),
                        query.lastError().nativeErrorCode());
 }

@@ -216,7 +216,7 @@ QWidget *DebtsArea::buildSearchPanel() {
 void DebtsArea::buildGrid() {
     m_grid = named(new QTableView(this), "gridDug");
     m_model = new DebtListModel([](const DebtEntry &entry) { return entry.id; }, cellData, m_grid);
-    finance::setUpGrid(m_grid, m_model, {90, 300, 100, 100, 110});
+    kovrel::setUpList(m_grid, m_model, {90, 300, 100, 100, 110});
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
     kovrel::chooseRowsBy(
         m_grid, [this](int row) { selectEntry(row); }, kovrel::RowKeys::MoveChooses);

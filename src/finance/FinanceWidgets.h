@@ -9,14 +9,12 @@
 
 #include "lang/LanguageTable.h"
 #include "ui/PagedListModel.h"
+#include "ui/WidgetHelpers.h"
 
 // Small helpers the overview, salary and debt screens share.
 namespace finance {
 
-template <typename T> T *named(T *widget, const char *name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using kovrel::named;
 
 // A day picker with a calendar, as the list filters use.
 inline QDateEdit *dayPicker(QWidget *parent, const char *name, const QDate &day) {
@@ -24,18 +22,6 @@ inline QDateEdit *dayPicker(QWidget *parent, const char *name, const QDate &day)
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     return picker;
-}
-
-// A read-only grid of whole rows with the given column widths.
-inline void setUpGrid(QTableView *grid, PagedListModel *model, const QList<int> &widths) {
-    grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    for (int column = 0; column < widths.size(); ++column)
-        grid->setColumnWidth(column, widths.at(column));
 }
 
 // Column titles from language lines; the listed columns right-aligned (amounts).

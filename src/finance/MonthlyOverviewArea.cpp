@@ -136,7 +136,7 @@ QWidget *MonthlyOverviewArea::buildFilterPanel() {
 void MonthlyOverviewArea::buildGrid() {
     m_grid = named(new QTableView(this), "gridMesecniPregled");
     m_model = new MonthlyModel([](const MonthlyRow &row) { return row.month; }, cellData, m_grid);
-    finance::setUpGrid(m_grid, m_model, columnWidths);
+    kovrel::setUpList(m_grid, m_model, columnWidths);
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
 }
 

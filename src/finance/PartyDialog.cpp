@@ -163,7 +163,7 @@ QWidget *PartyDialog::buildSearchBar() {
 void PartyDialog::buildGrid() {
     m_grid = named(new QTableView(body()), "grid");
     m_model = new PartyListModel([](const PartyRecord &p) { return p.id; }, cellData, m_grid);
-    finance::setUpGrid(m_grid, m_model, {330, 150, 120});
+    kovrel::setUpList(m_grid, m_model, {330, 150, 120});
     connect(m_model, &PagedListModel::readFailed, this, &PartyDialog::showPopupError);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { selectRow(current.row()); });
@@ -183,7 +183,7 @@ void PartyDialog::applyLanguage() {
 int PartyDialog::openForEditing() {
     prepareForOpening();
     m_naziv->setFocus();
-    return exec();
+    return Dialogs::current().execDialog(*this);
 }
 
 void PartyDialog::prepareForOpening() {

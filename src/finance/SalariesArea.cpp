@@ -107,7 +107,7 @@ QWidget *SalariesArea::buildUpperPanel() {
     m_salaryGrid = named(new QTableView(panel), "gridPlataList");
     m_salaryModel = new SalaryModel([](const SalaryRow &row) { return row.employeeId; }, salaryCell,
                                     m_salaryGrid);
-    finance::setUpGrid(m_salaryGrid, m_salaryModel, {300, 150});
+    kovrel::setUpList(m_salaryGrid, m_salaryModel, {300, 150});
     connect(m_salaryModel, &PagedListModel::readFailed, this, &kovrel::showError);
 
     layout->addWidget(m_upperCaption, 0, 0, 1, 4);
@@ -147,7 +147,7 @@ QWidget *SalariesArea::buildLowerPanel() {
     m_paymentGrid = named(new QTableView(m_lowerPanel), "gridZadnjaPlata");
     m_paymentModel = new PaymentModel([](const PaymentRow &row) { return row.employeeId; },
                                       paymentCell, m_paymentGrid);
-    finance::setUpGrid(m_paymentGrid, m_paymentModel, {220, 100, 100, 120});
+    kovrel::setUpList(m_paymentGrid, m_paymentModel, {220, 100, 100, 120});
     connect(m_paymentModel, &PagedListModel::readFailed, this, &kovrel::showError);
 
     layout->addWidget(title, 0, 0, 1, 3);

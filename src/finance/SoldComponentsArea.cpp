@@ -142,7 +142,7 @@ void SoldComponentsArea::buildGrid() {
     m_grid = named(new QTableView(this), "gridPregledProdatihKomponenti");
     m_model = new SoldComponentsModel([](const SoldComponentRow &row) { return row.componentId; },
                                       cellData, m_grid);
-    finance::setUpGrid(m_grid, m_model, columnWidths);
+    kovrel::setUpList(m_grid, m_model, columnWidths);
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
     addFittedGrid(m_grid);
 }

@@ -8,12 +8,12 @@
 #include "print/ListReports.h"
 #include "print/PrintSetupDialog.h"
 #include "print/ReportOutput.h"
+#include "ui/Dialogs.h"
 #include "ui/Messages.h"
 
 DocumentPrinting::DocumentPrinting(Database &db, const InitSettings &settings,
                                    QSettings &storedSettings, QString installationFolder)
-    : runSetupDialog([](PrintSetupDialog &dialog) { return dialog.exec(); }), m_db(db),
-      m_settings(settings), m_storedSettings(storedSettings),
+    : m_db(db), m_settings(settings), m_storedSettings(storedSettings),
       m_installationFolder(std::move(installationFolder)) {}
 
 void DocumentPrinting::printReceipt(int receiptId) {
@@ -34,7 +34,7 @@ bool DocumentPrinting::printInvoice(int saleId) {
     }
     PrintSetupDialog dialog(m_storedSettings);
     dialog.prepare(comment, m_settings.showMultiplier, m_settings.secondCurrency);
-    if (runSetupDialog(dialog) != QDialog::Accepted)
+    if (Dialogs::current().execDialog(dialog) != QDialog::Accepted)
         return false;
     const InvoiceOptions options = dialog.options();
     // The multiplier multiplies every amount; with a second currency it is the exchange rate

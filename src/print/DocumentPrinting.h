@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class Database;
-class PrintSetupDialog;
 class QSettings;
 struct InitSettings;
 
@@ -19,9 +17,6 @@ public:
     // Asks for the print options first; the comment typed there is stored with the sale.
     // Returns false when the user closed the options without printing.
     bool printInvoice(int saleId);
-
-    // Shows the print options modally; tests answer it by script.
-    std::function<int(PrintSetupDialog &)> runSetupDialog;
 
 private:
     Database &m_db;

@@ -89,28 +89,22 @@ void saveAsPdf(const PreparedReport &report) {
     }
 }
 
-class PreviewWindow : public ReportViewer {
-public:
-    void preview(const PreparedReport &report) override {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setFullPage(true);
-        printer.setPageLayout(reportPageLayout(report.definition));
-        printer.setDocName(report.definition.title);
-        QPrintPreviewDialog dialog(&printer);
-        dialog.setWindowTitle(report.definition.title);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&](QPrinter *target) { paintReport(*target, report.pages); });
-        if (auto *toolBar = dialog.findChild<QToolBar *>()) {
-            QAction *pdf = toolBar->addAction(kovrel::lang(382, "Save as PDF"));
-            pdf->setObjectName(QStringLiteral("actionSavePdf"));
-            QObject::connect(pdf, &QAction::triggered, &dialog, [&] { saveAsPdf(report); });
-        }
-        dialog.resize(900, 1000);
-        dialog.exec();
+// The printer is a base before the window, so it is made before and outlives the window that
+// paints on it.
+struct PreviewPrinter {
+    explicit PreviewPrinter(const ReportDefinition &definition) {
+        pagePrinter.setFullPage(true);
+        pagePrinter.setPageLayout(reportPageLayout(definition));
+        pagePrinter.setDocName(definition.title);
     }
+    QPrinter pagePrinter{QPrinter::HighResolution};
 };
 
-ReportViewer *g_viewer = nullptr;
+class PreviewWindow : private PreviewPrinter, public QPrintPreviewDialog {
+public:
+    explicit PreviewWindow(const ReportDefinition &definition)
+        : PreviewPrinter(definition), QPrintPreviewDialog(&pagePrinter) {}
+};
 
 } // namespace
 
@@ -179,14 +173,22 @@ void previewReport(const std::function<PreparedReport()> &prepare) {
         Dialogs::current().showError(e.message());
         return;
     }
-    ReportViewer::current().preview(*report);
+    Dialogs::current().showPreview(ReportPreview(std::move(*report)));
 }
 
-ReportViewer &ReportViewer::current() {
-    static PreviewWindow window;
-    return g_viewer ? *g_viewer : window;
-}
+ReportPreview::ReportPreview(PreparedReport report) : m_report(std::move(report)) {}
 
-ReportViewer *ReportViewer::install(ReportViewer *viewer) {
-    return std::exchange(g_viewer, viewer);
+// The preview of the printer's page, with a button that saves the report as PDF.
+std::unique_ptr<QDialog> ReportPreview::makeWindow() const {
+    auto window = std::make_unique<PreviewWindow>(m_report.definition);
+    window->setWindowTitle(m_report.definition.title);
+    QObject::connect(window.get(), &QPrintPreviewDialog::paintRequested, window.get(),
+                     [this](QPrinter *target) { paintReport(*target, m_report.pages); });
+    if (auto *toolBar = window->findChild<QToolBar *>()) {
+        QAction *pdf = toolBar->addAction(kovrel::lang(382, "Save as PDF"));
+        pdf->setObjectName(QStringLiteral("actionSavePdf"));
+        QObject::connect(pdf, &QAction::triggered, window.get(), [this] { saveAsPdf(m_report); });
+    }
+    window->resize(900, 1000);
+    return window;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/Report.h"
+#include "ui/Dialogs.h"
 
 #include <QString>
 #include <functional>
@@ -29,19 +30,17 @@ struct PreparedReport {
     static PreparedReport of(ReportDefinition definition, const ReportData &data);
 };
 
-// Prepares a report and shows it in the viewer; a failure while reading its rows or laying
+// Prepares a report and shows it in the print preview; a failure while reading its rows or laying
 // it out is shown in the error box and nothing is shown.
 void previewReport(const std::function<PreparedReport()> &prepare);
 
-// Where reports go to be seen: the preview window of the program, or a recorder in tests.
-class ReportViewer {
+// A prepared report in the print preview; tests read the report from it.
+class ReportPreview : public PreviewDocument {
 public:
-    virtual ~ReportViewer() = default;
-    // Shows the report modally; the user prints it or saves it as PDF from there.
-    virtual void preview(const PreparedReport &report) = 0;
+    explicit ReportPreview(PreparedReport report);
+    const PreparedReport &report() const { return m_report; }
+    std::unique_ptr<QDialog> makeWindow() const override;
 
-    static ReportViewer &current();
-    // Installs viewer (not owned); nullptr restores the preview window. Returns the viewer
-    // installed before.
-    static ReportViewer *install(ReportViewer *viewer);
+private:
+    PreparedReport m_report;
 };

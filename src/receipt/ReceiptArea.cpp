@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "core/Numbers.h"
+#include "core/ProgramSettings.h"
 #include "core/Stamps.h"
 #include "data/Component.h"
 #include "data/LookupCache.h"
@@ -197,10 +198,7 @@ QWidget *ReceiptArea::buildButtons() {
 void ReceiptArea::buildGrid() {
     m_grid = named<QTableWidget>(this, "gridIn");
     m_grid->setColumnCount(static_cast<int>(std::size(gridColumns)));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setVisible(false);
+    kovrel::setUpList(m_grid);
     for (int c = 0; c < static_cast<int>(std::size(gridColumns)); ++c)
         m_grid->setColumnWidth(c, gridColumns[c].first);
     addFittedGrid(m_grid); // the columns take the window's width, also maximised
@@ -610,7 +608,7 @@ void ReceiptArea::saveReceipt() {
 void ReceiptArea::printReceipt(int receiptId) {
     if (receiptId < 0)
         return;
-    QSettings storedSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
+    QSettings storedSettings = kovrel::programSettings();
     DocumentPrinting(Session::instance().db(), initSettings(), storedSettings,
                      Session::instance().folders().program)
         .printReceipt(receiptId);

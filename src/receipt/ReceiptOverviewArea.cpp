@@ -219,10 +219,7 @@ void ReceiptOverviewArea::buildGrid() {
         connect(model, &PagedListModel::readFailed, this, &kovrel::showError);
     }
     m_grid->setModel(m_receipts);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->setVisible(false);
+    kovrel::setUpList(m_grid);
     m_grid->setWordWrap(false);
     showColumnsOfMode(false);
     addFittedGrid(m_grid);

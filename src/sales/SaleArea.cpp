@@ -10,13 +10,13 @@
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "core/Numbers.h"
+#include "core/ProgramSettings.h"
 #include "data/Component.h"
 #include "data/ComponentChoice.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
 #include "print/DocumentPrinting.h"
-#include "print/PrintSetupDialog.h"
 #include "sales/ConfigurationService.h"
 #include "sales/InstalmentsDialog.h"
 #include "sales/InvoiceNumberDialog.h"
@@ -70,7 +70,6 @@ ChoiceListSource componentEntries(int groupId, bool makerBeforeName) {
     return source;
 }
 
-const QString saleStampTable = QStringLiteral("COMP_OUT");
 const QString vatRegistryValue = QStringLiteral("vatProcAmount");
 constexpr int customerFieldLength = 50;
 constexpr double noDefaultTax = -1234;
@@ -78,10 +77,6 @@ constexpr int overviewScreen = 9;
 constexpr int overviewTitleLine = 1;
 
 using kovrel::named;
-
-QSettings programRegistry() {
-    return QSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
-}
 
 TaxSettings taxSettingsOfInstallation() {
     const InitSettings &settings = initSettings();
@@ -513,7 +508,7 @@ namespace {
 // The registry value "refuseSaleBeyondStock": selling more than the stock holds is refused
 // (off: the clerk is asked).
 bool refusesSalesBeyondStock() {
-    return programRegistry().value(QStringLiteral("refuseSaleBeyondStock"), false).toBool();
+    return kovrel::programSettings().value(QStringLiteral("refuseSaleBeyondStock"), false).toBool();
 }
 
 } // namespace
@@ -666,7 +661,7 @@ void SaleArea::showTaxPanelOfMode() {
 }
 
 void SaleArea::prepareVatField() {
-    QSettings registry = programRegistry();
+    QSettings registry = kovrel::programSettings();
     if (!registry.contains(vatRegistryValue))
         registry.setValue(vatRegistryValue, QStringLiteral("0"));
     const double defaultTax = initSettings().defaultTaxPercent;
@@ -899,7 +894,7 @@ void SaleArea::rememberVatPercent() {
             continue;
         edit->setText(edit->text().trimmed());
         if (m_screen != storedSaleScreen && !edit->text().isEmpty())
-            programRegistry().setValue(vatRegistryValue, edit->text());
+            kovrel::programSettings().setValue(vatRegistryValue, edit->text());
     }
     recalcSaleTotals();
 }
@@ -1131,12 +1126,9 @@ void SaleArea::saveSale() {
 }
 
 void SaleArea::printSaleDocument(int saleId) {
-    QSettings registry(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
+    QSettings registry = kovrel::programSettings();
     DocumentPrinting printing(Session::instance().db(), initSettings(), registry,
                               Session::instance().folders().program);
-    printing.runSetupDialog = [](PrintSetupDialog &dialog) {
-        return Dialogs::current().execDialog(dialog);
-    };
     printing.printInvoice(saleId);
 }
 
@@ -1211,7 +1203,6 @@ void SaleArea::showStoredSale(const SaleDocument &sale) {
     m_saleId = sale.id;
     m_saleStamp = sale.stamp;
     m_storedInvoiceNumber = sale.invoiceNumber;
-    Session::instance().rememberRowStamp(saleStampTable, sale.stamp);
     m_customerId = sale.customer.id;
     m_customerAsChosen = sale.customer;
     m_customerStamp = sale.customer.stamp;

@@ -27,6 +27,8 @@
 
 namespace {
 
+using kovrel::named;
+
 constexpr int overviewTitleLine = 1;
 constexpr int confirmDeleteLine = 336;
 
@@ -122,11 +124,6 @@ QVariant cellData(const SalesOverviewRow &row, int column, int role) {
     return {};
 }
 
-template <typename T> T *named(T *widget, const char *name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 } // namespace
 
 SalesOverviewArea::SalesOverviewArea(QWidget *parent)
@@ -216,10 +213,7 @@ void SalesOverviewArea::buildGrid() {
                                      cellData, m_grid);
     m_grid->setModel(m_model);
     connect(m_model, &PagedListModel::readFailed, this, &kovrel::showError);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->verticalHeader()->hide();
+    kovrel::setUpList(m_grid);
     for (int column = 0; column < int(std::size(gridColumns)); ++column)
         m_grid->setColumnWidth(column, gridColumns[column].width);
     kovrel::chooseRowsBy(

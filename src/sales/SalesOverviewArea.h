@@ -34,8 +34,6 @@ public:
 
     // The filter the controls describe.
     SalesOverviewFilter currentFilter() const;
-    // Filters by the customer chosen in the customer dialog, then searches.
-    void filterByCustomer(const CustomerRecord &customer);
     // Asks, then deletes the pro-formas of the date range and searches again.
     void deleteProFormas();
     SalesOverviewModel *model() const { return m_model; }
@@ -50,7 +48,9 @@ protected:
 private:
     QWidget *buildFilterPanel();
     void buildGrid();
+    // Opens the customer dialog; the customer chosen there filters the list.
     void chooseCustomer();
+    void filterByCustomer(const CustomerRecord &customer);
     void switchProFormas(bool on);
     void showTotals(const SalesOverviewFilter &filter);
     void openDocumentAt(int row);

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <utility>
 
 namespace {
 
@@ -55,12 +56,21 @@ Dialogs *g_installed = nullptr;
 
 } // namespace
 
-int Dialogs::execDialog(QDialog &dialog) {
+int Dialogs::runModal(QDialog &dialog) {
     return dialog.exec();
+}
+
+int Dialogs::execDialog(QDialog &dialog) {
+    return runModal(dialog);
 }
 
 QAction *Dialogs::chooseMenuEntry(QMenu &menu, const QPoint &screenPoint) {
     return menu.exec(screenPoint);
+}
+
+void Dialogs::showPreview(const PreviewDocument &document) {
+    const std::unique_ptr<QDialog> window = document.makeWindow();
+    execDialog(*window);
 }
 
 Dialogs &Dialogs::current() {
@@ -70,6 +80,6 @@ Dialogs &Dialogs::current() {
     return widgets;
 }
 
-void Dialogs::install(Dialogs *d) {
-    g_installed = d;
+Dialogs *Dialogs::install(Dialogs *d) {
+    return std::exchange(g_installed, d);
 }

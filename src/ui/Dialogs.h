@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -8,8 +9,16 @@ class QDialog;
 class QMenu;
 class QPoint;
 
-// Every modal question and message of the program goes through this seam, so tests can
-// answer them by script. The program installs the real implementation at start.
+// A document a print preview shows; the layer that prints makes the preview window for it.
+class PreviewDocument {
+public:
+    virtual ~PreviewDocument() = default;
+    virtual std::unique_ptr<QDialog> makeWindow() const = 0;
+};
+
+// Every modal window of the program (questions, messages, file choosers, its own dialogs, print
+// options and previews) runs through this seam, so tests answer them all by script. Without an
+// installed implementation the real windows are shown.
 class Dialogs {
 public:
     // A question that deletes or throws away work defaults to "no".
@@ -43,8 +52,15 @@ public:
     // Pops the menu up at the screen point and returns the chosen entry, nullptr when the
     // user left the menu without choosing.
     virtual QAction *chooseMenuEntry(QMenu &menu, const QPoint &screenPoint);
+    // Shows the document in a print preview, modally; the user prints or saves it from there.
+    virtual void showPreview(const PreviewDocument &document);
 
     static Dialogs &current();
-    // Installs d (not owned); nullptr restores the widget-based default.
-    static void install(Dialogs *d);
+    // Installs d (not owned); nullptr restores the widget-based default. Returns the
+    // implementation installed before.
+    static Dialogs *install(Dialogs *d);
+
+    // Runs the window modally and returns its result: the only place a modal window runs. The
+    // real implementation's own windows (the message box) run through here directly.
+    static int runModal(QDialog &dialog);
 };

@@ -62,12 +62,12 @@ MessageBox::MessageBox(QWidget *parent)
 
 bool MessageBox::ask(const QString &text, bool noByDefault) {
     layoutForQuestion(text, noByDefault);
-    return exec() == QDialog::Accepted;
+    return Dialogs::runModal(*this) == QDialog::Accepted;
 }
 
 Dialogs::UnsavedWork MessageBox::askAboutUnsavedWork(const QString &text) {
     layoutForUnsavedWork(text);
-    switch (exec()) {
+    switch (Dialogs::runModal(*this)) {
     case Save:
         return Dialogs::UnsavedWork::Save;
     case Discard:
@@ -195,7 +195,7 @@ void MessageBox::centreOnProgramWindow() {
 
 void MessageBox::showMessageBox(const QString &text, bool warning) {
     layoutFor(text, warning);
-    exec();
+    Dialogs::runModal(*this);
 }
 
 QList<QPushButton *> MessageBox::visibleButtons() const {

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -161,6 +162,21 @@ public:
 
 bool kovrel::isEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void kovrel::setUpList(QTableView *grid) {
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+}
+
+void kovrel::setUpList(QTableView *grid, QAbstractItemModel *model, const QList<int> &widths) {
+    grid->setModel(model);
+    setUpList(grid);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    for (int column = 0; column < widths.size(); ++column)
+        grid->setColumnWidth(column, widths.at(column));
 }
 
 void kovrel::chooseRowsBy(QTableView *grid, std::function<void(int)> choose, RowKeys keys) {

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
 class QAbstractButton;
+class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
 class QTableView;
@@ -13,12 +15,23 @@ class QToolButton;
 // Shared helpers for the widgets of the work areas and pop-up forms.
 namespace kovrel {
 
-// A new widget of type W on parent, carrying name as its objectName.
-template <typename W> W *named(QWidget *parent, const char *name) {
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
+// A widget carrying name as its objectName: named(new QLabel(text, panel), "lab") names the
+// widget given, named<QLabel>(panel, "lab") first makes a new QLabel on panel.
+template <typename W = void, typename T> auto *named(T *widgetOrParent, const char *name) {
+    if constexpr (std::is_void_v<W>) {
+        widgetOrParent->setObjectName(QString::fromLatin1(name));
+        return widgetOrParent;
+    } else {
+        return named(new W(widgetOrParent), name);
+    }
 }
+
+// How every list of the work areas and pop-up forms is set up: read-only, whole rows, one row
+// chosen at a time, no row numbers.
+void setUpList(QTableView *grid);
+// The same list showing the model, the columns as wide as given and the last one taking the
+// rest of the width.
+void setUpList(QTableView *grid, QAbstractItemModel *model, const QList<int> &widths);
 
 // Edits directly on the panel: tag -1 (property "tag") empties them, tag -2 sets "0".
 void clearPanelEdits(QWidget *panel);

@@ -70,7 +70,7 @@ TEST_F(SerbianTexts, TheQuitQuestionAndTheFirstStartSpeakSerbian) {
     EXPECT_EQ(kovrel::lang(501), serbian.at(501));
     EXPECT_NE(kovrel::lang(501), LanguageTable::builtInEnglish().at(501));
 
-    FirstRunDialog firstRun;
+    FirstRunDialog firstRun([](const FirstAdministrator &) {});
     const auto *intro = firstRun.findChild<QLabel *>("labelFirstRunIntro");
     ASSERT_NE(intro, nullptr);
     EXPECT_EQ(intro->text(), serbian.at(592));

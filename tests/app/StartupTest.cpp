@@ -9,13 +9,17 @@
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "lang/LanguageTable.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -413,6 +417,43 @@ TEST(CommandLine, RefusesWhatItCannotMeanAndSaysWhy) {
     EXPECT_TRUE(kovrel::parseCommandLine({"kovrel"}).helpText.contains("--init-db"));
 }
 
+// The one option table gives the help text every option with its description, and tells which
+// arguments run the program without a window (so without a display).
+TEST(CommandLine, TheOptionTableGivesTheHelpAndTheRunsWithoutAWindow) {
+    const QString help = kovrel::parseCommandLine({"kovrel"}).helpText;
+    for (const kovrel::ProgramOption &option : kovrel::programOptions())
+        if (!option.description.isEmpty()) {
+            EXPECT_TRUE(help.contains("--" + option.names.constLast()))
+                << option.names.join(",").toStdString();
+            EXPECT_TRUE(help.contains(option.description.section(' ', 0, 1)))
+                << option.names.join(",").toStdString();
+        }
+    const struct {
+        QStringList arguments;
+        bool windowless;
+    } cases[] = {
+        {{}, false},
+        {{"--home", "/shop"}, false},
+        {{"--home=/shop", "--admin", "boss"}, false},
+        {{"--home", "/shop", "--init-db", "--admin", "boss"}, true},
+        {{"--copy-db-to=server.vq"}, true},
+        {{"--import", "components", "parts.csv"}, true},
+        {{"--import=components", "parts.csv"}, true},
+        {{"--backup"}, true},
+        {{"--restore", "a.zip"}, true},
+        {{"-h"}, true},
+        {{"-?"}, true},
+        {{"--help-all"}, true},
+        {{"-v"}, true},
+        {{"--version"}, true},
+        {{"--mode", "insert"}, false},
+        {{"--init-dbx"}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kovrel::wantsWindowlessRun(QStringList("kovrel") + c.arguments), c.windowless)
+            << c.arguments.join(' ').toStdString();
+}
+
 // The program itself, as a shop's administrator starts it.
 struct ProgramRun {
     int exitCode = -1;
@@ -580,16 +621,57 @@ TEST(FirstRun, ChecksTheEntriesInOrder) {
         QString repeated;
         std::optional<QString> problem;
     } cases[] = {
-        {{" ", "A", "B", "pw"}, "pw", lang(51) + " " + lang(59)},
         {{"boss", "", "B", "pw"}, "pw", lang(259)},
-        {{"boss", "A", "B", ""}, "", lang(52) + " " + lang(59)},
-        {{"boss", "A", "B", "   "}, "   ", lang(52) + " " + lang(59)},
+        {{"boss", "A", " ", "pw"}, "pw", lang(259)},
         {{"boss", "A", "B", "pw"}, "pW", lang(57)},
         {{"boss", "A", "B", "pw"}, "pw", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(checkFirstAdministrator(c.entries, c.repeated), c.problem)
             << c.entries.userName.toStdString();
+}
+
+// A database without employees asks for its first administrator. What the database refuses
+// (a blank user name, a password of spaces) is shown in the dialog, which stays open; the
+// administrator typed then is stored. Cancel stores nothing; with employees nothing is asked.
+TEST(FirstRun, TheFirstAdministratorIsAskedForAndStored) {
+    TestInstallation inst;
+    TestInstallation::loadEnglish();
+    using kovrel::lang;
+    inst.db().run("DELETE FROM employee");
+    ScriptedDialogs dialogs;
+    auto fill = [](QDialog &shown, const QString &user, const QString &password) {
+        const QList<std::pair<const char *, QString>> fields = {{"edFirstUserName", user},
+                                                                {"edFirstFirstName", "Ana"},
+                                                                {"edFirstLastName", "Bošković"},
+                                                                {"edFirstPassword", password},
+                                                                {"edFirstRePassword", password}};
+        for (const auto &[name, text] : fields)
+            childNamed<QLineEdit>(&shown, name)->setText(text);
+        childNamed<QPushButton>(&shown, "btnFirstRunOk")->click();
+        return childNamed<QLabel>(&shown, "labelFirstRunError")->text();
+    };
+    dialogs.dialogAnswers.enqueue([&](QDialog &shown) {
+        EXPECT_EQ(fill(shown, "  ", "tajna"), lang(51) + " " + lang(59));
+        EXPECT_EQ(fill(shown, "boss", "   "), lang(606));
+        EXPECT_EQ(shown.result(), QDialog::Rejected) << "still open";
+        fill(shown, "boss", "tajna");
+    });
+    EXPECT_TRUE(askForFirstAdministrator(inst.db()));
+    EXPECT_EQ(dialogs.openedDialogs, QStringList{"FirstRunDialog"});
+    const auto admin = inst.db().checkLogin("boss", "tajna");
+    ASSERT_TRUE(admin.has_value());
+    EXPECT_TRUE(admin->admin());
+    EXPECT_EQ(inst.db().countEmployees(), 1);
+
+    EXPECT_TRUE(askForFirstAdministrator(inst.db()));
+    EXPECT_EQ(dialogs.openedDialogs.size(), 1) << "an administrator is there: nothing asked";
+
+    inst.db().run("DELETE FROM employee");
+    dialogs.dialogAnswers.enqueue(
+        [](QDialog &shown) { childNamed<QPushButton>(&shown, "btnFirstRunCancel")->click(); });
+    EXPECT_FALSE(askForFirstAdministrator(inst.db()));
+    EXPECT_EQ(inst.db().countEmployees(), 0);
 }
 
 } // namespace

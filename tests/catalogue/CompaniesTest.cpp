@@ -52,6 +52,21 @@ protected:
     }
 };
 
+// Whichever screen saves, a company needs a name; nothing is written without.
+TEST_P(Companies, ABlankNameIsRefusedOnInsertAndUpdate) {
+    Company company;
+    company.setName("Sigma");
+    company.setId(service.insertCompany(company));
+    company.setStamp(service.readCompany(company.id())->stamp());
+    for (const QString &blank : {QString(), QString(" \t ")}) {
+        company.setName(blank);
+        EXPECT_EQ(failureOf([&] { service.insertCompany(company); }), lang(102) + " " + lang(59));
+        EXPECT_EQ(failureOf([&] { service.updateCompany(company); }), lang(102) + " " + lang(59));
+    }
+    EXPECT_EQ(service.readCompany(company.id())->name(), "Sigma");
+    EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM company").toInt(), 1);
+}
+
 TEST_P(Companies, StoresAllElevenFieldsAsTypedAndReadsThemBack) {
     const QString odd = QString::fromUtf8("Čačak \"d.o.o.\" 50% a_b \\ 🚚");
     Company c;

@@ -1,4 +1,3 @@
-#include "support/RecordingReportViewer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -109,6 +108,27 @@ TEST_P(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTa
     } catch (const UserError &e) {
         EXPECT_EQ(e.message(), lang(191));
     }
+}
+
+// Whichever screen saves, a component needs a name and a group; nothing is written without.
+TEST_P(ComponentsFixture, ANameAndAGroupAreRequiredOnInsertAndUpdate) {
+    const int stored = add(comp("Kingston DDR4", memory));
+    const struct {
+        QString name;
+        int group;
+        QString refusal;
+    } cases[] = {{"", memory, lang(103) + ' ' + lang(59)},
+                 {" \t", memory, lang(103) + ' ' + lang(59)},
+                 {"SSD", -1234, lang(66)}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(failureOf([&] { add(comp(c.name, c.group)); }), c.refusal);
+        Component changed = service.readComponent(stored);
+        changed.setName(c.name);
+        changed.setGroupId(c.group);
+        EXPECT_EQ(failureOf([&] { service.updateComponent(changed); }), c.refusal);
+    }
+    EXPECT_EQ(service.readComponent(stored).name(), "Kingston DDR4");
+    EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM component").toInt(), 1);
 }
 
 TEST_P(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
@@ -695,7 +715,7 @@ TEST_P(ComponentsAreaFixture, SearchBarRunsAtOnceExceptForTypedText) {
 // The printed list holds every row the filter lets through, in the list's order, also those
 // not loaded yet; the screen keeps its rows and its selected row.
 TEST_P(ComponentsAreaFixture, PrintedListIsTheWholeFilteredListAndTheScreenStays) {
-    RecordingReportViewer viewer;
+    dialogs.reports.clear();
     QStringList expected;
     for (int i = 59; i >= 0; --i) {
         add(comp(QStringLiteral("Disk %1").arg(i, 2, 10, QChar(u'0')), disks, {}, 1));
@@ -711,17 +731,17 @@ TEST_P(ComponentsAreaFixture, PrintedListIsTheWholeFilteredListAndTheScreenStays
     const int selected = area->selectedComponentId();
 
     click("btnGroupPrint");
-    ASSERT_EQ(viewer.reports.size(), 1);
+    ASSERT_EQ(dialogs.reports.size(), 1);
     QStringList printedNames;
-    for (const QString &text : viewer.lastTexts())
+    for (const QString &text : dialogs.lastReportTexts())
         if (text.startsWith("Disk ") || text.startsWith("WWW"))
             printedNames << text;
     ASSERT_EQ(printedNames.size(), expected.size() + 1);
     EXPECT_EQ(printedNames.mid(0, expected.size()), expected);
     EXPECT_TRUE(printedNames.last().startsWith("WWW"));
     EXPECT_TRUE(printedNames.last().endsWith(QChar(0x2026))) << "cut with a visible sign";
-    EXPECT_TRUE(viewer.lastTexts().contains(lang(115) + " 2")) << "a second page";
-    EXPECT_EQ(viewer.lastTexts().count(lang(327)), 1) << "the title, on the first page";
+    EXPECT_TRUE(dialogs.lastReportTexts().contains(lang(115) + " 2")) << "a second page";
+    EXPECT_EQ(dialogs.lastReportTexts().count(lang(327)), 1) << "the title, on the first page";
     EXPECT_EQ(rows(), loaded);
     EXPECT_EQ(area->selectedComponentId(), selected);
     EXPECT_EQ(grid()->currentIndex().row(), 1);

@@ -226,8 +226,12 @@ TEST_P(CustomerDialogTest, ChooseNeedsASelectedCustomerAndEscCancels) {
     EXPECT_EQ(dialog->chosenCustomer().vatnumber, "RS1");
 
     // every opening starts on a new customer; Esc closes with cancel
-    QTimer::singleShot(0, dialog.get(), [this] { QTest::keyClick(dialog.get(), Qt::Key_Escape); });
+    dialogs.dialogAnswers.enqueue([](QDialog &shown) {
+        EXPECT_EQ(childNamed<QLineEdit>(&shown, "edNaziv")->text(), "");
+        QTest::keyClick(&shown, Qt::Key_Escape);
+    });
     EXPECT_EQ(dialog->openForChoice(), QDialog::Rejected);
+    EXPECT_TRUE(dialogs.dialogAnswers.isEmpty());
     EXPECT_EQ(dialog->selectedCustomerId(), CustomerRecord::newCustomerId);
 }
 

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -71,9 +72,55 @@ TEST_P(EmployeeServiceTest, InsertKeepsOnlyAHashAndStampsTheTable) {
     EXPECT_EQ(
         inst.db().scalar("SELECT kreiraoId FROM employee WHERE employee_id=:id", {{"id", id}}),
         inst.adminId());
-    Employee noPassword = person("nina");
-    noPassword.setPassword({});
-    EXPECT_EQ(failureOf([&] { add(noPassword); }), lang(52) + " " + lang(59));
+}
+
+// Every save keeps the rules of an employee, whichever screen asks: a blank user name or name,
+// a password of spaces only (on update an empty one keeps the stored password), a negative
+// salary or a percentage above 100 are refused and nothing is written.
+TEST_P(EmployeeServiceTest, EverySaveRefusesEntriesThatBreakTheRules) {
+    const struct {
+        const char *what;
+        std::function<void(Employee &)> change;
+        QString refusal;
+    } cases[] = {
+        {"no password", [](Employee &e) { e.setPassword({}); }, lang(606)},
+        {"spaces as password", [](Employee &e) { e.setPassword("   "); }, lang(606)},
+        {"tab as password", [](Employee &e) { e.setPassword("\t"); }, lang(606)},
+        {"blank user name", [](Employee &e) { e.setUsername("  "); }, lang(51) + " " + lang(59)},
+        {"blank first name", [](Employee &e) { e.setFirstName(" "); }, lang(259)},
+        {"no last name", [](Employee &e) { e.setLastName({}); }, lang(259)},
+        {"negative salary", [](Employee &e) { e.setSalary(-0.01); }, lang(370)},
+        {"percentage over 100",
+         [](Employee &e) {
+             e.setPercentageFlag(1);
+             e.setSalary(100.5);
+         },
+         lang(244)},
+    };
+    const int storedId = add(person("marko"));
+    for (const auto &c : cases) {
+        Employee fresh = person("nina");
+        c.change(fresh);
+        EXPECT_EQ(failureOf([&] { add(fresh); }), c.refusal) << c.what;
+        Employee stored = service.readEmployee(storedId);
+        stored.setPassword("novo");
+        c.change(stored);
+        const QString onUpdate = failureOf([&] { service.updateEmployee(stored); });
+        if (QString(c.what) == "no password")
+            EXPECT_EQ(onUpdate, QString()) << "an update without a password keeps the stored one";
+        else
+            EXPECT_EQ(onUpdate, c.refusal) << c.what;
+    }
+    EXPECT_EQ(service.searchEmployees({}).size(), 2) << "the administrator and marko only";
+    EXPECT_TRUE(kovrel::verifyPassword(storedPassword(storedId), "pw-marko"));
+
+    Employee owner = person("vlasnik"); // an owner may draw no salary, or 100 %
+    owner.setSalary(0);
+    EXPECT_EQ(failureOf([&] { add(owner); }), QString());
+    owner = person("partner");
+    owner.setPercentageFlag(1);
+    owner.setSalary(100);
+    EXPECT_EQ(failureOf([&] { add(owner); }), QString());
 }
 
 TEST_P(EmployeeServiceTest, UserNamesDifferingOnlyInLetterCaseAreTaken) {
@@ -287,7 +334,8 @@ TEST_P(EmployeesAreaTest, SaveChecksRunInOrder) {
         QString expected;
     } cases[] = {
         {"edUserName", "  ", false, lang(51) + " " + lang(59)},
-        {"edPassword", "", false, lang(52) + " " + lang(59)},
+        {"edPassword", "", false, lang(606)},
+        {"edPassword", "   ", false, lang(606)},
         {"edFirstName", " ", false, lang(259)},
         {"edLastName", "", false, lang(259)},
         {"edRePassword", "other", false, lang(57)},
@@ -299,6 +347,8 @@ TEST_P(EmployeesAreaTest, SaveChecksRunInOrder) {
         area->openArea();
         fillNew("pera");
         ed(c.field)->setText(QString::fromUtf8(c.text));
+        if (QString(c.field) == "edPassword")
+            ed("edRePassword")->setText(QString::fromUtf8(c.text));
         w<QRadioButton>(c.percentage ? "rbPlataProcenat" : "rbPlata")->setChecked(true);
         dialogs.clear();
         click("btnSnimiRadnika");
@@ -362,6 +412,14 @@ TEST_P(EmployeesAreaTest, CreateSelectChangeDeleteRound) {
     w<QCheckBox>("checkRadnikAktivan")->setChecked(true);
     click("btnSnimiRadnika");
     EXPECT_TRUE(inst.db().checkLogin("pera", "tajna").has_value()); // password kept
+
+    select("pera"); // a new password of spaces is the service's refusal, shown as it is
+    ed("edPassword")->setText("   ");
+    ed("edRePassword")->setText("   ");
+    dialogs.clear();
+    click("btnSnimiRadnika");
+    EXPECT_EQ(dialogs.errors, QStringList{lang(606)});
+    EXPECT_TRUE(inst.db().checkLogin("pera", "tajna").has_value());
 
     select("pera");
     dialogs.yesNoAnswers.enqueue(false);

@@ -58,6 +58,18 @@ protected:
     int stampOf(int id) { return service.readName(id)->stamp; }
 };
 
+// Whichever screen saves, a blank name is refused with the name's caption; nothing is written.
+TEST_P(NamedLists, ABlankNameIsRefusedOnInsertAndUpdate) {
+    const int id = service.insertName("Kablovi");
+    const QString refusal = lang(kind.nameLabelLine) + " " + lang(59);
+    for (const QString &blank : {QString(), QString("   ")}) {
+        EXPECT_EQ(failureOf([&] { service.insertName(blank); }), refusal);
+        EXPECT_EQ(failureOf([&] { service.updateName(id, blank, stampOf(id)); }), refusal);
+    }
+    EXPECT_EQ(service.readName(id)->name, "Kablovi");
+    EXPECT_EQ(service.listNames().size(), 1);
+}
+
 TEST_P(NamedLists, StoresAnyTypedNameUnchangedAndListsByName) {
     const QStringList names = {QString::fromUtf8("Zvučnici \"5.1\" 100% _x_ 🎧"), "abc", "O'Brien"};
     for (const QString &name : names)

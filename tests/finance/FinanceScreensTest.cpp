@@ -8,7 +8,6 @@
 #include "core/AmountFormat.h"
 #include "data/SqlDialect.h"
 #include "lang/LanguageTable.h"
-#include "support/RecordingReportViewer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -180,9 +179,9 @@ TEST_F(FinanceScreensTest, DebtsKeepACreditorsAccountAndPrintItsCard) {
     EXPECT_EQ(childNamed<QLabel>(&area, "lbDugStanje")->text(),
               lang(301) + ": " + kovrel::formatAmount(60));
 
-    RecordingReportViewer viewer;
+    dialogs.reports.clear();
     childNamed<QPushButton>(&area, "btnDugPrint")->click();
-    const QStringList texts = viewer.lastTexts();
+    const QStringList texts = dialogs.lastReportTexts();
     for (const QString &text : {QString("Bank"), QString("Loan"), QString("Repaid"),
                                 kovrel::formatAmount(60), lang(301) + ':'})
         EXPECT_TRUE(texts.contains(text)) << text.toStdString();

@@ -1,4 +1,3 @@
-#include "support/RecordingReportViewer.h"
 #include "support/ReportChecks.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEngine.h"
@@ -49,7 +48,6 @@ class DocumentPrintingTest : public ::testing::TestWithParam<TestEngine> {
 protected:
     TestInstallation inst{GetParam()};
     ScriptedDialogs dialogs;
-    RecordingReportViewer viewer;
     QSettings stored{inst.home() + "/stored.ini", QSettings::IniFormat};
     InitSettings settings;
     int saleId = 0;
@@ -106,18 +104,17 @@ protected:
                      {{"f_in_id", receiptId}, {"f_comp_id", disk}, {"col", 3}, {"price", 70}});
     }
 
-    // Prints the sale, answering the print options with `answer` (which returns the button to
-    // click, or nullptr to close the dialog).
+    // Prints the sale, answering the print options by filling them with `fill` and printing,
+    // or closing them when `cancel`.
     bool printSale(const std::function<void(PrintSetupDialog &)> &fill = {}, bool cancel = false) {
         DocumentPrinting printing(inst.db(), settings, stored, inst.home());
-        printing.runSetupDialog = [&](PrintSetupDialog &dialog) {
+        dialogs.dialogAnswers.enqueue([&](QDialog &shown) {
+            auto &dialog = dynamic_cast<PrintSetupDialog &>(shown);
             if (fill)
                 fill(dialog);
-            if (cancel)
-                return int(QDialog::Rejected);
-            dialog.findChild<QPushButton *>("btnOutPrint")->click();
-            return dialog.result();
-        };
+            if (!cancel)
+                dialog.findChild<QPushButton *>("btnOutPrint")->click();
+        });
         return printing.printInvoice(saleId);
     }
     static void check(PrintSetupDialog &dialog, const char *name, bool on) {
@@ -126,7 +123,7 @@ protected:
     static void type(PrintSetupDialog &dialog, const char *name, const QString &text) {
         dialog.findChild<QLineEdit *>(name)->setText(text);
     }
-    QStringList texts() const { return viewer.lastTexts(); }
+    QStringList texts() const { return dialogs.lastReportTexts(); }
     bool printed(const QString &text) const { return texts().contains(text); }
 };
 
@@ -137,7 +134,7 @@ TEST_P(DocumentPrintingTest, AnInvoiceWithItsColumnsTotalsAndStoredComment) {
         check(d, "checkPrintKomentar", true);
         type(d, "edKomentar", "Hvala na kupovini");
     }));
-    ASSERT_EQ(viewer.reports.size(), 1);
+    ASSERT_EQ(dialogs.reports.size(), 1);
     EXPECT_TRUE(printed(lang(116) + " " + QString::number(saleId))) << "invoice number is the id";
     EXPECT_TRUE(printed(lang(11) + QString::fromUtf8(" Đorđe Ilić")));
     EXPECT_TRUE(printed(QString::fromUtf8("Disk 1TB Č")));
@@ -170,7 +167,7 @@ TEST_P(DocumentPrintingTest, AnInvoiceWithItsColumnsTotalsAndStoredComment) {
 
 TEST_P(DocumentPrintingTest, ClosingTheOptionsPrintsNothingAndKeepsTheComment) {
     EXPECT_FALSE(printSale([](PrintSetupDialog &d) { type(d, "edKomentar", "changed"); }, true));
-    EXPECT_TRUE(viewer.reports.isEmpty());
+    EXPECT_TRUE(dialogs.reports.isEmpty());
     EXPECT_EQ(inst.db().scalar("SELECT komentar FROM comp_out").toString(), "old comment");
 }
 
@@ -282,8 +279,8 @@ TEST_P(DocumentPrintingTest, TaxModesRegionAndSecondCurrencyShapeTheTotals) {
             EXPECT_TRUE(printed(text)) << c.what << ": " << text.toStdString();
         for (const QString &text : c.absent)
             EXPECT_FALSE(printed(text)) << c.what << ": " << text.toStdString();
-        EXPECT_EQ(viewer.reports.last().pages.size(), 1) << c.what << ": a short invoice";
-        const PreparedReport &invoice = viewer.reports.last();
+        EXPECT_EQ(dialogs.reports.last().pages.size(), 1) << c.what << ": a short invoice";
+        const PreparedReport &invoice = dialogs.reports.last();
         keepReportPdf(invoice.definition, invoice.pages, QString("invoice ") + c.what);
     }
 }
@@ -316,8 +313,8 @@ TEST_P(DocumentPrintingTest, AmountInWordsWithHundredths) {
 TEST_P(DocumentPrintingTest, AReceiptWithSupplierRowsTotalAndDueDate) {
     DocumentPrinting printing(inst.db(), settings, stored, inst.home());
     printing.printReceipt(receiptId);
-    ASSERT_EQ(viewer.reports.size(), 1);
-    keepReportPdf(viewer.reports.last().definition, viewer.reports.last().pages, "receipt");
+    ASSERT_EQ(dialogs.reports.size(), 1);
+    keepReportPdf(dialogs.reports.last().definition, dialogs.reports.last().pages, "receipt");
     EXPECT_TRUE(printed(lang(117) + QString::fromUtf8(" Dobavljač d.o.o.")));
     EXPECT_TRUE(printed(lang(116) + " " + QString::number(receiptId)));
     EXPECT_TRUE(printed(QString::fromUtf8("Disk 1TB Č")));
@@ -342,7 +339,7 @@ TEST_P(DocumentPrintingTest, TheInvoiceSavedAsPdfHoldsItsText) {
         check(d, "checkPrintSerialNumbers", true);
         check(d, "checkPrintCeneKomponenti", true);
     }));
-    const PreparedReport &invoice = viewer.reports.last();
+    const PreparedReport &invoice = dialogs.reports.last();
     const QString path = inst.home() + "/invoice.pdf";
     writeReportPdf(invoice.definition, invoice.pages, path);
     if (const QByteArray keep = qgetenv("KOVREL_KEEP_REPORT"); !keep.isEmpty())
@@ -405,7 +402,7 @@ TEST_P(DocumentPrintingTest, TheSerbianTaxBoxShowsTheSalesRateAndTax) {
             EXPECT_TRUE(printed(text)) << c.taxMode << ": " << text.toStdString();
         for (const QString &text : texts())
             EXPECT_FALSE(text.contains("17%")) << text.toStdString();
-        EXPECT_EQ(viewer.reports.last().pages.size(), 1) << c.taxMode;
+        EXPECT_EQ(dialogs.reports.last().pages.size(), 1) << c.taxMode;
     }
 }
 
@@ -431,9 +428,9 @@ TEST_P(DocumentPrintingTest, ALongInvoiceRepeatsItsColumnTitlesOnEveryPage) {
                                               {"rabatStavka", 0},
                                               {"serijskiBroj", QString("SN-%1").arg(i)}});
     ASSERT_TRUE(printSale([](PrintSetupDialog &d) { check(d, "checkPrintSerialNumbers", true); }));
-    const QList<ReportPage> &pages = viewer.reports.last().pages;
+    const QList<ReportPage> &pages = dialogs.reports.last().pages;
     ASSERT_GE(pages.size(), 2);
-    keepReportPdf(viewer.reports.last().definition, pages, "invoice of 62 rows");
+    keepReportPdf(dialogs.reports.last().definition, pages, "invoice of 62 rows");
     for (const ReportPage &page : pages)
         for (const int title : {103, 173, 236})
             EXPECT_EQ(page.texts().count(lang(title)), 1) << title;
@@ -494,7 +491,7 @@ TEST_P(DocumentPrintingTest, AnInstalmentPlanFollowsTheTotals) {
         ASSERT_GE(total, 0) << vatAddedMarker;
         ASSERT_GT(plan, total) << vatAddedMarker << ": the plan comes after the totals";
         EXPECT_EQ(all.mid(plan, expected.size()), expected) << vatAddedMarker;
-        EXPECT_EQ(viewer.reports.last().pages.size(), 1) << vatAddedMarker;
+        EXPECT_EQ(dialogs.reports.last().pages.size(), 1) << vatAddedMarker;
     }
 }
 

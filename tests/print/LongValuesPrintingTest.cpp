@@ -1,5 +1,5 @@
-#include "support/RecordingReportViewer.h"
 #include "support/ReportChecks.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestEngine.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -48,7 +48,7 @@ constexpr double largest = 99999999.99;
 class LongValuesPrintingTest : public ::testing::TestWithParam<TestEngine> {
 protected:
     TestInstallation inst{GetParam()};
-    RecordingReportViewer viewer;
+    ScriptedDialogs dialogs;
     QSettings stored{inst.home() + "/stored.ini", QSettings::IniFormat};
     InitSettings settings;
     int saleId = 0;
@@ -123,20 +123,19 @@ protected:
         kovrel::loadLanguage(KOVREL_SOURCE_DIR "/resources/language", file, 238);
     }
 
-    // Prints the invoice with every column and option on; the viewer fails the test on any
-    // text that does not fit.
+    // Prints the invoice with every column and option on; the scripted preview fails the test
+    // on any text that does not fit.
     const PreparedReport &printInvoice() {
         DocumentPrinting printing(inst.db(), settings, stored, inst.home());
-        printing.runSetupDialog = [](PrintSetupDialog &dialog) {
+        dialogs.dialogAnswers.enqueue([](QDialog &dialog) {
             for (const char *box : {"checkPrintSerialNumbers", "checkPrintCeneKomponenti",
                                     "checkPrintKomentar", "checkStampajproizvodjace"})
                 dialog.findChild<QCheckBox *>(box)->setChecked(true);
             dialog.findChild<QLineEdit *>("edKomentar")->setText(longName("Napomena "));
             dialog.findChild<QPushButton *>("btnOutPrint")->click();
-            return dialog.result();
-        };
+        });
         EXPECT_TRUE(printing.printInvoice(saleId));
-        return viewer.reports.last();
+        return dialogs.reports.last();
     }
 
     QString pdfOf(const PreparedReport &report, const QString &name) {
@@ -189,7 +188,7 @@ TEST_P(LongValuesPrintingTest, InvoicesInEveryTaxModeFitAndShowTheSerialNumbersW
             SCOPED_TRACE(std::string(language) + ", " + mode.what);
             const PreparedReport &invoice = printInvoice();
             EXPECT_EQ(overflowsOf(invoice.pages), "");
-            const QStringList texts = viewer.lastTexts();
+            const QStringList texts = dialogs.lastReportTexts();
             EXPECT_TRUE(texts.contains(longName("Komponenta ").prepend("Seagate ")));
             EXPECT_TRUE(texts.contains(serials.join(", ")));
             const QString pdf = pdfOf(invoice, QString("invoice %1 %2").arg(language, mode.what));
@@ -205,10 +204,10 @@ TEST_P(LongValuesPrintingTest, TheReceiptFitsInBothLanguages) {
         load(language);
         SCOPED_TRACE(language);
         DocumentPrinting(inst.db(), settings, stored, inst.home()).printReceipt(receiptId);
-        const PreparedReport &receipt = viewer.reports.last();
+        const PreparedReport &receipt = dialogs.reports.last();
         EXPECT_EQ(overflowsOf(receipt.pages), "");
-        EXPECT_TRUE(viewer.lastTexts().contains(longName("Komponenta ")));
-        EXPECT_EQ(viewer.lastTexts().count("99,999,999.99"), 3) << "price, row and total";
+        EXPECT_TRUE(dialogs.lastReportTexts().contains(longName("Komponenta ")));
+        EXPECT_EQ(dialogs.lastReportTexts().count("99,999,999.99"), 3) << "price, row and total";
         EXPECT_TRUE(pdfOf(receipt, QString("receipt ") + language).contains("99,999,999.99"));
     }
 }

@@ -1,4 +1,3 @@
-#include "support/RecordingReportViewer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -315,10 +314,10 @@ TEST_F(ReceiptScreens, StoredReceiptOpensChangesToANewNumberAndRefusesAStaleStam
     EXPECT_EQ(gridRows(), (QStringList{"DDR4 8GB|4|10.25|41.00", "SSD 1TB|1|50|50.00"}));
     EXPECT_TRUE(in<QPushButton>("btnDeleteIn")->isVisibleTo(area.get()));
     EXPECT_TRUE(in<QPushButton>("btnInPrint")->isVisibleTo(area.get()));
-    RecordingReportViewer printed;
+    dialogs.reports.clear();
     click("btnInPrint");
-    ASSERT_EQ(printed.reports.size(), 1);
-    EXPECT_TRUE(printed.lastTexts().contains(lang(116) + " " + QString::number(id)));
+    ASSERT_EQ(dialogs.reports.size(), 1);
+    EXPECT_TRUE(dialogs.lastReportTexts().contains(lang(116) + " " + QString::number(id)));
 
     clickRow(0);
     in<QSpinBox>("edInCol")->setValue(1);
@@ -328,8 +327,8 @@ TEST_F(ReceiptScreens, StoredReceiptOpensChangesToANewNumberAndRefusesAStaleStam
     EXPECT_EQ(stockOf(ram), 1);
     const int newNumber = inst.db().scalar("SELECT in_id FROM comp_in").toInt();
     EXPECT_NE(newNumber, id);
-    ASSERT_EQ(printed.reports.size(), 2) << "the save ends with the receipt's preview";
-    EXPECT_TRUE(printed.lastTexts().contains(lang(116) + " " + QString::number(newNumber)));
+    ASSERT_EQ(dialogs.reports.size(), 2) << "the save ends with the receipt's preview";
+    EXPECT_TRUE(dialogs.lastReportTexts().contains(lang(116) + " " + QString::number(newNumber)));
     EXPECT_DOUBLE_EQ(inst.db().scalar("SELECT suma FROM comp_in").toDouble(), 60.25);
 
     // Another workstation changes the receipt after it was opened here.

@@ -15,7 +15,6 @@
 #include "sales/SaleRowPanel.h"
 #include "sales/SaleService.h"
 #include "sales/SerialNumbersDialog.h"
-#include "support/RecordingReportViewer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -135,7 +134,6 @@ protected:
 
     TestInstallation inst;
     ScriptedDialogs dialogs;
-    RecordingReportViewer viewer;
     QString status;
     int disks = addGroup("Disks");
     int empty = addGroup("Empty");
@@ -213,7 +211,7 @@ TEST_F(SaleAreaTest, SellsByChoiceAndScanToANewCustomerInInstalmentsAndPrints) {
     click("btnOutProdaj");
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
     EXPECT_EQ(dialogs.questions, QStringList{lang(341)});
-    EXPECT_EQ(viewer.reports.size(), 1);
+    EXPECT_EQ(dialogs.reports.size(), 1);
 
     EXPECT_EQ(stockOf(ssd), 9);
     EXPECT_EQ(stockOf(ram), 17);
@@ -279,7 +277,7 @@ TEST_F(SaleAreaTest, ASaleIsMadeFromTheKeyboardAlone) {
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
-    EXPECT_EQ(viewer.reports.size(), 1);
+    EXPECT_EQ(dialogs.reports.size(), 1);
     EXPECT_EQ(stockOf(hdd), 3);
     EXPECT_EQ(stockOf(ram), 19);
     EXPECT_EQ(inst.db().scalar("SELECT customerId FROM comp_out").toInt(), ana);

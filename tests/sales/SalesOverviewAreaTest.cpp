@@ -51,6 +51,22 @@ protected:
         return ids;
     }
     template <typename T> T *control(const char *name) { return childNamed<T>(&area, name); }
+    int addCustomer(const QString &name) {
+        return inst.db().insertRow("customers", {{"naziv", name}, {"random", 1}});
+    }
+    // Chooses the customer by its name in the customer list the "..." button opens.
+    void chooseCustomer(const QString &name) {
+        dialogs.dialogAnswers.enqueue([name](QDialog &shown) {
+            shown.show(); // as the modal run shows it
+            auto *grid = childNamed<QTableView>(&shown, "grid");
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                if (grid->model()->index(row, 0).data().toString() == name)
+                    grid->selectRow(row);
+            childNamed<QPushButton>(&shown, "btnSelect")->click();
+        });
+        control<QPushButton>("btnOutSearchCustomer")->click();
+        EXPECT_TRUE(dialogs.dialogAnswers.isEmpty());
+    }
 };
 
 TEST_F(SalesOverviewAreaTest, OpensOnTheSalesWithTheirTotals) {
@@ -118,8 +134,7 @@ TEST_F(SalesOverviewAreaTest, ProFormaSwitchClearsTheTextFiltersAndOffersTheBulk
 // since its name was cleared, and the bulk delete takes exactly the documents listed.
 TEST_F(SalesOverviewAreaTest, TheBulkDeleteTakesExactlyTheListedProFormas) {
     CustomerRecord buyer;
-    buyer.naziv = "Buyer";
-    buyer.id = inst.db().insertRow("customers", {{"naziv", "Buyer"}, {"random", 1}});
+    buyer.id = addCustomer("Buyer");
     SaleDocument offer;
     offer.saleDate = QDate::currentDate().addDays(-2);
     offer.proForma = true;
@@ -129,7 +144,8 @@ TEST_F(SalesOverviewAreaTest, TheBulkDeleteTakesExactlyTheListedProFormas) {
                                 .saveSale(offer, CustomerAnswer::LeaveCustomers)
                                 .saleId;
     area.openArea();
-    area.filterByCustomer(buyer);
+    chooseCustomer("Buyer");
+    EXPECT_EQ(control<QLineEdit>("edOutSearchCustomerName")->text(), "Buyer");
     control<QCheckBox>("checkPregledOutPredracuni")->click();
     EXPECT_EQ(listedIds(), (QList<int>{proForma, buyersOffer}));
     dialogs.yesNoAnswers.enqueue(true);
@@ -150,10 +166,8 @@ TEST_F(SalesOverviewAreaTest, AReversedRangeIsRefusedAndTheListStays) {
 
 TEST_F(SalesOverviewAreaTest, ACustomerChosenAndThenClearedNoLongerFilters) {
     area.openArea();
-    CustomerRecord other;
-    other.id = 4711;
-    other.naziv = "Marko";
-    area.filterByCustomer(other);
+    addCustomer("Marko");
+    chooseCustomer("Marko");
     EXPECT_TRUE(listedIds().isEmpty()); // the sale names no customer id
     control<QLineEdit>("edOutSearchCustomerName")->clear();
     area.runSearch();

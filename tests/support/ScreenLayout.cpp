@@ -4,6 +4,7 @@
 #include "controls/RebateMarker.h"
 #include "controls/SaleRowBox.h"
 #include "controls/SellLabel.h"
+#include "core/ProgramSettings.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
 #include "lang/LanguageTable.h"
@@ -114,8 +115,7 @@ bool chooseLanguage(TestInstallation &inst, const QString &languageFile) {
         !QFile::copy(QStringLiteral(KOVREL_SOURCE_DIR "/resources/language/") + languageFile,
                      target))
         return false;
-    QSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"))
-        .setValue(QStringLiteral("language"), languageFile);
+    kovrel::programSettings().setValue(QStringLiteral("language"), languageFile);
     return true;
 }
 
@@ -208,7 +208,7 @@ void visitEachPopup(MainWindow &window, ScriptedDialogs &dialogs,
     scriptLook(dialogs, QStringLiteral("export"), look);
     click(window, "btnExportComponent");
 
-    QSettings registry(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
+    QSettings registry = kovrel::programSettings();
     PrintSetupDialog printOptions(registry, &window);
     printOptions.prepare(QString(), true, false);
     lookWhileShown(printOptions, QStringLiteral("print-options"), look);

@@ -1,13 +1,14 @@
 #include "ScriptedDialogs.h"
 
+#include "support/ReportChecks.h"
+
 #include <QAction>
 #include <QMenu>
+#include <gtest/gtest.h>
 
-ScriptedDialogs::ScriptedDialogs() {
-    Dialogs::install(this);
-}
+ScriptedDialogs::ScriptedDialogs() : m_before(Dialogs::install(this)) {}
 ScriptedDialogs::~ScriptedDialogs() {
-    Dialogs::install(nullptr);
+    Dialogs::install(m_before);
 }
 
 bool ScriptedDialogs::askYesNo(const QString &text, Question kind) {
@@ -50,6 +51,22 @@ QAction *ScriptedDialogs::chooseMenuEntry(QMenu &menu, const QPoint &) {
     if (menuAnswers.isEmpty())
         return nullptr;
     return menu.findChild<QAction *>(menuAnswers.dequeue());
+}
+
+void ScriptedDialogs::showPreview(const PreviewDocument &document) {
+    const auto *preview = dynamic_cast<const ReportPreview *>(&document);
+    ASSERT_NE(preview, nullptr) << "only reports are previewed";
+    const PreparedReport &report = preview->report();
+    EXPECT_EQ(overflowsOf(report.pages), "") << report.definition.title.toStdString();
+    reports << report;
+}
+
+QStringList ScriptedDialogs::lastReportTexts() const {
+    QStringList texts;
+    if (!reports.isEmpty())
+        for (const ReportPage &page : reports.last().pages)
+            texts << page.texts();
+    return texts;
 }
 
 void ScriptedDialogs::clear() {

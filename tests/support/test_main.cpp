@@ -1,4 +1,4 @@
-#include "support/RecordingReportViewer.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestEngine.h"
 
 #include <QApplication>
@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 // All test programs share this main: a QApplication on the offscreen platform, so widget
-// tests run without a display, and reports are recorded, never shown in a preview window.
+// tests run without a display, and every modal window is answered by script (a test's own
+// script while it lives): no test meets a real window or preview.
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    RecordingReportViewer reports;
+    ScriptedDialogs dialogs;
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     try {

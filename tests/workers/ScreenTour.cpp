@@ -5,7 +5,6 @@
 // may be named to see the screens in that language. Texts that do not fit their place are
 // listed on the error output.
 #include "app/MainWindow.h"
-#include "support/RecordingReportViewer.h"
 #include "support/ScreenLayout.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestInstallation.h"
@@ -47,7 +46,6 @@ int main(int argc, char **argv) {
     }
     QDir folder(QString::fromLocal8Bit(argv[1]));
     folder.mkpath(QStringLiteral("."));
-    RecordingReportViewer reports;
     ScriptedDialogs dialogs;
     TestInstallation inst{false};
     const QString language = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();

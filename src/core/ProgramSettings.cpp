@@ -1,0 +1,5 @@
+#include "core/ProgramSettings.h"
+
+QSettings kovrel::programSettings() {
+    return QSettings(QStringLiteral("Halvorn"), QStringLiteral("Kovrel"));
+}
