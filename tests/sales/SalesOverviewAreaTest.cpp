@@ -39,7 +39,7 @@ protected:
         document.proForma = isProForma;
         document.customer.name = customer;
         document.lines = {{disk, 1, 10, 0, {}}};
-        document.amounts.suma = 10;
+        document.amounts.total = 10;
         return SaleService(inst.db(), inst.adminId())
             .saveSale(document, CustomerAnswer::LeaveCustomers)
             .saleId;
@@ -118,7 +118,7 @@ TEST_F(SalesOverviewAreaTest, ProFormaSwitchClearsTheTextFiltersAndOffersTheBulk
 // since its name was cleared, and the bulk delete takes exactly the documents listed.
 TEST_F(SalesOverviewAreaTest, TheBulkDeleteTakesExactlyTheListedProFormas) {
     CustomerRecord buyer;
-    buyer.naziv = "Buyer";
+    buyer.name = "Buyer";
     buyer.id = inst.db().insertRow("customers", {{"naziv", "Buyer"}, {"random", 1}});
     SaleDocument offer;
     offer.saleDate = QDate::currentDate().addDays(-2);
@@ -152,7 +152,7 @@ TEST_F(SalesOverviewAreaTest, ACustomerChosenAndThenClearedNoLongerFilters) {
     area.openArea();
     CustomerRecord other;
     other.id = 4711;
-    other.naziv = "Marko";
+    other.name = "Marko";
     area.filterByCustomer(other);
     EXPECT_TRUE(listedIds().isEmpty()); // the sale names no customer id
     control<QLineEdit>("edOutSearchCustomerName")->clear();
