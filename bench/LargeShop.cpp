@@ -102,7 +102,7 @@ private:
     }
 
     QSqlQuery prepared(const QString &sql) {
-        QSqlQuery query(m_db.conn());
+        QSqlQuery query(m_db.connection());
         if (!query.prepare(sql))
             throw UserError(sql);
         return query;

@@ -38,7 +38,7 @@ int main(int argc, char **argv) {
 
     // The snapshot the backup takes, made the same way: zip packs the very bytes it archives.
     const QString snapshot = work.filePath(QStringLiteral("kovreldb.db"));
-    const double snapshotting = seconds([&] { copyDatabaseFile(db->conn(), snapshot); });
+    const double snapshotting = seconds([&] { copyDatabaseFile(db->connection(), snapshot); });
     const double megabytes = QFileInfo(snapshot).size() / 1048576.0;
 
     const double zipTool = seconds([&] {

@@ -53,7 +53,7 @@ ImportRequest priceList(int rows, int priceRise, const QStringList &groups) {
 }
 
 QSqlQuery prepared(Database &db, const QString &sql) {
-    QSqlQuery query(db.conn());
+    QSqlQuery query(db.connection());
     if (!query.prepare(sql))
         throw UserError(query.lastError().text());
     return query;

@@ -164,7 +164,7 @@ void barCodeLookup(benchmark::State &state) {
     ComponentService service(*g_db);
     const QString code =
         g_db->scalar("SELECT barkod FROM component WHERE comp_id=54321").toString();
-    QSqlQuery bare(g_db->conn());
+    QSqlQuery bare(g_db->connection());
     bare.prepare("SELECT * FROM component WHERE barkod_key=? AND barkod_key<>''");
     comparePair(
         state, "bar-code lookup",
@@ -180,7 +180,7 @@ void barCodeLookup(benchmark::State &state) {
 }
 
 void nameUniqueness(benchmark::State &state) {
-    QSqlQuery bare(g_db->conn());
+    QSqlQuery bare(g_db->connection());
     bare.prepare("SELECT 1 FROM component WHERE comp_name_key=? AND comp_id<>?");
     comparePair(
         state, "name uniqueness check",
@@ -428,8 +428,8 @@ SaleDocument tenLineSale() {
     sale.customer.name = QStringLiteral("Counter customer");
     for (int i = 0; i < 10; ++i)
         sale.lines.append({1 + i * 9973, 1 + i % 3, 100.0 + i, 0, QString()});
-    sale.amounts.samoSuma = 1234.5;
-    sale.amounts.suma = 1234.5;
+    sale.amounts.rowsSum = 1234.5;
+    sale.amounts.total = 1234.5;
     return sale;
 }
 
@@ -442,7 +442,7 @@ constexpr auto bareSaleDocument =
 
 // The same inserts and updates in one transaction, written by hand.
 void bareSave(const SaleDocument &sale, QSqlQuery &document, QSqlQuery &line, QSqlQuery &stock) {
-    QSqlQuery(QStringLiteral("BEGIN IMMEDIATE"), g_db->conn());
+    QSqlQuery(QStringLiteral("BEGIN IMMEDIATE"), g_db->connection());
     const QVariant day = sale.saleDate.startOfDay();
     const QVariantList values{1,         day,       0,         4242,
                               QString(), QString(), QString(), QStringLiteral("f"),
@@ -464,13 +464,13 @@ void bareSave(const SaleDocument &sale, QSqlQuery &document, QSqlQuery &line, QS
         stock.addBindValue(l.componentId);
         stock.exec();
     }
-    QSqlQuery(QStringLiteral("COMMIT"), g_db->conn());
+    QSqlQuery(QStringLiteral("COMMIT"), g_db->connection());
 }
 
 void saveTenLineSale(benchmark::State &state) {
     SaleService service(*g_db, 1);
     const SaleDocument sale = tenLineSale();
-    QSqlQuery document(g_db->conn()), line(g_db->conn()), stock(g_db->conn());
+    QSqlQuery document(g_db->connection()), line(g_db->connection()), stock(g_db->connection());
     document.prepare(QString::fromLatin1(bareSaleDocument));
     line.prepare("INSERT INTO comp_out_data (f_out_id, f_comp_id, price, col, rabatStavka, "
                  "serijskiBroj, buy_price) VALUES (?,?,?,?,?,?,?)");

@@ -43,8 +43,8 @@ constexpr auto storedDates = "SELECT timestamp '2024-01-01 08:00:00' + g * inter
 volatile qsizetype g_sink = 0;
 
 // Every value of every row, as the bare side reads a result.
-qsizetype readEveryValue(QSqlDatabase &conn, const QString &sql, bool forwardOnly) {
-    QSqlQuery query(conn);
+qsizetype readEveryValue(QSqlDatabase &connection, const QString &sql, bool forwardOnly) {
+    QSqlQuery query(connection);
     query.setForwardOnly(forwardOnly);
     if (!query.exec(sql))
         throw UserError(query.lastError().text());
@@ -66,8 +66,8 @@ qsizetype programDates(Database &db) {
     return days;
 }
 
-qsizetype bareDates(QSqlDatabase &conn) {
-    QSqlQuery query(conn);
+qsizetype bareDates(QSqlDatabase &connection) {
+    QSqlQuery query(connection);
     query.setForwardOnly(true);
     if (!query.exec(QString::fromLatin1(storedDates)))
         throw UserError(query.lastError().text());
@@ -105,8 +105,8 @@ int main(int argc, char **argv) {
         const QString bareSql = QString::fromLatin1(bareComponentList);
         const std::vector<double> lists = interleavedMedianMicros(
             {[&] { programRows = service.listComponents(ComponentFilter{}).size(); },
-             [&] { bareRows = readEveryValue(db.conn(), bareSql, true); },
-             [&] { bareBufferedRows = readEveryValue(db.conn(), bareSql, false); }},
+             [&] { bareRows = readEveryValue(db.connection(), bareSql, true); },
+             [&] { bareBufferedRows = readEveryValue(db.connection(), bareSql, false); }},
             repetitions);
         const double program = lists[0], bare = lists[1], bareBuffered = lists[2];
         if (programRows != bareRows || bareRows != bareBufferedRows)
@@ -114,9 +114,10 @@ int main(int argc, char **argv) {
                                 .arg(programRows)
                                 .arg(bareRows));
         qsizetype programDays = 0, bareDays = 0;
-        const std::vector<double> dateReads = interleavedMedianMicros(
-            {[&] { programDays = programDates(db); }, [&] { bareDays = bareDates(db.conn()); }},
-            repetitions);
+        const std::vector<double> dateReads =
+            interleavedMedianMicros({[&] { programDays = programDates(db); },
+                                     [&] { bareDays = bareDates(db.connection()); }},
+                                    repetitions);
         const double dates = dateReads[0], bareDateRead = dateReads[1];
         if (programDays != bareDays)
             throw UserError(QStringLiteral("the dates read differ"));

@@ -52,14 +52,14 @@ SaleDocument tenLineSale(int round) {
     sale.customer.name = QStringLiteral("Counter customer");
     for (int i = 0; i < 10; ++i)
         sale.lines.append({1 + (round * 10 + i * 997) % components, 1 + i % 3, 100.0 + i, 0, {}});
-    sale.amounts.samoSuma = sale.amounts.suma = 1234.5;
+    sale.amounts.rowsSum = sale.amounts.total = 1234.5;
     return sale;
 }
 
 // The statements of the bare save, prepared once as a skilled engineer keeps them.
 struct BareStatements {
-    explicit BareStatements(QSqlDatabase &conn)
-        : conn(conn), document(conn), line(conn), stock(conn) {
+    explicit BareStatements(QSqlDatabase &connection)
+        : connection(connection), document(connection), line(connection), stock(connection) {
         document.prepare("INSERT INTO comp_out (kreiraoid, date_enter, predracun, random, "
                          "customer_name, payed, payed_date, samosuma, suma) VALUES "
                          "(1, ?, 0, 4242, ?, 'f', ?, ?, ?) RETURNING out_id");
@@ -68,17 +68,17 @@ struct BareStatements {
         stock.prepare(
             "UPDATE component SET number = number - ?, random = random + 1 WHERE comp_id=?");
     }
-    QSqlDatabase &conn;
+    QSqlDatabase &connection;
     QSqlQuery document, line, stock;
 };
 
 // The document, its lines and the stock in one transaction, written by hand.
 void bareSave(BareStatements &bare, const QString &begin, const SaleDocument &sale) {
-    QSqlQuery step(bare.conn);
+    QSqlQuery step(bare.connection);
     step.exec(begin);
     const QString day = sale.saleDate.toString(Qt::ISODate) + QStringLiteral(" 00:00:00.000");
     for (const QVariant &value :
-         QVariantList{day, sale.customer.name, day, sale.amounts.samoSuma, sale.amounts.suma})
+         QVariantList{day, sale.customer.name, day, sale.amounts.rowsSum, sale.amounts.total})
         bare.document.addBindValue(value);
     exec(bare.document);
     bare.document.next();
@@ -115,7 +115,7 @@ int main(int argc, char **argv) {
             fillComponents(db);
             SaleService service(db, 1);
             int round = 0;
-            BareStatements bare(db.conn());
+            BareStatements bare(db.connection());
             const std::vector<double> medians = interleavedMedianMicros(
                 {[&] { service.saveSale(tenLineSale(++round), CustomerAnswer::LeaveCustomers); },
                  [&] { bareSave(bare, QStringLiteral("BEGIN"), tenLineSale(++round)); },

@@ -185,7 +185,7 @@ QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file,
 // are copied into a new database file in one transaction.
 void BackupService::takeSnapshot(const QString &file) {
     if (m_db.dialect().backend() == SqlDialect::Backend::SQLite) {
-        copyDatabaseFile(m_db.conn(), file);
+        copyDatabaseFile(m_db.connection(), file);
         return;
     }
     ConnectionSettings settings;

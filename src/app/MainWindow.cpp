@@ -277,7 +277,7 @@ void MainWindow::build() {
     m_login->setLanguageChoiceVisible(!hideLoginChoice);
     m_lcdTime->setVisible(!initSettings().hideClock);
     if (!initSettings().hideClock)
-        m_timVreme->start();
+        m_clockTimer->start();
 
     layoutWindow();
     writeMissingPrintOptions();
@@ -381,24 +381,24 @@ void MainWindow::buildChrome() {
                        static_cast<QWidget *>(m_image13), static_cast<QWidget *>(m_labelInfo)})
         w->installEventFilter(this);
 
-    m_btnQuit = kovrel::titleBarButton(m_client, "btnQuit", QStringLiteral("x"));
-    m_btnMaximize = kovrel::titleBarButton(m_client, "btnMaximize", QStringLiteral("□"));
-    m_btnMinimize = kovrel::titleBarButton(m_client, "btnMinimize", QStringLiteral("_"));
-    m_btnHelp = kovrel::titleBarButton(m_client, "btnHelp", QStringLiteral("?"));
-    m_btnMaximize->setCheckable(true);
-    connect(m_btnQuit, &QToolButton::clicked, this, &QWidget::close);
-    connect(m_btnMinimize, &QToolButton::clicked, this, &QWidget::showMinimized);
-    connect(m_btnMaximize, &QToolButton::toggled, this, [this] { layoutWindow(); });
-    connect(m_btnHelp, &QToolButton::clicked, this, [] { kovrel::requestHelp(); });
-    m_btnHelp->setToolTip(QStringLiteral("F1"));
+    m_quitButton = kovrel::titleBarButton(m_client, "btnQuit", QStringLiteral("x"));
+    m_maximizeButton = kovrel::titleBarButton(m_client, "btnMaximize", QStringLiteral("□"));
+    m_minimizeButton = kovrel::titleBarButton(m_client, "btnMinimize", QStringLiteral("_"));
+    m_helpButton = kovrel::titleBarButton(m_client, "btnHelp", QStringLiteral("?"));
+    m_maximizeButton->setCheckable(true);
+    connect(m_quitButton, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_minimizeButton, &QToolButton::clicked, this, &QWidget::showMinimized);
+    connect(m_maximizeButton, &QToolButton::toggled, this, [this] { layoutWindow(); });
+    connect(m_helpButton, &QToolButton::clicked, this, [] { kovrel::requestHelp(); });
+    m_helpButton->setToolTip(QStringLiteral("F1"));
 
     m_lcdTime = new LcdLabel(m_client);
     LcdLabel::configureAsClock(*m_lcdTime);
     m_lcdTime->installEventFilter(this);
-    m_timVreme = new QTimer(this);
-    m_timVreme->setObjectName(QStringLiteral("timVreme"));
-    m_timVreme->setInterval(1000);
-    connect(m_timVreme, &QTimer::timeout, this, [this] {
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QStringLiteral("timVreme"));
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, [this] {
         m_lcdTime->setCaption(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
     });
 
@@ -620,8 +620,8 @@ void MainWindow::placeTitleButtons() {
     m_image5->setGeometry(0, 0, w, titleBarHeight);
     m_image13->setGeometry(0, m_client->height() - bottomBarHeight, w, bottomBarHeight);
     m_labelInfo->setGeometry(8, 3, std::max(0, w - 240), titleBarHeight - 6);
-    int x = w - m_btnQuit->width() - 5;
-    for (QToolButton *button : {m_btnQuit, m_btnMaximize, m_btnMinimize, m_btnHelp}) {
+    int x = w - m_quitButton->width() - 5;
+    for (QToolButton *button : {m_quitButton, m_maximizeButton, m_minimizeButton, m_helpButton}) {
         button->move(x, 3);
         x -= button->width() + 5;
     }
@@ -650,7 +650,7 @@ void MainWindow::layoutWindow() {
     QWidget *focused = QApplication::focusWidget();
     if (!visible || !visible->isAncestorOf(focused))
         focused = nullptr;
-    if (m_btnMaximize->isChecked()) {
+    if (m_maximizeButton->isChecked()) {
         if (const QScreen *screen = QApplication::primaryScreen())
             setGeometry(screen->availableGeometry());
     } else {
@@ -835,8 +835,8 @@ void MainWindow::showStatusLine(int line) {
 void MainWindow::applyLanguage() {
     try {
         LanguageLabel::applyLanguageTo(this);
-        m_btnMinimize->setToolTip(kovrel::lang(49));
-        m_btnQuit->setToolTip(kovrel::lang(50));
+        m_minimizeButton->setToolTip(kovrel::lang(49));
+        m_quitButton->setToolTip(kovrel::lang(50));
         for (int i = 0; i < m_speedButtons.size(); ++i)
             m_speedButtons[i]->setToolTip(kovrel::lang(kDestinations[i].hintLine) + " (" +
                                           keyText(kDestinations[i]) + u')');

@@ -158,12 +158,12 @@ private:
     QLabel *m_image12 = nullptr;
     QLabel *m_image13 = nullptr;
     QLabel *m_labelInfo = nullptr;
-    QToolButton *m_btnQuit = nullptr;
-    QToolButton *m_btnMinimize = nullptr;
-    QToolButton *m_btnMaximize = nullptr;
-    QToolButton *m_btnHelp = nullptr;
+    QToolButton *m_quitButton = nullptr;
+    QToolButton *m_minimizeButton = nullptr;
+    QToolButton *m_maximizeButton = nullptr;
+    QToolButton *m_helpButton = nullptr;
     LcdLabel *m_lcdTime = nullptr;
-    QTimer *m_timVreme = nullptr;
+    QTimer *m_clockTimer = nullptr;
     QTimer *m_timerSearch = nullptr;
     QLineEdit *m_barcodeEntry = nullptr;
     BarcodeCollector *m_barcodes = nullptr;

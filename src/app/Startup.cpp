@@ -309,8 +309,8 @@ int kovrel::initDatabase(const QString &installationFolder, const QString &admin
         admin.setUsername(name);
         admin.setFirstName(name);
         db.insertFirstAdministrator(admin, password);
-        output << "kovrel: created administrator \"" << name << "\" in " << db.conn().databaseName()
-               << "\n";
+        output << "kovrel: created administrator \"" << name << "\" in "
+               << db.connection().databaseName() << "\n";
         return 0;
     } catch (const UserError &e) {
         errors << "kovrel: " << e.message() << "\n";
@@ -369,7 +369,7 @@ int kovrel::copyDatabaseTo(const QString &installationFolder, const QString &con
         target.creation = DatabaseCreation::LeaveEmpty;
         const QString file = QFileInfo(from.sqliteFile).absoluteFilePath();
         Database source(from, QStringLiteral("copy-source"));
-        if (!ExclusiveHold::takeOn(source.conn()))
+        if (!ExclusiveHold::takeOn(source.connection()))
             throw UserError(QStringLiteral("Another workstation is using the database %1. Close "
                                            "Kovrel on every other workstation, then copy again. "
                                            "Nothing was changed.")

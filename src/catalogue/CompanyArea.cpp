@@ -103,7 +103,7 @@ void CompanyArea::buildEntryForm() {
     m_phone = addField("edCompanyPhone", "LabelPhone", 14, 50);
     m_fax = addField("edCompanyFax", "labelCompanyFax", 34, 50);
     m_mobile = addField("edCompanyMobile", "LabelCompanyMobile", 35, 50);
-    m_ziro = addField("edCompanyZiro", "labelCompanyZiro", 36, 50);
+    m_bankAccount = addField("edCompanyZiro", "labelCompanyZiro", 36, 50);
     m_contactPerson = addField("edCompanyContactPerson", "labelCompanyContactPerson", 37, 50);
     m_note = addField("edCompanyNote", "labelCompanyNote", 40, 200);
     m_webCity = addField("edCompanyWebCity", "labelCompanyWebCity", 38, 50);
@@ -274,7 +274,7 @@ void CompanyArea::fillForm(const Company &c) {
     m_phone->setText(c.phone());
     m_fax->setText(c.fax());
     m_mobile->setText(c.mobile());
-    m_ziro->setText(c.bankAccount());
+    m_bankAccount->setText(c.bankAccount());
     m_contactPerson->setText(c.contactPerson());
     m_note->setText(c.note());
     m_webCity->setText(c.webAddress());
@@ -289,7 +289,7 @@ Company CompanyArea::companyFromForm() const {
     c.setPhone(m_phone->text());
     c.setFax(m_fax->text());
     c.setMobile(m_mobile->text());
-    c.setBankAccount(m_ziro->text());
+    c.setBankAccount(m_bankAccount->text());
     c.setContactPerson(m_contactPerson->text());
     c.setNote(m_note->text());
     c.setWebAddress(m_webCity->text());

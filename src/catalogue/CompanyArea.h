@@ -56,7 +56,7 @@ private:
     QWidget *m_searchBar = nullptr;
     QList<Field> m_fields;
     QLineEdit *m_name = nullptr, *m_address = nullptr, *m_city = nullptr, *m_email = nullptr,
-              *m_phone = nullptr, *m_fax = nullptr, *m_mobile = nullptr, *m_ziro = nullptr,
+              *m_phone = nullptr, *m_fax = nullptr, *m_mobile = nullptr, *m_bankAccount = nullptr,
               *m_contactPerson = nullptr, *m_note = nullptr, *m_webCity = nullptr;
     QPushButton *m_saveButton = nullptr, *m_deleteButton = nullptr, *m_printButton = nullptr,
                 *m_exportButton = nullptr;

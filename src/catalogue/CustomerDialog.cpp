@@ -48,18 +48,18 @@ QList<PagedListModel::Column> listColumns() {
 
 QVariant cellData(const CustomerRecord &customer, int column, int role) {
     if (role == kovrel::ExportValueRole && column == 3)
-        return customer.promet ? QVariant(*customer.promet) : QVariant(QString());
+        return customer.turnover ? QVariant(*customer.turnover) : QVariant(QString());
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
     case 0:
-        return customer.naziv;
+        return customer.name;
     case 1:
-        return customer.telefon;
+        return customer.phone;
     case 2:
-        return customer.grad;
+        return customer.city;
     default:
-        return customer.promet ? kovrel::formatAmount(*customer.promet) : QString();
+        return customer.turnover ? kovrel::formatAmount(*customer.turnover) : QString();
     }
 }
 
@@ -111,45 +111,45 @@ QWidget *CustomerDialog::buildFields() {
         grid->addWidget(label, row, column * 2);
         grid->addWidget(field, row, column * 2 + 1);
     };
-    m_naziv = addEdit("edNaziv", 100);
-    m_adresa = addEdit("edAdresa", 100);
-    m_telefon = addEdit("edTelefon", 50);
-    m_grad = addEdit("edGrad", 50);
+    m_name = addEdit("edNaziv", 100);
+    m_address = addEdit("edAdresa", 100);
+    m_phone = addEdit("edTelefon", 50);
+    m_city = addEdit("edGrad", 50);
     m_email = addEdit("edEmail", 50);
-    m_zemlja = addEdit("edZemlja", 50);
-    m_mobilni = addEdit("edMobilni", 50);
+    m_country = addEdit("edZemlja", 50);
+    m_mobile = addEdit("edMobilni", 50);
     m_vatNumber = addEdit("edVatNumber", 50);
-    m_pdvNumber = addEdit("edPdvNumber", 50);
-    m_kontakt = addEdit("edKontakt", 50);
-    m_postBroj = addEdit("edPostBroj", 20);
+    m_domesticTaxNumber = addEdit("edPdvNumber", 50);
+    m_contactPerson = addEdit("edKontakt", 50);
+    m_postCode = addEdit("edPostBroj", 20);
     m_fax = addEdit("edFax", 50);
-    m_komentar = new QPlainTextEdit(m_fields);
-    m_komentar->setObjectName(QStringLiteral("memoKomentar"));
-    m_komentar->setMaximumHeight(60);
+    m_comment = new QPlainTextEdit(m_fields);
+    m_comment->setObjectName(QStringLiteral("memoKomentar"));
+    m_comment->setMaximumHeight(60);
     // the stored comment holds at most commentLimit characters
-    connect(m_komentar, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_komentar->toPlainText();
+    connect(m_comment, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_comment->toPlainText();
         if (text.size() > commentLimit)
-            m_komentar->setPlainText(text.left(commentLimit));
+            m_comment->setPlainText(text.left(commentLimit));
     });
-    m_aktivan = new QCheckBox(m_fields);
-    m_aktivan->setObjectName(QStringLiteral("checkAktivan"));
-    m_captions.append({m_aktivan, 227});
+    m_active = new QCheckBox(m_fields);
+    m_active->setObjectName(QStringLiteral("checkAktivan"));
+    m_captions.append({m_active, 227});
 
-    place("Flabel1", 120, m_naziv, 0, 0);
-    place("Flabel2", 12, m_adresa, 1, 0);
-    place("Flabel13", 351, m_postBroj, 2, 0);
-    place("Flabel4", 13, m_grad, 3, 0);
-    place("Flabel6", 322, m_zemlja, 4, 0);
-    place("Flabel11", 349, m_kontakt, 5, 0);
-    place("Flabel3", 14, m_telefon, 0, 1);
-    place("Flabel8", 35, m_mobilni, 1, 1);
+    place("Flabel1", 120, m_name, 0, 0);
+    place("Flabel2", 12, m_address, 1, 0);
+    place("Flabel13", 351, m_postCode, 2, 0);
+    place("Flabel4", 13, m_city, 3, 0);
+    place("Flabel6", 322, m_country, 4, 0);
+    place("Flabel11", 349, m_contactPerson, 5, 0);
+    place("Flabel3", 14, m_phone, 0, 1);
+    place("Flabel8", 35, m_mobile, 1, 1);
     place("Flabel14", 34, m_fax, 2, 1);
     place("Flabel5", 321, m_email, 3, 1);
     place("Flabel9", 347, m_vatNumber, 4, 1);
-    place("Flabel15", 362, m_pdvNumber, 5, 1);
-    place("Flabel10", 169, m_komentar, 6, 0);
-    grid->addWidget(m_aktivan, 6, 2, 1, 2);
+    place("Flabel15", 362, m_domesticTaxNumber, 5, 1);
+    place("Flabel10", 169, m_comment, 6, 0);
+    grid->addWidget(m_active, 6, 2, 1, 2);
     return m_fields;
 }
 
@@ -269,7 +269,7 @@ void CustomerDialog::applyLanguage() {
 
 int CustomerDialog::openForChoice() {
     prepareForOpening();
-    m_naziv->setFocus();
+    m_name->setFocus();
     return Dialogs::current().execDialog(*this);
 }
 
@@ -279,7 +279,7 @@ void CustomerDialog::prepareForOpening() {
     m_searchTimer->stop();
     m_searchText->clear();
     newCustomer();
-    m_naziv->setFocus();
+    m_name->setFocus();
 }
 
 void CustomerDialog::done(int result) {
@@ -310,40 +310,40 @@ void CustomerDialog::selectRow(int row) {
 
 void CustomerDialog::showCustomer(const CustomerRecord &c) {
     m_selectedId = c.id;
-    m_naziv->setText(c.naziv);
-    m_adresa->setText(c.adresa);
-    m_telefon->setText(c.telefon);
-    m_grad->setText(c.grad);
+    m_name->setText(c.name);
+    m_address->setText(c.address);
+    m_phone->setText(c.phone);
+    m_city->setText(c.city);
     m_email->setText(c.email);
-    m_zemlja->setText(c.zemlja);
-    m_mobilni->setText(c.mobilni);
-    m_vatNumber->setText(c.vatnumber);
-    m_pdvNumber->setText(c.pdvnumber);
-    m_kontakt->setText(c.kontakt);
-    m_postBroj->setText(c.postBroj);
+    m_country->setText(c.country);
+    m_mobile->setText(c.mobile);
+    m_vatNumber->setText(c.vatNumber);
+    m_domesticTaxNumber->setText(c.domesticTaxNumber);
+    m_contactPerson->setText(c.contactPerson);
+    m_postCode->setText(c.postCode);
     m_fax->setText(c.fax);
-    m_komentar->setPlainText(c.komentar);
-    m_aktivan->setChecked(c.aktivan);
+    m_comment->setPlainText(c.comment);
+    m_active->setChecked(c.active);
     Session::instance().rememberRowStamp(stampTable, c.stamp);
 }
 
 CustomerRecord CustomerDialog::chosenCustomer() const {
     CustomerRecord c;
     c.id = m_selectedId;
-    c.naziv = m_naziv->text();
-    c.adresa = m_adresa->text();
-    c.telefon = m_telefon->text();
-    c.grad = m_grad->text();
+    c.name = m_name->text();
+    c.address = m_address->text();
+    c.phone = m_phone->text();
+    c.city = m_city->text();
     c.email = m_email->text();
-    c.zemlja = m_zemlja->text();
-    c.mobilni = m_mobilni->text();
-    c.vatnumber = m_vatNumber->text();
-    c.pdvnumber = m_pdvNumber->text();
-    c.kontakt = m_kontakt->text();
-    c.postBroj = m_postBroj->text();
+    c.country = m_country->text();
+    c.mobile = m_mobile->text();
+    c.vatNumber = m_vatNumber->text();
+    c.domesticTaxNumber = m_domesticTaxNumber->text();
+    c.contactPerson = m_contactPerson->text();
+    c.postCode = m_postCode->text();
     c.fax = m_fax->text();
-    c.komentar = m_komentar->toPlainText();
-    c.aktivan = m_aktivan->isChecked();
+    c.comment = m_comment->toPlainText();
+    c.active = m_active->isChecked();
     return c;
 }
 
@@ -355,8 +355,8 @@ void CustomerDialog::setStoredCustomerButtons(bool visible) {
 void CustomerDialog::newCustomer() {
     setPopupTitle(kovrel::lang(345));
     kovrel::clearPanelEdits(m_fields);
-    m_komentar->clear();
-    m_aktivan->setChecked(true);
+    m_comment->clear();
+    m_active->setChecked(true);
     m_selectedId = CustomerRecord::newCustomerId;
     setStoredCustomerButtons(false);
     runSearch();
@@ -364,7 +364,7 @@ void CustomerDialog::newCustomer() {
 
 void CustomerDialog::saveCustomer() {
     kovrel::trimPanelEdits(m_fields);
-    if (!popupRequireText(m_naziv, kovrel::lang(325)))
+    if (!popupRequireText(m_name, kovrel::lang(325)))
         return;
     const CustomerRecord customer = chosenCustomer();
     const int row = m_grid->currentIndex().row();
@@ -377,7 +377,7 @@ void CustomerDialog::saveCustomer() {
                                          Session::instance().rememberedRowStamp(stampTable));
             newCustomer();
             showNotice(kovrel::lang(56));
-            m_naziv->setFocus();
+            m_name->setFocus();
         },
         [&] { rereadAfterChange(customer.id, row); });
 }
@@ -406,7 +406,7 @@ void CustomerDialog::deleteCustomer() {
             [&] { rereadAfterChange(customerId, row); }))
         return;
     newCustomer();
-    m_naziv->setFocus();
+    m_name->setFocus();
 }
 
 void CustomerDialog::chooseCustomer() {

@@ -43,16 +43,17 @@ constexpr auto customerColumns =
 CustomerRecord customerFromQuery(const QSqlQuery &query, bool withTurnover = false) {
     CustomerRecord c;
     c.id = query.value(0).toInt();
-    QString *texts[] = {&c.naziv,     &c.adresa,    &c.postBroj, &c.grad,  &c.zemlja,
-                        &c.telefon,   &c.mobilni,   &c.fax,      &c.email, &c.kontakt,
-                        &c.vatnumber, &c.pdvnumber, &c.komentar};
+    QString *texts[] = {&c.name,    &c.address,       &c.postCode,  &c.city,
+                        &c.country, &c.phone,         &c.mobile,    &c.fax,
+                        &c.email,   &c.contactPerson, &c.vatNumber, &c.domesticTaxNumber,
+                        &c.comment};
     int column = 1;
     for (QString *text : texts)
         *text = query.value(column++).toString();
-    c.aktivan = query.value(column++).toInt() != 0;
+    c.active = query.value(column++).toInt() != 0;
     c.stamp = query.value(column++).toInt();
     if (withTurnover && !query.value(column).isNull())
-        c.promet = query.value(column).toDouble();
+        c.turnover = query.value(column).toDouble();
     return c;
 }
 
@@ -62,20 +63,20 @@ QString notNull(const QString &text) {
 }
 
 QVariantMap columnsOf(const CustomerRecord &c) {
-    return {{"naziv", notNull(c.naziv)},
-            {"adresa", notNull(c.adresa)},
-            {"telefon", notNull(c.telefon)},
-            {"grad", notNull(c.grad)},
-            {"zemlja", notNull(c.zemlja)},
+    return {{"naziv", notNull(c.name)},
+            {"adresa", notNull(c.address)},
+            {"telefon", notNull(c.phone)},
+            {"grad", notNull(c.city)},
+            {"zemlja", notNull(c.country)},
             {"email", notNull(c.email)},
-            {"aktivan", c.aktivan ? 1 : 0},
+            {"aktivan", c.active ? 1 : 0},
             {"kreiraoId", Session::currentUserId()},
-            {"kontakt", notNull(c.kontakt)},
-            {"mobilni", notNull(c.mobilni)},
-            {"vatnumber", notNull(c.vatnumber)},
-            {"pdvnumber", notNull(c.pdvnumber)},
-            {"komentar", notNull(c.komentar)},
-            {"postBroj", notNull(c.postBroj)},
+            {"kontakt", notNull(c.contactPerson)},
+            {"mobilni", notNull(c.mobile)},
+            {"vatnumber", notNull(c.vatNumber)},
+            {"pdvnumber", notNull(c.domesticTaxNumber)},
+            {"komentar", notNull(c.comment)},
+            {"postBroj", notNull(c.postCode)},
             {"fax", notNull(c.fax)}};
 }
 
@@ -86,7 +87,7 @@ QList<CustomerRecord> CustomerService::searchCustomersPage(const CustomerSearch 
     QVariantMap params;
     const KeysetOrder order({QStringLiteral("p.naziv_sort")}, QStringLiteral("p.id"));
     const PageCursor cursor =
-        after ? PageCursor::after({kovrel::ShopAlphabet::sortKey(after->naziv)}, after->id)
+        after ? PageCursor::after({kovrel::ShopAlphabet::sortKey(after->name)}, after->id)
               : PageCursor{};
     // The turnover of each listed customer is read from the covering index on (customerId,
     // suma): for a page that is faster than grouping the sales of all the page's customers.

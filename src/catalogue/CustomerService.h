@@ -11,12 +11,12 @@ struct CustomerRecord {
     static constexpr int newCustomerId = -1234;
 
     int id = newCustomerId;
-    QString naziv, adresa, postBroj, grad, zemlja, telefon, mobilni, fax, email, kontakt, vatnumber,
-        pdvnumber, komentar;
-    bool aktivan = true;
+    QString name, address, postCode, city, country, phone, mobile, fax, email, contactPerson,
+        vatNumber, domesticTaxNumber, comment;
+    bool active = true;
     int stamp = 0;
     // Sum of the customer's documents, pro-forma invoices included; none without documents.
-    std::optional<double> promet;
+    std::optional<double> turnover;
 };
 
 Q_DECLARE_TYPEINFO(CustomerRecord, Q_RELOCATABLE_TYPE);

@@ -162,30 +162,30 @@ LcdFont LcdFont::fromCustomData(QByteArrayView data, const QString &fileName) {
 
 const LcdFont &LcdFont::builtin(Builtin which) {
     using namespace lcdart;
-    static const LcdFont mat5x7 = fromArt(5, 7, 32, 223, {{7, ascii5x7}});
-    static const LcdFont mat5x8 = fromArt(5, 8, 32, 126, {{7, ascii5x7}, {8, descenders5x8}});
-    static const LcdFont mat7x9 = fromArt(7, 9, 32, 126, {{9, ascii7x9}});
-    static const LcdFont mat9x12 = fromArt(9, 12, 32, 126, {{12, ascii9x12}});
+    static const LcdFont fiveBySeven = fromArt(5, 7, 32, 223, {{7, ascii5x7}});
+    static const LcdFont fiveByEight = fromArt(5, 8, 32, 126, {{7, ascii5x7}, {8, descenders5x8}});
+    static const LcdFont sevenByNine = fromArt(7, 9, 32, 126, {{9, ascii7x9}});
+    static const LcdFont nineByTwelve = fromArt(9, 12, 32, 126, {{12, ascii9x12}});
     static const LcdFont hitachi = fromArt(5, 7, 32, 223, {{7, ascii5x7}, {7, hitachiSymbols}});
     static const LcdFont hitachi2 =
         fromArt(5, 10, 32, 223, {{7, ascii5x7}, {7, hitachiSymbols}, {10, hitachiTall}});
-    static const LcdFont dos5x7 = fromArt(5, 7, 0, 255, {{7, ascii5x7}, {7, dosBlocks}});
+    static const LcdFont dosFiveBySeven = fromArt(5, 7, 0, 255, {{7, ascii5x7}, {7, dosBlocks}});
 
     switch (which) {
-    case Builtin::Mat5x7:
-        return mat5x7;
-    case Builtin::Mat5x8:
-        return mat5x8;
-    case Builtin::Mat7x9:
-        return mat7x9;
-    case Builtin::Mat9x12:
-        return mat9x12;
+    case Builtin::FiveBySeven:
+        return fiveBySeven;
+    case Builtin::FiveByEight:
+        return fiveByEight;
+    case Builtin::SevenByNine:
+        return sevenByNine;
+    case Builtin::NineByTwelve:
+        return nineByTwelve;
     case Builtin::Hitachi:
         return hitachi;
     case Builtin::Hitachi2:
         return hitachi2;
-    case Builtin::Dos5x7:
-        return dos5x7;
+    case Builtin::DosFiveBySeven:
+        return dosFiveBySeven;
     }
-    return mat5x7;
+    return fiveBySeven;
 }

@@ -19,7 +19,15 @@ struct LcdGlyphArt {
 // from a font file.
 class LcdFont {
 public:
-    enum class Builtin { Mat5x7, Mat5x8, Mat7x9, Mat9x12, Hitachi, Hitachi2, Dos5x7 };
+    enum class Builtin {
+        FiveBySeven,
+        FiveByEight,
+        SevenByNine,
+        NineByTwelve,
+        Hitachi,
+        Hitachi2,
+        DosFiveBySeven
+    };
 
     static const LcdFont &builtin(Builtin which);
 

@@ -8,6 +8,66 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <array>
+
+namespace {
+
+// The stored spellings of the setting values, in the order of their enumerations.
+constexpr std::array dotMatrixTexts{"mat5x7",  "mat5x8",   "mat7x9", "mat9x12",
+                                    "Hitachi", "Hitachi2", "dos5x7", "CustomFont"};
+constexpr std::array pixelSizeTexts{"pix1x1",   "pix2x2",   "pix3x3",   "pix4x4",   "pix5x5",
+                                    "pix6x6",   "pix7x7",   "pix8x8",   "pix9x9",   "pix10x10",
+                                    "pix11x11", "pix12x12", "pix13x13", "pix14x14", "pix15x15",
+                                    "pix16x16", "pixCustom"};
+constexpr std::array pixelShapeTexts{"spSquare", "spShaped", "spRound"};
+constexpr std::array borderStyleTexts{"frRaised", "frLowered", "frSingle", "frNone"};
+
+template <typename Setting> constexpr const auto &textsOf() {
+    if constexpr (std::is_same_v<Setting, LcdLabel::DotMatrix>)
+        return dotMatrixTexts;
+    else if constexpr (std::is_same_v<Setting, LcdLabel::PixelSize>)
+        return pixelSizeTexts;
+    else if constexpr (std::is_same_v<Setting, LcdLabel::PixelShape>)
+        return pixelShapeTexts;
+    else
+        return borderStyleTexts;
+}
+
+template <typename Setting> QString textOf(Setting value) {
+    return QString::fromLatin1(textsOf<Setting>()[static_cast<std::size_t>(value)]);
+}
+
+} // namespace
+
+QString LcdLabel::settingText(DotMatrix value) {
+    return textOf(value);
+}
+QString LcdLabel::settingText(PixelSize value) {
+    return textOf(value);
+}
+QString LcdLabel::settingText(PixelShape value) {
+    return textOf(value);
+}
+QString LcdLabel::settingText(BorderStyle value) {
+    return textOf(value);
+}
+
+template <typename Setting> std::optional<Setting> LcdLabel::settingFromText(const QString &text) {
+    const auto &texts = textsOf<Setting>();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (text == QLatin1String(texts[i]))
+            return static_cast<Setting>(i);
+    return std::nullopt;
+}
+
+template std::optional<LcdLabel::DotMatrix>
+LcdLabel::settingFromText<LcdLabel::DotMatrix>(const QString &);
+template std::optional<LcdLabel::PixelSize>
+LcdLabel::settingFromText<LcdLabel::PixelSize>(const QString &);
+template std::optional<LcdLabel::PixelShape>
+LcdLabel::settingFromText<LcdLabel::PixelShape>(const QString &);
+template std::optional<LcdLabel::BorderStyle>
+LcdLabel::settingFromText<LcdLabel::BorderStyle>(const QString &);
 
 LcdLabel::LcdLabel(QWidget *parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -16,26 +76,26 @@ LcdLabel::LcdLabel(QWidget *parent) : QWidget(parent) {
 
 void LcdLabel::configureAsClock(LcdLabel &lcd) {
     lcd.setObjectName(QStringLiteral("lcdTime"));
-    lcd.setDotMatrix(mat5x8);
-    lcd.setPixelSize(pix2x2);
+    lcd.setDotMatrix(DotMatrix::FiveByEight);
+    lcd.setPixelSize(PixelSize::Pixels2x2);
     lcd.setPixelSpacing(0);
-    lcd.setCharSpacing(0);
+    lcd.setCharacterSpacing(0);
     lcd.setLineSpacing(0);
     lcd.setBorderSpace(0);
     lcd.setTextLines(1);
-    lcd.setNoOfChars(8);
+    lcd.setCharacterCount(8);
 }
 
 void LcdLabel::configureAsSaleTotal(LcdLabel &lcd) {
     lcd.setObjectName(QStringLiteral("labOutUkupno"));
-    lcd.setDotMatrix(mat5x7);
-    lcd.setPixelSize(pix2x2);
+    lcd.setDotMatrix(DotMatrix::FiveBySeven);
+    lcd.setPixelSize(PixelSize::Pixels2x2);
     lcd.setPixelSpacing(1);
-    lcd.setCharSpacing(2);
+    lcd.setCharacterSpacing(2);
     lcd.setLineSpacing(2);
     lcd.setBorderSpace(3);
     lcd.setTextLines(1);
-    lcd.setNoOfChars(18);
+    lcd.setCharacterCount(18);
 }
 
 // --- properties ---------------------------------------------------------------------------
@@ -63,6 +123,24 @@ template <typename T> void LcdLabel::assignLook(T &member, const T &value) {
     update();
 }
 
+// A text that names no value changes nothing.
+void LcdLabel::setDotMatrixText(const QString &text) {
+    if (const auto value = settingFromText<DotMatrix>(text))
+        setDotMatrix(*value);
+}
+void LcdLabel::setPixelSizeText(const QString &text) {
+    if (const auto value = settingFromText<PixelSize>(text))
+        setPixelSize(*value);
+}
+void LcdLabel::setPixelShapeText(const QString &text) {
+    if (const auto value = settingFromText<PixelShape>(text))
+        setPixelShape(*value);
+}
+void LcdLabel::setBorderStyleText(const QString &text) {
+    if (const auto value = settingFromText<BorderStyle>(text))
+        setBorderStyle(*value);
+}
+
 void LcdLabel::setCaption(const QString &text) {
     assignLook(m_caption, text.left(maxCaptionLength));
 }
@@ -70,27 +148,27 @@ void LcdLabel::setCaption(const QString &text) {
 void LcdLabel::setDotMatrix(DotMatrix matrix) {
     if (matrix == m_dotMatrix)
         return;
-    if (matrix == CustomFont)
+    if (matrix == DotMatrix::CustomFont)
         loadCustomFont();
     else
         assignLayout(m_dotMatrix, matrix);
 }
 
-void LcdLabel::setFilename(const QString &fileName) {
-    m_filename = fileName;
+void LcdLabel::setFontFileName(const QString &fileName) {
+    m_fontFileName = fileName;
     loadCustomFont();
 }
 
 // The glyphs of the current custom font are released before the file is read, so a failed
-// load falls back to the previous built-in matrix, or to mat5x7 after a custom one.
+// load falls back to the previous built-in matrix, or to FiveBySeven after a custom one.
 void LcdLabel::loadCustomFont() {
     m_customFont.reset();
-    if (m_dotMatrix == CustomFont)
-        m_dotMatrix = mat5x7;
-    if (!m_filename.isEmpty()) {
+    if (m_dotMatrix == DotMatrix::CustomFont)
+        m_dotMatrix = DotMatrix::FiveBySeven;
+    if (!m_fontFileName.isEmpty()) {
         try {
-            m_customFont = LcdFont::fromCustomFile(m_filename);
-            m_dotMatrix = CustomFont;
+            m_customFont = LcdFont::fromCustomFile(m_fontFileName);
+            m_dotMatrix = DotMatrix::CustomFont;
         } catch (const UserError &e) {
             Dialogs::current().showError(e.message());
         }
@@ -102,18 +180,19 @@ void LcdLabel::setPixelSize(PixelSize size) {
     if (size == m_pixelSize)
         return;
     m_pixelSize = size;
-    if (size != pixCustom)
+    if (size != PixelSize::Custom)
         m_pixelWidth = m_pixelHeight = static_cast<int>(size) + 1;
     fitToCells();
 }
 
 void LcdLabel::setPixelWidth(int width) {
-    if (m_pixelSize == pixCustom && accepted(width, 1, "Display pixel width must be 1 or greater!"))
+    if (m_pixelSize == PixelSize::Custom &&
+        accepted(width, 1, "Display pixel width must be 1 or greater!"))
         assignLayout(m_pixelWidth, width);
 }
 
 void LcdLabel::setPixelHeight(int height) {
-    if (m_pixelSize == pixCustom &&
+    if (m_pixelSize == PixelSize::Custom &&
         accepted(height, 1, "Display pixel height must be 1 or greate!"))
         assignLayout(m_pixelHeight, height);
 }
@@ -127,9 +206,9 @@ void LcdLabel::setPixelShape(PixelShape shape) {
     assignLook(m_pixelShape, shape);
 }
 
-void LcdLabel::setCharSpacing(int spacing) {
+void LcdLabel::setCharacterSpacing(int spacing) {
     if (accepted(spacing, 0, "Character spacing can't be less than zero!"))
-        assignLayout(m_charSpacing, spacing);
+        assignLayout(m_characterSpacing, spacing);
 }
 
 void LcdLabel::setLineSpacing(int spacing) {
@@ -147,13 +226,13 @@ void LcdLabel::setTextLines(int lines) {
         assignLayout(m_textLines, lines);
 }
 
-void LcdLabel::setNoOfChars(int count) {
+void LcdLabel::setCharacterCount(int count) {
     if (accepted(count, 1, "Display needs at least one character!"))
-        assignLayout(m_noOfChars, count);
+        assignLayout(m_characterCount, count);
 }
 
-void LcdLabel::setBackGround(const QColor &color) {
-    assignLook(m_backGround, color);
+void LcdLabel::setBackground(const QColor &color) {
+    assignLook(m_background, color);
 }
 void LcdLabel::setBorderStyle(BorderStyle style) {
     assignLook(m_borderStyle, style);
@@ -173,13 +252,14 @@ QColor LcdLabel::dimColor() const {
 }
 
 const LcdFont &LcdLabel::glyphs() const {
-    if (m_dotMatrix == CustomFont && m_customFont)
+    if (m_dotMatrix == DotMatrix::CustomFont && m_customFont)
         return *m_customFont;
     static constexpr LcdFont::Builtin builtins[] = {
-        LcdFont::Builtin::Mat5x7,  LcdFont::Builtin::Mat5x8,  LcdFont::Builtin::Mat7x9,
-        LcdFont::Builtin::Mat9x12, LcdFont::Builtin::Hitachi, LcdFont::Builtin::Hitachi2,
-        LcdFont::Builtin::Dos5x7};
-    const int index = m_dotMatrix == CustomFont ? 0 : static_cast<int>(m_dotMatrix);
+        LcdFont::Builtin::FiveBySeven,   LcdFont::Builtin::FiveByEight,
+        LcdFont::Builtin::SevenByNine,   LcdFont::Builtin::NineByTwelve,
+        LcdFont::Builtin::Hitachi,       LcdFont::Builtin::Hitachi2,
+        LcdFont::Builtin::DosFiveBySeven};
+    const int index = m_dotMatrix == DotMatrix::CustomFont ? 0 : static_cast<int>(m_dotMatrix);
     return LcdFont::builtin(builtins[index]);
 }
 
@@ -194,12 +274,12 @@ QSize LcdLabel::cellSize() const {
 // Two pixels beyond the cells and the border space hold the border.
 QSize LcdLabel::sizeForCells(int chars, int lines) const {
     const QSize cell = cellSize();
-    return {2 * m_borderSpace + (chars - 1) * m_charSpacing + chars * cell.width() + 2,
+    return {2 * m_borderSpace + (chars - 1) * m_characterSpacing + chars * cell.width() + 2,
             2 * m_borderSpace + (lines - 1) * m_lineSpacing + lines * cell.height() + 2};
 }
 
 void LcdLabel::fitToCells() {
-    m_fittedSize = sizeForCells(m_noOfChars, m_textLines);
+    m_fittedSize = sizeForCells(m_characterCount, m_textLines);
     updateGeometry();
     resize(m_fittedSize);
     update();
@@ -214,8 +294,8 @@ void LcdLabel::resizeEvent(QResizeEvent *event) {
     if (size() == m_fittedSize)
         return;
     const QSize cell = cellSize();
-    m_noOfChars =
-        std::max(1, (width() + m_charSpacing - 2 * m_borderSpace) / (m_charSpacing + cell.width()));
+    m_characterCount = std::max(1, (width() + m_characterSpacing - 2 * m_borderSpace) /
+                                       (m_characterSpacing + cell.width()));
     m_textLines = std::max(1, (height() + m_lineSpacing - 2 * m_borderSpace) /
                                   (m_lineSpacing + cell.height()));
     fitToCells();
@@ -226,7 +306,7 @@ void LcdLabel::resizeEvent(QResizeEvent *event) {
 // Qt's backing store already paints off-screen, so the once-a-second clock does not flicker.
 void LcdLabel::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), m_backGround);
+    painter.fillRect(rect(), m_background);
     drawBorder(painter);
     if (isEnabled())
         drawCharacters(painter);
@@ -249,17 +329,17 @@ void LcdLabel::drawBorder(QPainter &painter) const {
         painter.drawLine(0, 0, 0, bottom - 1);
     };
     switch (m_borderStyle) {
-    case frRaised:
+    case BorderStyle::Raised:
         bevel(palette().color(QPalette::Dark), palette().color(QPalette::Light));
         break;
-    case frLowered:
+    case BorderStyle::Lowered:
         bevel(palette().color(QPalette::Light), palette().color(QPalette::Dark));
         break;
-    case frSingle:
+    case BorderStyle::Single:
         painter.setPen(m_borderColor);
         painter.drawRect(0, 0, right, bottom);
         break;
-    case frNone:
+    case BorderStyle::None:
         break;
     }
 }
@@ -271,10 +351,10 @@ void LcdLabel::drawCharacters(QPainter &painter) const {
     const QSize cell = cellSize();
     const int origin = m_borderSpace + 1;
     for (int line = 0; line < m_textLines; ++line) {
-        for (int column = 0; column < m_noOfChars; ++column) {
-            const int index = line * m_noOfChars + column;
+        for (int column = 0; column < m_characterCount; ++column) {
+            const int index = line * m_characterCount + column;
             const int code = index < codes.size() ? static_cast<unsigned char>(codes[index]) : 0;
-            drawGlyph(painter, code, origin + column * (cell.width() + m_charSpacing),
+            drawGlyph(painter, code, origin + column * (cell.width() + m_characterSpacing),
                       origin + line * (cell.height() + m_lineSpacing));
         }
     }
@@ -299,15 +379,15 @@ void LcdLabel::drawPixel(QPainter &painter, bool lit, int x, int y) const {
         painter.drawEllipse(square.adjusted(0, 0, -1, -1));
     };
     switch (m_pixelShape) {
-    case spSquare:
+    case PixelShape::Square:
         painter.fillRect(square, color);
         break;
-    case spShaped:
+    case PixelShape::Shaped:
         painter.fillRect(square, lit ? dimColor() : m_pixelOff);
         if (lit)
             fillEllipse(m_pixelOn);
         break;
-    case spRound:
+    case PixelShape::Round:
         fillEllipse(color);
         break;
     }

@@ -17,53 +17,69 @@ class QPainter;
 // Refused property values are reported through the program's message box and change nothing.
 class LcdLabel : public QWidget {
     Q_OBJECT
+    // The property names and the texts of the enumerated values ("mat5x7", "pix2x2", "spSquare",
+    // "frLowered", ...) are the label's stored setting spellings; settingText() maps them.
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
-    Q_PROPERTY(DotMatrix DotMatrix READ dotMatrix WRITE setDotMatrix)
-    Q_PROPERTY(PixelSize PixelSize READ pixelSize WRITE setPixelSize)
+    Q_PROPERTY(QString DotMatrix READ dotMatrixText WRITE setDotMatrixText)
+    Q_PROPERTY(QString PixelSize READ pixelSizeText WRITE setPixelSizeText)
     Q_PROPERTY(int PixelWidth READ pixelWidth WRITE setPixelWidth)
     Q_PROPERTY(int PixelHeight READ pixelHeight WRITE setPixelHeight)
     Q_PROPERTY(int PixelSpacing READ pixelSpacing WRITE setPixelSpacing)
-    Q_PROPERTY(PixelShape PixelShape READ pixelShape WRITE setPixelShape)
-    Q_PROPERTY(int CharSpacing READ charSpacing WRITE setCharSpacing)
+    Q_PROPERTY(QString PixelShape READ pixelShapeText WRITE setPixelShapeText)
+    Q_PROPERTY(int CharSpacing READ characterSpacing WRITE setCharacterSpacing)
     Q_PROPERTY(int LineSpacing READ lineSpacing WRITE setLineSpacing)
     Q_PROPERTY(int BorderSpace READ borderSpace WRITE setBorderSpace)
     Q_PROPERTY(int TextLines READ textLines WRITE setTextLines)
-    Q_PROPERTY(int NoOfChars READ noOfChars WRITE setNoOfChars)
-    Q_PROPERTY(QColor BackGround READ backGround WRITE setBackGround)
-    Q_PROPERTY(BorderStyle BorderStyle READ borderStyle WRITE setBorderStyle)
+    Q_PROPERTY(int NoOfChars READ characterCount WRITE setCharacterCount)
+    Q_PROPERTY(QColor BackGround READ background WRITE setBackground)
+    Q_PROPERTY(QString BorderStyle READ borderStyleText WRITE setBorderStyleText)
     Q_PROPERTY(QColor BorderColor READ borderColor WRITE setBorderColor)
     Q_PROPERTY(QColor PixelOn READ pixelOn WRITE setPixelOn)
     Q_PROPERTY(QColor PixelOff READ pixelOff WRITE setPixelOff)
-    Q_PROPERTY(QString filename READ filename WRITE setFilename)
+    Q_PROPERTY(QString filename READ fontFileName WRITE setFontFileName)
 
 public:
-    enum DotMatrix { mat5x7, mat5x8, mat7x9, mat9x12, Hitachi, Hitachi2, dos5x7, CustomFont };
-    Q_ENUM(DotMatrix)
-    // pix1x1 .. pix16x16 are n x n screen pixels; pixCustom uses PixelWidth x PixelHeight.
-    enum PixelSize {
-        pix1x1,
-        pix2x2,
-        pix3x3,
-        pix4x4,
-        pix5x5,
-        pix6x6,
-        pix7x7,
-        pix8x8,
-        pix9x9,
-        pix10x10,
-        pix11x11,
-        pix12x12,
-        pix13x13,
-        pix14x14,
-        pix15x15,
-        pix16x16,
-        pixCustom
+    // The built-in character matrices (columns by rows) and a font read from fontFileName().
+    enum class DotMatrix {
+        FiveBySeven,
+        FiveByEight,
+        SevenByNine,
+        NineByTwelve,
+        Hitachi,
+        Hitachi2,
+        DosFiveBySeven,
+        CustomFont
     };
-    Q_ENUM(PixelSize)
-    enum PixelShape { spSquare, spShaped, spRound };
-    Q_ENUM(PixelShape)
-    enum BorderStyle { frRaised, frLowered, frSingle, frNone };
-    Q_ENUM(BorderStyle)
+    // Pixels1x1 .. Pixels16x16 are n x n screen pixels; Custom uses pixelWidth x pixelHeight.
+    enum class PixelSize {
+        Pixels1x1,
+        Pixels2x2,
+        Pixels3x3,
+        Pixels4x4,
+        Pixels5x5,
+        Pixels6x6,
+        Pixels7x7,
+        Pixels8x8,
+        Pixels9x9,
+        Pixels10x10,
+        Pixels11x11,
+        Pixels12x12,
+        Pixels13x13,
+        Pixels14x14,
+        Pixels15x15,
+        Pixels16x16,
+        Custom
+    };
+    enum class PixelShape { Square, Shaped, Round };
+    enum class BorderStyle { Raised, Lowered, Single, None };
+
+    // The stored spelling of a setting value, and the value a stored spelling names (none for
+    // a text that names no value; letter case counts).
+    static QString settingText(DotMatrix value);
+    static QString settingText(PixelSize value);
+    static QString settingText(PixelShape value);
+    static QString settingText(BorderStyle value);
+    template <typename Setting> static std::optional<Setting> settingFromText(const QString &text);
 
     static constexpr int maxCaptionLength = 255;
 
@@ -79,8 +95,8 @@ public:
 
     DotMatrix dotMatrix() const { return m_dotMatrix; }
     void setDotMatrix(DotMatrix matrix);
-    QString filename() const { return m_filename; }
-    void setFilename(const QString &fileName);
+    QString fontFileName() const { return m_fontFileName; }
+    void setFontFileName(const QString &fileName);
 
     PixelSize pixelSize() const { return m_pixelSize; }
     void setPixelSize(PixelSize size);
@@ -93,19 +109,19 @@ public:
     PixelShape pixelShape() const { return m_pixelShape; }
     void setPixelShape(PixelShape shape);
 
-    int charSpacing() const { return m_charSpacing; }
-    void setCharSpacing(int spacing);
+    int characterSpacing() const { return m_characterSpacing; }
+    void setCharacterSpacing(int spacing);
     int lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(int spacing);
     int borderSpace() const { return m_borderSpace; }
     void setBorderSpace(int space);
     int textLines() const { return m_textLines; }
     void setTextLines(int lines);
-    int noOfChars() const { return m_noOfChars; }
-    void setNoOfChars(int count);
+    int characterCount() const { return m_characterCount; }
+    void setCharacterCount(int count);
 
-    QColor backGround() const { return m_backGround; }
-    void setBackGround(const QColor &color);
+    QColor background() const { return m_background; }
+    void setBackground(const QColor &color);
     BorderStyle borderStyle() const { return m_borderStyle; }
     void setBorderStyle(BorderStyle style);
     QColor borderColor() const { return m_borderColor; }
@@ -115,7 +131,7 @@ public:
     QColor pixelOff() const { return m_pixelOff; }
     void setPixelOff(const QColor &color);
 
-    // PixelOn with each colour channel halved: the ring around a lit spShaped pixel.
+    // PixelOn with each colour channel halved: the ring around a lit Shaped pixel.
     QColor dimColor() const;
     // The glyphs in use: the built-in set of DotMatrix or the loaded custom font.
     const LcdFont &glyphs() const;
@@ -130,6 +146,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QString dotMatrixText() const { return settingText(m_dotMatrix); }
+    void setDotMatrixText(const QString &text);
+    QString pixelSizeText() const { return settingText(m_pixelSize); }
+    void setPixelSizeText(const QString &text);
+    QString pixelShapeText() const { return settingText(m_pixelShape); }
+    void setPixelShapeText(const QString &text);
+    QString borderStyleText() const { return settingText(m_borderStyle); }
+    void setBorderStyleText(const QString &text);
+
     bool accepted(int value, int minimum, const char *refusal);
     template <typename T> void assignLayout(T &member, T value);
     template <typename T> void assignLook(T &member, const T &value);
@@ -142,21 +167,21 @@ private:
     void drawPixel(QPainter &painter, bool lit, int x, int y) const;
 
     QString m_caption;
-    DotMatrix m_dotMatrix = mat5x7;
-    QString m_filename;
+    DotMatrix m_dotMatrix = DotMatrix::FiveBySeven;
+    QString m_fontFileName;
     std::optional<LcdFont> m_customFont;
-    PixelSize m_pixelSize = pix2x2;
+    PixelSize m_pixelSize = PixelSize::Pixels2x2;
     int m_pixelWidth = 2;
     int m_pixelHeight = 2;
     int m_pixelSpacing = 1;
-    PixelShape m_pixelShape = spSquare;
-    int m_charSpacing = 2;
+    PixelShape m_pixelShape = PixelShape::Square;
+    int m_characterSpacing = 2;
     int m_lineSpacing = 2;
     int m_borderSpace = 3;
     int m_textLines = 1;
-    int m_noOfChars = 10;
-    QColor m_backGround = QColor(192, 192, 192);
-    BorderStyle m_borderStyle = frLowered;
+    int m_characterCount = 10;
+    QColor m_background = QColor(192, 192, 192);
+    BorderStyle m_borderStyle = BorderStyle::Lowered;
     QColor m_borderColor = Qt::black;
     QColor m_pixelOn = Qt::black;
     QColor m_pixelOff = QColor(170, 170, 170);

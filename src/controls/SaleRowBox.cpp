@@ -175,7 +175,7 @@ void SaleRowBox::moveTo(int x, int y) {
     m_stockLabel->move(x, y + height() - 2);
 }
 
-void SaleRowBox::recalcLineTotal() {
+void SaleRowBox::recalculateLineTotal() {
     m_lineTotal = kovrel::saleLineTotal(m_quantity, m_unitPrice, m_rebatePercent);
 }
 
@@ -192,21 +192,21 @@ void SaleRowBox::setGroupCaption(const QString &caption) {
 
 void SaleRowBox::setQuantity(int quantity) {
     m_quantity = quantity;
-    recalcLineTotal();
+    recalculateLineTotal();
     refreshLabels();
-    emit OnChangeAmount(this);
+    emit amountChanged(this);
 }
 
 void SaleRowBox::setRebate(double percent) {
     m_rebatePercent = percent;
-    recalcLineTotal();
+    recalculateLineTotal();
     refreshLabels();
-    emit OnChangeAmount(this);
+    emit amountChanged(this);
 }
 
 void SaleRowBox::setUnitPrice(double price) {
     m_unitPrice = price;
-    recalcLineTotal();
+    recalculateLineTotal();
     refreshLabels();
 }
 
@@ -214,7 +214,7 @@ void SaleRowBox::setRowValues(int quantity, double percent, double price) {
     m_quantity = quantity;
     m_rebatePercent = percent;
     m_unitPrice = price;
-    recalcLineTotal();
+    recalculateLineTotal();
     refreshLabels();
 }
 
@@ -280,7 +280,7 @@ void SaleRowBox::askQuantity() {
     }
     if (quantity == 0) {
         // Not a component choice: that handler would clear the row, while the quantity 0 set
-        // next must still reach the totals through OnChangeAmount.
+        // next must still reach the totals through amountChanged.
         const QSignalBlocker blocker(this);
         setCurrentIndex(0);
     }

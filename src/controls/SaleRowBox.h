@@ -21,17 +21,17 @@ public:
     explicit SaleRowBox(QWidget *parent = nullptr);
     ~SaleRowBox() override;
 
-    QString GroupCaption() const { return m_groupCaption; }
-    int Quantity() const { return m_quantity; }
-    int ComponentId() const { return m_componentId; }
-    double UnitPrice() const { return m_unitPrice; }
-    double RebatePercent() const { return m_rebatePercent; }
-    double LineTotal() const { return m_lineTotal; }
-    double BuyPrice() const { return m_buyPrice; }
-    int StockShown() const { return m_stockShown; }
-    bool IsAnyComponentRow() const { return m_isAnyComponentRow; }
-    int CharSet() const { return m_charSet; }
-    int Tag() const { return m_tag; }
+    QString groupCaption() const { return m_groupCaption; }
+    int quantity() const { return m_quantity; }
+    int componentId() const { return m_componentId; }
+    double unitPrice() const { return m_unitPrice; }
+    double rebatePercent() const { return m_rebatePercent; }
+    double lineTotal() const { return m_lineTotal; }
+    double buyPrice() const { return m_buyPrice; }
+    int stockShown() const { return m_stockShown; }
+    bool isAnyComponentRow() const { return m_isAnyComponentRow; }
+    int charSet() const { return m_charSet; }
+    int tag() const { return m_tag; }
 
     void setGroupCaption(const QString &caption);
     void setQuantity(int quantity);
@@ -67,7 +67,7 @@ public:
 
 signals:
     // Quantity or rebate changed through setQuantity or setRebate.
-    void OnChangeAmount(SaleRowBox *box);
+    void amountChanged(SaleRowBox *box);
 
 protected:
     bool event(QEvent *event) override;
@@ -82,7 +82,7 @@ private:
     void createStockLabel();
     QList<QWidget *> ownedLabels() const;
     void followParent();
-    void recalcLineTotal();
+    void recalculateLineTotal();
     void refreshLabels();
     void askQuantity();
     void searchEntry();

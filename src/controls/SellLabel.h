@@ -11,7 +11,7 @@ public:
 
     QString prefix() const { return m_prefix; }
     void setPrefix(const QString &prefix) { m_prefix = prefix; }
-    int Tag() const { return m_tag; }
+    int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
     void showAmount(int quantity, double total, double unitPrice);

@@ -638,7 +638,7 @@ Transaction::~Transaction() {
         return;
     --m_db.m_transactionDepth;
     if (m_outermost)
-        QSqlQuery(m_db.conn()).exec(QStringLiteral("ROLLBACK"));
+        QSqlQuery(m_db.connection()).exec(QStringLiteral("ROLLBACK"));
     else
         m_db.m_rollbackOnly = true;
 }

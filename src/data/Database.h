@@ -57,7 +57,7 @@ public:
     // The settings of the text of a connectString.vq; UserError for a refused one.
     static ConnectionSettings parseConnectString(const QString &text);
 
-    QSqlDatabase &conn() { return m_db; }
+    QSqlDatabase &connection() { return m_db; }
     const SqlDialect &dialect() const { return m_dialect; }
     bool wasCreated() const { return m_created; }
     const ConnectionSettings &settings() const { return m_settings; }

@@ -45,7 +45,8 @@ constexpr int rowsPerInsert = 500;
 constexpr int valuesPerInsert = 1000;
 
 int rowsPerStatement(Database &target, qsizetype columns) {
-    const int values = std::min(valuesPerInsert, target.dialect().maxBoundValues(target.conn()));
+    const int values =
+        std::min(valuesPerInsert, target.dialect().maxBoundValues(target.connection()));
     return std::clamp(values / static_cast<int>(columns), 1, rowsPerInsert);
 }
 
@@ -79,7 +80,7 @@ private:
     QSqlQuery prepared(int rows) {
         const QString tuple =
             u'(' + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + u')';
-        QSqlQuery insert(m_target.conn());
+        QSqlQuery insert(m_target.connection());
         if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                                 .arg(SqlDialect::quotedName(tableName(m_table)),
                                      m_columns.join(u','), QStringList(rows, tuple).join(u','))))

@@ -87,7 +87,7 @@ void fillKeys(Database &db, const Table &table) {
     QStringList assignments;
     for (const QString &key : rows.first().second.keys())
         assignments << QStringLiteral("\"%1\"=:%1").arg(key);
-    QSqlQuery update(db.conn());
+    QSqlQuery update(db.connection());
     update.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=:rowid")
                        .arg(quoted(name), assignments.join(u',')));
     for (const auto &[rowid, keys] : rows) {
@@ -171,7 +171,7 @@ void addLaterColumns(Database &db, int fromVersion) {
             continue;
         // The server keeps the names in lower case (firmdata).
         const QSqlRecord columns =
-            db.conn().record(db.dialect().declaredName(QString::fromLatin1(table.name)));
+            db.connection().record(db.dialect().declaredName(QString::fromLatin1(table.name)));
         for (const Column &column : table.columns)
             if (column.sinceVersion > fromVersion &&
                 !columns.contains(QString::fromLatin1(column.name)))

@@ -66,16 +66,16 @@ QList<SortTerm> debtOrder(const SqlDialect &dialect, int sort) {
 }
 
 QVariantList debtSortValues(const DebtEntry &entry, const QString &creatorSortKey, int sort) {
-    const QVariant date = SqlDialect::toDbDate(entry.datum);
+    const QVariant date = SqlDialect::toDbDate(entry.date);
     switch (sort) {
     case DebtFilter::ByDate:
-        return {date, entry.opis, entry.dugovanje, entry.id};
+        return {date, entry.description, entry.debt, entry.id};
     case DebtFilter::ByDebt:
-        return {entry.dugovanje, entry.opis, date, entry.id};
+        return {entry.debt, entry.description, date, entry.id};
     case DebtFilter::ByClaim:
-        return {entry.potraznja, entry.opis, date, entry.id};
+        return {entry.claim, entry.description, date, entry.id};
     case DebtFilter::ByCreator:
-        return {creatorSortKey, date, entry.opis, entry.dugovanje, entry.id};
+        return {creatorSortKey, date, entry.description, entry.debt, entry.id};
     default:
         return {entry.id};
     }
@@ -85,14 +85,14 @@ DebtEntry entryFromQuery(const QSqlQuery &query, int sort) {
     DebtEntry entry;
     entry.id = query.value(0).toInt();
     entry.partyId = query.value(1).toInt();
-    entry.opis = query.value(2).toString();
-    entry.datum = SqlDialect::fromDbDate(query.value(3));
-    entry.dugovanje = query.value(4).toDouble();
-    entry.potraznja = query.value(5).toDouble();
-    entry.aktivan = query.value(6).toInt() != 0;
+    entry.description = query.value(2).toString();
+    entry.date = SqlDialect::fromDbDate(query.value(3));
+    entry.debt = query.value(4).toDouble();
+    entry.claim = query.value(5).toDouble();
+    entry.active = query.value(6).toInt() != 0;
     entry.creatorId = query.value(7).toInt();
     entry.creatorName = query.value(8).toString();
-    entry.random = query.value(9).toInt();
+    entry.stamp = query.value(9).toInt();
     entry.sortValues = debtSortValues(entry, query.value(10).toString(), sort);
     return entry;
 }
@@ -105,15 +105,15 @@ const QString partyColumns = QStringLiteral(
 PartyRecord partyFromQuery(const QSqlQuery &query) {
     PartyRecord party;
     party.id = query.value(0).toInt();
-    party.naziv = query.value(1).toString();
-    party.adresa = query.value(2).toString();
-    party.telefon = query.value(3).toString();
-    party.grad = query.value(4).toString();
+    party.name = query.value(1).toString();
+    party.address = query.value(2).toString();
+    party.phone = query.value(3).toString();
+    party.city = query.value(4).toString();
     party.email = query.value(5).toString();
-    party.zemlja = query.value(6).toString();
-    party.aktivan = query.value(7).toInt() != 0;
-    party.random = query.value(8).toInt();
-    party.saldo = query.value(9).toDouble();
+    party.country = query.value(6).toString();
+    party.active = query.value(7).toInt() != 0;
+    party.stamp = query.value(8).toInt();
+    party.balance = query.value(9).toDouble();
     party.nameSortKey = query.value(10).toString();
     return party;
 }
@@ -158,16 +158,16 @@ int DebtService::saveDebt(const DebtInput &input) {
         throw UserError(kovrel::lang(noPartyLine));
     if (!(input.amount > 0))
         throw UserError(kovrel::lang(badAmountLine));
-    const QString opis = input.opis.trimmed();
-    if (opis.isEmpty())
+    const QString description = input.description.trimmed();
+    if (description.isEmpty())
         throw UserError(kovrel::lang(noDescriptionLine));
-    const QVariantMap values = {{"opis", opis},
+    const QVariantMap values = {{"opis", description},
                                 {"datum", SqlDialect::toDbDate(QDateTime(input.date, entryTime))},
                                 {"dugovanje", input.isClaim ? 0.0 : input.amount},
                                 {"potraznja", input.isClaim ? input.amount : 0.0},
                                 {"f_kreirao_id", m_creatorId},
                                 {"f_duznik_id", input.partyId},
-                                {"aktivan", input.aktivan ? 1 : 0}};
+                                {"aktivan", input.active ? 1 : 0}};
     return m_db.inTransaction([&] {
         // Another workstation may have deleted the party, with its entries, meanwhile.
         m_db.requireRowExists(QStringLiteral("poverioci"), QStringLiteral("id"), input.partyId,
@@ -231,17 +231,17 @@ LookupList DebtService::activeParties() {
 }
 
 int DebtService::saveParty(const PartyRecord &party) {
-    const QString name = party.naziv.trimmed();
+    const QString name = party.name.trimmed();
     if (name.isEmpty())
         throw UserError(kovrel::lang(noPartyNameLine));
     const bool isNew = party.id == PartyRecord::newParty;
     const QVariantMap values = {{"naziv", name},
-                                {"adresa", party.adresa.trimmed()},
-                                {"telefon", party.telefon.trimmed()},
-                                {"grad", party.grad.trimmed()},
-                                {"zemlja", party.zemlja.trimmed()},
+                                {"adresa", party.address.trimmed()},
+                                {"telefon", party.phone.trimmed()},
+                                {"grad", party.city.trimmed()},
+                                {"zemlja", party.country.trimmed()},
                                 {"email", party.email.trimmed()},
-                                {"aktivan", party.aktivan ? 1 : 0},
+                                {"aktivan", party.active ? 1 : 0},
                                 {"f_kreirao_id", m_creatorId}};
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(QStringLiteral("poverioci"), QStringLiteral("naziv"), name,
@@ -249,7 +249,7 @@ int DebtService::saveParty(const PartyRecord &party) {
             throw UserError(kovrel::lang(partyNameTakenLine));
         if (!isNew) {
             m_db.updateStamped(QStringLiteral("poverioci"), QStringLiteral("id"), party.id,
-                               party.random, values);
+                               party.stamp, values);
             return party.id;
         }
         QVariantMap row = values;

@@ -13,16 +13,16 @@ struct PartyRecord {
     static constexpr int newParty = -1234;
 
     int id = newParty;
-    QString naziv;
-    QString adresa;
-    QString telefon;
-    QString grad;
+    QString name;
+    QString address;
+    QString phone;
+    QString city;
     QString email;
-    QString zemlja;
-    bool aktivan = true;
-    int random = 0;
+    QString country;
+    bool active = true;
+    int stamp = 0;
     // Claims less debts over every entry of the party, whatever its date or state.
-    double saldo = 0;
+    double balance = 0;
     QString nameSortKey;
 };
 
@@ -37,14 +37,14 @@ struct DebtEntry {
 
     int id = newEntry;
     int partyId = 0;
-    QString opis;
-    QDateTime datum;
-    double dugovanje = 0; // what the shop owes; 0 for a claim
-    double potraznja = 0; // what is owed to the shop; 0 for a debt
-    bool aktivan = true;
+    QString description;
+    QDateTime date;
+    double debt = 0;  // what the shop owes; 0 for a claim
+    double claim = 0; // what is owed to the shop; 0 for a debt
+    bool active = true;
     int creatorId = 0;
     QString creatorName; // the user name of the employee who last saved it
-    int random = 0;
+    int stamp = 0;
     QVariantList sortValues;
 };
 
@@ -52,11 +52,11 @@ struct DebtEntry {
 struct DebtInput {
     int id = DebtEntry::newEntry;
     int partyId = PartyRecord::newParty;
-    QString opis;
+    QString description;
     QDate date; // stored at 09:00:00
     double amount = 0;
     bool isClaim = false;
-    bool aktivan = true;
+    bool active = true;
     int rememberedStamp = 0;
 };
 
@@ -73,7 +73,7 @@ struct DebtFilter {
 };
 
 // The sums of the listed entries. The debts screen's balance is debts less claims, the
-// opposite sign of a party's saldo.
+// opposite sign of a party's balance.
 struct DebtTotals {
     double debts = 0;
     double claims = 0;

@@ -50,11 +50,11 @@ DebtService debtService() {
 QVariant exportValue(const DebtEntry &entry, int column) {
     switch (column) {
     case 0:
-        return entry.datum.date();
+        return entry.date.date();
     case 2:
-        return entry.dugovanje;
+        return entry.debt;
     case 3:
-        return entry.potraznja;
+        return entry.claim;
     default:
         return {};
     }
@@ -64,18 +64,18 @@ QVariant cellData(const DebtEntry &entry, int column, int role) {
     if (role == kovrel::ExportValueRole)
         return exportValue(entry, column);
     if (role == Qt::ForegroundRole)
-        return entry.aktivan ? QVariant() : QVariant(inactiveColour);
+        return entry.active ? QVariant() : QVariant(inactiveColour);
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
     case 0:
-        return kovrel::dateToText(entry.datum.date());
+        return kovrel::dateToText(entry.date.date());
     case 1:
-        return entry.opis;
+        return entry.description;
     case 2:
-        return kovrel::formatAmount(entry.dugovanje);
+        return kovrel::formatAmount(entry.debt);
     case 3:
-        return kovrel::formatAmount(entry.potraznja);
+        return kovrel::formatAmount(entry.claim);
     default:
         return entry.creatorName;
     }
@@ -324,13 +324,13 @@ void DebtsArea::selectEntry(int row) {
     const DebtEntry &entry = m_model->rowAt(row);
     kovrel::showNotice(kovrel::lang(changeTitleLine));
     m_entryId = entry.id;
-    m_description->setText(entry.opis);
-    m_date->setDate(entry.datum.date());
-    const bool isDebt = entry.dugovanje > 0;
-    m_amount->setText(kovrel::numberToEditText(isDebt ? entry.dugovanje : entry.potraznja));
+    m_description->setText(entry.description);
+    m_date->setDate(entry.date.date());
+    const bool isDebt = entry.debt > 0;
+    m_amount->setText(kovrel::numberToEditText(isDebt ? entry.debt : entry.claim));
     (isDebt ? m_debt : m_claim)->setChecked(true);
-    m_active->setChecked(entry.aktivan);
-    Session::instance().rememberRowStamp(stampTable, entry.random);
+    m_active->setChecked(entry.active);
+    Session::instance().rememberRowStamp(stampTable, entry.stamp);
     m_delete->show();
 }
 
@@ -356,11 +356,11 @@ void DebtsArea::saveEntry() {
     DebtInput input;
     input.id = m_entryId;
     input.partyId = party.toInt();
-    input.opis = m_description->text();
+    input.description = m_description->text();
     input.date = m_date->date();
     input.amount = *amount;
     input.isClaim = m_claim->isChecked();
-    input.aktivan = m_active->isChecked();
+    input.active = m_active->isChecked();
     input.rememberedStamp = Session::instance().rememberedRowStamp(stampTable);
     const int row = m_grid->currentIndex().row();
     if (!runScreenWrite([&] { debtService().saveDebt(input); },
@@ -409,7 +409,7 @@ void DebtsArea::printCard() {
                                     kovrel::formatAmount(sums.balance())};
         QList<QVariantList> rows;
         for (const DebtEntry &entry : debtService().entries(filter))
-            rows << QVariantList{entry.datum.date(), entry.opis, entry.dugovanje, entry.potraznja};
+            rows << QVariantList{entry.date.date(), entry.description, entry.debt, entry.claim};
         return PreparedReport::of(debtCardReport(shopLogo(Session::instance().folders().program),
                                                  QDateTime::currentDateTime(), totals),
                                   ReportData({"Datum", "opis", "Dugovanje", "Potraznja"}, rows));

@@ -33,16 +33,16 @@ DebtService debtService() {
 
 QVariant cellData(const PartyRecord &party, int column, int role) {
     if (role == kovrel::ExportValueRole && column == 2)
-        return party.saldo;
+        return party.balance;
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
     case 0:
-        return party.naziv;
+        return party.name;
     case 1:
-        return party.telefon;
+        return party.phone;
     default:
-        return kovrel::formatAmount(party.saldo);
+        return kovrel::formatAmount(party.balance);
     }
 }
 
@@ -88,21 +88,21 @@ QWidget *PartyDialog::buildFields() {
         grid->addWidget(label, row, column * 2);
         grid->addWidget(field, row, column * 2 + 1);
     };
-    m_naziv = addEdit("edNaziv", 100);
-    m_adresa = addEdit("edAdresa", 100);
-    m_telefon = addEdit("edTelefon", 50);
-    m_grad = addEdit("edGrad", 50);
+    m_name = addEdit("edNaziv", 100);
+    m_address = addEdit("edAdresa", 100);
+    m_phone = addEdit("edTelefon", 50);
+    m_city = addEdit("edGrad", 50);
     m_email = addEdit("edEmail", 50);
-    m_zemlja = addEdit("edZemlja", 50);
-    m_aktivan = named(new QCheckBox(m_fields), "checkAktivan");
-    m_captions.append({m_aktivan, 227});
-    place("Flabel1", 120, m_naziv, 0, 0);
-    place("Flabel2", 12, m_adresa, 1, 0);
-    place("Flabel4", 13, m_grad, 2, 0);
-    place("Flabel3", 14, m_telefon, 0, 1);
+    m_country = addEdit("edZemlja", 50);
+    m_active = named(new QCheckBox(m_fields), "checkAktivan");
+    m_captions.append({m_active, 227});
+    place("Flabel1", 120, m_name, 0, 0);
+    place("Flabel2", 12, m_address, 1, 0);
+    place("Flabel4", 13, m_city, 2, 0);
+    place("Flabel3", 14, m_phone, 0, 1);
     place("Flabel5", 321, m_email, 1, 1);
-    place("Flabel6", 322, m_zemlja, 2, 1);
-    grid->addWidget(m_aktivan, 3, 1);
+    place("Flabel6", 322, m_country, 2, 1);
+    grid->addWidget(m_active, 3, 1);
     return m_fields;
 }
 
@@ -125,7 +125,7 @@ QWidget *PartyDialog::buildButtons() {
             [] { kovrel::requestHelp(QStringLiteral("Poverioc")); });
     connect(m_new, &QPushButton::clicked, this, [this] {
         newParty();
-        m_naziv->setFocus();
+        m_name->setFocus();
     });
     connect(m_save, &QPushButton::clicked, this, &PartyDialog::saveParty);
     connect(m_delete, &QPushButton::clicked, this, &PartyDialog::deleteParty);
@@ -182,7 +182,7 @@ void PartyDialog::applyLanguage() {
 
 int PartyDialog::openForEditing() {
     prepareForOpening();
-    m_naziv->setFocus();
+    m_name->setFocus();
     return Dialogs::current().execDialog(*this);
 }
 
@@ -214,14 +214,14 @@ void PartyDialog::selectRow(int row) {
     const PartyRecord &party = m_model->rowAt(row);
     setPopupTitle(kovrel::lang(320));
     m_partyId = party.id;
-    m_naziv->setText(party.naziv);
-    m_adresa->setText(party.adresa);
-    m_telefon->setText(party.telefon);
-    m_grad->setText(party.grad);
+    m_name->setText(party.name);
+    m_address->setText(party.address);
+    m_phone->setText(party.phone);
+    m_city->setText(party.city);
     m_email->setText(party.email);
-    m_zemlja->setText(party.zemlja);
-    m_aktivan->setChecked(party.aktivan);
-    Session::instance().rememberRowStamp(stampTable, party.random);
+    m_country->setText(party.country);
+    m_active->setChecked(party.active);
+    Session::instance().rememberRowStamp(stampTable, party.stamp);
     setStoredPartyButtons(true);
 }
 
@@ -233,7 +233,7 @@ void PartyDialog::setStoredPartyButtons(bool visible) {
 void PartyDialog::newParty() {
     setPopupTitle(kovrel::lang(319));
     kovrel::clearPanelEdits(m_fields);
-    m_aktivan->setChecked(true);
+    m_active->setChecked(true);
     m_partyId = PartyRecord::newParty;
     setStoredPartyButtons(false);
     runSearch();
@@ -241,25 +241,25 @@ void PartyDialog::newParty() {
 
 void PartyDialog::saveParty() {
     kovrel::trimPanelEdits(m_fields);
-    if (!popupRequireText(m_naziv, kovrel::lang(325)))
+    if (!popupRequireText(m_name, kovrel::lang(325)))
         return;
     PartyRecord party;
     party.id = m_partyId;
-    party.naziv = m_naziv->text();
-    party.adresa = m_adresa->text();
-    party.telefon = m_telefon->text();
-    party.grad = m_grad->text();
+    party.name = m_name->text();
+    party.address = m_address->text();
+    party.phone = m_phone->text();
+    party.city = m_city->text();
     party.email = m_email->text();
-    party.zemlja = m_zemlja->text();
-    party.aktivan = m_aktivan->isChecked();
-    party.random = Session::instance().rememberedRowStamp(stampTable);
+    party.country = m_country->text();
+    party.active = m_active->isChecked();
+    party.stamp = Session::instance().rememberedRowStamp(stampTable);
     const int row = m_grid->currentIndex().row();
     runScreenWrite(
         [&] {
             debtService().saveParty(party);
             newParty();
             showNotice(kovrel::lang(56));
-            m_naziv->setFocus();
+            m_name->setFocus();
         },
         [&] { rereadAfterChange(party.id, row); });
 }
@@ -289,7 +289,7 @@ void PartyDialog::deleteParty() {
     }
     if (!Dialogs::current().askYesNo(
             kovrel::lang(478, "Delete %1 together with its %2 debt and claim entries?")
-                .arg(m_naziv->text())
+                .arg(m_name->text())
                 .arg(entries),
             Dialogs::Question::Destructive))
         return;
@@ -303,5 +303,5 @@ void PartyDialog::deleteParty() {
         return;
     newParty();
     showNotice(kovrel::lang(387, "Creditor / debtor deleted."));
-    m_naziv->setFocus();
+    m_name->setFocus();
 }

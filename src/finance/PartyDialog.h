@@ -48,13 +48,13 @@ private:
     void setStoredPartyButtons(bool visible);
 
     QWidget *m_fields = nullptr;
-    QLineEdit *m_naziv = nullptr;
-    QLineEdit *m_adresa = nullptr;
-    QLineEdit *m_telefon = nullptr;
-    QLineEdit *m_grad = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_address = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLineEdit *m_city = nullptr;
     QLineEdit *m_email = nullptr;
-    QLineEdit *m_zemlja = nullptr;
-    QCheckBox *m_aktivan = nullptr;
+    QLineEdit *m_country = nullptr;
+    QCheckBox *m_active = nullptr;
     QPushButton *m_new = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;

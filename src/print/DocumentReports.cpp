@@ -308,7 +308,7 @@ private:
     QVariant first(const QString &column) const { return m_rows.value(0, column); }
     double width() const { return m_report.contentWidth(); }
     bool proForma() const { return first("predracun").toBool(); }
-    bool kz() const {
+    bool secondCurrencyIsKz() const {
         return m_settings.secondCurrency && m_settings.secondCurrencyLabel.compare(
                                                 QLatin1String("KZ"), Qt::CaseInsensitive) == 0;
     }
@@ -370,8 +370,9 @@ private:
                                 titled(13, first("Customer_city").toString()),
                                 titled(106, dateText(first("Date_enter"))),
                                 titled(347, first("customer_vatNumber").toString())};
-        const QString pdvNumber = first("customer_pdvNumber").toString();
-        customer << (pdvNumber.isEmpty() ? QString() : titled(362, pdvNumber)) << unpaidNotice();
+        const QString domesticTaxNumber = first("customer_pdvNumber").toString();
+        customer << (domesticTaxNumber.isEmpty() ? QString() : titled(362, domesticTaxNumber))
+                 << unpaidNotice();
         ReportElement box = text({290, 56, 250, 7 * lineHeight + 6}, QString());
         box.background = QColor(240, 240, 240);
         header.add(box);
@@ -383,7 +384,7 @@ private:
 
         const double numberTop = 56 + 7 * lineHeight + 14;
         const QString reference =
-            kz() ? lang(353) + kovrel::formatAmount(printedTotal()) : QString();
+            secondCurrencyIsKz() ? lang(353) + kovrel::formatAmount(printedTotal()) : QString();
         header.add(text({0, numberTop, 150, lineHeight}, QStringLiteral("ref: ") + reference))
             .add(ReportElement::label({150, numberTop, 240, 16},
                                       invoiceTitle() + u' ' + invoiceNumber(), reportFont(11, true),
@@ -469,8 +470,8 @@ private:
         for (const int at : {WithTaxRow, DiscountRow})
             top += addTotalsRow(band, top, at) ? lineHeight : 0;
         // With KZ the second currency's total takes the place of the main total.
-        addTotalsRow(band, top, TotalRow, !kz());
-        if (kz())
+        addTotalsRow(band, top, TotalRow, !secondCurrencyIsKz());
+        if (secondCurrencyIsKz())
             band.add(text({394, top, 146, lineHeight}, secondTotal, true, right));
         else if (!secondTotal.isEmpty())
             band.add(text({250, top + lineHeight, 290, lineHeight}, secondTotal, false, right));

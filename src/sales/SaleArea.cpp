@@ -192,7 +192,7 @@ QFrame *SaleArea::buildCustomerPanel() {
     m_city = edit("edOutCustomerCity");
     m_phone = edit("edOutCustomerPhone");
     m_vatNumber = edit("edOutCustomerVATNumber");
-    m_pdvNumber = edit("edOutCustomerPDVNumber");
+    m_domesticTaxNumber = edit("edOutCustomerPDVNumber");
     m_customerList = named<QPushButton>(m_customerPanel, "btnOutCustomerList");
     m_customerList->setText(QStringLiteral("..."));
     m_customerList->setFixedWidth(28);
@@ -230,7 +230,7 @@ QFrame *SaleArea::buildCustomerPanel() {
     field(2, 0, caption(m_customerPanel, "Flabel6", 13), m_city);
     field(3, 0, caption(m_customerPanel, "Flabel7", 14), m_phone);
     field(0, 2, m_vatNumberCaption, m_vatNumber);
-    field(1, 2, caption(m_customerPanel, "Flabel10", 362), m_pdvNumber);
+    field(1, 2, caption(m_customerPanel, "Flabel10", 362), m_domesticTaxNumber);
     field(2, 2, caption(m_customerPanel, "Flabel11", 17), nullptr, saleDateLine);
     field(3, 2, caption(m_customerPanel, "Flabel12", 104), m_dueDate);
     grid->setColumnStretch(1, 1);
@@ -288,14 +288,14 @@ QFrame *SaleArea::buildTaxPanels() {
     m_noVat = named<QFrame>(holder, "panNoVAT");
     auto *noVat = new QGridLayout(m_noVat);
     noVat->setContentsMargins(0, 0, 0, 0);
-    taxLine(m_noVat, noVat, 0, TaxField::PorezNaPromet, "edOutPorezNaPromet", "checkPorezProcenat");
-    taxLine(m_noVat, noVat, 1, TaxField::Rabat, "edOutRabat", "checkPorezRabat");
+    taxLine(m_noVat, noVat, 0, TaxField::TurnoverTax, "edOutPorezNaPromet", "checkPorezProcenat");
+    taxLine(m_noVat, noVat, 1, TaxField::Rebate, "edOutRabat", "checkPorezRabat");
 
     m_vat = named<QFrame>(holder, "panVat");
     auto *vat = new QGridLayout(m_vat);
     vat->setContentsMargins(0, 0, 0, 0);
     vat->addWidget(caption(m_vat, "Label63", 282), 0, 1);
-    taxLine(m_vat, vat, 0, TaxField::VatProcAmount, "edVatProcAmount", nullptr);
+    taxLine(m_vat, vat, 0, TaxField::VatRate, "edVatProcAmount", nullptr);
     vat->addWidget(caption(m_vat, "Label64", 283), 1, 0);
     m_vatAmount = named<QLabel>(m_vat, "labVatAmount");
     vat->addWidget(m_vatAmount, 1, 1);
@@ -424,25 +424,25 @@ void SaleArea::connectControls() {
     connect(m_rows, &SaleRowPanel::componentChosen, this, &SaleArea::chooseComponent);
     connect(m_quickSearch, &QuickComponentSearch::componentPicked, this,
             &SaleArea::addSearchedComponent);
-    connect(m_rows, &SaleRowPanel::amountChanged, this, &SaleArea::recalcSaleTotals);
+    connect(m_rows, &SaleRowPanel::amountChanged, this, &SaleArea::recalculateSaleTotals);
     connect(m_rows, &SaleRowPanel::componentChosen, this, [this] { m_changedByUser = true; });
     connect(m_rows, &SaleRowPanel::amountChanged, this, [this] { m_changedByUser = true; });
     connect(m_barcode, &QPushButton::clicked, this, &WorkArea::barcodeEntryRequested);
     connect(m_customerList, &QPushButton::clicked, this, &SaleArea::chooseCustomer);
     connect(m_paid, &QCheckBox::toggled, this, &SaleArea::updateDueDate);
     for (const auto &[field, edit] : std::as_const(m_taxEdits)) {
-        if (field == TaxField::VatProcAmount)
+        if (field == TaxField::VatRate)
             connect(edit, &QLineEdit::editingFinished, this, &SaleArea::rememberVatPercent);
         else
-            connect(edit, &QLineEdit::editingFinished, this, &SaleArea::recalcSaleTotals);
+            connect(edit, &QLineEdit::editingFinished, this, &SaleArea::recalculateSaleTotals);
     }
     for (const auto &[field, box] : std::as_const(m_taxChecks)) {
         connect(box, &QCheckBox::toggled, this,
                 [field, box](bool checked) { box->setText(taxCheckBoxCaption(field, checked)); });
         // Only a click by the user recomputes; code setting the boxes does not.
-        connect(box, &QCheckBox::clicked, this, &SaleArea::recalcSaleTotals);
+        connect(box, &QCheckBox::clicked, this, &SaleArea::recalculateSaleTotals);
     }
-    connect(m_saleDate, &QDateEdit::dateChanged, this, [this] { recalcInstalments(); });
+    connect(m_saleDate, &QDateEdit::dateChanged, this, [this] { recalculateInstalments(); });
     connect(m_instalmentCount, &QSpinBox::valueChanged, this, &SaleArea::changeInstalmentCount);
     connect(m_instalmentList, &QListWidget::itemChanged, this, &SaleArea::takeInstalmentCheck);
     connect(m_instalmentList, &QListWidget::itemActivated, this, &SaleArea::editInstalment);
@@ -603,7 +603,7 @@ void SaleArea::resetSaleFields() {
     for (const auto &[field, edit] : std::as_const(m_taxEdits))
         edit->setText(QStringLiteral("0"));
     for (const auto &[field, edit] : std::as_const(m_taxEdits))
-        if (field == TaxField::PorezNaPromet && defaultTax != noDefaultTax)
+        if (field == TaxField::TurnoverTax && defaultTax != noDefaultTax)
             edit->setText(editTextOf(defaultTax));
     for (const auto &[field, box] : std::as_const(m_taxChecks)) {
         const QSignalBlocker blocker(box);
@@ -666,7 +666,7 @@ void SaleArea::prepareVatField() {
         registry.setValue(vatRegistryValue, QStringLiteral("0"));
     const double defaultTax = initSettings().defaultTaxPercent;
     for (const auto &[field, edit] : std::as_const(m_taxEdits)) {
-        if (field != TaxField::VatProcAmount)
+        if (field != TaxField::VatRate)
             continue;
         edit->setText(defaultTax != noDefaultTax ? editTextOf(defaultTax)
                                                  : registry.value(vatRegistryValue).toString());
@@ -710,7 +710,7 @@ void SaleArea::rebuildRowsWhenChanged() {
 void SaleArea::clearSaleRows() {
     m_totals = SaleTotals();
     m_rows->clearRows();
-    recalcSaleTotals();
+    recalculateSaleTotals();
 }
 
 void SaleArea::fillConfigurationLists() {
@@ -743,7 +743,7 @@ void SaleArea::chooseComponent(SaleRowBox *row) {
         row->setComponentId(-1);
         row->setRowValues(0, 0, 0);
         row->setBuyPrice(0);
-        recalcSaleTotals();
+        recalculateSaleTotals();
         return;
     }
     try {
@@ -754,7 +754,7 @@ void SaleArea::chooseComponent(SaleRowBox *row) {
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
     }
-    recalcSaleTotals();
+    recalculateSaleTotals();
 }
 
 // Stock figure, today's sell price (or the one the user types), buy price and quantity.
@@ -769,7 +769,7 @@ void SaleArea::takeComponentPrice(SaleRowBox *row, const Component &component) {
     }
     row->setUnitPrice(price);
     row->setBuyPrice(component.buyPrice());
-    if (row->Quantity() == 0)
+    if (row->quantity() == 0)
         row->setQuantity(1);
     row->setComponentId(component.id());
 }
@@ -783,13 +783,13 @@ void SaleArea::showScannedComponent(const Component &component) {
         return;
     }
     const auto holdsIt = [&component](const SaleRowBox *row) {
-        return SaleRowPanel::isSelected(row) && row->ComponentId() == component.id();
+        return SaleRowPanel::isSelected(row) && row->componentId() == component.id();
     };
     SaleRowBox *target = groupRow;
     if (SaleRowPanel::isSelected(groupRow) && !holdsIt(groupRow)) {
         target = nullptr;
         for (SaleRowBox *row : m_rows->rowsInOrder()) {
-            if (row->IsAnyComponentRow() && (row->currentIndex() < 1 || holdsIt(row))) {
+            if (row->isAnyComponentRow() && (row->currentIndex() < 1 || holdsIt(row))) {
                 target = row;
                 break;
             }
@@ -798,8 +798,8 @@ void SaleArea::showScannedComponent(const Component &component) {
             target = m_rows->freeAnyComponentRow();
     }
     if (holdsIt(target)) {
-        rememberRowStep(target, target->Quantity());
-        target->setQuantity(target->Quantity() + 1);
+        rememberRowStep(target, target->quantity());
+        target->setQuantity(target->quantity() + 1);
         reportScannedRow(target);
         return;
     }
@@ -812,7 +812,7 @@ void SaleArea::placeScannedComponent(SaleRowBox *row, const Component &component
     takeComponentPrice(row, component);
     row->setQuantity(1);
     rememberRowStep(row, 0);
-    recalcSaleTotals();
+    recalculateSaleTotals();
     reportScannedRow(row);
 }
 
@@ -825,7 +825,7 @@ bool SaleArea::takeBackLastRowStep() {
         const RowStep step = m_rowSteps.takeLast();
         SaleRowBox *row = step.row;
         // A step whose row was emptied or given another component since is gone already.
-        if (!row || !SaleRowPanel::isSelected(row) || row->ComponentId() != step.componentId)
+        if (!row || !SaleRowPanel::isSelected(row) || row->componentId() != step.componentId)
             continue;
         m_changedByUser = true;
         const QString name = row->currentText();
@@ -853,9 +853,9 @@ void SaleArea::addSearchedComponent(int componentId) {
 }
 
 void SaleArea::reportScannedRow(SaleRowBox *row) {
-    kovrel::showNotice(kovrel::lang(31) + u':' + row->GroupCaption() + QStringLiteral(", ") +
+    kovrel::showNotice(kovrel::lang(31) + u':' + row->groupCaption() + QStringLiteral(", ") +
                        kovrel::lang(172) + u':' + row->currentText() + QStringLiteral(", ") +
-                       kovrel::lang(173) + u':' + QString::number(row->Quantity()));
+                       kovrel::lang(173) + u':' + QString::number(row->quantity()));
 }
 
 // --- customer, dates, taxes ---
@@ -871,16 +871,17 @@ void SaleArea::chooseCustomer() {
     if (Dialogs::current().execDialog(*dialog) != QDialog::Accepted)
         return;
     const CustomerRecord customer = dialog->chosenCustomer();
-    m_customer->setText(customer.naziv);
-    m_address->setText(customer.adresa);
-    m_phone->setText(customer.telefon);
-    m_city->setText(customer.grad);
-    m_vatNumber->setText(customer.vatnumber);
-    m_pdvNumber->setText(customer.pdvnumber);
+    m_customer->setText(customer.name);
+    m_address->setText(customer.address);
+    m_phone->setText(customer.phone);
+    m_city->setText(customer.city);
+    m_vatNumber->setText(customer.vatNumber);
+    m_domesticTaxNumber->setText(customer.domesticTaxNumber);
     m_customerId = customer.id;
     m_customerStamp = customer.stamp;
-    m_customerAsChosen = {customer.id,   customer.stamp,   customer.naziv,     customer.adresa,
-                          customer.grad, customer.telefon, customer.vatnumber, customer.pdvnumber};
+    m_customerAsChosen = {
+        customer.id,   customer.stamp, customer.name,      customer.address,
+        customer.city, customer.phone, customer.vatNumber, customer.domesticTaxNumber};
 }
 
 void SaleArea::updateDueDate() {
@@ -890,13 +891,13 @@ void SaleArea::updateDueDate() {
 
 void SaleArea::rememberVatPercent() {
     for (const auto &[field, edit] : std::as_const(m_taxEdits)) {
-        if (field != TaxField::VatProcAmount)
+        if (field != TaxField::VatRate)
             continue;
         edit->setText(edit->text().trimmed());
         if (m_screen != storedSaleScreen && !edit->text().isEmpty())
             kovrel::programSettings().setValue(vatRegistryValue, edit->text());
     }
-    recalcSaleTotals();
+    recalculateSaleTotals();
 }
 
 SaleTaxInputs SaleArea::taxInputs() const {
@@ -910,14 +911,14 @@ SaleTaxInputs SaleArea::taxInputs() const {
     for (const auto &[field, edit] : m_taxEdits) {
         const TaxInputText input{edit->text().trimmed(), checked(field)};
         switch (field) {
-        case TaxField::PorezNaPromet:
-            inputs.porezNaPromet = input;
+        case TaxField::TurnoverTax:
+            inputs.turnoverTax = input;
             break;
-        case TaxField::Rabat:
-            inputs.rabat = input;
+        case TaxField::Rebate:
+            inputs.rebate = input;
             break;
-        case TaxField::VatProcAmount:
-            inputs.vatProcAmount = input.text;
+        case TaxField::VatRate:
+            inputs.vatRate = input.text;
             break;
         case TaxField::Gst:
             inputs.gst = input;
@@ -936,7 +937,7 @@ SaleTaxInputs SaleArea::taxInputs() const {
 QList<SaleRow> SaleArea::rowValues() const {
     QList<SaleRow> values;
     for (const SaleRowBox *row : m_rows->rowsInOrder())
-        values.append({row->Quantity(), row->UnitPrice(), row->RebatePercent(), row->BuyPrice(),
+        values.append({row->quantity(), row->unitPrice(), row->rebatePercent(), row->buyPrice(),
                        row->isEnabled(), row->currentIndex()});
     return values;
 }
@@ -947,28 +948,28 @@ void SaleArea::focusTaxField(TaxField field) {
             edit->setFocus();
 }
 
-void SaleArea::recalcSaleTotals() {
+void SaleArea::recalculateSaleTotals() {
     const SaleRecalculation result = m_calculator.recalculate(rowValues(), taxInputs());
     if (!result.ok()) {
         const TaxInputFailure failure = *result.failure;
-        if (failure.field != TaxField::VatProcAmount || m_screen == newSaleScreen) {
+        if (failure.field != TaxField::VatRate || m_screen == newSaleScreen) {
             kovrel::showError(kovrel::lang(failure.languageLine));
             focusTaxField(failure.field);
         }
         return;
     }
     showTotals(result);
-    recalcInstalments();
+    recalculateInstalments();
 }
 
 void SaleArea::showTotals(const SaleRecalculation &result) {
     m_totals = result.totals;
     m_saleTotal = result.saleTotal;
-    m_amountBeforeTax->setText(result.texts.iznosBezPoreza);
+    m_amountBeforeTax->setText(result.texts.amountBeforeTax);
     // Right-aligned, as a till shows its total.
-    m_total->setCaption(result.texts.outUkupno.rightJustified(m_total->noOfChars()));
-    m_total->setToolTip(result.texts.outUkupno);
-    m_buyValue->setText(result.texts.kupovnaSuma);
+    m_total->setCaption(result.texts.totalText.rightJustified(m_total->characterCount()));
+    m_total->setToolTip(result.texts.totalText);
+    m_buyValue->setText(result.texts.buyValue);
     if (result.texts.vatAmount)
         m_vatAmount->setText(*result.texts.vatAmount);
     if (result.texts.totalLessVat)
@@ -979,10 +980,10 @@ void SaleArea::showTotals(const SaleRecalculation &result) {
 
 void SaleArea::changeInstalmentCount(int count) {
     m_schedule.setCount(std::max(0, count));
-    recalcInstalments();
+    recalculateInstalments();
 }
 
-void SaleArea::recalcInstalments() {
+void SaleArea::recalculateInstalments() {
     try {
         m_schedule.recalculate(m_saleTotal, m_saleDate->date());
     } catch (const UserError &e) {
@@ -1010,7 +1011,7 @@ void SaleArea::takeInstalmentCheck(QListWidgetItem *item) {
         return;
     const int index = m_instalmentList->row(item);
     m_schedule.setPaid(index, item->checkState() == Qt::Checked);
-    recalcInstalments();
+    recalculateInstalments();
 }
 
 void SaleArea::editInstalment(QListWidgetItem *item) {
@@ -1022,7 +1023,7 @@ void SaleArea::editInstalment(QListWidgetItem *item) {
     if (!edited)
         return;
     m_schedule.setLine(index, *edited);
-    recalcInstalments();
+    recalculateInstalments();
 }
 
 // --- serial numbers ---
@@ -1056,8 +1057,9 @@ SaleDocument SaleArea::saleFromScreen(const TaxValues &values) {
     sale.paid = m_paid->isChecked();
     sale.proForma = m_proForma->isChecked();
     m_customer->setText(m_customer->text().trimmed());
-    sale.customer = {m_customerId,   m_customerStamp, m_customer->text(),  m_address->text(),
-                     m_city->text(), m_phone->text(), m_vatNumber->text(), m_pdvNumber->text()};
+    sale.customer = {
+        m_customerId,   m_customerStamp, m_customer->text(),  m_address->text(),
+        m_city->text(), m_phone->text(), m_vatNumber->text(), m_domesticTaxNumber->text()};
     if (m_configChoice->isEnabled() && m_configChoice->currentIndex() > 0)
         sale.configName = m_configChoice->currentText();
     sale.comment = m_comment->toPlainText();
@@ -1065,11 +1067,11 @@ SaleDocument SaleArea::saleFromScreen(const TaxValues &values) {
     sale.amounts = m_calculator.storedAmounts(totals, values);
     for (SaleRowBox *row : m_rows->selectedRows()) {
         SaleLineRecord line;
-        line.componentId = row->ComponentId();
-        line.quantity = row->Quantity();
-        line.unitPrice = row->UnitPrice();
-        line.rebatePercent = row->RebatePercent();
-        line.buyPrice = row->BuyPrice();
+        line.componentId = row->componentId();
+        line.quantity = row->quantity();
+        line.unitPrice = row->unitPrice();
+        line.rebatePercent = row->rebatePercent();
+        line.buyPrice = row->buyPrice();
         line.serialNumbers = m_serials->list().serialNumbersOf(SaleRowPanel::serialKeyOf(row));
         sale.lines.append(line);
     }
@@ -1215,7 +1217,7 @@ void SaleArea::showStoredSale(const SaleDocument &sale) {
     m_address->setText(sale.customer.address);
     m_city->setText(sale.customer.city);
     m_vatNumber->setText(sale.customer.vatNumber);
-    m_pdvNumber->setText(sale.customer.pdvNumber);
+    m_domesticTaxNumber->setText(sale.customer.domesticTaxNumber);
     showStoredTaxes(sale.amounts);
     // A pro-forma may become a sale; a sale never becomes a pro-forma.
     m_proForma->setChecked(sale.proForma);
@@ -1228,25 +1230,25 @@ void SaleArea::showStoredSale(const SaleDocument &sale) {
         const QSignalBlocker blocker(m_instalmentCount);
         m_instalmentCount->setValue(m_schedule.count());
     }
-    recalcSaleTotals();
+    recalculateSaleTotals();
     m_print->show();
     kovrel::showNotice(kovrel::lang(96) + QString::number(sale.id));
 }
 
 void SaleArea::showStoredTaxes(const StoredSaleAmounts &amounts) {
     const std::pair<QString, bool> stored[] = {
-        storedTaxInput(amounts.porez, amounts.porezIznos),
-        storedTaxInput(amounts.rabat.value_or(0), amounts.rabatIznos.value_or(0)),
+        storedTaxInput(amounts.turnoverTax, amounts.turnoverTaxAmount),
+        storedTaxInput(amounts.rebate.value_or(0), amounts.rebateAmount.value_or(0)),
         {editTextOf(amounts.vat), true},
-        storedTaxInput(amounts.gst, amounts.gstIznos),
-        storedTaxInput(amounts.pst, amounts.pstIznos),
-        storedTaxInput(amounts.discount.value_or(0), amounts.discountIznos.value_or(0)),
+        storedTaxInput(amounts.gst, amounts.gstAmount),
+        storedTaxInput(amounts.pst, amounts.pstAmount),
+        storedTaxInput(amounts.discount.value_or(0), amounts.discountAmount.value_or(0)),
     };
     for (const auto &[field, edit] : std::as_const(m_taxEdits))
         edit->setText(stored[static_cast<int>(field)].first);
     for (const auto &[field, box] : std::as_const(m_taxChecks))
         box->setChecked(stored[static_cast<int>(field)].second);
-    m_vatAmount->setText(kovrel::formatAmount(amounts.vatIznos));
+    m_vatAmount->setText(kovrel::formatAmount(amounts.vatAmount));
 }
 
 // Each line goes to its group row, or to the next free any-component row when that is taken;
@@ -1314,7 +1316,7 @@ void SaleArea::loadConfiguration(QComboBox *list) {
         row->setRebate(line.rebatePercent);
         row->setBuyPrice(line.buyPrice);
     }
-    recalcSaleTotals();
+    recalculateSaleTotals();
 }
 
 void SaleArea::createConfiguration() {
@@ -1323,9 +1325,9 @@ void SaleArea::createConfiguration() {
     QList<ConfigurationLine> lines;
     for (SaleRowBox *row : m_rows->selectedRows()) {
         ConfigurationLine line;
-        line.componentId = row->ComponentId();
-        line.quantity = row->Quantity();
-        line.rebatePercent = row->RebatePercent();
+        line.componentId = row->componentId();
+        line.quantity = row->quantity();
+        line.rebatePercent = row->rebatePercent();
         lines.append(line);
     }
     const bool created = runScreenWrite([&] {

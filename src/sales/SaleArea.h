@@ -61,7 +61,7 @@ public:
     SerialNumbersDialog *serialNumbersDialog() const { return m_serials; }
 
     // The steps behind the controls, for the keyboard and for tests.
-    void recalcSaleTotals();
+    void recalculateSaleTotals();
     // Ctrl+Z: takes back the last row step (a component placed, or a scan that raised a
     // quantity); false when there is none left.
     bool takeBackLastRowStep();
@@ -108,7 +108,7 @@ private:
     void focusTaxField(TaxField field);
 
     void changeInstalmentCount(int count);
-    void recalcInstalments();
+    void recalculateInstalments();
     void showInstalments();
     void takeInstalmentCheck(QListWidgetItem *item);
     void editInstalment(QListWidgetItem *item);
@@ -150,7 +150,7 @@ private:
     QLineEdit *m_city = nullptr;
     QLineEdit *m_phone = nullptr;
     QLineEdit *m_vatNumber = nullptr;
-    QLineEdit *m_pdvNumber = nullptr;
+    QLineEdit *m_domesticTaxNumber = nullptr;
     QLabel *m_vatNumberCaption = nullptr;
     QPushButton *m_customerList = nullptr;
     QDateEdit *m_saleDate = nullptr;

@@ -23,9 +23,9 @@ constexpr int noCaption = -1;
 
 const TaxFieldInfo &infoOf(TaxField field) {
     static const TaxFieldInfo infos[] = {
-        {"edOutPorezNaPromet", "checkPorezProcenat", 154, 155}, // PorezNaPromet
-        {"edOutRabat", "checkPorezRabat", 157, 156},            // Rabat
-        {"edVatProcAmount", "", 285, noCaption},                // VatProcAmount
+        {"edOutPorezNaPromet", "checkPorezProcenat", 154, 155}, // TurnoverTax
+        {"edOutRabat", "checkPorezRabat", 157, 156},            // Rebate
+        {"edVatProcAmount", "", 285, noCaption},                // VatRate
         {"edOutGST", "checkOutGST", 291, 294},                  // Gst
         {"edOutPST", "checkOutPST", 292, 295},                  // Pst
         {"edOutDiscount", "checkOutDiscount", 293, 296},        // Discount
@@ -86,21 +86,21 @@ QList<std::pair<QString, double>> StoredSaleAmounts::writtenColumns() const {
         if (value)
             columns.append({QString::fromLatin1(name), *value});
     };
-    add("samoSuma", samoSuma);
-    add("porez", porez);
-    add("porezIznos", porezIznos);
-    add("rabat", rabat);
-    add("rabatIznos", rabatIznos);
+    add("samoSuma", rowsSum);
+    add("porez", turnoverTax);
+    add("porezIznos", turnoverTaxAmount);
+    add("rabat", rebate);
+    add("rabatIznos", rebateAmount);
     add("vat", vat);
-    add("vatIznos", vatIznos);
+    add("vatIznos", vatAmount);
     add("gst", gst);
-    add("gstIznos", gstIznos);
+    add("gstIznos", gstAmount);
     add("pst", pst);
-    add("pstIznos", pstIznos);
+    add("pstIznos", pstAmount);
     add("discount", discount);
-    add("discountIznos", discountIznos);
-    add("suma", suma);
-    add("ukupnaRazlikaUCeni", ukupnaRazlikaUCeni);
+    add("discountIznos", discountAmount);
+    add("suma", total);
+    add("ukupnaRazlikaUCeni", margin);
     return columns;
 }
 
@@ -116,18 +116,18 @@ TaxCheckResult SaleCalculator::checkInputs(const SaleTaxInputs &inputs, TaxCheck
     TaxValues &values = result.values;
     switch (m_settings.mode) {
     case TaxMode::Vat: {
-        const std::optional<double> vat = kovrel::parseNumber(inputs.vatProcAmount);
+        const std::optional<double> vat = kovrel::parseNumber(inputs.vatRate);
         if (!vat || *vat < 0)
-            result.failure = failureOf(TaxField::VatProcAmount);
+            result.failure = failureOf(TaxField::VatRate);
         else
-            values.vatProcAmount = *vat;
+            values.vatRate = *vat;
         break;
     }
     case TaxMode::TurnoverTaxAndRebate:
         result.failure =
-            readInput(TaxField::PorezNaPromet, inputs.porezNaPromet, rule, values.porezNaPromet);
+            readInput(TaxField::TurnoverTax, inputs.turnoverTax, rule, values.turnoverTax);
         if (!result.failure)
-            result.failure = readInput(TaxField::Rabat, inputs.rabat, rule, values.rabat);
+            result.failure = readInput(TaxField::Rebate, inputs.rebate, rule, values.rebate);
         break;
     case TaxMode::GstPst:
         result.failure = readInput(TaxField::Gst, inputs.gst, rule, values.gst);
@@ -146,34 +146,34 @@ SaleTotals SaleCalculator::computeTotals(const QList<SaleRow> &rows,
     for (const SaleRow &row : rows) {
         if (!row.isSelected())
             continue;
-        totals.samoSuma += lineTotal(row.quantity, row.unitPrice, row.rebatePercent);
-        totals.kupovnaSuma += row.quantity * row.buyPrice;
+        totals.rowsSum += lineTotal(row.quantity, row.unitPrice, row.rebatePercent);
+        totals.buyValue += row.quantity * row.buyPrice;
     }
     applyTaxes(totals, values);
     return totals;
 }
 
 void SaleCalculator::applyTaxes(SaleTotals &totals, const TaxValues &values) const {
-    const double s = totals.samoSuma;
+    const double s = totals.rowsSum;
     switch (m_settings.mode) {
     case TaxMode::Vat: {
-        const double v = values.vatProcAmount;
-        totals.vatIznos = m_settings.vatAdded() ? s * v / 100 : s - s / (v / 100 + 1);
+        const double v = values.vatRate;
+        totals.vatAmount = m_settings.vatAdded() ? s * v / 100 : s - s / (v / 100 + 1);
         break;
     }
     case TaxMode::TurnoverTaxAndRebate:
         if (m_settings.rebateBeforeTax) {
-            totals.rabatIznos = amountOf(values.rabat, s);
-            totals.porezIznos = amountOf(values.porezNaPromet, s - totals.rabatIznos);
+            totals.rebateAmount = amountOf(values.rebate, s);
+            totals.turnoverTaxAmount = amountOf(values.turnoverTax, s - totals.rebateAmount);
         } else {
-            totals.porezIznos = amountOf(values.porezNaPromet, s);
-            totals.rabatIznos = amountOf(values.rabat, s + totals.porezIznos);
+            totals.turnoverTaxAmount = amountOf(values.turnoverTax, s);
+            totals.rebateAmount = amountOf(values.rebate, s + totals.turnoverTaxAmount);
         }
         break;
     case TaxMode::GstPst:
-        totals.gstIznos = amountOf(values.gst, s);
-        totals.pstIznos = amountOf(values.pst, s);
-        totals.discountIznos = amountOf(values.discount, s + totals.pstIznos + totals.gstIznos);
+        totals.gstAmount = amountOf(values.gst, s);
+        totals.pstAmount = amountOf(values.pst, s);
+        totals.discountAmount = amountOf(values.discount, s + totals.pstAmount + totals.gstAmount);
         break;
     }
 }
@@ -181,24 +181,24 @@ void SaleCalculator::applyTaxes(SaleTotals &totals, const TaxValues &values) con
 double SaleCalculator::saleTotal(const SaleTotals &totals) const {
     switch (m_settings.mode) {
     case TaxMode::Vat:
-        return m_settings.vatAdded() ? totals.samoSuma + totals.vatIznos : totals.samoSuma;
+        return m_settings.vatAdded() ? totals.rowsSum + totals.vatAmount : totals.rowsSum;
     case TaxMode::GstPst:
-        return totals.samoSuma + totals.gstIznos + totals.pstIznos - totals.discountIznos;
+        return totals.rowsSum + totals.gstAmount + totals.pstAmount - totals.discountAmount;
     case TaxMode::TurnoverTaxAndRebate:
         break;
     }
-    return totals.samoSuma + totals.porezIznos - totals.rabatIznos;
+    return totals.rowsSum + totals.turnoverTaxAmount - totals.rebateAmount;
 }
 
 SaleDisplayTexts SaleCalculator::displayTexts(const SaleTotals &totals) const {
     SaleDisplayTexts texts;
-    texts.iznosBezPoreza = m_formatAmount(totals.samoSuma);
-    texts.outUkupno = m_formatAmount(saleTotal(totals));
-    texts.kupovnaSuma = m_formatAmount(totals.kupovnaSuma);
+    texts.amountBeforeTax = m_formatAmount(totals.rowsSum);
+    texts.totalText = m_formatAmount(saleTotal(totals));
+    texts.buyValue = m_formatAmount(totals.buyValue);
     if (m_settings.mode == TaxMode::Vat) {
-        texts.vatAmount = m_formatAmount(totals.vatIznos);
+        texts.vatAmount = m_formatAmount(totals.vatAmount);
         texts.totalLessVat = m_formatAmount(
-            m_settings.vatAdded() ? totals.samoSuma : totals.samoSuma - totals.vatIznos);
+            m_settings.vatAdded() ? totals.rowsSum : totals.rowsSum - totals.vatAmount);
     }
     return texts;
 }
@@ -220,8 +220,8 @@ SaleRecalculation SaleCalculator::recalculate(const QList<SaleRow> &rows,
 StoredSaleAmounts SaleCalculator::storedAmounts(const SaleTotals &totals,
                                                 const TaxValues &values) const {
     SaleTotals recomputed;
-    recomputed.samoSuma = totals.samoSuma;
-    recomputed.kupovnaSuma = totals.kupovnaSuma;
+    recomputed.rowsSum = totals.rowsSum;
+    recomputed.buyValue = totals.buyValue;
     applyTaxes(recomputed, values);
     switch (m_settings.mode) {
     case TaxMode::Vat:
@@ -236,35 +236,35 @@ StoredSaleAmounts SaleCalculator::storedAmounts(const SaleTotals &totals,
 
 StoredSaleAmounts SaleCalculator::storedTurnoverTaxAmounts(const SaleTotals &totals,
                                                            const TaxValues &values) const {
-    const TaxInputValue &tax = values.porezNaPromet;
-    const TaxInputValue &rebate = values.rabat;
+    const TaxInputValue &tax = values.turnoverTax;
+    const TaxInputValue &rebate = values.rebate;
     const double total = saleTotal(totals);
     StoredSaleAmounts stored;
-    stored.samoSuma = roundTo3(totals.samoSuma);
-    stored.porez = tax.percent ? tax.value : 0;
-    stored.porezIznos = tax.percent ? roundTo3(totals.porezIznos) : tax.value;
-    stored.rabat = rebate.percent ? rebate.value : 0;
+    stored.rowsSum = roundTo3(totals.rowsSum);
+    stored.turnoverTax = tax.percent ? tax.value : 0;
+    stored.turnoverTaxAmount = tax.percent ? roundTo3(totals.turnoverTaxAmount) : tax.value;
+    stored.rebate = rebate.percent ? rebate.value : 0;
     if (rebate.percent)
-        stored.rabatIznos = roundTo3(totals.rabatIznos);
+        stored.rebateAmount = roundTo3(totals.rebateAmount);
     else
-        stored.rabatIznos = m_settings.rebateBeforeTax ? roundTo3(rebate.value) : rebate.value;
-    stored.suma = roundTo3(total);
-    stored.ukupnaRazlikaUCeni = roundTo3(total - totals.kupovnaSuma);
+        stored.rebateAmount = m_settings.rebateBeforeTax ? roundTo3(rebate.value) : rebate.value;
+    stored.total = roundTo3(total);
+    stored.margin = roundTo3(total - totals.buyValue);
     return stored;
 }
 
 StoredSaleAmounts SaleCalculator::storedVatAmounts(const SaleTotals &totals,
                                                    const TaxValues &values) const {
     StoredSaleAmounts stored;
-    stored.samoSuma = roundTo3(totals.samoSuma);
+    stored.rowsSum = roundTo3(totals.rowsSum);
     // Unlike the GST/PST mode, the VAT mode clears the rebate columns of a re-saved document.
-    stored.rabat = 0;
-    stored.rabatIznos = 0;
-    stored.vat = values.vatProcAmount;
-    stored.vatIznos = roundTo3(totals.vatIznos);
-    stored.suma = m_settings.vatAdded() ? roundTo3(totals.samoSuma + stored.vatIznos)
-                                        : roundTo3(totals.samoSuma);
-    stored.ukupnaRazlikaUCeni = roundTo3(totals.samoSuma - totals.kupovnaSuma);
+    stored.rebate = 0;
+    stored.rebateAmount = 0;
+    stored.vat = values.vatRate;
+    stored.vatAmount = roundTo3(totals.vatAmount);
+    stored.total = m_settings.vatAdded() ? roundTo3(totals.rowsSum + stored.vatAmount)
+                                         : roundTo3(totals.rowsSum);
+    stored.margin = roundTo3(totals.rowsSum - totals.buyValue);
     return stored;
 }
 
@@ -273,14 +273,14 @@ StoredSaleAmounts SaleCalculator::storedGstPstAmounts(const SaleTotals &totals,
     const TaxInputValue &discount = values.discount;
     const double total = saleTotal(totals);
     StoredSaleAmounts stored;
-    stored.samoSuma = roundTo3(totals.samoSuma);
+    stored.rowsSum = roundTo3(totals.rowsSum);
     stored.gst = values.gst.percent ? values.gst.value : 0;
-    stored.gstIznos = totals.gstIznos;
+    stored.gstAmount = totals.gstAmount;
     stored.pst = values.pst.percent ? values.pst.value : 0;
-    stored.pstIznos = totals.pstIznos;
+    stored.pstAmount = totals.pstAmount;
     stored.discount = discount.percent ? discount.value : 0;
-    stored.discountIznos = discount.percent ? roundTo3(totals.discountIznos) : discount.value;
-    stored.suma = roundTo3(total);
-    stored.ukupnaRazlikaUCeni = roundTo3(total - totals.kupovnaSuma);
+    stored.discountAmount = discount.percent ? roundTo3(totals.discountAmount) : discount.value;
+    stored.total = roundTo3(total);
+    stored.margin = roundTo3(total - totals.buyValue);
     return stored;
 }

@@ -44,7 +44,7 @@ struct SaleRow {
 };
 
 // The six tax inputs of the sale screen.
-enum class TaxField { PorezNaPromet, Rabat, VatProcAmount, Gst, Pst, Discount };
+enum class TaxField { TurnoverTax, Rebate, VatRate, Gst, Pst, Discount };
 
 // objectName of the edit of a tax field ("edOutPorezNaPromet", ...).
 QString taxFieldEditName(TaxField field);
@@ -62,12 +62,12 @@ struct TaxInputText {
 };
 
 struct SaleTaxInputs {
-    TaxInputText porezNaPromet; // edOutPorezNaPromet, checkPorezProcenat
-    TaxInputText rabat;         // edOutRabat, checkPorezRabat
-    QString vatProcAmount;      // edVatProcAmount, always a percentage
-    TaxInputText gst;           // edOutGST, checkOutGST
-    TaxInputText pst;           // edOutPST, checkOutPST
-    TaxInputText discount;      // edOutDiscount, checkOutDiscount
+    TaxInputText turnoverTax; // edOutPorezNaPromet, checkPorezProcenat
+    TaxInputText rebate;      // edOutRabat, checkPorezRabat
+    QString vatRate;          // edVatProcAmount, always a percentage
+    TaxInputText gst;         // edOutGST, checkOutGST
+    TaxInputText pst;         // edOutPST, checkOutPST
+    TaxInputText discount;    // edOutDiscount, checkOutDiscount
 };
 
 struct TaxInputValue {
@@ -77,12 +77,12 @@ struct TaxInputValue {
 
 // The tax inputs read as numbers (only those of the tax mode are read; the others stay 0).
 struct TaxValues {
-    TaxInputValue porezNaPromet; // t
-    TaxInputValue rabat;         // r
-    double vatProcAmount = 0;    // v
-    TaxInputValue gst;           // g
-    TaxInputValue pst;           // p
-    TaxInputValue discount;      // d
+    TaxInputValue turnoverTax; // t
+    TaxInputValue rebate;      // r
+    double vatRate = 0;        // v
+    TaxInputValue gst;         // g
+    TaxInputValue pst;         // p
+    TaxInputValue discount;    // d
 };
 
 // The screen accepts any checked percentage of 0 or more; the save wants it within 0..100.
@@ -102,21 +102,21 @@ struct TaxCheckResult {
 
 // The running amounts of the sale on screen.
 struct SaleTotals {
-    double samoSuma = 0;      // S, sum of the row amounts
-    double kupovnaSuma = 0;   // B, buy value of the rows
-    double porezIznos = 0;    // T, turnover tax
-    double rabatIznos = 0;    // R, rebate
-    double vatIznos = 0;      // V
-    double gstIznos = 0;      // G
-    double pstIznos = 0;      // P
-    double discountIznos = 0; // D
+    double rowsSum = 0;           // S, sum of the row amounts
+    double buyValue = 0;          // B, buy value of the rows
+    double turnoverTaxAmount = 0; // T, turnover tax
+    double rebateAmount = 0;      // R, rebate
+    double vatAmount = 0;         // V
+    double gstAmount = 0;         // G
+    double pstAmount = 0;         // P
+    double discountAmount = 0;    // D
 };
 
 // The texts of the total labels, amounts formatted with amountFormat.
 struct SaleDisplayTexts {
-    QString iznosBezPoreza; // labIznosBezPoreza
-    QString outUkupno;      // labOutUkupno, the sale total
-    QString kupovnaSuma;    // labKupovnaSuma
+    QString amountBeforeTax; // labIznosBezPoreza
+    QString totalText;       // labOutUkupno, the sale total
+    QString buyValue;        // labKupovnaSuma
     // labVatAmount and labTotalLessVat are set in the VAT mode only.
     std::optional<QString> vatAmount;
     std::optional<QString> totalLessVat;
@@ -124,21 +124,21 @@ struct SaleDisplayTexts {
 
 // The amount columns of comp_out. An empty optional is a column the save leaves untouched.
 struct StoredSaleAmounts {
-    double samoSuma = 0;
-    double porez = 0;
-    double porezIznos = 0;
-    std::optional<double> rabat;
-    std::optional<double> rabatIznos;
+    double rowsSum = 0;
+    double turnoverTax = 0;
+    double turnoverTaxAmount = 0;
+    std::optional<double> rebate;
+    std::optional<double> rebateAmount;
     double vat = 0;
-    double vatIznos = 0;
+    double vatAmount = 0;
     double gst = 0;
-    double gstIznos = 0;
+    double gstAmount = 0;
     double pst = 0;
-    double pstIznos = 0;
+    double pstAmount = 0;
     std::optional<double> discount;
-    std::optional<double> discountIznos;
-    double suma = 0;
-    double ukupnaRazlikaUCeni = 0;
+    std::optional<double> discountAmount;
+    double total = 0;
+    double margin = 0;
 
     // (column name, value) of every column to write, in table order.
     QList<std::pair<QString, double>> writtenColumns() const;

@@ -43,7 +43,7 @@ struct SaleCustomer {
 
     int id = none;
     int stamp = 0; // the version stamp read when the customer was chosen
-    QString name, address, city, phone, vatNumber, pdvNumber;
+    QString name, address, city, phone, vatNumber, domesticTaxNumber;
 };
 
 // A sale document with its lines and instalments: what the save takes and a load gives.

@@ -68,7 +68,7 @@ SaleRowBox *SaleRowPanel::createRow(int number, bool anyComponentRow) {
         placeRowsSoon();
         emit componentChosen(row);
     });
-    connect(row, &SaleRowBox::OnChangeAmount, this, &SaleRowPanel::amountChanged);
+    connect(row, &SaleRowBox::amountChanged, this, &SaleRowPanel::amountChanged);
     row->show();
     return row;
 }
@@ -179,7 +179,7 @@ SaleRowBox *SaleRowPanel::rowForLine(int groupId) {
 }
 
 QString SaleRowPanel::serialKeyOf(const SaleRowBox *row) {
-    return SerialNumberList::keyOf(row->IsAnyComponentRow(), row->Tag(), row->ComponentId());
+    return SerialNumberList::keyOf(row->isAnyComponentRow(), row->tag(), row->componentId());
 }
 
 void SaleRowPanel::selectComponent(SaleRowBox *row, int componentId, const QString &name) {

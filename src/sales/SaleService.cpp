@@ -102,21 +102,21 @@ QDate dateOf(const QVariant &stored) {
 StoredSaleAmounts amountsFromRecord(const QSqlRecord &row) {
     const auto value = [&row](const char *column) { return row.value(column).toDouble(); };
     StoredSaleAmounts a;
-    a.samoSuma = value("samoSuma");
-    a.porez = value("porez");
-    a.porezIznos = value("porezIznos");
-    a.rabat = value("rabat");
-    a.rabatIznos = value("rabatIznos");
+    a.rowsSum = value("samoSuma");
+    a.turnoverTax = value("porez");
+    a.turnoverTaxAmount = value("porezIznos");
+    a.rebate = value("rabat");
+    a.rebateAmount = value("rabatIznos");
     a.vat = value("vat");
-    a.vatIznos = value("vatIznos");
+    a.vatAmount = value("vatIznos");
     a.gst = value("gst");
-    a.gstIznos = value("gstIznos");
+    a.gstAmount = value("gstIznos");
     a.pst = value("pst");
-    a.pstIznos = value("pstIznos");
+    a.pstAmount = value("pstIznos");
     a.discount = value("discount");
-    a.discountIznos = value("discountIznos");
-    a.suma = value("suma");
-    a.ukupnaRazlikaUCeni = value("ukupnaRazlikaUCeni");
+    a.discountAmount = value("discountIznos");
+    a.total = value("suma");
+    a.margin = value("ukupnaRazlikaUCeni");
     return a;
 }
 
@@ -136,7 +136,7 @@ SaleDocument documentFromRecord(const QSqlRecord &row) {
     sale.customer.city = row.value("customer_city").toString();
     sale.customer.phone = row.value("customer_phone").toString();
     sale.customer.vatNumber = row.value("customer_vatNumber").toString();
-    sale.customer.pdvNumber = row.value("customer_pdvNumber").toString();
+    sale.customer.domesticTaxNumber = row.value("customer_pdvNumber").toString();
     sale.configName = row.value("f_config_name").toString();
     sale.invoiceNumber = row.value("out_sifra").toString();
     sale.comment = row.value("comment").toString();
@@ -155,7 +155,8 @@ namespace {
 bool sameCustomerTexts(const SaleCustomer &a, const SaleCustomer &b) {
     const auto texts = [](const SaleCustomer &c) {
         QStringList trimmed;
-        for (const QString &text : {c.name, c.address, c.city, c.phone, c.vatNumber, c.pdvNumber})
+        for (const QString &text :
+             {c.name, c.address, c.city, c.phone, c.vatNumber, c.domesticTaxNumber})
             trimmed << text.trimmed();
         return trimmed;
     };
@@ -194,7 +195,7 @@ void refuseUnreadableInstalments(const SaleDocument &sale) {
         if (instalment.paid)
             paidInThousandths += instalmentThousandths(instalment.amount);
     }
-    refusePaidAboveTotal(paidInThousandths, sale.amounts.suma);
+    refusePaidAboveTotal(paidInThousandths, sale.amounts.total);
 }
 
 // Every figure of a sale must be one a person can read back: no infinity (an absolute tax of
@@ -366,7 +367,7 @@ int SaleService::writeCustomer(const SaleCustomer &customer) {
                              {"telefon", customer.phone},
                              {"grad", customer.city},
                              {"vatnumber", customer.vatNumber},
-                             {"pdvnumber", customer.pdvNumber},
+                             {"pdvnumber", customer.domesticTaxNumber},
                              {"aktivan", 1},
                              {"kreiraoId", m_userId}};
     if (customer.id != SaleCustomer::none &&
@@ -395,7 +396,7 @@ int SaleService::writeDocument(const SaleDocument &sale, const DocumentFacts &fa
         {"predracun", sale.proForma ? 1 : 0},
         {"random", facts.stamp},
         {"customer_vatNumber", sale.customer.vatNumber.trimmed()},
-        {"customer_pdvNumber", sale.customer.pdvNumber.trimmed()},
+        {"customer_pdvNumber", sale.customer.domesticTaxNumber.trimmed()},
         {"out_sifra", sale.invoiceNumber.trimmed()},
         {"payed", sale.paid ? QStringLiteral("t") : QStringLiteral("f")},
         {"payed_date", storedDate(sale.paid ? sale.saleDate : sale.dueDate)},

@@ -79,11 +79,11 @@ QVariant displayed(const SalesOverviewRow &row, int column) {
     case 2:
         return row.configName;
     case 3: // stored as "t" or "f"; read as a word
-        return kovrel::lang(row.payed == QLatin1String("t") ? 392 : 393);
+        return kovrel::lang(row.paidFlag == QLatin1String("t") ? 392 : 393);
     case 4:
-        return row.payedDate.isValid() ? kovrel::dateToText(row.payedDate) : QString();
+        return row.paidDate.isValid() ? kovrel::dateToText(row.paidDate) : QString();
     case 5:
-        return kovrel::formatAmount(row.suma);
+        return kovrel::formatAmount(row.total);
     case 6:
         return row.customerName;
     case 7:
@@ -99,9 +99,9 @@ QVariant exportValue(const SalesOverviewRow &row, int column) {
     case 1:
         return row.saleDate;
     case 4:
-        return row.payedDate.isValid() ? QVariant(row.payedDate) : QVariant(QString());
+        return row.paidDate.isValid() ? QVariant(row.paidDate) : QVariant(QString());
     case 5:
-        return row.suma;
+        return row.total;
     case 7:
         return row.unpaid ? QVariant(*row.unpaid) : QVariant(QString());
     case profitColumn:
@@ -303,7 +303,7 @@ void SalesOverviewArea::showTotals(const SalesOverviewFilter &filter) {
         QString text = QStringLiteral("%1 %2   %3%4   %5: %6")
                            .arg(kovrel::lang(381, "Documents:"))
                            .arg(totals.count)
-                           .arg(kovrel::lang(75), kovrel::formatAmount(totals.suma),
+                           .arg(kovrel::lang(75), kovrel::formatAmount(totals.total),
                                 kovrel::lang(234), kovrel::formatAmount(totals.unpaid));
         if (showsProfit())
             text += QStringLiteral("   %1: %2")
@@ -327,8 +327,8 @@ void SalesOverviewArea::chooseCustomer() {
 }
 
 void SalesOverviewArea::filterByCustomer(const CustomerRecord &customer) {
-    m_customerName->setText(customer.naziv);
-    m_customerCity->setText(customer.grad);
+    m_customerName->setText(customer.name);
+    m_customerCity->setText(customer.city);
     m_customerId = customer.id;
     runSearch();
 }

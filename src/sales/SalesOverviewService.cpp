@@ -83,9 +83,9 @@ SalesOverviewRow rowFromQuery(const QSqlQuery &query) {
     row.saleDate = SqlDialect::fromDbDate(query.value(1));
     row.employeeName = query.value(2).toString();
     row.configName = query.value(3).toString();
-    row.payed = query.value(4).toString();
-    row.payedDate = SqlDialect::fromDbDay(query.value(5));
-    row.suma = query.value(6).toDouble();
+    row.paidFlag = query.value(4).toString();
+    row.paidDate = SqlDialect::fromDbDay(query.value(5));
+    row.total = query.value(6).toDouble();
     row.customerName = query.value(7).toString();
     row.customerCity = query.value(8).toString();
     if (!query.value(9).isNull())

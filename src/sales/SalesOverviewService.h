@@ -29,9 +29,9 @@ struct SalesOverviewRow {
     QDateTime saleDate;
     QString employeeName; // last and first name of the seller
     QString configName;
-    QString payed; // "t" or "f"
-    QDate payedDate;
-    double suma = 0;
+    QString paidFlag; // "t" or "f"
+    QDate paidDate;
+    double total = 0;
     QString customerName;
     QString customerCity;
     std::optional<double> unpaid; // the unpaid instalments; none without any
@@ -42,7 +42,7 @@ struct SalesOverviewRow {
 // The sums of every document the filter lists.
 struct SalesOverviewTotals {
     int count = 0;
-    double suma = 0;
+    double total = 0;
     double unpaid = 0;
     double profit = 0;
 };

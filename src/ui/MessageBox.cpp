@@ -24,7 +24,7 @@ constexpr int cornerDiameter = 59;
 
 MessageBox::MessageBox(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_textArea(new QScrollArea(this)),
-      m_lab(new QLabel), m_iconError(new QLabel(this)), m_iconWarning(new QLabel(this)),
+      m_textLabel(new QLabel), m_iconError(new QLabel(this)), m_iconWarning(new QLabel(this)),
       m_iconQuestion(new QLabel(this)), m_ok(new QPushButton(QStringLiteral("Ok"), this)),
       m_yes(new QPushButton(this)), m_no(new QPushButton(this)), m_save(new QPushButton(this)),
       m_discard(new QPushButton(this)), m_cancel(new QPushButton(this)) {
@@ -32,11 +32,11 @@ MessageBox::MessageBox(QWidget *parent)
     setModal(true);
     m_textArea->setObjectName(QStringLiteral("scrollText"));
     m_textArea->setFrameShape(QFrame::NoFrame);
-    m_textArea->setWidget(m_lab);
+    m_textArea->setWidget(m_textLabel);
     m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textArea->setFocusPolicy(Qt::NoFocus);
-    m_lab->setObjectName(QStringLiteral("lab"));
-    m_lab->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_textLabel->setObjectName(QStringLiteral("lab"));
+    m_textLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     m_iconError->setObjectName(QStringLiteral("imgIcoError"));
     m_iconWarning->setObjectName(QStringLiteral("imgIcoW"));
     m_ok->setObjectName(QStringLiteral("btnOk"));
@@ -108,14 +108,14 @@ void MessageBox::layoutFor(const QString &text, bool warning) {
 // The text on one line when it fits the widest box, else wrapped at that width and as tall
 // as it needs, up to what the screen leaves; beyond that it scrolls.
 QSize MessageBox::laidOutText(const QString &text) {
-    m_lab->setWordWrap(false);
-    m_lab->setText(text);
-    m_lab->adjustSize();
-    if (m_lab->width() <= maxLabelWidth)
-        return m_lab->size();
-    m_lab->setWordWrap(true);
-    const int wrappedHeight = m_lab->heightForWidth(maxLabelWidth);
-    m_lab->resize(maxLabelWidth, wrappedHeight);
+    m_textLabel->setWordWrap(false);
+    m_textLabel->setText(text);
+    m_textLabel->adjustSize();
+    if (m_textLabel->width() <= maxLabelWidth)
+        return m_textLabel->size();
+    m_textLabel->setWordWrap(true);
+    const int wrappedHeight = m_textLabel->heightForWidth(maxLabelWidth);
+    m_textLabel->resize(maxLabelWidth, wrappedHeight);
     return {maxLabelWidth, wrappedHeight};
 }
 
@@ -153,8 +153,8 @@ void MessageBox::layoutAs(const QString &text, Kind kind) {
     const QScreen *screen = QApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : 600;
     const int shownHeight =
-        std::min(textSize.height(),
-                 std::max(3 * m_lab->fontMetrics().height(), screenHeight - 4 * barHeight - 60));
+        std::min(textSize.height(), std::max(3 * m_textLabel->fontMetrics().height(),
+                                             screenHeight - 4 * barHeight - 60));
     const bool scrolls = shownHeight < textSize.height();
     const int scrollWidth = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     const int labelWidth = textSize.width() + scrollWidth;

@@ -28,7 +28,7 @@ public:
     void layoutFor(const QString &text, bool warning);
     void layoutForQuestion(const QString &text, bool noByDefault);
     void layoutForUnsavedWork(const QString &text);
-    QLabel *textLabel() const { return m_lab; }
+    QLabel *textLabel() const { return m_textLabel; }
     QScrollArea *textArea() const { return m_textArea; }
 
 protected:
@@ -47,7 +47,7 @@ private:
     void showMessageBox(const QString &text, bool warning);
 
     QScrollArea *m_textArea;
-    QLabel *m_lab;
+    QLabel *m_textLabel;
     QLabel *m_iconError;
     QLabel *m_iconWarning;
     QLabel *m_iconQuestion;

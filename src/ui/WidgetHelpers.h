@@ -89,7 +89,7 @@ void shapeAsNumberField(QLineEdit *edit, int digits = 14);
 // free letter the caption stays as it is.
 QString withMnemonic(const QString &caption, QString &takenLetters);
 
-// The designer-style tag of a control (Delphi's Tag), kept as a dynamic property.
+// The designer-style tag of a control, kept as a dynamic property.
 void setTag(QWidget *widget, int tag);
 int tagOf(const QWidget *widget);
 

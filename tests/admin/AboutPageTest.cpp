@@ -27,10 +27,12 @@ TEST_P(AboutPageTest, ShowsTheProgramTheDatabaseInUseAndTheLibraries) {
     const QString database = shown("labAboutDatabase");
     if (inst.engine() == TestEngine::PostgreSQL) {
         EXPECT_TRUE(database.startsWith("PostgreSQL ")) << database.toStdString();
-        EXPECT_TRUE(database.contains(inst.db().conn().databaseName())) << database.toStdString();
+        EXPECT_TRUE(database.contains(inst.db().connection().databaseName()))
+            << database.toStdString();
     } else {
         EXPECT_TRUE(database.startsWith("SQLite 3.")) << database.toStdString();
-        EXPECT_TRUE(database.endsWith(QDir::toNativeSeparators(inst.db().conn().databaseName())))
+        EXPECT_TRUE(
+            database.endsWith(QDir::toNativeSeparators(inst.db().connection().databaseName())))
             << database.toStdString();
     }
     const QString libraries = shown("labAboutLibraries");

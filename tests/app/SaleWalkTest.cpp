@@ -78,7 +78,7 @@ TEST_F(SaleWalk, ASaleScannedFoundInTheOverviewChangedAndSavedAgain) {
     scan("860001");
     scan("860001");
     scan("860002");
-    EXPECT_EQ(row("cbOut1")->Quantity(), 2);
+    EXPECT_EQ(row("cbOut1")->quantity(), 2);
     EXPECT_EQ(row("cbOutAll1")->currentText(), "DDR5 16GB");
     childNamed<QLineEdit>(form.get(), "edOutCustomer")->setText("Mila");
     click("btnOutProdaj"); // no customer stored, no print chosen

@@ -47,7 +47,8 @@ TEST_P(InitDb, CreatesTheSchemaAndAHashedAdministratorOnce) {
     Database db(Database::connectionSettingsFor(inst.folders().database, inst.folders().database),
                 "verify");
     for (const schema::Table &table : schema::tables())
-        EXPECT_EQ(db.conn().record(QString(table.name).toLower()).count(), table.columns.size())
+        EXPECT_EQ(db.connection().record(QString(table.name).toLower()).count(),
+                  table.columns.size())
             << table.name;
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tabele").toInt(), 13);
     const auto row = db.firstRow("SELECT username, password, admin, aktivan FROM employee");
@@ -59,7 +60,7 @@ TEST_P(InitDb, CreatesTheSchemaAndAHashedAdministratorOnce) {
     EXPECT_EQ(row->value(3).toInt(), 1);
 
     if (inst.engine() == TestEngine::SQLite) {
-        QFile file(db.conn().databaseName());
+        QFile file(db.connection().databaseName());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_FALSE(file.readAll().contains("Tajna lozinka"));
     }

@@ -209,7 +209,7 @@ TEST_P(TwoWorkstationsTest, ADebtEntryNeverOutlivesItsParty) {
     for (const bool deleteHeld : {true, false}) {
         SCOPED_TRACE(deleteHeld ? "delete held" : "entry held");
         PartyRecord party;
-        party.naziv = deleteHeld ? "Bank" : "Lender";
+        party.name = deleteHeld ? "Bank" : "Lender";
         const int id = debts.saveParty(party);
         const QStringList remove{"party-delete", n(id), n(stamp("poverioci", "id", id))};
         const QStringList entry{"debt-new", n(id), "100"};
@@ -255,15 +255,15 @@ TEST_P(TwoWorkstationsTest, AStoredReceiptIsChangedOnceAndItsStockMovesOnce) {
 TEST_P(TwoWorkstationsTest, ACustomerChangedOnTwoWorkstationsKeepsTheFirstChange) {
     CustomerService customers(inst.db());
     CustomerRecord customer;
-    customer.naziv = "Buyer";
-    customer.grad = "Novi Sad";
+    customer.name = "Buyer";
+    customer.city = "Novi Sad";
     const int id = customers.insertCustomer(customer);
     const int seen = stamp("customers", "id", id);
     const auto result = shop.race({"customer-save", n(id), n(seen), "Subotica"},
                                   {"customer-save", n(id), n(seen), "Beograd"});
     EXPECT_EQ(result.held, done);
     EXPECT_EQ(result.mine, refused(260));
-    EXPECT_EQ(customers.readCustomer(id).grad, "Subotica");
+    EXPECT_EQ(customers.readCustomer(id).city, "Subotica");
 }
 
 // Deleting every pro-forma while one of them is re-saved: the re-saved one goes whole, or

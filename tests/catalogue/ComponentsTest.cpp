@@ -309,17 +309,17 @@ TEST_P(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
         change(f);
         return f;
     };
-    const QString citac = QStringLiteral("Čitač kartica");
+    const QString cardReader = QStringLiteral("Čitač kartica");
     struct Case {
         const char *what;
         F filter;
         QStringList expected;
     } cases[] = {
         // Č follows C in the shop's alphabet.
-        {"active only, by name", F{}, {"Corsair 16GB", citac, "Kingston 8GB", "Seagate 1TB"}},
+        {"active only, by name", F{}, {"Corsair 16GB", cardReader, "Kingston 8GB", "Seagate 1TB"}},
         {"inactive too",
          filter([](F &f) { f.activeOnly = false; }),
-         {"Corsair 16GB", citac, "Kingston 8GB", "Old disk", "Seagate 1TB"}},
+         {"Corsair 16GB", cardReader, "Kingston 8GB", "Old disk", "Seagate 1TB"}},
         {"name part, any case",
          filter([](F &f) {
              f.searchField = F::ByName;
@@ -331,7 +331,7 @@ TEST_P(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
              f.searchField = F::ByName;
              f.searchText = QStringLiteral("ČITAČ");
          }),
-         {citac}},
+         {cardReader}},
         {"% and _ typed match literally",
          filter([](F &f) {
              f.searchField = F::ByBarCode;
@@ -346,24 +346,24 @@ TEST_P(ComponentListFixture, FiltersAndSortsAsTheSearchBarAsks) {
          {}},
         {"text without a field",
          filter([](F &f) { f.searchText = "Kingston"; }),
-         {"Corsair 16GB", citac, "Kingston 8GB", "Seagate 1TB"}},
-        {"group", filter([this](F &f) { f.groupId = disks; }), {citac, "Seagate 1TB"}},
+         {"Corsair 16GB", cardReader, "Kingston 8GB", "Seagate 1TB"}},
+        {"group", filter([this](F &f) { f.groupId = disks; }), {cardReader, "Seagate 1TB"}},
         {"manufacturer", filter([this](F &f) { f.manufacturerId = kingston; }), {"Kingston 8GB"}},
         {"quantity up to the limit",
          filter([](F &f) {
              f.quantityLimit = 5;
              f.activeOnly = false;
          }),
-         {"Corsair 16GB", citac, "Kingston 8GB", "Old disk"}},
+         {"Corsair 16GB", cardReader, "Kingston 8GB", "Old disk"}},
         {"sorted by quantity",
          filter([](F &f) {
              f.sortIndex = 2;
              f.activeOnly = false;
          }),
-         {"Old disk", "Corsair 16GB", citac, "Kingston 8GB", "Seagate 1TB"}},
+         {"Old disk", "Corsair 16GB", cardReader, "Kingston 8GB", "Seagate 1TB"}},
         {"sorted by group",
          filter([](F &f) { f.sortIndex = 1; }),
-         {"Seagate 1TB", citac, "Kingston 8GB", "Corsair 16GB"}},
+         {"Seagate 1TB", cardReader, "Kingston 8GB", "Corsair 16GB"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

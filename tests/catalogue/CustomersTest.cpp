@@ -22,10 +22,10 @@ using kovrel::lang;
 
 namespace {
 
-CustomerRecord customer(const QString &naziv, bool aktivan = true) {
+CustomerRecord customer(const QString &name, bool active = true) {
     CustomerRecord c;
-    c.naziv = naziv;
-    c.aktivan = aktivan;
+    c.name = name;
+    c.active = active;
     return c;
 }
 
@@ -35,14 +35,14 @@ protected:
     ScriptedDialogs dialogs;
     CustomerService service{inst.db()};
 
-    void addDocument(int customerId, double suma, bool proForma) {
+    void addDocument(int customerId, double total, bool proForma) {
         inst.db().run("INSERT INTO comp_out (customerId, suma, predracun) VALUES (:c, :s, :p)",
-                      {{"c", customerId}, {"s", suma}, {"p", proForma ? 1 : 0}});
+                      {{"c", customerId}, {"s", total}, {"p", proForma ? 1 : 0}});
     }
     QStringList names(const QString &text, CustomerSearchField field, bool activeOnly = true) {
         QStringList list;
         for (const CustomerRecord &c : service.searchCustomers(text, field, activeOnly))
-            list << c.naziv;
+            list << c.name;
         return list;
     }
 };
@@ -55,21 +55,21 @@ TEST_P(CustomerServiceTest, TurnoverCountsEveryDocumentIncludingProForma) {
     addDocument(buyer, 50, true);
     const auto rows = service.searchCustomers({}, CustomerSearchField::None, true);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].naziv, "Bez dokumenata");
-    EXPECT_FALSE(rows[0].promet.has_value());
-    EXPECT_DOUBLE_EQ(rows[1].promet.value(), 400.0);
+    EXPECT_EQ(rows[0].name, "Bez dokumenata");
+    EXPECT_FALSE(rows[0].turnover.has_value());
+    EXPECT_DOUBLE_EQ(rows[1].turnover.value(), 400.0);
 }
 
 TEST_P(CustomerServiceTest, SearchMatchesTheStartOfTheChosenField) {
     CustomerRecord marko = customer("Marko");
-    marko.vatnumber = "RS100";
-    marko.grad = "Čačak";
-    marko.kontakt = "Jovan";
+    marko.vatNumber = "RS100";
+    marko.city = "Čačak";
+    marko.contactPerson = "Jovan";
     service.insertCustomer(marko);
     CustomerRecord damar = customer("Damar");
-    damar.vatnumber = "DE100";
-    damar.grad = "Beograd";
-    damar.kontakt = "Marko";
+    damar.vatNumber = "DE100";
+    damar.city = "Beograd";
+    damar.contactPerson = "Marko";
     service.insertCustomer(damar);
     service.insertCustomer(customer("marija", false));
     service.insertCustomer(customer("50% popust"));
@@ -104,9 +104,9 @@ TEST_P(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
     auto second = inst.openSecondConnection();
     CustomerService other(*second);
     CustomerRecord theirs = other.readCustomer(id);
-    theirs.grad = "Novi Sad";
+    theirs.city = "Novi Sad";
     other.updateCustomer(theirs, theirs.stamp);
-    onScreen.grad = "Niš";
+    onScreen.city = "Niš";
     EXPECT_EQ(failureOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
               "changed: " + lang(260));
 
@@ -115,7 +115,7 @@ TEST_P(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
                   service.deleteCustomer(id, storedStamp(inst.db(), "customers", "id", id));
               }),
               lang(350));
-    EXPECT_EQ(service.readCustomer(id).grad, "Novi Sad");
+    EXPECT_EQ(service.readCustomer(id).city, "Novi Sad");
     inst.db().run("DELETE FROM comp_out");
     service.deleteCustomer(id, storedStamp(inst.db(), "customers", "id", id));
     EXPECT_EQ(failureOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
@@ -138,14 +138,14 @@ protected:
     QTableView *grid() { return w<QTableView>("grid"); }
     void click(const char *name) { w<QPushButton>(name)->click(); }
     QString title() { return w<QLabel>("LabelINFO")->text(); }
-    int rowOf(const QString &naziv) {
+    int rowOf(const QString &name) {
         auto *model = grid()->model();
         for (int r = 0; r < model->rowCount(); ++r)
-            if (model->index(r, 0).data().toString() == naziv)
+            if (model->index(r, 0).data().toString() == name)
                 return r;
         return -1;
     }
-    void select(const QString &naziv) { grid()->selectRow(rowOf(naziv)); }
+    void select(const QString &name) { grid()->selectRow(rowOf(name)); }
 };
 
 // A new customer typed by keys: Enter in a field saves it and keeps the dialog open, with
@@ -190,7 +190,7 @@ TEST_P(CustomerDialogTest, CreateSelectChangeDeleteRound) {
 
     ed("edGrad")->setText("Sombor");
     click("btnSave");
-    EXPECT_EQ(service.readCustomer(id).grad, "Sombor");
+    EXPECT_EQ(service.readCustomer(id).city, "Sombor");
     const int row = rowOf("O'Brien & Sinovi 😀");
     const QModelIndex turnover = grid()->model()->index(row, 3);
     EXPECT_EQ(turnover.data().toString(), "1234.50");
@@ -209,8 +209,8 @@ TEST_P(CustomerDialogTest, CreateSelectChangeDeleteRound) {
 
 TEST_P(CustomerDialogTest, ChooseNeedsASelectedCustomerAndEscCancels) {
     CustomerRecord c = customer("Kupac");
-    c.adresa = "Glavna 1";
-    c.vatnumber = "RS1";
+    c.address = "Glavna 1";
+    c.vatNumber = "RS1";
     const int id = service.insertCustomer(c);
     dialog->prepareForOpening();
     dialog->show();
@@ -222,8 +222,8 @@ TEST_P(CustomerDialogTest, ChooseNeedsASelectedCustomerAndEscCancels) {
     click("btnSelect");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->selectedCustomerId(), id);
-    EXPECT_EQ(dialog->chosenCustomer().adresa, "Glavna 1");
-    EXPECT_EQ(dialog->chosenCustomer().vatnumber, "RS1");
+    EXPECT_EQ(dialog->chosenCustomer().address, "Glavna 1");
+    EXPECT_EQ(dialog->chosenCustomer().vatNumber, "RS1");
 
     // every opening starts on a new customer; Esc closes with cancel
     dialogs.dialogAnswers.enqueue([](QDialog &shown) {
@@ -294,7 +294,7 @@ TEST_P(CustomerDialogTest, ACustomerChangedElsewhereIsReadAgainAndThenSaves) {
     auto second = inst.openSecondConnection();
     CustomerService other(*second);
     CustomerRecord theirs = other.readCustomer(id);
-    theirs.telefon = "011/222";
+    theirs.phone = "011/222";
     other.updateCustomer(theirs, theirs.stamp);
 
     ed("edTelefon")->setText("021/333");
@@ -304,7 +304,7 @@ TEST_P(CustomerDialogTest, ACustomerChangedElsewhereIsReadAgainAndThenSaves) {
     ed("edTelefon")->setText("021/333");
     click("btnSave");
     EXPECT_EQ(dialogs.errors.size(), 1);
-    EXPECT_EQ(other.readCustomer(id).telefon, "021/333");
+    EXPECT_EQ(other.readCustomer(id).phone, "021/333");
 }
 
 KOVREL_ON_EVERY_ENGINE(CustomerServiceTest);

@@ -47,7 +47,7 @@ QImage rendered(LcdLabel &lcd, const QString &caption) {
     return lcd.grab().toImage();
 }
 
-class LCDLabelTest : public ::testing::Test {
+class LcdLabelTest : public ::testing::Test {
 protected:
     ScriptedDialogs dialogs;
     LcdLabel lcd;
@@ -55,30 +55,30 @@ protected:
 
 } // namespace
 
-TEST_F(LCDLabelTest, DefaultsMatchAFreshDisplay) {
+TEST_F(LcdLabelTest, DefaultsMatchAFreshDisplay) {
     EXPECT_EQ(lcd.caption(), QString());
-    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::mat5x7);
-    EXPECT_EQ(lcd.pixelSize(), LcdLabel::pix2x2);
+    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::DotMatrix::FiveBySeven);
+    EXPECT_EQ(lcd.pixelSize(), LcdLabel::PixelSize::Pixels2x2);
     EXPECT_EQ(lcd.pixelWidth(), 2);
     EXPECT_EQ(lcd.pixelHeight(), 2);
     EXPECT_EQ(lcd.pixelSpacing(), 1);
-    EXPECT_EQ(lcd.pixelShape(), LcdLabel::spSquare);
-    EXPECT_EQ(lcd.charSpacing(), 2);
+    EXPECT_EQ(lcd.pixelShape(), LcdLabel::PixelShape::Square);
+    EXPECT_EQ(lcd.characterSpacing(), 2);
     EXPECT_EQ(lcd.lineSpacing(), 2);
     EXPECT_EQ(lcd.borderSpace(), 3);
     EXPECT_EQ(lcd.textLines(), 1);
-    EXPECT_EQ(lcd.noOfChars(), 10);
-    EXPECT_EQ(lcd.backGround(), QColor(192, 192, 192));
-    EXPECT_EQ(lcd.borderStyle(), LcdLabel::frLowered);
+    EXPECT_EQ(lcd.characterCount(), 10);
+    EXPECT_EQ(lcd.background(), QColor(192, 192, 192));
+    EXPECT_EQ(lcd.borderStyle(), LcdLabel::BorderStyle::Lowered);
     EXPECT_EQ(lcd.borderColor(), QColor(Qt::black));
     EXPECT_EQ(lcd.pixelOn(), QColor(Qt::black));
     EXPECT_EQ(lcd.pixelOff(), QColor(170, 170, 170));
-    EXPECT_EQ(lcd.filename(), QString());
+    EXPECT_EQ(lcd.fontFileName(), QString());
     // Ten 14 x 20 cells, two apart, inside a border space of 3 and the border.
     EXPECT_EQ(lcd.size(), QSize(166, 28));
 }
 
-TEST_F(LCDLabelTest, ScreenConfigurationsHaveTheirSizesAndNames) {
+TEST_F(LcdLabelTest, ScreenConfigurationsHaveTheirSizesAndNames) {
     struct Case {
         void (*configure)(LcdLabel &);
         const char *objectName;
@@ -94,13 +94,13 @@ TEST_F(LCDLabelTest, ScreenConfigurationsHaveTheirSizesAndNames) {
         EXPECT_EQ(label.objectName(), QString::fromLatin1(c.objectName));
         EXPECT_EQ(label.size(), c.size);
         EXPECT_EQ(label.sizeHint(), c.size);
-        EXPECT_EQ(label.noOfChars(), c.chars);
+        EXPECT_EQ(label.characterCount(), c.chars);
         EXPECT_EQ(label.textLines(), 1);
     }
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
-TEST_F(LCDLabelTest, ResizeSnapsToWholeCells) {
+TEST_F(LcdLabelTest, ResizeSnapsToWholeCells) {
     struct Case {
         QSize requested;
         int chars, lines;
@@ -113,22 +113,22 @@ TEST_F(LCDLabelTest, ResizeSnapsToWholeCells) {
     for (const Case &c : cases) {
         lcd.resize(c.requested);
         QApplication::processEvents();
-        EXPECT_EQ(lcd.noOfChars(), c.chars) << c.requested.width();
+        EXPECT_EQ(lcd.characterCount(), c.chars) << c.requested.width();
         EXPECT_EQ(lcd.textLines(), c.lines) << c.requested.height();
         EXPECT_EQ(lcd.size(), c.snapped);
     }
 }
 
-TEST_F(LCDLabelTest, ChangingACountOrSpacingRefitsTheLabel) {
-    lcd.setNoOfChars(3);
+TEST_F(LcdLabelTest, ChangingACountOrSpacingRefitsTheLabel) {
+    lcd.setCharacterCount(3);
     EXPECT_EQ(lcd.size(), QSize(6 + 2 * 2 + 3 * 14 + 2, 28));
-    lcd.setDotMatrix(LcdLabel::mat9x12);
+    lcd.setDotMatrix(LcdLabel::DotMatrix::NineByTwelve);
     EXPECT_EQ(lcd.cellSize(), QSize(9 * 2 + 8, 12 * 2 + 11));
     EXPECT_EQ(lcd.size(), QSize(6 + 2 * 2 + 3 * 26 + 2, 6 + 35 + 2));
-    EXPECT_EQ(lcd.noOfChars(), 3);
+    EXPECT_EQ(lcd.characterCount(), 3);
 }
 
-TEST_F(LCDLabelTest, RefusedValuesKeepTheOldValue) {
+TEST_F(LcdLabelTest, RefusedValuesKeepTheOldValue) {
     struct Case {
         std::function<void(LcdLabel &, int)> set;
         std::function<int(const LcdLabel &)> get;
@@ -138,20 +138,21 @@ TEST_F(LCDLabelTest, RefusedValuesKeepTheOldValue) {
     const Case cases[] = {
         {&LcdLabel::setPixelSpacing, &LcdLabel::pixelSpacing, -1,
          "Pixel spacing can't be less than zero!"},
-        {&LcdLabel::setCharSpacing, &LcdLabel::charSpacing, -1,
+        {&LcdLabel::setCharacterSpacing, &LcdLabel::characterSpacing, -1,
          "Character spacing can't be less than zero!"},
         {&LcdLabel::setLineSpacing, &LcdLabel::lineSpacing, -3,
          "Line spacing can't be less than zero!"},
         {&LcdLabel::setBorderSpace, &LcdLabel::borderSpace, -1,
          "Border spacing can't be less than zero!"},
         {&LcdLabel::setTextLines, &LcdLabel::textLines, 0, "Display needs at least on line!"},
-        {&LcdLabel::setNoOfChars, &LcdLabel::noOfChars, 0, "Display needs at least one character!"},
+        {&LcdLabel::setCharacterCount, &LcdLabel::characterCount, 0,
+         "Display needs at least one character!"},
         {&LcdLabel::setPixelWidth, &LcdLabel::pixelWidth, 0,
          "Display pixel width must be 1 or greater!"},
         {&LcdLabel::setPixelHeight, &LcdLabel::pixelHeight, -2,
          "Display pixel height must be 1 or greate!"},
     };
-    lcd.setPixelSize(LcdLabel::pixCustom);
+    lcd.setPixelSize(LcdLabel::PixelSize::Custom);
     const QSize size = lcd.size();
     for (const Case &c : cases) {
         dialogs.clear();
@@ -164,61 +165,104 @@ TEST_F(LCDLabelTest, RefusedValuesKeepTheOldValue) {
     // The smallest allowed values are taken without a message.
     dialogs.clear();
     lcd.setPixelSpacing(0);
-    lcd.setNoOfChars(1);
+    lcd.setCharacterCount(1);
     lcd.setPixelWidth(1);
     EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_EQ(lcd.pixelSpacing(), 0);
-    EXPECT_EQ(lcd.noOfChars(), 1);
+    EXPECT_EQ(lcd.characterCount(), 1);
     EXPECT_EQ(lcd.pixelWidth(), 1);
 }
 
-TEST_F(LCDLabelTest, PixelWidthFollowsPixelSizeUnlessCustom) {
-    lcd.setPixelSize(LcdLabel::pix3x3);
+TEST_F(LcdLabelTest, PixelWidthFollowsPixelSizeUnlessCustom) {
+    lcd.setPixelSize(LcdLabel::PixelSize::Pixels3x3);
     lcd.setPixelWidth(5);
     lcd.setPixelHeight(0);
     EXPECT_EQ(lcd.pixelWidth(), 3);
     EXPECT_EQ(lcd.pixelHeight(), 3);
     EXPECT_TRUE(dialogs.errors.isEmpty());
 
-    lcd.setPixelSize(LcdLabel::pixCustom);
+    lcd.setPixelSize(LcdLabel::PixelSize::Custom);
     lcd.setPixelWidth(5);
     lcd.setPixelHeight(1);
     EXPECT_EQ(lcd.cellSize(), QSize(5 * 5 + 4, 7 * 1 + 6));
 
-    lcd.setPixelSize(LcdLabel::pix16x16);
+    lcd.setPixelSize(LcdLabel::PixelSize::Pixels16x16);
     EXPECT_EQ(lcd.pixelWidth(), 16);
     EXPECT_EQ(lcd.pixelHeight(), 16);
 }
 
-TEST_F(LCDLabelTest, PropertySystemGoesThroughTheSetters) {
+TEST_F(LcdLabelTest, PropertySystemGoesThroughTheSetters) {
     EXPECT_TRUE(lcd.setProperty("NoOfChars", 4));
-    EXPECT_EQ(lcd.noOfChars(), 4);
+    EXPECT_EQ(lcd.characterCount(), 4);
     lcd.setProperty("CharSpacing", -1);
-    EXPECT_EQ(lcd.charSpacing(), 2);
+    EXPECT_EQ(lcd.characterSpacing(), 2);
     EXPECT_EQ(dialogs.lastError(), QStringLiteral("Character spacing can't be less than zero!"));
-    EXPECT_TRUE(lcd.setProperty("DotMatrix", QVariant::fromValue(LcdLabel::mat9x12)));
-    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::mat9x12);
-    EXPECT_EQ(lcd.property("PixelSize").value<LcdLabel::PixelSize>(), LcdLabel::pix2x2);
+    EXPECT_TRUE(lcd.setProperty("DotMatrix", QStringLiteral("mat9x12")));
+    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::DotMatrix::NineByTwelve);
+    EXPECT_EQ(lcd.property("PixelSize").toString(), QStringLiteral("pix2x2"));
+    lcd.setProperty("PixelShape", QStringLiteral("spRound"));
+    EXPECT_EQ(lcd.pixelShape(), LcdLabel::PixelShape::Round);
+    lcd.setProperty("BorderStyle", QStringLiteral("frSingle"));
+    EXPECT_EQ(lcd.borderStyle(), LcdLabel::BorderStyle::Single);
+    // A text that names no value changes nothing.
+    lcd.setProperty("DotMatrix", QStringLiteral("Mat5x7"));
+    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::DotMatrix::NineByTwelve);
 }
 
-TEST_F(LCDLabelTest, CaptionIsCutAt255Characters) {
+// Every setting value has its stored spelling, and each spelling reads back as its value.
+TEST(LcdLabelSettingTextTest, EveryValueMapsToItsStoredSpellingAndBack) {
+    using L = LcdLabel;
+    const auto roundTrip = [](auto value, const char *text) {
+        using Setting = decltype(value);
+        EXPECT_EQ(L::settingText(value), QLatin1String(text));
+        EXPECT_EQ(L::settingFromText<Setting>(QLatin1String(text)), value) << text;
+    };
+    roundTrip(L::DotMatrix::FiveBySeven, "mat5x7");
+    roundTrip(L::DotMatrix::FiveByEight, "mat5x8");
+    roundTrip(L::DotMatrix::SevenByNine, "mat7x9");
+    roundTrip(L::DotMatrix::NineByTwelve, "mat9x12");
+    roundTrip(L::DotMatrix::Hitachi, "Hitachi");
+    roundTrip(L::DotMatrix::Hitachi2, "Hitachi2");
+    roundTrip(L::DotMatrix::DosFiveBySeven, "dos5x7");
+    roundTrip(L::DotMatrix::CustomFont, "CustomFont");
+    roundTrip(L::PixelSize::Pixels1x1, "pix1x1");
+    roundTrip(L::PixelSize::Pixels2x2, "pix2x2");
+    roundTrip(L::PixelSize::Pixels10x10, "pix10x10");
+    roundTrip(L::PixelSize::Pixels16x16, "pix16x16");
+    roundTrip(L::PixelSize::Custom, "pixCustom");
+    roundTrip(L::PixelShape::Square, "spSquare");
+    roundTrip(L::PixelShape::Shaped, "spShaped");
+    roundTrip(L::PixelShape::Round, "spRound");
+    roundTrip(L::BorderStyle::Raised, "frRaised");
+    roundTrip(L::BorderStyle::Lowered, "frLowered");
+    roundTrip(L::BorderStyle::Single, "frSingle");
+    roundTrip(L::BorderStyle::None, "frNone");
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(L::settingText(static_cast<L::PixelSize>(n - 1)),
+                  QStringLiteral("pix%1x%1").arg(n));
+    EXPECT_EQ(L::settingFromText<L::PixelShape>(QStringLiteral("Square")), std::nullopt);
+    EXPECT_EQ(L::settingFromText<L::DotMatrix>(QStringLiteral("MAT5X7")), std::nullopt);
+    EXPECT_EQ(L::settingFromText<L::BorderStyle>(QString()), std::nullopt);
+}
+
+TEST_F(LcdLabelTest, CaptionIsCutAt255Characters) {
     lcd.setCaption(QString(300, QLatin1Char('x')));
     EXPECT_EQ(lcd.caption().size(), LcdLabel::maxCaptionLength);
 }
 
-TEST_F(LCDLabelTest, DimColorHalvesEachChannel) {
+TEST_F(LcdLabelTest, DimColorHalvesEachChannel) {
     lcd.setPixelOn(QColor(201, 100, 51));
     EXPECT_EQ(lcd.dimColor(), QColor(100, 50, 25));
 }
 
 // --- rendering ----------------------------------------------------------------------------
 
-TEST_F(LCDLabelTest, AGlyphLightsItsPixelsAndAnUndrawnCodeIsBlank) {
+TEST_F(LcdLabelTest, AGlyphLightsItsPixelsAndAnUndrawnCodeIsBlank) {
     const QColor on(255, 0, 0);
     lcd.setPixelOn(on);
-    lcd.setBorderStyle(LcdLabel::frNone);
+    lcd.setBorderStyle(LcdLabel::BorderStyle::None);
     const int squarePixels = lcd.pixelWidth() * lcd.pixelHeight();
-    const LcdFont &glyphs = LcdFont::builtin(Builtin::Mat5x7);
+    const LcdFont &glyphs = LcdFont::builtin(Builtin::FiveBySeven);
 
     lcd.setCaption(QStringLiteral("8"));
     EXPECT_EQ(countPixels(lcd, on), glyphs.litCount('8') * squarePixels);
@@ -232,8 +276,8 @@ TEST_F(LCDLabelTest, AGlyphLightsItsPixelsAndAnUndrawnCodeIsBlank) {
     EXPECT_EQ(countPixels(lcd, on), 0);
 }
 
-TEST_F(LCDLabelTest, ExtraTextIsCutAndMissingTextIsBlank) {
-    lcd.setNoOfChars(2);
+TEST_F(LcdLabelTest, ExtraTextIsCutAndMissingTextIsBlank) {
+    lcd.setCharacterCount(2);
     const QImage twoCells = rendered(lcd, QStringLiteral("12"));
     EXPECT_EQ(rendered(lcd, QStringLiteral("123456")), twoCells);
     EXPECT_EQ(rendered(lcd, QStringLiteral("1")), rendered(lcd, QStringLiteral("1 ")));
@@ -242,26 +286,27 @@ TEST_F(LCDLabelTest, ExtraTextIsCutAndMissingTextIsBlank) {
               rendered(lcd, QStringLiteral("1")));
 }
 
-TEST_F(LCDLabelTest, CodesBeyondTheRangeShowTheLastGlyph) {
-    lcd.setDotMatrix(LcdLabel::mat9x12);
+TEST_F(LcdLabelTest, CodesBeyondTheRangeShowTheLastGlyph) {
+    lcd.setDotMatrix(LcdLabel::DotMatrix::NineByTwelve);
     EXPECT_EQ(rendered(lcd, QString(QChar(0xC8))), rendered(lcd, QStringLiteral("~")));
     EXPECT_NE(rendered(lcd, QStringLiteral("~")), rendered(lcd, QStringLiteral(" ")));
 }
 
-TEST_F(LCDLabelTest, EveryShapeDrawsLitPixels) {
+TEST_F(LcdLabelTest, EveryShapeDrawsLitPixels) {
     const QColor on(0, 0, 255);
     lcd.setPixelOn(on);
-    lcd.setPixelSize(LcdLabel::pix6x6);
+    lcd.setPixelSize(LcdLabel::PixelSize::Pixels6x6);
     lcd.setCaption(QStringLiteral("H"));
-    for (auto shape : {LcdLabel::spSquare, LcdLabel::spShaped, LcdLabel::spRound}) {
+    for (auto shape : {LcdLabel::PixelShape::Square, LcdLabel::PixelShape::Shaped,
+                       LcdLabel::PixelShape::Round}) {
         lcd.setPixelShape(shape);
-        EXPECT_GT(countPixels(lcd, on), 0) << shape;
+        EXPECT_GT(countPixels(lcd, on), 0) << LcdLabel::settingText(shape).toStdString();
     }
-    lcd.setPixelShape(LcdLabel::spShaped);
+    lcd.setPixelShape(LcdLabel::PixelShape::Shaped);
     EXPECT_GT(countPixels(lcd, lcd.dimColor()), 0);
 }
 
-TEST_F(LCDLabelTest, DisabledDisplayShowsNoCharacters) {
+TEST_F(LcdLabelTest, DisabledDisplayShowsNoCharacters) {
     const QColor on(0, 128, 0);
     lcd.setPixelOn(on);
     lcd.setCaption(QStringLiteral("88"));
@@ -271,12 +316,12 @@ TEST_F(LCDLabelTest, DisabledDisplayShowsNoCharacters) {
     EXPECT_GT(countPixels(lcd, on), 0);
 }
 
-TEST_F(LCDLabelTest, SingleBorderUsesBorderColor) {
+TEST_F(LcdLabelTest, SingleBorderUsesBorderColor) {
     const QColor border(10, 20, 30);
     lcd.setBorderColor(border);
-    lcd.setBorderStyle(LcdLabel::frSingle);
+    lcd.setBorderStyle(LcdLabel::BorderStyle::Single);
     EXPECT_EQ(countPixels(lcd, border), 2 * (lcd.width() + lcd.height()) - 4);
-    lcd.setBorderStyle(LcdLabel::frNone);
+    lcd.setBorderStyle(LcdLabel::BorderStyle::None);
     EXPECT_EQ(countPixels(lcd, border), 0);
 }
 
@@ -288,10 +333,10 @@ TEST(LcdFontTest, BuiltinMatricesHaveTheirSizesAndRanges) {
         int columns, rows, first, last;
     };
     const Case cases[] = {
-        {Builtin::Mat5x7, 5, 7, 32, 223},  {Builtin::Mat5x8, 5, 8, 32, 126},
-        {Builtin::Mat7x9, 7, 9, 32, 126},  {Builtin::Mat9x12, 9, 12, 32, 126},
-        {Builtin::Hitachi, 5, 7, 32, 223}, {Builtin::Hitachi2, 5, 10, 32, 223},
-        {Builtin::Dos5x7, 5, 7, 0, 255},
+        {Builtin::FiveBySeven, 5, 7, 32, 223},   {Builtin::FiveByEight, 5, 8, 32, 126},
+        {Builtin::SevenByNine, 7, 9, 32, 126},   {Builtin::NineByTwelve, 9, 12, 32, 126},
+        {Builtin::Hitachi, 5, 7, 32, 223},       {Builtin::Hitachi2, 5, 10, 32, 223},
+        {Builtin::DosFiveBySeven, 5, 7, 0, 255},
     };
     for (const Case &c : cases) {
         const LcdFont &font = LcdFont::builtin(c.matrix);
@@ -308,7 +353,8 @@ TEST(LcdFontTest, BuiltinMatricesHaveTheirSizesAndRanges) {
 }
 
 TEST(LcdFontTest, GlyphsOfDifferentCharactersDiffer) {
-    for (auto matrix : {Builtin::Mat5x7, Builtin::Mat5x8, Builtin::Mat7x9, Builtin::Mat9x12}) {
+    for (auto matrix : {Builtin::FiveBySeven, Builtin::FiveByEight, Builtin::SevenByNine,
+                        Builtin::NineByTwelve}) {
         const LcdFont &font = LcdFont::builtin(matrix);
         auto glyph = [&](int code) {
             std::vector<bool> pixels;
@@ -324,10 +370,10 @@ TEST(LcdFontTest, GlyphsOfDifferentCharactersDiffer) {
     }
 }
 
-TEST(LcdFontTest, Mat5x7DrawsAAndZeroAsDocumented) {
+TEST(LcdFontTest, FiveBySevenDrawsAAndZeroAsDocumented) {
     const char *a[] = {".###.", "#...#", "#...#", "#...#", "#####", "#...#", "#...#"};
     const char *zero[] = {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."};
-    const LcdFont &font = LcdFont::builtin(Builtin::Mat5x7);
+    const LcdFont &font = LcdFont::builtin(Builtin::FiveBySeven);
     for (int row = 0; row < 7; ++row)
         for (int column = 0; column < 5; ++column) {
             EXPECT_EQ(font.isLit('A', row, column), a[row][column] == '#');
@@ -335,8 +381,8 @@ TEST(LcdFontTest, Mat5x7DrawsAAndZeroAsDocumented) {
         }
 }
 
-TEST(LcdFontTest, Mat5x8UsesTheEighthRowOnlyForDescenders) {
-    const LcdFont &font = LcdFont::builtin(Builtin::Mat5x8);
+TEST(LcdFontTest, FiveByEightUsesTheEighthRowOnlyForDescenders) {
+    const LcdFont &font = LcdFont::builtin(Builtin::FiveByEight);
     auto bottomRowLit = [&](int code) {
         for (int column = 0; column < font.columns(); ++column)
             if (font.isLit(code, 7, column))
@@ -364,7 +410,7 @@ TEST(LcdFontTest, TenRowMatrixExtendsTheSevenRowGlyphs) {
     EXPECT_TRUE(ten.isLit(0xC7, 8, 3));
     // The character-module set puts the yen sign where ASCII has the backslash.
     EXPECT_TRUE(seven.isLit('\\', 0, 0));
-    EXPECT_FALSE(LcdFont::builtin(Builtin::Mat5x7).isLit('\\', 0, 0));
+    EXPECT_FALSE(LcdFont::builtin(Builtin::FiveBySeven).isLit('\\', 0, 0));
 }
 
 // --- custom font files --------------------------------------------------------------------
@@ -424,7 +470,7 @@ TEST(LcdFontTest, MalformedCustomFontsAreRefused) {
     EXPECT_NO_THROW(parse(fontBytes(2, 3, 0, 255, std::vector<char>(6 * 256 + 3, 1))));
 }
 
-class LCDLabelCustomFontTest : public LCDLabelTest {
+class LcdLabelCustomFontTest : public LcdLabelTest {
 protected:
     QString write(const char *name, const std::vector<char> &bytes) {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -436,13 +482,13 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(LCDLabelCustomFontTest, FileNameSelectsTheCustomFont) {
+TEST_F(LcdLabelCustomFontTest, FileNameSelectsTheCustomFont) {
     // 3 x 4 glyphs for '0'..'1'; '1' is a full block.
     std::vector<char> glyphs(12, 1);
     glyphs.insert(glyphs.end(), 12, 0);
-    lcd.setFilename(write("good.fnt", fontBytes(3, 4, '0', '1', glyphs)));
+    lcd.setFontFileName(write("good.fnt", fontBytes(3, 4, '0', '1', glyphs)));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
-    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::CustomFont);
+    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::DotMatrix::CustomFont);
     EXPECT_EQ(lcd.cellSize(), QSize(3 * 2 + 2, 4 * 2 + 3));
     EXPECT_EQ(lcd.size(), QSize(6 + 9 * 2 + 10 * 8 + 2, 6 + 11 + 2));
 
@@ -454,32 +500,32 @@ TEST_F(LCDLabelCustomFontTest, FileNameSelectsTheCustomFont) {
     EXPECT_EQ(countPixels(lcd, on), 0);
 }
 
-TEST_F(LCDLabelCustomFontTest, BadFileKeepsTheBuiltinMatrix) {
-    lcd.setDotMatrix(LcdLabel::mat7x9);
+TEST_F(LcdLabelCustomFontTest, BadFileKeepsTheBuiltinMatrix) {
+    lcd.setDotMatrix(LcdLabel::DotMatrix::SevenByNine);
     const QSize size = lcd.size();
-    lcd.setFilename(write("short.fnt", fontBytes(5, 7, 65, 90, std::vector<char>(34, 0))));
-    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::mat7x9);
+    lcd.setFontFileName(write("short.fnt", fontBytes(5, 7, 65, 90, std::vector<char>(34, 0))));
+    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::DotMatrix::SevenByNine);
     EXPECT_EQ(lcd.size(), size);
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.lastError().contains(QLatin1String("short.fnt")));
 
     dialogs.clear();
-    lcd.setFilename(dir.filePath(QStringLiteral("missing.fnt")));
-    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::mat7x9);
+    lcd.setFontFileName(dir.filePath(QStringLiteral("missing.fnt")));
+    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::DotMatrix::SevenByNine);
     EXPECT_EQ(dialogs.errors.size(), 1);
 }
 
-TEST_F(LCDLabelCustomFontTest, BadFileAfterACustomFontFallsBackTo5x7) {
-    lcd.setFilename(write("good.fnt", fontBytes(1, 1, 65, 65, {0})));
-    ASSERT_EQ(lcd.dotMatrix(), LcdLabel::CustomFont);
-    lcd.setFilename(write("bad.fnt", fontBytes(1, 1, 70, 65, {0})));
-    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::mat5x7);
+TEST_F(LcdLabelCustomFontTest, BadFileAfterACustomFontFallsBackTo5x7) {
+    lcd.setFontFileName(write("good.fnt", fontBytes(1, 1, 65, 65, {0})));
+    ASSERT_EQ(lcd.dotMatrix(), LcdLabel::DotMatrix::CustomFont);
+    lcd.setFontFileName(write("bad.fnt", fontBytes(1, 1, 70, 65, {0})));
+    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::DotMatrix::FiveBySeven);
     EXPECT_EQ(lcd.glyphs().columns(), 5);
     EXPECT_EQ(dialogs.errors.size(), 1);
 }
 
-TEST_F(LCDLabelCustomFontTest, CustomFontWithoutFileNameKeepsTheMatrix) {
-    lcd.setDotMatrix(LcdLabel::mat5x8);
-    lcd.setDotMatrix(LcdLabel::CustomFont);
-    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::mat5x8);
+TEST_F(LcdLabelCustomFontTest, CustomFontWithoutFileNameKeepsTheMatrix) {
+    lcd.setDotMatrix(LcdLabel::DotMatrix::FiveByEight);
+    lcd.setDotMatrix(LcdLabel::DotMatrix::CustomFont);
+    EXPECT_EQ(lcd.dotMatrix(), LcdLabel::DotMatrix::FiveByEight);
 }

@@ -77,8 +77,8 @@ TEST_F(SaleRowTest, FreshRowShowsPrefixWithZeroAmount) {
     SaleRowBox fresh;
     EXPECT_EQ(fresh.sellLabel()->text(), "Group: 0.00");
     EXPECT_EQ(fresh.rebateLabel()->text(), "R");
-    EXPECT_EQ(fresh.Quantity(), 1);
-    EXPECT_EQ(fresh.ComponentId(), -1);
+    EXPECT_EQ(fresh.quantity(), 1);
+    EXPECT_EQ(fresh.componentId(), -1);
     EXPECT_EQ(fresh.width(), 150);
     EXPECT_EQ(fresh.rebateLabel()->toolTip(), "L161");
 
@@ -90,13 +90,13 @@ TEST_F(SaleRowTest, FreshRowShowsPrefixWithZeroAmount) {
 TEST_F(SaleRowTest, SellLabelShowsQuantityTotalAndRebateStar) {
     chooseEntry(1);
     box->setQuantity(3);
-    EXPECT_DOUBLE_EQ(box->LineTotal(), 30.0);
+    EXPECT_DOUBLE_EQ(box->lineTotal(), 30.0);
     EXPECT_EQ(box->sellLabel()->text(), "CPU (3): 30.00");
     EXPECT_EQ(box->sellLabel()->toolTip(), "3 × 10.00 = 30.00");
     EXPECT_EQ(box->rebateLabel()->text(), "R%");
 
     box->setRebate(10);
-    EXPECT_DOUBLE_EQ(box->LineTotal(), 27.0);
+    EXPECT_DOUBLE_EQ(box->lineTotal(), 27.0);
     EXPECT_EQ(box->sellLabel()->text(), "CPU (3): 27.00*");
     EXPECT_EQ(box->sellLabel()->toolTip(), "3 × 10.00 = 27.00");
     EXPECT_EQ(box->rebateLabel()->text(), "R%\n10.00");
@@ -107,11 +107,11 @@ TEST_F(SaleRowTest, ClicksOnLabelsAskRebateAndQuantity) {
     chooseEntry(1);
     dialogs.textAnswers.enqueue(QStringLiteral("20"));
     clickOn(box->rebateLabel());
-    EXPECT_DOUBLE_EQ(box->RebatePercent(), 20);
+    EXPECT_DOUBLE_EQ(box->rebatePercent(), 20);
 
     dialogs.textAnswers.enqueue(QStringLiteral("5"));
     clickOn(box->sellLabel());
-    EXPECT_EQ(box->Quantity(), 5);
+    EXPECT_EQ(box->quantity(), 5);
     EXPECT_EQ(dialogs.prompts, (QStringList{"L158", "L173:"}));
 }
 
@@ -143,7 +143,7 @@ TEST(SellLabel, GroupsThousandsInAmountsApartFromTheQuantity) {
 }
 
 TEST_F(SaleRowTest, SettersFireAmountEventOnlyForQuantityAndRebate) {
-    Emissions<SaleRowBox *> spy(box, &SaleRowBox::OnChangeAmount);
+    Emissions<SaleRowBox *> spy(box, &SaleRowBox::amountChanged);
     chooseEntry(1);
     box->setRowValues(2, 50, 8);
     box->resetRow();
@@ -160,16 +160,16 @@ TEST_F(SaleRowTest, RowValuesAndResetKeepBuyPrice) {
     box->setComponentId(17);
     box->setBuyPrice(6.5);
     box->setRowValues(4, 25, 20);
-    EXPECT_DOUBLE_EQ(box->LineTotal(), 60.0);
+    EXPECT_DOUBLE_EQ(box->lineTotal(), 60.0);
     EXPECT_EQ(box->sellLabel()->text(), "CPU (4): 60.00*");
 
     box->resetRow();
-    EXPECT_EQ(box->Quantity(), 1);
-    EXPECT_EQ(box->ComponentId(), -1);
-    EXPECT_DOUBLE_EQ(box->UnitPrice(), 0);
-    EXPECT_DOUBLE_EQ(box->RebatePercent(), 0);
-    EXPECT_DOUBLE_EQ(box->LineTotal(), 0);
-    EXPECT_DOUBLE_EQ(box->BuyPrice(), 6.5);
+    EXPECT_EQ(box->quantity(), 1);
+    EXPECT_EQ(box->componentId(), -1);
+    EXPECT_DOUBLE_EQ(box->unitPrice(), 0);
+    EXPECT_DOUBLE_EQ(box->rebatePercent(), 0);
+    EXPECT_DOUBLE_EQ(box->lineTotal(), 0);
+    EXPECT_DOUBLE_EQ(box->buyPrice(), 6.5);
     EXPECT_EQ(box->sellLabel()->text(), "CPU: 0.00");
 }
 
@@ -178,19 +178,19 @@ TEST_F(SaleRowTest, RowValuesAndResetKeepBuyPrice) {
 TEST_F(SaleRowTest, RowAmountIsTheSaleTotalsOwn) {
     chooseEntry(2);
     box->setRowValues(1, 62.5, 0.36);
-    EXPECT_EQ(box->LineTotal(), kovrel::saleLineTotal(1, 0.36, 62.5));
+    EXPECT_EQ(box->lineTotal(), kovrel::saleLineTotal(1, 0.36, 62.5));
     EXPECT_EQ(box->sellLabel()->text(), "CPU (1): 0.14*");
 }
 
 TEST_F(SaleRowTest, StockShownOnlyForChosenEntry) {
     box->setCurrentIndex(1);
     box->setStockShown(-2);
-    EXPECT_EQ(box->StockShown(), -2);
+    EXPECT_EQ(box->stockShown(), -2);
     EXPECT_EQ(box->stockLabel()->text(), "L195: -2");
 
     box->setCurrentIndex(0);
     box->setStockShown(5);
-    EXPECT_EQ(box->StockShown(), 0);
+    EXPECT_EQ(box->stockShown(), 0);
     EXPECT_TRUE(box->stockLabel()->text().isEmpty());
 }
 
@@ -236,17 +236,17 @@ TEST_F(SaleRowTest, MoveToPlacesLabelsAroundTheBox) {
 TEST_F(SaleRowTest, RebateAnswerSetsRebateAndFiresEvent) {
     chooseEntry(1);
     box->setQuantity(3);
-    Emissions<SaleRowBox *> spy(box, &SaleRowBox::OnChangeAmount);
+    Emissions<SaleRowBox *> spy(box, &SaleRowBox::amountChanged);
     dialogs.textAnswers.enqueue(QStringLiteral("10"));
     box->askRebate();
     EXPECT_EQ(dialogs.prompts, QStringList{"L158"});
-    EXPECT_DOUBLE_EQ(box->RebatePercent(), 10);
-    EXPECT_DOUBLE_EQ(box->LineTotal(), 27);
+    EXPECT_DOUBLE_EQ(box->rebatePercent(), 10);
+    EXPECT_DOUBLE_EQ(box->lineTotal(), 27);
     EXPECT_EQ(spy.count(), 1);
 
     // Cancelling keeps the current rebate but still counts as an answer.
     box->askRebate();
-    EXPECT_DOUBLE_EQ(box->RebatePercent(), 10);
+    EXPECT_DOUBLE_EQ(box->rebatePercent(), 10);
     EXPECT_EQ(spy.count(), 2);
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
@@ -256,11 +256,11 @@ TEST_F(SaleRowTest, RebateRefusesAnswersOutsideZeroToHundred) {
     box->setRebate(5);
     for (const QString answer : {"150", "-1", "abc", "nan", ""}) {
         dialogs.clear();
-        Emissions<SaleRowBox *> spy(box, &SaleRowBox::OnChangeAmount);
+        Emissions<SaleRowBox *> spy(box, &SaleRowBox::amountChanged);
         dialogs.textAnswers.enqueue(answer);
         box->askRebate();
         EXPECT_EQ(dialogs.errors, QStringList{"L157"}) << answer.toStdString();
-        EXPECT_DOUBLE_EQ(box->RebatePercent(), 5) << answer.toStdString();
+        EXPECT_DOUBLE_EQ(box->rebatePercent(), 5) << answer.toStdString();
         EXPECT_EQ(spy.count(), 0) << answer.toStdString();
     }
 }
@@ -284,9 +284,9 @@ TEST_F(SaleRowTest, QuantityAnswerSetsQuantity) {
     dialogs.textAnswers.enqueue(QStringLiteral("3"));
     box->askQuantityOrSearch();
     EXPECT_EQ(dialogs.prompts, QStringList{"L173:"});
-    EXPECT_EQ(box->Quantity(), 3);
+    EXPECT_EQ(box->quantity(), 3);
     EXPECT_EQ(box->currentIndex(), 1);
-    EXPECT_DOUBLE_EQ(box->LineTotal(), 30);
+    EXPECT_DOUBLE_EQ(box->lineTotal(), 30);
 }
 
 TEST_F(SaleRowTest, QuantityRefusesNonWholeOrNegativeAnswers) {
@@ -294,11 +294,11 @@ TEST_F(SaleRowTest, QuantityRefusesNonWholeOrNegativeAnswers) {
     box->setQuantity(2);
     for (const QString answer : {"abc", "-1", "1.5", ""}) {
         dialogs.clear();
-        Emissions<SaleRowBox *> spy(box, &SaleRowBox::OnChangeAmount);
+        Emissions<SaleRowBox *> spy(box, &SaleRowBox::amountChanged);
         dialogs.textAnswers.enqueue(answer);
         box->askQuantityOrSearch();
         EXPECT_EQ(dialogs.errors, QStringList{"L194"}) << answer.toStdString();
-        EXPECT_EQ(box->Quantity(), 2) << answer.toStdString();
+        EXPECT_EQ(box->quantity(), 2) << answer.toStdString();
         EXPECT_EQ(spy.count(), 0) << answer.toStdString();
     }
 }
@@ -306,15 +306,15 @@ TEST_F(SaleRowTest, QuantityRefusesNonWholeOrNegativeAnswers) {
 TEST_F(SaleRowTest, QuantityZeroDeselectsRowWithoutChoiceEvent) {
     chooseEntry(2);
     box->setQuantity(3);
-    Emissions<SaleRowBox *> amountSpy(box, &SaleRowBox::OnChangeAmount);
+    Emissions<SaleRowBox *> amountSpy(box, &SaleRowBox::amountChanged);
     Emissions<int> choiceSpy(box, &QComboBox::activated);
     Emissions<int> indexSpy(box, &QComboBox::currentIndexChanged);
     dialogs.textAnswers.enqueue(QStringLiteral("0"));
     box->askQuantityOrSearch();
 
     EXPECT_EQ(box->currentIndex(), 0);
-    EXPECT_EQ(box->Quantity(), 0);
-    EXPECT_DOUBLE_EQ(box->LineTotal(), 0);
+    EXPECT_EQ(box->quantity(), 0);
+    EXPECT_DOUBLE_EQ(box->lineTotal(), 0);
     ASSERT_EQ(amountSpy.count(), 1);
     EXPECT_EQ(choiceSpy.count(), 0);
     EXPECT_EQ(indexSpy.count(), 0);

@@ -28,7 +28,7 @@ protected:
 
 TEST_P(DataStore, CreatesEveryColumnAndTheThirteenStampRows) {
     for (const schema::Table &table : schema::tables()) {
-        const QSqlRecord record = db.conn().record(QString::fromLatin1(table.name).toLower());
+        const QSqlRecord record = db.connection().record(QString::fromLatin1(table.name).toLower());
         for (const schema::Column &column : table.columns)
             EXPECT_TRUE(record.contains(QString::fromLatin1(column.name)))
                 << table.name << "." << column.name;
@@ -151,7 +151,7 @@ TEST_P(DataStore, LockAndReadOnlyFailuresSpeakPlainly) {
     auto other = inst.openSecondConnection();
     const bool sqlite = inst.engine() == TestEngine::SQLite;
     const int held = insertGroup("Held", 900);
-    other->dialect().setLockTimeout(other->conn(), sqlite ? 0 : 50);
+    other->dialect().setLockTimeout(other->connection(), sqlite ? 0 : 50);
     {
         Transaction saving(db);
         db.run("UPDATE grupe SET random=901 WHERE group_id=:id", {{"id", held}});

@@ -18,14 +18,14 @@ protected:
 
     int party(const char *name, bool active = true) {
         PartyRecord record;
-        record.naziv = QString::fromUtf8(name);
-        record.aktivan = active;
+        record.name = QString::fromUtf8(name);
+        record.active = active;
         return debts.saveParty(record);
     }
-    int entry(int partyId, const char *opis, double amount, bool isClaim, QDate date = {}) {
+    int entry(int partyId, const char *description, double amount, bool isClaim, QDate date = {}) {
         DebtInput input;
         input.partyId = partyId;
-        input.opis = QString::fromUtf8(opis);
+        input.description = QString::fromUtf8(description);
         input.amount = amount;
         input.isClaim = isClaim;
         input.date = date.isValid() ? date : day;
@@ -41,12 +41,12 @@ protected:
     QStringList descriptions(const DebtFilter &filter) {
         QStringList texts;
         for (const DebtEntry &e : debts.entries(filter))
-            texts << e.opis;
+            texts << e.description;
         return texts;
     }
     PartyRecord partyNamed(const QString &name) {
         for (const PartyRecord &p : debts.parties({QString(), false}))
-            if (p.naziv == name)
+            if (p.name == name)
                 return p;
         return {};
     }
@@ -56,15 +56,15 @@ TEST_P(DebtServiceTest, TotalsAndTheTwoBalancesOfOppositeSign) {
     const int bank = party("Bank"), other = party("Other");
     entry(bank, "loan", 50, false);
     entry(bank, "deposit", 20, true, day.addDays(-30)); // the first day is wholly inside
-    entry(bank, "old", 1000, false, day.addDays(-31));  // outside the dates, still in the saldo
+    entry(bank, "old", 1000, false, day.addDays(-31));  // outside the dates, still in the balance
     entry(other, "theirs", 7, true);
 
     const DebtTotals totals = debts.totals(of(bank));
     EXPECT_DOUBLE_EQ(totals.debts, 50);
     EXPECT_DOUBLE_EQ(totals.claims, 20);
     EXPECT_DOUBLE_EQ(totals.balance(), 30);
-    EXPECT_DOUBLE_EQ(partyNamed("Bank").saldo, 20 - 1050);
-    EXPECT_DOUBLE_EQ(partyNamed("Other").saldo, 7);
+    EXPECT_DOUBLE_EQ(partyNamed("Bank").balance, 20 - 1050);
+    EXPECT_DOUBLE_EQ(partyNamed("Other").balance, 7);
 
     // No party chosen: nothing listed and every total 0.
     EXPECT_TRUE(debts.entries(of(PartyRecord::newParty)).isEmpty());
@@ -73,8 +73,8 @@ TEST_P(DebtServiceTest, TotalsAndTheTwoBalancesOfOppositeSign) {
 
 TEST_P(DebtServiceTest, DescriptionFilterIsAPatternAsTyped) {
     const int bank = party("Bank");
-    for (const char *opis : {"rent", "rent May", "Rent", "current"})
-        entry(bank, opis, 1, false);
+    for (const char *description : {"rent", "rent May", "Rent", "current"})
+        entry(bank, description, 1, false);
     const struct {
         const char *pattern;
         QStringList expected;
@@ -97,7 +97,7 @@ TEST_P(DebtServiceTest, SortEntriesAndActiveOnly) {
     entry(bank, "a", 30, true, day.addDays(-1));
     const int closed = entry(bank, "c", 20, false, day);
     DebtInput input{closed, bank, "c", day, 20, false, false, 0};
-    input.rememberedStamp = debts.entries(of(bank)).last().random;
+    input.rememberedStamp = debts.entries(of(bank)).last().stamp;
     debts.saveDebt(input);
 
     const struct {
@@ -131,39 +131,40 @@ TEST_P(DebtServiceTest, SavingRefusesInOrderAndOnlyTheCreatorChanges) {
     const struct {
         int partyId;
         double amount;
-        const char *opis;
+        const char *description;
         int line;
     } refusals[] = {{PartyRecord::newParty, 0, "", 326},
                     {bank, 0, "", 307},
                     {bank, -1, "x", 307},
                     {bank, 5, "   ", 308}};
     for (const auto &r : refusals) {
-        DebtInput input{DebtEntry::newEntry, r.partyId, r.opis, day, r.amount, false, true, 0};
+        DebtInput input{
+            DebtEntry::newEntry, r.partyId, r.description, day, r.amount, false, true, 0};
         EXPECT_EQ(failureOf([&] { debts.saveDebt(input); }), lang(r.line));
     }
 
     const int id = entry(bank, "loan", 100, false);
     DebtEntry stored = debts.entries(of(bank)).first();
     // Turned into a claim: the debt amount becomes 0.
-    debts.saveDebt({id, bank, "loan", day, 100, true, true, stored.random});
+    debts.saveDebt({id, bank, "loan", day, 100, true, true, stored.stamp});
     stored = debts.entries(of(bank)).first();
-    EXPECT_DOUBLE_EQ(stored.dugovanje, 0);
-    EXPECT_DOUBLE_EQ(stored.potraznja, 100);
-    EXPECT_EQ(stored.datum, QDateTime(day, QTime(9, 0)));
+    EXPECT_DOUBLE_EQ(stored.debt, 0);
+    EXPECT_DOUBLE_EQ(stored.claim, 100);
+    EXPECT_EQ(stored.date, QDateTime(day, QTime(9, 0)));
 
     const int clerk = inst.addEmployee("clerk", "pw", false, true);
     DebtService clerks(inst.db(), clerk);
     EXPECT_EQ(failureOf([&] {
-                  clerks.saveDebt({id, bank, "mine", day, 1, false, true, stored.random});
+                  clerks.saveDebt({id, bank, "mine", day, 1, false, true, stored.stamp});
               }),
               lang(309));
     EXPECT_EQ(failureOf([&] {
-                  debts.saveDebt({id, bank, "stale", day, 1, false, true, stored.random - 1});
+                  debts.saveDebt({id, bank, "stale", day, 1, false, true, stored.stamp - 1});
               }),
               "changed: " + lang(260));
     clerks.deleteDebt(id); // deleting asks for neither creator nor stamp
     EXPECT_EQ(failureOf([&] {
-                  debts.saveDebt({id, bank, "gone", day, 1, false, true, stored.random});
+                  debts.saveDebt({id, bank, "gone", day, 1, false, true, stored.stamp});
               }),
               "changed: " + lang(261));
 }
@@ -179,7 +180,7 @@ TEST_P(DebtServiceTest, PartiesHaveUniqueNamesAndOnlyActiveOnesAreOffered) {
     EXPECT_EQ(debts.parties({QString(), false}).size(), 2);
 
     PartyRecord renamed = partyNamed("Banka Intesa");
-    renamed.naziv = "Banka";
+    renamed.name = "Banka";
     debts.saveParty(renamed);
     EXPECT_EQ(failureOf([&] { debts.saveParty(renamed); }), "changed: " + lang(260));
 }

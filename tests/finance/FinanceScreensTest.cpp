@@ -40,11 +40,11 @@ protected:
     int board = inst.db().insertRow(
         "component", {{"comp_name", "Board"}, {"random", 1}, {"kreiraoId", inst.adminId()}});
 
-    void sale(int seller, const QDateTime &when, double suma, double profit, int component = 0,
+    void sale(int seller, const QDateTime &when, double total, double profit, int component = 0,
               int quantity = 0, double price = 0) {
         const int id = inst.db().insertRow("comp_out", {{"date_enter", SqlDialect::toDbDate(when)},
                                                         {"kreiraoId", seller},
-                                                        {"suma", suma},
+                                                        {"suma", total},
                                                         {"ukupnaRazlikaUCeni", profit},
                                                         {"payed", "t"},
                                                         {"random", 1}});
@@ -159,7 +159,7 @@ TEST_F(FinanceScreensTest, SalariesRecordAPaymentAndListIt) {
 TEST_F(FinanceScreensTest, DebtsKeepACreditorsAccountAndPrintItsCard) {
     DebtService(inst.db(), inst.adminId()).saveParty([] {
         PartyRecord party;
-        party.naziv = "Bank";
+        party.name = "Bank";
         return party;
     }());
     DebtsArea area;
@@ -203,7 +203,7 @@ TEST_F(FinanceScreensTest, PartyDialogAddsAndDeletesAPartyWithItsEntries) {
     childNamed<QLineEdit>(dialog, "edNaziv")->setText("  Supplier A ");
     childNamed<QPushButton>(dialog, "btnSave")->click();
     ASSERT_EQ(dialog->model()->rowCount(), 1);
-    EXPECT_EQ(dialog->model()->rowAt(0).naziv, "Supplier A");
+    EXPECT_EQ(dialog->model()->rowAt(0).name, "Supplier A");
     childNamed<QPushButton>(dialog, "btnSave")->click(); // an empty name
     EXPECT_EQ(dialog->model()->rowCount(), 1);
 
@@ -242,7 +242,7 @@ TEST_F(FinanceScreensTest, EnterInThePartyDialogSavesWhatWasTypedAndEscAsksBefor
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(dialog->model()->rowCount(), 1);
-    EXPECT_EQ(dialog->model()->rowAt(0).naziv, "Creditor B");
+    EXPECT_EQ(dialog->model()->rowAt(0).name, "Creditor B");
 
     QTest::keyClicks(name, "Creditor C");
     dialogs.unsavedWorkAnswers << Dialogs::UnsavedWork::Cancel << Dialogs::UnsavedWork::Discard;

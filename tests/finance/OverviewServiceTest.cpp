@@ -42,11 +42,11 @@ protected:
         return inst.db().insertRow(
             "component", {{"comp_name", name}, {"random", 1}, {"kreiraoId", inst.adminId()}});
     }
-    int sale(int seller, const QDateTime &when, double suma, double profit,
+    int sale(int seller, const QDateTime &when, double total, double profit,
              const QList<Line> &lines = {}, bool proForma = false) {
         const int id = inst.db().insertRow("comp_out", {{"date_enter", SqlDialect::toDbDate(when)},
                                                         {"kreiraoId", seller},
-                                                        {"suma", suma},
+                                                        {"suma", total},
                                                         {"ukupnaRazlikaUCeni", profit},
                                                         {"predracun", proForma ? 1 : 0},
                                                         {"payed", "t"},

@@ -41,20 +41,20 @@ casesFor(AmountInWords::Language language, bool ignoreOne,
 
 // Configured as the invoice uses it: words separated by one space.
 AmountInWords converter(AmountInWords::Language language, bool ignoreOne = false) {
-    AmountInWords numToText;
-    numToText.setLanguage(language);
-    numToText.setSeparator(QStringLiteral(" "));
-    numToText.setIgnoreOne(ignoreOne);
-    return numToText;
+    AmountInWords amountInWords;
+    amountInWords.setLanguage(language);
+    amountInWords.setSeparator(QStringLiteral(" "));
+    amountInWords.setIgnoreOne(ignoreOne);
+    return amountInWords;
 }
 
-QString spelled(AmountInWords &numToText, long double number) {
-    numToText.setNumber(number);
-    return numToText.text();
+QString spelled(AmountInWords &amountInWords, long double number) {
+    amountInWords.setNumber(number);
+    return amountInWords.text();
 }
 
 // The message of the UserError that action throws; empty when it throws nothing.
-template <typename Action> QString greskaFrom(Action action) {
+template <typename Action> QString errorFrom(Action action) {
     try {
         action();
     } catch (const UserError &e) {
@@ -67,8 +67,8 @@ class NumberWords : public ::testing::TestWithParam<WordsCase> {};
 
 TEST_P(NumberWords, SpellsTheWholePart) {
     const WordsCase &c = GetParam();
-    AmountInWords numToText = converter(c.language, c.ignoreOne);
-    EXPECT_EQ(spelled(numToText, c.number), QString::fromUtf16(c.words));
+    AmountInWords amountInWords = converter(c.language, c.ignoreOne);
+    EXPECT_EQ(spelled(amountInWords, c.number), QString::fromUtf16(c.words));
 }
 
 INSTANTIATE_TEST_SUITE_P(Serbian, NumberWords,
@@ -171,41 +171,41 @@ INSTANTIATE_TEST_SUITE_P(EnglishIgnoreOne, NumberWords,
                                                       })));
 
 TEST(NumberToText, DefaultsAfterConstruction) {
-    AmountInWords numToText;
-    EXPECT_EQ(numToText.language(), AmountInWords::EnglishUS);
-    EXPECT_EQ(numToText.separator(), QString());
-    EXPECT_FALSE(numToText.ignoreOne());
-    EXPECT_EQ(numToText.number(), 0);
-    EXPECT_EQ(numToText.minusName(), QStringLiteral("minus"));
-    EXPECT_EQ(numToText.names().size(), 28);
-    EXPECT_EQ(numToText.orders().size(), 6);
-    EXPECT_EQ(numToText.text(), QStringLiteral("zero"));
+    AmountInWords amountInWords;
+    EXPECT_EQ(amountInWords.language(), AmountInWords::EnglishUS);
+    EXPECT_EQ(amountInWords.separator(), QString());
+    EXPECT_FALSE(amountInWords.ignoreOne());
+    EXPECT_EQ(amountInWords.number(), 0);
+    EXPECT_EQ(amountInWords.minusName(), QStringLiteral("minus"));
+    EXPECT_EQ(amountInWords.names().size(), 28);
+    EXPECT_EQ(amountInWords.orders().size(), 6);
+    EXPECT_EQ(amountInWords.text(), QStringLiteral("zero"));
 }
 
 TEST(NumberToText, EmptySeparatorRunsWordsTogether) {
-    AmountInWords numToText;
-    numToText.setNumber(21);
-    EXPECT_EQ(numToText.text(), QStringLiteral("twentyone"));
+    AmountInWords amountInWords;
+    amountInWords.setNumber(21);
+    EXPECT_EQ(amountInWords.text(), QStringLiteral("twentyone"));
 }
 
 TEST(NumberToText, EmptyMinusNameLeavesNoLeadingSeparator) {
-    AmountInWords numToText = converter(AmountInWords::Serbian);
-    numToText.setMinusName(QString());
-    EXPECT_EQ(spelled(numToText, -7), QStringLiteral("sedam"));
+    AmountInWords amountInWords = converter(AmountInWords::Serbian);
+    amountInWords.setMinusName(QString());
+    EXPECT_EQ(spelled(amountInWords, -7), QStringLiteral("sedam"));
 }
 
 TEST(NumberToText, SerbianTablesHaveEveryNameAndOrder) {
     for (AmountInWords::Language language : {AmountInWords::Serbian, AmountInWords::SerbianFont}) {
-        AmountInWords numToText = converter(language);
-        EXPECT_EQ(numToText.names().size(), 37);
-        EXPECT_EQ(numToText.orders().size(), 6);
+        AmountInWords amountInWords = converter(language);
+        EXPECT_EQ(amountInWords.names().size(), 37);
+        EXPECT_EQ(amountInWords.orders().size(), 6);
     }
 }
 
 TEST(NumberToText, SerbianFontWritesCAndSWithCaron) {
-    AmountInWords numToText = converter(AmountInWords::SerbianFont);
-    EXPECT_EQ(spelled(numToText, 4).at(0), QChar(0x010D));
-    EXPECT_EQ(spelled(numToText, 6).at(0), QChar(0x0161));
+    AmountInWords amountInWords = converter(AmountInWords::SerbianFont);
+    EXPECT_EQ(spelled(amountInWords, 4).at(0), QChar(0x010D));
+    EXPECT_EQ(spelled(amountInWords, 6).at(0), QChar(0x0161));
 
     AmountInWords plain = converter(AmountInWords::Serbian);
     EXPECT_EQ(spelled(plain, 4).at(0), QLatin1Char('c'));
@@ -213,33 +213,33 @@ TEST(NumberToText, SerbianFontWritesCAndSWithCaron) {
 }
 
 TEST(NumberToText, LanguageResetsMinusName) {
-    AmountInWords numToText = converter(AmountInWords::Serbian);
-    numToText.setMinusName(QStringLiteral("negative"));
-    numToText.setLanguage(AmountInWords::EnglishUS);
-    EXPECT_EQ(numToText.minusName(), QStringLiteral("minus"));
+    AmountInWords amountInWords = converter(AmountInWords::Serbian);
+    amountInWords.setMinusName(QStringLiteral("negative"));
+    amountInWords.setLanguage(AmountInWords::EnglishUS);
+    EXPECT_EQ(amountInWords.minusName(), QStringLiteral("minus"));
 }
 
 TEST(NumberToText, CustomKeepsTheSerbianTables) {
-    AmountInWords numToText = converter(AmountInWords::Serbian);
-    numToText.setMinusName(QStringLiteral("manje"));
-    numToText.setLanguage(AmountInWords::Custom);
-    EXPECT_EQ(numToText.language(), AmountInWords::Custom);
-    EXPECT_EQ(spelled(numToText, 2000), QStringLiteral("dve hiljade"));
-    EXPECT_EQ(spelled(numToText, -7), QStringLiteral("manje sedam"));
+    AmountInWords amountInWords = converter(AmountInWords::Serbian);
+    amountInWords.setMinusName(QStringLiteral("manje"));
+    amountInWords.setLanguage(AmountInWords::Custom);
+    EXPECT_EQ(amountInWords.language(), AmountInWords::Custom);
+    EXPECT_EQ(spelled(amountInWords, 2000), QStringLiteral("dve hiljade"));
+    EXPECT_EQ(spelled(amountInWords, -7), QStringLiteral("manje sedam"));
 }
 
 TEST(NumberToText, CustomKeepsTablesSetByTheCaller) {
-    AmountInWords numToText = converter(AmountInWords::Custom);
-    numToText.setNames({{0, QStringLiteral("nil"), {}}, {1, QStringLiteral("ein"), {}}});
-    numToText.setOrders({{1, false, QStringLiteral("zehn"), {}, {}, {}}});
-    numToText.setLanguage(AmountInWords::Custom);
-    EXPECT_EQ(spelled(numToText, 0), QStringLiteral("nil"));
-    EXPECT_EQ(spelled(numToText, 11), QStringLiteral("ein zehn ein"));
+    AmountInWords amountInWords = converter(AmountInWords::Custom);
+    amountInWords.setNames({{0, QStringLiteral("nil"), {}}, {1, QStringLiteral("ein"), {}}});
+    amountInWords.setOrders({{1, false, QStringLiteral("zehn"), {}, {}, {}}});
+    amountInWords.setLanguage(AmountInWords::Custom);
+    EXPECT_EQ(spelled(amountInWords, 0), QStringLiteral("nil"));
+    EXPECT_EQ(spelled(amountInWords, 11), QStringLiteral("ein zehn ein"));
 }
 
 TEST(NumberToText, WritingTextIsRefused) {
-    AmountInWords numToText;
-    EXPECT_EQ(greskaFrom([&] { numToText.setText(QStringLiteral("one")); }),
+    AmountInWords amountInWords;
+    EXPECT_EQ(errorFrom([&] { amountInWords.setText(QStringLiteral("one")); }),
               QStringLiteral("AmountInWords.SetText() Unsupported feature."));
 }
 
@@ -266,20 +266,20 @@ TEST(NumberToText, OrderFormFallsBackToSingularThenOneForm) {
     };
     for (const OrderFormCase &c : cases) {
         SCOPED_TRACE(static_cast<double>(c.number));
-        AmountInWords numToText = converter(AmountInWords::EnglishUS);
-        OrderWords orders = numToText.orders();
+        AmountInWords amountInWords = converter(AmountInWords::EnglishUS);
+        OrderWords orders = amountInWords.orders();
         orders[1] = c.order;
-        numToText.setOrders(orders);
-        numToText.setLanguage(AmountInWords::Custom);
+        amountInWords.setOrders(orders);
+        amountInWords.setLanguage(AmountInWords::Custom);
         QString words;
-        const QString error = greskaFrom([&] { words = spelled(numToText, c.number); });
+        const QString error = errorFrom([&] { words = spelled(amountInWords, c.number); });
         EXPECT_EQ(error.isEmpty() ? words : error, c.expected);
     }
 }
 
 TEST(NumberToText, MostNegativeWholeNumberIsSpelled) {
-    AmountInWords numToText = converter(AmountInWords::Serbian);
-    const QString words = spelled(numToText, -9223372036854775808.0L);
+    AmountInWords amountInWords = converter(AmountInWords::Serbian);
+    const QString words = spelled(amountInWords, -9223372036854775808.0L);
     EXPECT_TRUE(
         words.startsWith(QStringLiteral("minus devet triliona dvesta dvadeset tri bilijarde")))
         << words.toStdString();
@@ -289,8 +289,8 @@ TEST(NumberToText, NumberBeyondWholeRangeIsRefused) {
     const long double beyond[] = {1e19L, -1e19L, std::numeric_limits<long double>::infinity(),
                                   std::numeric_limits<long double>::quiet_NaN()};
     for (long double number : beyond) {
-        AmountInWords numToText = converter(AmountInWords::Serbian);
-        EXPECT_EQ(greskaFrom([&] { spelled(numToText, number); }),
+        AmountInWords amountInWords = converter(AmountInWords::Serbian);
+        EXPECT_EQ(errorFrom([&] { spelled(amountInWords, number); }),
                   QStringLiteral("Invalid floating point operation"));
     }
 }
@@ -318,15 +318,15 @@ std::vector<long long> totalsEndingInFiveThousandths() {
 // halves included: 1.005 prints 1.01 and is spelled "... i 1/100".
 TEST(AmountInWordsLine, SpellsTheCentsThePrintedTotalShows) {
     kovrel::setAmountFormat("#,##0.00");
-    AmountInWords numToText = converter(AmountInWords::Serbian);
-    numToText.setMinusName(QStringLiteral("minus"));
+    AmountInWords amountInWords = converter(AmountInWords::Serbian);
+    amountInWords.setMinusName(QStringLiteral("minus"));
     int mismatches = 0;
     for (const long long thousandths : totalsEndingInFiveThousandths()) {
         const double total = static_cast<double>(thousandths) / 1000;
         QString digits = kovrel::formatAmount(total);
         const QString cents = digits.right(2);
         const long long whole = digits.chopped(3).remove(u',').toLongLong();
-        const QString expected = QStringLiteral("I slovima: ") + spelled(numToText, whole) +
+        const QString expected = QStringLiteral("I slovima: ") + spelled(amountInWords, whole) +
                                  QStringLiteral(" i ") + QString::number(cents.toInt()) +
                                  QStringLiteral("/100");
         const QString line = amountInWordsLine(total);

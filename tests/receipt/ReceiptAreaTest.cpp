@@ -258,7 +258,7 @@ TEST_F(ReceiptScreens, PriceCheckAsksForDifferingRowsBeforeTheSaveHoldsTheDataba
     enterRow("SSD 1TB", 2, "48");
     std::unique_ptr<Database> otherWorkstation = inst.openSecondConnection();
     // A save of this screen holding the database would keep it waiting, then failing.
-    otherWorkstation->dialect().setLockTimeout(otherWorkstation->conn(), 200);
+    otherWorkstation->dialect().setLockTimeout(otherWorkstation->connection(), 200);
     dialogs.dialogAnswers.enqueue([&](QDialog &dialog) {
         EXPECT_EQ(childNamed<QLabel>(&dialog, "labCompName")->text(), "SSD 1TB");
         EXPECT_EQ(childNamed<QLineEdit>(&dialog, "edBuyPrice")->text(), "50");

@@ -113,7 +113,7 @@ protected:
         QStringList rows;
         for (SaleRowBox *box : area->rows()->selectedRows())
             rows << box->objectName() + ": " + box->currentText() + " x" +
-                        QString::number(box->Quantity());
+                        QString::number(box->quantity());
         return rows;
     }
     int storeSale(const QList<std::pair<int, int>> &lines, bool proForma = false) {
@@ -158,7 +158,7 @@ TEST_F(SaleAreaTest, RowsFollowTheGroupsByNameAndTheSettings) {
     for (const auto &e : expected) {
         SaleRowBox *box = row(e.name);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->GroupCaption(), e.caption) << e.name;
+        EXPECT_EQ(box->groupCaption(), e.caption) << e.name;
         EXPECT_EQ(box->isEnabled(), e.enabled) << e.name;
         EXPECT_EQ(box->itemText(0), lang(e.enabled ? 88 : 87)) << e.name;
     }
@@ -234,8 +234,8 @@ TEST_F(SaleAreaTest, SellsByChoiceAndScanToANewCustomerInInstalmentsAndPrints) {
 // Ctrl+S sells and the print dialog is answered by a key.
 TEST_F(SaleAreaTest, ASaleIsMadeFromTheKeyboardAlone) {
     CustomerRecord customer;
-    customer.naziv = "Ana";
-    customer.grad = "Novi Sad";
+    customer.name = "Ana";
+    customer.city = "Novi Sad";
     const int ana = CustomerService(inst.db()).insertCustomer(customer);
     openSale().show();
     area->activateWindow();
@@ -250,8 +250,8 @@ TEST_F(SaleAreaTest, ASaleIsMadeFromTheKeyboardAlone) {
     QTest::keyClick(disks, Qt::Key_Asterisk, Qt::NoModifier);
     dialogs.textAnswers.enqueue(QString("10"));
     QTest::keyClick(disks, Qt::Key_Percent, Qt::NoModifier);
-    EXPECT_EQ(disks->Quantity(), 2);
-    EXPECT_EQ(disks->RebatePercent(), 10);
+    EXPECT_EQ(disks->quantity(), 2);
+    EXPECT_EQ(disks->rebatePercent(), 10);
     QTest::keyClick(disks, Qt::Key_Return);
     QWidget *next = QApplication::focusWidget();
     ASSERT_NE(next, disks);

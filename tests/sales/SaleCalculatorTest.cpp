@@ -31,14 +31,14 @@ TaxInputText amount(const QString &text) {
 
 SaleTaxInputs turnoverInputs(TaxInputText tax, TaxInputText rebate) {
     SaleTaxInputs inputs;
-    inputs.porezNaPromet = tax;
-    inputs.rabat = rebate;
+    inputs.turnoverTax = tax;
+    inputs.rebate = rebate;
     return inputs;
 }
 
 SaleTaxInputs vatInputs(const QString &vat) {
     SaleTaxInputs inputs;
-    inputs.vatProcAmount = vat;
+    inputs.vatRate = vat;
     return inputs;
 }
 
@@ -253,16 +253,16 @@ TEST_F(SaleCalculatorTest, TaxExamplesGiveTheirTotalsAndStoredAmounts) {
         ASSERT_TRUE(screen.ok());
         const SaleTotals &t = screen.totals;
         const SaleTotals &e = example.totals;
-        EXPECT_NEAR(t.samoSuma, e.samoSuma, 1e-9);
-        EXPECT_NEAR(t.kupovnaSuma, e.kupovnaSuma, 1e-9);
-        EXPECT_NEAR(t.porezIznos, e.porezIznos, 1e-9);
-        EXPECT_NEAR(t.rabatIznos, e.rabatIznos, 1e-9);
-        EXPECT_NEAR(t.vatIznos, e.vatIznos, 1e-9);
-        EXPECT_NEAR(t.gstIznos, e.gstIznos, 1e-9);
-        EXPECT_NEAR(t.pstIznos, e.pstIznos, 1e-9);
-        EXPECT_NEAR(t.discountIznos, e.discountIznos, 1e-9);
+        EXPECT_NEAR(t.rowsSum, e.rowsSum, 1e-9);
+        EXPECT_NEAR(t.buyValue, e.buyValue, 1e-9);
+        EXPECT_NEAR(t.turnoverTaxAmount, e.turnoverTaxAmount, 1e-9);
+        EXPECT_NEAR(t.rebateAmount, e.rebateAmount, 1e-9);
+        EXPECT_NEAR(t.vatAmount, e.vatAmount, 1e-9);
+        EXPECT_NEAR(t.gstAmount, e.gstAmount, 1e-9);
+        EXPECT_NEAR(t.pstAmount, e.pstAmount, 1e-9);
+        EXPECT_NEAR(t.discountAmount, e.discountAmount, 1e-9);
         EXPECT_NEAR(screen.saleTotal, example.saleTotal, 1e-9);
-        EXPECT_EQ(screen.texts.outUkupno, formatAmount(example.saleTotal));
+        EXPECT_EQ(screen.texts.totalText, formatAmount(example.saleTotal));
 
         const TaxCheckResult save = calculator.checkInputs(example.inputs, TaxCheckRule::Save);
         ASSERT_TRUE(save.ok());
@@ -287,8 +287,8 @@ TEST_F(SaleCalculatorTest, StoredSaleAmountRoundsHalvesToEven) {
     for (const auto &[sum, stored] : cases) {
         const SaleTotals totals = calculator.computeTotals(rowsWorth(sum, 0), noTax);
         const StoredSaleAmounts amounts = calculator.storedAmounts(totals, noTax);
-        EXPECT_DOUBLE_EQ(amounts.samoSuma, stored) << sum;
-        EXPECT_DOUBLE_EQ(amounts.suma, stored) << sum;
+        EXPECT_DOUBLE_EQ(amounts.rowsSum, stored) << sum;
+        EXPECT_DOUBLE_EQ(amounts.total, stored) << sum;
     }
 }
 
@@ -321,7 +321,7 @@ TEST_F(SaleCalculatorTest, TaxInputChecksReportTheFirstFailingField) {
         {"other modes' inputs ignored", TaxMode::Vat,
          [] {
              SaleTaxInputs inputs = vatInputs("20");
-             inputs.porezNaPromet = amount("abc");
+             inputs.turnoverTax = amount("abc");
              return inputs;
          }(),
          0, 0},
@@ -361,9 +361,9 @@ TEST_F(SaleCalculatorTest, ScreenRecalculationStopsOnABadInput) {
     const SaleCalculator calculator(settingsFor(TaxMode::Vat), formatAmount);
     const SaleRecalculation result = calculator.recalculate(rowsWorth(100, 50), vatInputs("-3"));
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.failure->field, TaxField::VatProcAmount);
+    EXPECT_EQ(result.failure->field, TaxField::VatRate);
     EXPECT_EQ(result.failure->languageLine, 285);
-    EXPECT_TRUE(result.texts.outUkupno.isEmpty());
+    EXPECT_TRUE(result.texts.totalText.isEmpty());
 }
 
 TEST_F(SaleCalculatorTest, OnlySelectedRowsCount) {
@@ -374,14 +374,14 @@ TEST_F(SaleCalculatorTest, OnlySelectedRowsCount) {
         {5, 100, 0, 80, true, 0},   // placeholder entry selected
     };
     const SaleTotals totals = calculator.computeTotals(rows, TaxValues{});
-    EXPECT_DOUBLE_EQ(totals.samoSuma, 27);
-    EXPECT_DOUBLE_EQ(totals.kupovnaSuma, 18);
+    EXPECT_DOUBLE_EQ(totals.rowsSum, 27);
+    EXPECT_DOUBLE_EQ(totals.buyValue, 18);
 }
 
 TEST_F(SaleCalculatorTest, EmptySaleShowsZeroEverywhere) {
     const TaxMode modes[] = {TaxMode::TurnoverTaxAndRebate, TaxMode::Vat, TaxMode::GstPst};
     SaleTaxInputs inputs = turnoverInputs(percent("10"), percent("5"));
-    inputs.vatProcAmount = "20";
+    inputs.vatRate = "20";
     inputs.gst = percent("5");
     inputs.pst = percent("7");
     inputs.discount = amount("0");
@@ -390,9 +390,9 @@ TEST_F(SaleCalculatorTest, EmptySaleShowsZeroEverywhere) {
         const SaleRecalculation result = calculator.recalculate({}, inputs);
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result.saleTotal, 0);
-        EXPECT_EQ(result.texts.iznosBezPoreza, "0.00");
-        EXPECT_EQ(result.texts.outUkupno, "0.00");
-        EXPECT_EQ(result.texts.kupovnaSuma, "0.00");
+        EXPECT_EQ(result.texts.amountBeforeTax, "0.00");
+        EXPECT_EQ(result.texts.totalText, "0.00");
+        EXPECT_EQ(result.texts.buyValue, "0.00");
         EXPECT_EQ(result.texts.vatAmount.value_or("0.00"), "0.00");
         EXPECT_EQ(result.texts.totalLessVat.value_or("0.00"), "0.00");
     }
@@ -403,7 +403,7 @@ struct DisplayCase {
     TaxSettings settings;
     SaleTaxInputs inputs;
     double rowAmount;
-    QString iznosBezPoreza, outUkupno;
+    QString amountBeforeTax, totalText;
     std::optional<QString> vatAmount, totalLessVat;
 };
 
@@ -426,9 +426,9 @@ TEST_F(SaleCalculatorTest, LabelTextsFollowTheTaxMode) {
         const SaleRecalculation result =
             calculator.recalculate(rowsWorth(c.rowAmount, 7), c.inputs);
         ASSERT_TRUE(result.ok());
-        EXPECT_EQ(result.texts.iznosBezPoreza, c.iznosBezPoreza);
-        EXPECT_EQ(result.texts.outUkupno, c.outUkupno);
-        EXPECT_EQ(result.texts.kupovnaSuma, "7.00");
+        EXPECT_EQ(result.texts.amountBeforeTax, c.amountBeforeTax);
+        EXPECT_EQ(result.texts.totalText, c.totalText);
+        EXPECT_EQ(result.texts.buyValue, "7.00");
         EXPECT_EQ(result.texts.vatAmount, c.vatAmount);
         EXPECT_EQ(result.texts.totalLessVat, c.totalLessVat);
     }
@@ -442,8 +442,8 @@ TEST_F(SaleCalculatorTest, LineTotalTakesTheRebateOffThePrice) {
 
 TEST_F(SaleCalculatorTest, CheckBoxCaptionsSayPercentageOrAmount) {
     const std::tuple<TaxField, QString, QString> cases[] = {
-        {TaxField::PorezNaPromet, "checkPorezProcenat", "line 155"},
-        {TaxField::Rabat, "checkPorezRabat", "line 156"},
+        {TaxField::TurnoverTax, "checkPorezProcenat", "line 155"},
+        {TaxField::Rebate, "checkPorezRabat", "line 156"},
         {TaxField::Gst, "checkOutGST", "line 294"},
         {TaxField::Pst, "checkOutPST", "line 295"},
         {TaxField::Discount, "checkOutDiscount", "line 296"},
@@ -453,8 +453,8 @@ TEST_F(SaleCalculatorTest, CheckBoxCaptionsSayPercentageOrAmount) {
         EXPECT_EQ(taxCheckBoxCaption(field, true), caption + " /0-100/%");
         EXPECT_EQ(taxCheckBoxCaption(field, false), caption + " /line 107/");
     }
-    EXPECT_TRUE(taxCheckBoxCaption(TaxField::VatProcAmount, true).isEmpty());
-    EXPECT_TRUE(taxFieldCheckBoxName(TaxField::VatProcAmount).isEmpty());
+    EXPECT_TRUE(taxCheckBoxCaption(TaxField::VatRate, true).isEmpty());
+    EXPECT_TRUE(taxFieldCheckBoxName(TaxField::VatRate).isEmpty());
 }
 
 TEST_F(SaleCalculatorTest, VatFieldIsReadOnlyWhenTheMarkerNamesTheTaxMode) {

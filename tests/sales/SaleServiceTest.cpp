@@ -53,8 +53,8 @@ protected:
         sale.proForma = proForma;
         for (const auto &[componentId, quantity] : componentsAndQuantities)
             sale.lines.append({componentId, quantity, 100.0, 0.0, QString(), 60.0});
-        sale.amounts.samoSuma = 100.0 * sale.lines.size();
-        sale.amounts.suma = sale.amounts.samoSuma;
+        sale.amounts.rowsSum = 100.0 * sale.lines.size();
+        sale.amounts.total = sale.amounts.rowsSum;
         return sale;
     }
     // The stored sale as a screen opens it again, with changed lines.
@@ -156,9 +156,9 @@ TEST_P(SaleServiceTest, AStoredSaleComesBackAsSaved) {
     sale.configName = "Office PC";
     sale.invoiceNumber = " 2024/7 ";
     sale.comment = "deliver Monday";
-    sale.amounts.rabat = 5;
+    sale.amounts.rebate = 5;
     sale.amounts.discount.reset(); // a column the tax mode leaves untouched
-    sale.amounts.suma = 200.0;
+    sale.amounts.total = 200.0;
     sale.instalments = {{1, saleDay, 120.5, true}, {2, saleDay.addMonths(1), 79.5, false}};
     const int id = save(sale);
 
@@ -174,8 +174,8 @@ TEST_P(SaleServiceTest, AStoredSaleComesBackAsSaved) {
     EXPECT_EQ(stored.invoiceNumber, "2024/7");
     EXPECT_EQ(stored.comment, "deliver Monday");
     EXPECT_EQ(stored.sellerId, inst.adminId());
-    EXPECT_DOUBLE_EQ(stored.amounts.samoSuma, 100.0);
-    EXPECT_DOUBLE_EQ(stored.amounts.rabat.value(), 5.0);
+    EXPECT_DOUBLE_EQ(stored.amounts.rowsSum, 100.0);
+    EXPECT_DOUBLE_EQ(stored.amounts.rebate.value(), 5.0);
     EXPECT_DOUBLE_EQ(stored.amounts.discount.value(), 0.0);
     ASSERT_EQ(stored.lines.size(), 1);
     EXPECT_EQ(stored.lines[0].componentName, "Disk");
@@ -524,10 +524,10 @@ TEST_P(SaleServiceTest, FiguresNoOneCanReadBackAreRefused) {
         sale.lines[0].rebatePercent = rebate;
         return sale;
     };
-    const auto withAmounts = [&](double suma, double porezIznos) {
+    const auto withAmounts = [&](double total, double turnoverTaxAmount) {
         SaleDocument sale = saleOf({{disk, 1}});
-        sale.amounts.suma = suma;
-        sale.amounts.porezIznos = porezIznos;
+        sale.amounts.total = total;
+        sale.amounts.turnoverTaxAmount = turnoverTaxAmount;
         return sale;
     };
     const auto withInstalments = [&](QList<InstalmentRecord> instalments) {

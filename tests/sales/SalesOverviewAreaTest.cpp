@@ -39,7 +39,7 @@ protected:
         document.proForma = isProForma;
         document.customer.name = customer;
         document.lines = {{disk, 1, 10, 0, {}}};
-        document.amounts.suma = 10;
+        document.amounts.total = 10;
         return SaleService(inst.db(), inst.adminId())
             .saveSale(document, CustomerAnswer::LeaveCustomers)
             .saleId;

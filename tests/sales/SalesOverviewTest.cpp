@@ -47,9 +47,9 @@ protected:
         sale.customer.id = s.customerId;
         sale.configName = QString::fromUtf8(s.config);
         sale.lines = {{disk, 1, 100, 0, QString::fromUtf8(s.serial)}};
-        sale.amounts.samoSuma = 100;
-        sale.amounts.suma = 120;
-        sale.amounts.ukupnaRazlikaUCeni = 20;
+        sale.amounts.rowsSum = 100;
+        sale.amounts.total = 120;
+        sale.amounts.margin = 20;
         sale.instalments = s.instalments;
         return SaleService(inst.db(), sellerId)
             .saveSale(sale, CustomerAnswer::LeaveCustomers)
@@ -128,15 +128,15 @@ TEST_P(SalesOverviewTest, RowsCarryTheirSellerOpenInstalmentsAndTotals) {
     EXPECT_EQ(rows[0].saleId, first);
     EXPECT_EQ(rows[0].employeeName, "Tester seller");
     EXPECT_DOUBLE_EQ(rows[0].unpaid.value(), 80.0);
-    EXPECT_EQ(rows[0].payed, "f");
-    EXPECT_EQ(rows[0].payedDate, QDate(2024, 1, 15));
-    EXPECT_DOUBLE_EQ(rows[0].suma, 120.0);
+    EXPECT_EQ(rows[0].paidFlag, "f");
+    EXPECT_EQ(rows[0].paidDate, QDate(2024, 1, 15));
+    EXPECT_DOUBLE_EQ(rows[0].total, 120.0);
     EXPECT_DOUBLE_EQ(rows[0].profit, 20.0);
     EXPECT_FALSE(rows[1].unpaid.has_value());
 
     const SalesOverviewTotals totals = overview.totals({});
     EXPECT_EQ(totals.count, 2);
-    EXPECT_DOUBLE_EQ(totals.suma, 240.0);
+    EXPECT_DOUBLE_EQ(totals.total, 240.0);
     EXPECT_DOUBLE_EQ(totals.unpaid, 80.0);
     EXPECT_DOUBLE_EQ(totals.profit, 40.0);
 

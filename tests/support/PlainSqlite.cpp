@@ -69,7 +69,7 @@ int version0Compare(void *, int lenA, const void *a, int lenB, const void *b) {
 }
 
 sqlite3 *handleOf(Database &db) {
-    return *static_cast<sqlite3 *const *>(db.conn().driver()->handle().data());
+    return *static_cast<sqlite3 *const *>(db.connection().driver()->handle().data());
 }
 } // namespace
 

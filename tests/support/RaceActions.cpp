@@ -120,7 +120,7 @@ void saveCustomer(Database &db, int, const Arguments &args) {
     CustomerService service(db);
     CustomerRecord customer = service.readCustomer(number(args, 0));
     customer.id = number(args, 0);
-    customer.grad = args.value(2);
+    customer.city = args.value(2);
     service.updateCustomer(customer, number(args, 1));
 }
 
@@ -131,7 +131,7 @@ void deleteParty(Database &db, int userId, const Arguments &args) {
 void newDebt(Database &db, int userId, const Arguments &args) {
     DebtInput input;
     input.partyId = number(args, 0);
-    input.opis = QStringLiteral("Loan");
+    input.description = QStringLiteral("Loan");
     input.date = QDate(2026, 5, 4);
     input.amount = number(args, 1);
     DebtService(db, userId).saveDebt(input);
