@@ -10,6 +10,7 @@
 #include "data/Employee.h"
 #include "data/ExclusiveHold.h"
 #include "data/Session.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QCommandLineParser>
@@ -189,7 +190,7 @@ QString kovrel::currentExceptionMessage() {
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return kovrel::lang(577);
+        return kovrel::lang(LanguageLine::UnexpectedError);
     }
 }
 

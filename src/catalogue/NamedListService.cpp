@@ -6,6 +6,7 @@
 #include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -16,9 +17,9 @@ const NamedListKind &NamedListKind::groups() {
                                     QStringLiteral("group_name"),
                                     QStringLiteral("GRUPE"),
                                     QStringLiteral("f_group_id"),
-                                    128,
-                                    128,
-                                    127,
+                                    LanguageLine::GroupNameTaken,
+                                    LanguageLine::GroupNameTaken,
+                                    LanguageLine::GroupUsedByComponents,
                                     false};
     return kind;
 }
@@ -29,9 +30,9 @@ const NamedListKind &NamedListKind::manufacturers() {
                                     QStringLiteral("naziv"),
                                     QStringLiteral("PROIZVODJACI"),
                                     QStringLiteral("f_proizvodjac_Id"),
-                                    267,
-                                    268,
-                                    268,
+                                    LanguageLine::ManufacturerNameTaken,
+                                    LanguageLine::ManufacturerTakenOrUsed,
+                                    LanguageLine::ManufacturerTakenOrUsed,
                                     true};
     return kind;
 }
@@ -39,7 +40,7 @@ const NamedListKind &NamedListKind::manufacturers() {
 NamedListService::NamedListService(Database &db, const NamedListKind &kind)
     : m_db(db), m_kind(kind) {}
 
-QString NamedListService::takenMessage(int line, const QString &name) const {
+QString NamedListService::takenMessage(LanguageLine line, const QString &name) const {
     const QString shown = m_kind.nameInParentheses ? u'(' + name + u')' : name;
     return kovrel::lang(line) + shown;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -15,9 +17,9 @@ struct NamedListKind {
     QString nameColumn;
     QString stampTable;   // the name of the table's change stamp
     QString usedByColumn; // the component column that refers to a row
-    int takenOnInsertLine = 0;
-    int takenOnUpdateLine = 0;
-    int stillUsedLine = 0;
+    LanguageLine takenOnInsertLine;
+    LanguageLine takenOnUpdateLine;
+    LanguageLine stillUsedLine;
     bool nameInParentheses = false; // the taken message shows "(" + name + ")"
 
     static const NamedListKind &groups();
@@ -51,7 +53,7 @@ public:
     QList<NamedListRow> listNames();
 
 private:
-    QString takenMessage(int line, const QString &name) const;
+    QString takenMessage(LanguageLine line, const QString &name) const;
 
     Database &m_db;
     const NamedListKind &m_kind;
