@@ -5,6 +5,7 @@
 #include "data/DatabaseInfo.h"
 #include "data/Schema.h"
 #include "data/Session.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/WidgetHelpers.h"
 
@@ -61,14 +62,12 @@ QLabel *AboutPage::addLine(QFormLayout *form, const char *captionName, const cha
 }
 
 void AboutPage::applyLanguage() {
-    const int captionLines[] = {398, 399, 400, 401, 402, 403};
-    const char *builtIn[] = {"Version",      "Database",  "Database layout version",
-                             "Installed in", "Libraries", "Licence"};
+    const LanguageLine captionLines[] = {
+        LanguageLine::Version,     LanguageLine::Database,  LanguageLine::DatabaseLayoutVersion,
+        LanguageLine::InstalledIn, LanguageLine::Libraries, LanguageLine::Licence};
     for (int row = 0; row < m_captions.size(); ++row)
-        m_captions[row]->setText(lang(captionLines[row], builtIn[row]));
-    m_licence->setText(lang(404, "Kovrel: all rights reserved. Qt is used under the LGPL 3, "
-                                 "SQLite is in the public domain, libsodium is under the ISC "
-                                 "licence, minizip and zlib under the zlib licence."));
+        m_captions[row]->setText(lang(captionLines[row]));
+    m_licence->setText(lang(LanguageLine::LicenceText));
     refresh();
 }
 
@@ -79,7 +78,7 @@ void AboutPage::refresh() {
     try {
         const DatabaseDescription description = describeDatabase(Session::instance().db());
         m_database->setText(databaseText(description));
-        m_schema->setText(lang(405, "%1 (this program writes %2)")
+        m_schema->setText(lang(LanguageLine::VersionWrittenByProgram)
                               .arg(description.schemaVersion)
                               .arg(schema::currentVersion));
     } catch (const MessageError &e) {
@@ -90,9 +89,11 @@ void AboutPage::refresh() {
 
 QString AboutPage::databaseText(const DatabaseDescription &description) {
     if (!description.onServer)
-        return lang(406, "SQLite %1, file %2").arg(description.engineVersion, description.file);
-    return lang(407, "PostgreSQL %1, database %2 on server %3, user %4")
+        return lang(LanguageLine::SQLiteVersionAndFile)
+            .arg(description.engineVersion, description.file);
+    return lang(LanguageLine::PostgreSQLConnectionDescription)
         .arg(description.engineVersion, description.database,
-             description.server.isEmpty() ? lang(408, "(local connection)") : description.server,
+             description.server.isEmpty() ? lang(LanguageLine::LocalConnection)
+                                          : description.server,
              description.user);
 }

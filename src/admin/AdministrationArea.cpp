@@ -8,6 +8,7 @@
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "import/ImportWizard.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "ui/Dialogs.h"
@@ -32,7 +33,8 @@ using kovrel::named;
 } // namespace
 
 AdministrationArea::AdministrationArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelAdministration"), 12, 5, parent) {
+    : WorkArea(QStringLiteral("panelAdministration"), Screen::Administration,
+               LanguageLine::Administration, parent) {
     m_pages = named<QTabWidget>(this, "PageControl1");
     m_warranty = named<QPlainTextEdit>(this, "memoAdminGarancija");
     m_firm = named<QPlainTextEdit>(this, "memoAdminFirma");
@@ -131,19 +133,22 @@ QWidget *AdministrationArea::placeholderPage(const char *pageName) {
 }
 
 void AdministrationArea::applyLanguage() {
-    const std::pair<int, int> pageTitles[] = {{0, 30}, {1, 27}, {2, 29}, {4, 113}};
+    const std::pair<int, LanguageLine> pageTitles[] = {{0, LanguageLine::WarrantyText},
+                                                       {1, LanguageLine::FirmData},
+                                                       {2, LanguageLine::Logo},
+                                                       {4, LanguageLine::About}};
     for (const auto &[page, line] : pageTitles)
         m_pages->setTabText(page, lang(line));
-    m_pages->setTabText(5, lang(187, "Backup database"));
-    m_firmLabel->setText(lang(27));
-    m_saveWarranty->setText(lang(19));
-    m_saveFirm->setText(lang(19));
-    m_loadLogo->setText(lang(101, "LoadLogo"));
+    m_pages->setTabText(5, lang(LanguageLine::BackupDatabase));
+    m_firmLabel->setText(lang(LanguageLine::FirmData));
+    m_saveWarranty->setText(lang(LanguageLine::Save));
+    m_saveFirm->setText(lang(LanguageLine::Save));
+    m_loadLogo->setText(lang(LanguageLine::LoadLogo));
     m_about->applyLanguage();
-    m_pages->setTabText(languagePage, lang(28));
+    m_pages->setTabText(languagePage, lang(LanguageLine::LanguageTab));
     m_languageEditor->applyLanguage();
     m_backupPage->applyLanguage();
-    m_import->setText(lang(425, "Import data"));
+    m_import->setText(lang(LanguageLine::ImportData));
 }
 
 void AdministrationArea::openImport() {
@@ -190,7 +195,7 @@ void AdministrationArea::saveFirmData() {
     try {
         m_firmStamp = FirmDataService(Session::instance().db())
                           .save({m_firm->toPlainText(), m_warranty->toPlainText(), m_firmStamp});
-        kovrel::showNotice(lang(56));
+        kovrel::showNotice(lang(LanguageLine::DataSaved));
         forgetUserInput();
     } catch (const RowChangedError &e) {
         // Saved meanwhile at another workstation: its texts are shown to work on.
@@ -204,7 +209,7 @@ void AdministrationArea::saveFirmData() {
 
 void AdministrationArea::chooseLogo() {
     const QString file =
-        Dialogs::current().openFileName(lang(101, "LoadLogo"), QString(), QString());
+        Dialogs::current().openFileName(lang(LanguageLine::LoadLogo), QString(), QString());
     if (file.isEmpty())
         return;
     try {

@@ -2,6 +2,7 @@
 
 #include "core/ProgramSettings.h"
 #include "data/ConnectString.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -133,13 +134,13 @@ bool isConnectionFileName(const QString &entryName) {
 QString restoreRefusalOf(const QString &entryName, bool folder) {
     const QString name = withoutTrailingSeparators(entryName);
     if (isJournalName(name))
-        return kovrel::lang(514).arg(entryName);
+        return kovrel::lang(LanguageLine::EntryIsDatabaseJournal).arg(entryName);
     if (folder || name != entryName)
-        return kovrel::lang(515).arg(entryName);
+        return kovrel::lang(LanguageLine::EntryIsFolder).arg(entryName);
     if (name.contains(u'/') || name.contains(u'\\'))
-        return kovrel::lang(516).arg(entryName);
+        return kovrel::lang(LanguageLine::EntryInSubfolder).arg(entryName);
     if (name.endsWith(QLatin1String(replacedSuffix)))
-        return kovrel::lang(517).arg(entryName);
+        return kovrel::lang(LanguageLine::EntryKeptAsideByRestore).arg(entryName);
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "data/Database.h"
 #include "data/Session.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
@@ -44,7 +45,7 @@ public:
     ProgressWindow(QWidget *parent, const QString &title)
         : m_dialog(title, QString(), 0, 0, parent) {
         m_dialog.setObjectName(QStringLiteral("progressBackup"));
-        m_dialog.setCancelButtonText(lang(419, "Cancel"));
+        m_dialog.setCancelButtonText(lang(LanguageLine::Cancel));
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(500);
         m_dialog.setAutoReset(false);
@@ -110,27 +111,25 @@ BackupPage::BackupPage(QWidget *parent) : QWidget(parent) {
 }
 
 QString BackupPage::restoreQuestion(const QString &archive) {
-    return lang(409, "Restoring replaces all data with the data of the backup %1. A backup of "
-                     "the current data is made first. Restore?")
-        .arg(archive);
+    return lang(LanguageLine::QuestionRestoreBackup).arg(archive);
 }
 
 QString BackupPage::deleteQuestion(const QString &archive) {
-    return lang(413, "Delete the backup %1?").arg(archive);
+    return lang(LanguageLine::QuestionDeleteBackup).arg(archive);
 }
 
 QString BackupPage::restoredNotice() {
-    return lang(420, "The data were restored. Kovrel closes now; please start it again.");
+    return lang(LanguageLine::DataRestoredRestartProgram);
 }
 
 void BackupPage::applyLanguage() {
-    m_note->setText(lang(160, "NOTE: Restore data will overwrite all existing data"));
-    m_backup->setText(lang(134, "Backup data"));
-    m_restore->setText(lang(135, "Restore data"));
-    m_delete->setText(lang(136, "Delete backup"));
-    m_keepLabel->setText(lang(416, "Keep the newest backups:"));
-    m_list->setHorizontalHeaderLabels(
-        {lang(137, "Zip fajl"), lang(106, "Datum"), lang(138, "Vreme"), lang(139, "Folder")});
+    m_note->setText(lang(LanguageLine::RestoreOverwritesAllData));
+    m_backup->setText(lang(LanguageLine::BackupData));
+    m_restore->setText(lang(LanguageLine::RestoreData));
+    m_delete->setText(lang(LanguageLine::DeleteBackupButton));
+    m_keepLabel->setText(lang(LanguageLine::KeepNewestBackups));
+    m_list->setHorizontalHeaderLabels({lang(LanguageLine::ZipFile), lang(LanguageLine::Date),
+                                       lang(LanguageLine::Time), lang(LanguageLine::Folder)});
 }
 
 BackupPlaces BackupPage::places() const {
@@ -182,19 +181,19 @@ BackupPage::Outcome BackupPage::runWithProgress(const QString &title, const Work
 void BackupPage::backUp() {
     BackupOutcome made;
     const Outcome outcome =
-        runWithProgress(lang(417, "Backing up the data..."), [&](const BackupService::Progress &p) {
+        runWithProgress(lang(LanguageLine::BackingUpData), [&](const BackupService::Progress &p) {
             made = BackupService(Session::instance().db(), places())
                        .createBackup(backup::keptBackups(), p, [](const QString &question) {
                            return Dialogs::current().askYesNo(question);
                        });
         });
     if (outcome.cancelled)
-        kovrel::showNotice(lang(415, "The backup was cancelled."));
+        kovrel::showNotice(lang(LanguageLine::BackupWasCancelled));
     else if (!outcome.failure.isEmpty())
         kovrel::showError(outcome.failure);
     else if (!made.archive.isEmpty()) {
         refreshList();
-        kovrel::showNotice(lang(141, "Backup created."));
+        kovrel::showNotice(lang(LanguageLine::BackupCreated));
         if (!made.notes.isEmpty())
             Dialogs::current().showWarning(made.notes.join(u'\n'));
     }
@@ -206,13 +205,13 @@ void BackupPage::restore() {
         return;
     BackupOutcome restored;
     const Outcome outcome =
-        runWithProgress(lang(418, "Restoring the data..."), [&](const BackupService::Progress &p) {
+        runWithProgress(lang(LanguageLine::RestoringData), [&](const BackupService::Progress &p) {
             const BackupPlaces where = places();
             restored = BackupService(Session::instance().db(), where)
                            .restore(QDir(where.backupFolder).filePath(archive), p);
         });
     if (outcome.cancelled) {
-        kovrel::showNotice(lang(414, "The restore was cancelled. Nothing was changed."));
+        kovrel::showNotice(lang(LanguageLine::RestoreCancelled));
         return;
     }
     if (!outcome.failure.isEmpty()) {
@@ -220,7 +219,7 @@ void BackupPage::restore() {
         return;
     }
     refreshList();
-    kovrel::showNotice(lang(142, "Data restored from the backup."));
+    kovrel::showNotice(lang(LanguageLine::DataRestoredFromBackup));
     QStringList notes = restored.notes;
     notes << restoredNotice();
     // In the program's own box, like every other message of the backup page.
@@ -233,7 +232,7 @@ void BackupPage::deleteBackup() {
     if (!archive.isEmpty() && Dialogs::current().askYesNo(deleteQuestion(archive))) {
         const QString path = QDir(places().backupFolder).filePath(archive);
         if (QFile::exists(path) && !QFile::remove(path))
-            kovrel::showError(lang(534).arg(path));
+            kovrel::showError(lang(LanguageLine::CannotDelete).arg(path));
     }
     refreshList();
 }

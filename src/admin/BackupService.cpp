@@ -9,6 +9,7 @@
 #include "data/ExclusiveHold.h"
 #include "data/Schema.h"
 #include "data/Session.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ QString temporaryFolderBeside(const QString &folder, const char *purpose) {
 
 void requireTemporaryFolder(const QTemporaryDir &dir) {
     if (!dir.isValid())
-        throw UserError(lang(502).arg(dir.errorString()));
+        throw UserError(lang(LanguageLine::CannotCreateTemporaryFolder).arg(dir.errorString()));
 }
 
 void removeKept(const QString &kept) {
@@ -57,16 +58,16 @@ void replaceInOneRename(const QString &replacement, const QString &target) {
     const QByteArray from = QFile::encodeName(replacement), to = QFile::encodeName(target),
                      keptName = QFile::encodeName(kept);
     if (old.isDir() && ::rename(to.constData(), keptName.constData()) != 0)
-        throw UserError(lang(503).arg(target));
+        throw UserError(lang(LanguageLine::CannotMoveAside).arg(target));
     if (old.isFile() && ::link(to.constData(), keptName.constData()) != 0 &&
         !QFile::copy(target, kept))
-        throw UserError(lang(504).arg(target));
+        throw UserError(lang(LanguageLine::CannotKeepCopyOf).arg(target));
     if (::rename(from.constData(), to.constData()) != 0)
-        throw UserError(lang(505).arg(target));
+        throw UserError(lang(LanguageLine::CannotPutInPlace).arg(target));
 }
 
-QString withReason(int line, const char *builtIn, const QString &reason) {
-    return lang(line, builtIn) + reason;
+QString withReason(LanguageLine line, const QString &reason) {
+    return lang(line) + reason;
 }
 
 // The row count of every table of the open file.
@@ -77,8 +78,8 @@ QMap<QString, qint64> rowCounts(FileConnection &connection) {
         const QVariant count = connection.value(
             QStringLiteral("SELECT count(*) FROM %1").arg(SqlDialect::quotedName(name)));
         if (!count.isValid())
-            throw UserError(
-                withReason(422, "The database in the archive is damaged: ", lang(506).arg(name)));
+            throw UserError(withReason(LanguageLine::ArchiveDatabaseDamaged,
+                                       lang(LanguageLine::TableCannotBeRead).arg(name)));
         counts.insert(name, count.toLongLong());
     }
     return counts;
@@ -93,13 +94,13 @@ struct FileSum {
 FileSum fileSum(const QString &path, const std::function<bool()> &stop) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(lang(520).arg(path, file.errorString()));
+        throw UserError(lang(LanguageLine::CannotReadFileReason).arg(path, file.errorString()));
     FileSum sum;
     uLong crc = crc32(0, nullptr, 0);
     QByteArray block(zip::blockSize, Qt::Uninitialized);
     for (qint64 read; (read = file.read(block.data(), block.size())) != 0;) {
         if (read < 0)
-            throw UserError(lang(520).arg(path, file.errorString()));
+            throw UserError(lang(LanguageLine::CannotReadFileReason).arg(path, file.errorString()));
         if (stop())
             throw zip::TransferCancelled{};
         crc =
@@ -142,8 +143,7 @@ private:
 } // namespace
 
 QString BackupService::otherWorkstationMessage() {
-    return lang(410, "Another workstation is using the database. Close Kovrel on every other "
-                     "workstation, then restore again. Nothing was changed.");
+    return lang(LanguageLine::DatabaseInUseByOthers);
 }
 
 BackupPlaces BackupPlaces::of(const Database &db, const ProgramFolders &folders) {
@@ -163,7 +163,7 @@ BackupService::BackupService(Database &db, BackupPlaces places)
 QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file,
                                                        const std::function<bool()> &stop) {
     if (!QFileInfo(file).isFile())
-        throw UserError(lang(421, "The archive holds no database (kovreldb.db)."));
+        throw UserError(lang(LanguageLine::ArchiveHoldsNoDatabase));
     FileConnection connection(file);
     if (stop)
         connection.stopWhen(stop);
@@ -171,13 +171,14 @@ QMap<QString, qint64> BackupService::checkDatabaseFile(const QString &file,
     connection.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(QFileInfo(file).size()));
     const QVariant verdict = connection.value(QStringLiteral("PRAGMA integrity_check"));
     if (verdict.toString() != QLatin1String("ok"))
-        throw UserError(withReason(422, "The database in the archive is damaged: ",
-                                   verdict.isValid() ? verdict.toString() : lang(507)));
+        throw UserError(
+            withReason(LanguageLine::ArchiveDatabaseDamaged,
+                       verdict.isValid() ? verdict.toString() : lang(LanguageLine::NotADatabase)));
     if (connection.value(QStringLiteral("PRAGMA application_id")).toInt() != schema::applicationId)
-        throw UserError(withReason(422, "The database in the archive is damaged: ", lang(508)));
+        throw UserError(
+            withReason(LanguageLine::ArchiveDatabaseDamaged, lang(LanguageLine::NotOurDatabase)));
     if (connection.value(QStringLiteral("PRAGMA user_version")).toInt() > schema::currentVersion)
-        throw UserError(lang(423, "The database in the archive was made by a newer version of "
-                                  "Kovrel."));
+        throw UserError(lang(LanguageLine::ArchiveDatabaseFromNewerVersion));
     return rowCounts(connection);
 }
 
@@ -250,11 +251,11 @@ std::optional<zip::Entry> archivedDatabase(const QString &archive) {
 QString BackupService::makeVerifiedArchive(const Snapshot &snapshotInto, const Progress &progress,
                                            const Confirm &confirmOverwrite) {
     if (!QDir().mkpath(m_places.backupFolder))
-        throw UserError(lang(510).arg(m_places.backupFolder));
+        throw UserError(lang(LanguageLine::CannotCreateBackupFolder).arg(m_places.backupFolder));
     const QString archive =
         QDir(m_places.backupFolder).filePath(backup::archiveName(QDateTime::currentDateTime()));
     if (QFileInfo::exists(archive) &&
-        !(confirmOverwrite && confirmOverwrite(lang(424, "File exists.Overwrite?"))))
+        !(confirmOverwrite && confirmOverwrite(lang(LanguageLine::QuestionOverwriteFile))))
         return {};
     QTemporaryDir work(temporaryFolderBeside(
         QDir(m_places.backupFolder).filePath(QStringLiteral(".backup")), "work"));
@@ -269,13 +270,13 @@ QString BackupService::makeVerifiedArchive(const Snapshot &snapshotInto, const P
         const FileSum passed = check.passed();
         const std::optional<zip::Entry> database = archivedDatabase(unfinished);
         if (!database)
-            throw UserError(lang(421, "The archive holds no database (kovreldb.db)."));
+            throw UserError(lang(LanguageLine::ArchiveHoldsNoDatabase));
         if (database->size != passed.size || database->crc != passed.crc)
-            throw UserError(lang(518).arg(QFileInfo(unfinished).fileName()));
+            throw UserError(
+                lang(LanguageLine::ArchiveDamaged).arg(QFileInfo(unfinished).fileName()));
     } catch (const UserError &e) {
         QFile::remove(unfinished);
-        throw UserError(
-            withReason(411, "The backup could not be verified and was deleted: ", e.message()));
+        throw UserError(withReason(LanguageLine::BackupNotVerified, e.message()));
     } catch (...) {
         QFile::remove(unfinished);
         throw;
@@ -283,7 +284,7 @@ QString BackupService::makeVerifiedArchive(const Snapshot &snapshotInto, const P
     QFile::remove(archive);
     if (!QFile::rename(unfinished, archive)) {
         QFile::remove(unfinished);
-        throw UserError(lang(511).arg(archive));
+        throw UserError(lang(LanguageLine::CannotWriteArchive).arg(archive));
     }
     return archive;
 }
@@ -299,8 +300,9 @@ BackupOutcome BackupService::createBackup(int keep, const Progress &progress,
     const backup::CleanUp cleanUp = backup::deleteOldArchives(
         m_places.backupFolder, keep, QFileInfo(outcome.archive).fileName(), now);
     if (cleanUp.clockBehind)
-        outcome.notes << lang(486).arg(QLocale().toString(now, QLocale::ShortFormat),
-                                       QLocale().toString(cleanUp.newest, QLocale::ShortFormat));
+        outcome.notes << lang(LanguageLine::ClockBehindNewestBackup)
+                             .arg(QLocale().toString(now, QLocale::ShortFormat),
+                                  QLocale().toString(cleanUp.newest, QLocale::ShortFormat));
     return outcome;
 }
 
@@ -312,7 +314,7 @@ QString BackupService::safetyBackup(const Snapshot &snapshotInto, const Progress
         return makeVerifiedArchive(snapshotInto, progress, {});
     } catch (const UserError &e) {
         const QString copy = keepRawCopy();
-        notes << lang(485).arg(e.message(), copy);
+        notes << lang(LanguageLine::CurrentDataCopiedInstead).arg(e.message(), copy);
         return {};
     }
 }
@@ -322,13 +324,13 @@ QString BackupService::keepRawCopy() {
     const QString folder =
         QDir(m_places.backupFolder).filePath(stem + QStringLiteral(".damaged-database"));
     if (!QDir().mkpath(folder))
-        throw UserError(lang(512).arg(folder));
+        throw UserError(lang(LanguageLine::CannotCreateFolder).arg(folder));
     const QDir source(m_places.databaseFolder);
     for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
         const QString name = databaseName() + suffix;
         if (QFileInfo::exists(source.filePath(name)) &&
             !QFile::copy(source.filePath(name), QDir(folder).filePath(name)))
-            throw UserError(lang(513).arg(name, folder));
+            throw UserError(lang(LanguageLine::CannotCopyTo).arg(name, folder));
     }
     return folder;
 }
@@ -372,14 +374,14 @@ void BackupService::unpackForRestore(zip::Reader &reader, const QString &root,
         const zip::Entry &entry = reader.entries().at(i);
         const QString target = QDir::cleanPath(root + entry.name);
         if (!target.startsWith(root)) // refused already; never written outside
-            throw UserError(withReason(412, "This archive cannot be restored: ", entry.name));
+            throw UserError(withReason(LanguageLine::ArchiveCannotBeRestored, entry.name));
         if (backup::isConnectionFileName(entry.name)) {
             const auto held =
                 heldConnection(reader, i, QDir::cleanPath(root) + QStringLiteral(".connection"),
                                QDir(m_places.databaseFolder)
                                    .filePath(QString::fromLatin1(connectstring::fileName)));
             if (held)
-                notes << lang(487).arg(*held);
+                notes << lang(LanguageLine::ConnectionFileNotRestored).arg(*held);
             continue;
         }
         reader.extract(i, target,
@@ -394,11 +396,11 @@ BackupOutcome BackupService::restore(const QString &archivePath, const Progress 
     const QString parent = QFileInfo(QDir::cleanPath(m_places.databaseFolder)).absolutePath();
     const QString refusal = zip::refusalOf(reader.entries(), QStorageInfo(parent).bytesAvailable());
     if (!refusal.isEmpty())
-        throw UserError(withReason(412, "This archive cannot be restored: ", refusal));
+        throw UserError(withReason(LanguageLine::ArchiveCannotBeRestored, refusal));
     for (const zip::Entry &entry : reader.entries()) {
         const QString entryRefusal = backup::restoreRefusalOf(entry.name, entry.folder);
         if (!entryRefusal.isEmpty())
-            throw UserError(withReason(412, "This archive cannot be restored: ", entryRefusal));
+            throw UserError(withReason(LanguageLine::ArchiveCannotBeRestored, entryRefusal));
     }
     return m_db.dialect().backend() == SqlDialect::Backend::SQLite
                ? restoreFileDatabase(reader, progress)

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -35,7 +36,9 @@ int FirmDataService::save(const FirmTexts &texts) {
             const bool anyStored =
                 m_db.firstRow(QStringLiteral("SELECT 1 FROM firmData")).has_value();
             if (anyStored || texts.stamp != FirmTexts::noneStored)
-                throw RowChangedError(kovrel::lang(anyStored ? 260 : 261));
+                throw RowChangedError(kovrel::lang(anyStored
+                                                       ? LanguageLine::RecordChangedByAnotherUser
+                                                       : LanguageLine::RecordDeletedByAnotherUser));
             m_db.run(QStringLiteral("INSERT INTO firmData (firma, garancija, random) VALUES "
                                     "(:firma, :garancija, 0)"),
                      {{"firma", texts.firm}, {"garancija", texts.warranty}});
@@ -50,7 +53,7 @@ void storeShopLogo(const QString &installationFolder, const QString &pictureFile
     reader.setDecideFormatFromContent(true);
     const QImage picture = reader.read();
     if (picture.isNull())
-        throw UserError(kovrel::lang(99));
+        throw UserError(kovrel::lang(LanguageLine::LogoNotLoaded));
     // A JPEG has no transparency: a transparent logo is put on white paper.
     QImage flat(picture.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
@@ -58,5 +61,6 @@ void storeShopLogo(const QString &installationFolder, const QString &pictureFile
     const QString target = QDir(installationFolder).filePath(QStringLiteral("logo.jpg"));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || !flat.save(&file, "JPG", 95) || !file.commit())
-        throw UserError(kovrel::lang(383, "Cannot write %1: %2").arg(target, file.errorString()));
+        throw UserError(
+            kovrel::lang(LanguageLine::CannotWriteReason).arg(target, file.errorString()));
 }

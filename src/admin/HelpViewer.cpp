@@ -3,6 +3,7 @@
 #include "admin/HelpWindow.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 
@@ -66,5 +67,5 @@ void HelpViewer::showInWindow(const QString &pagePath) {
 }
 
 void HelpViewer::reportMissing(const QString &path) {
-    Dialogs::current().showPlainMessage(kovrel::lang(594).arg(path));
+    Dialogs::current().showPlainMessage(kovrel::lang(LanguageLine::HelpFileMissing).arg(path));
 }

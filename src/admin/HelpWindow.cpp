@@ -1,5 +1,6 @@
 #include "admin/HelpWindow.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/WidgetHelpers.h"
 
@@ -86,8 +87,8 @@ QString HelpWindow::pageShown() const {
 }
 
 void HelpWindow::applyLanguage() {
-    m_close->setToolTip(kovrel::lang(232));
-    m_maximize->setToolTip(kovrel::lang(598));
+    m_close->setToolTip(kovrel::lang(LanguageLine::Close));
+    m_maximize->setToolTip(kovrel::lang(LanguageLine::Maximize));
 }
 
 void HelpWindow::showTitleOfPage() {

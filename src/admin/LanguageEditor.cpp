@@ -5,6 +5,7 @@
 #include "data/Session.h"
 #include "lang/LanguageEditing.h"
 #include "lang/LanguageFile.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
@@ -28,9 +29,6 @@ namespace {
 
 using kovrel::lang;
 using kovrel::named;
-
-constexpr int goToLineCaption = 396;
-constexpr int unsavedChangesQuestion = 397;
 
 int storedCharSet() {
     QSettings registry = kovrel::programSettings();
@@ -137,14 +135,14 @@ void LanguageEditor::connectControls() {
 }
 
 void LanguageEditor::applyLanguage() {
-    m_instructions->setText(lang(46));
-    m_addLineLabel->setText(lang(47));
-    m_findLabel->setText(lang(48));
-    m_languageLabel->setText(lang(28));
-    m_save->setText(lang(19));
-    m_newLanguage->setText(lang(289));
-    m_setActive->setText(lang(290));
-    m_goToLabel->setText(lang(goToLineCaption, "Go to line"));
+    m_instructions->setText(lang(LanguageLine::LanguageEditorHelp));
+    m_addLineLabel->setText(lang(LanguageLine::AddLine));
+    m_findLabel->setText(lang(LanguageLine::Find));
+    m_languageLabel->setText(lang(LanguageLine::LanguageTab));
+    m_save->setText(lang(LanguageLine::Save));
+    m_newLanguage->setText(lang(LanguageLine::NewLanguage));
+    m_setActive->setText(lang(LanguageLine::SetAsActiveLanguage));
+    m_goToLabel->setText(lang(LanguageLine::GoToLine));
 }
 
 void LanguageEditor::setLanguages(const QStringList &names, int selected) {
@@ -257,16 +255,14 @@ void LanguageEditor::saveAndApply() {
     if (!save())
         return;
     emit languageApplyRequested();
-    kovrel::showNotice(lang(56));
+    kovrel::showNotice(lang(LanguageLine::DataSaved));
 }
 
 bool LanguageEditor::offerToSaveChanges() {
     if (!m_unsaved)
         return true;
     if (Dialogs::current().askYesNo(
-            lang(unsavedChangesQuestion,
-                 "The language %1 has changes that were not saved. Save them?")
-                .arg(m_shownLanguage)))
+            lang(LanguageLine::QuestionSaveLanguageChanges).arg(m_shownLanguage)))
         return save();
     // Discarded: the table goes back to what the file holds.
     if (!loadLanguage(m_shownLanguage))
@@ -316,14 +312,18 @@ void LanguageEditor::createLanguage() {
     if (!offerToSaveChanges())
         return;
     const QString name =
-        Dialogs::current().askText(lang(589), lang(590)).value_or(QString()).trimmed();
+        Dialogs::current()
+            .askText(lang(LanguageLine::NewLanguageTitle), lang(LanguageLine::LanguagePrompt))
+            .value_or(QString())
+            .trimmed();
     if (const QString problem = kovrel::newLanguageNameProblem(name); !problem.isEmpty()) {
         kovrel::showError(problem);
         return;
     }
     const bool exists = QFileInfo::exists(QDir(languageFolder()).filePath(name + ".dat"));
     try {
-        if (!exists || Dialogs::current().askYesNo(lang(591)))
+        if (!exists ||
+            Dialogs::current().askYesNo(lang(LanguageLine::QuestionOverwriteLanguageFile)))
             kovrel::copyBaseLanguage(languageFolder(), name);
     } catch (const UserError &e) {
         kovrel::showError(e.message());

@@ -1,6 +1,7 @@
 #include "admin/ZipArchive.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QFile>
@@ -58,7 +59,7 @@ QDateTime timeOf(const tm_unz &date) {
 }
 
 QString damagedMessage(const QString &archive) {
-    return kovrel::lang(518).arg(QFileInfo(archive).fileName());
+    return kovrel::lang(LanguageLine::ArchiveDamaged).arg(QFileInfo(archive).fileName());
 }
 
 void checkProgress(const Progress &progress, qint64 done) {
@@ -71,7 +72,7 @@ void checkProgress(const Progress &progress, qint64 done) {
 Writer::Writer(const QString &archivePath) : m_path(archivePath) {
     m_zip = zipOpen64(localPath(archivePath).constData(), APPEND_STATUS_CREATE);
     if (!m_zip)
-        throw UserError(kovrel::lang(519).arg(archivePath));
+        throw UserError(kovrel::lang(LanguageLine::CannotCreateArchive).arg(archivePath));
 }
 
 Writer::~Writer() {
@@ -84,7 +85,8 @@ Writer::~Writer() {
 void Writer::addFile(const QString &filePath, const QString &entryName, const Progress &progress) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(kovrel::lang(520).arg(filePath, file.errorString()));
+        throw UserError(
+            kovrel::lang(LanguageLine::CannotReadFileReason).arg(filePath, file.errorString()));
     const QByteArray name = entryName.toUtf8();
     const zip_fileinfo info = fileInfoOf(QFileInfo(filePath));
     const int zip64 = file.size() >= 0xffffffffLL ? 1 : 0; // else no extra field at all
@@ -92,23 +94,24 @@ void Writer::addFile(const QString &filePath, const QString &entryName, const Pr
                                 nullptr, Z_DEFLATED, maximumCompression, 0, -MAX_WBITS,
                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
                                 isAscii(name) ? 0 : utf8NameFlag, zip64) != ZIP_OK)
-        throw UserError(kovrel::lang(521).arg(entryName));
+        throw UserError(kovrel::lang(LanguageLine::CannotAddToArchive).arg(entryName));
     QByteArray block(blockSize, Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
         const qint64 read = file.read(block.data(), blockSize);
         if (read < 0)
-            throw UserError(kovrel::lang(520).arg(filePath, file.errorString()));
+            throw UserError(
+                kovrel::lang(LanguageLine::CannotReadFileReason).arg(filePath, file.errorString()));
         if (read == 0)
             break;
         if (zipWriteInFileInZip(asZip(m_zip), block.constData(), static_cast<unsigned>(read)) !=
             ZIP_OK)
-            throw UserError(kovrel::lang(522).arg(m_path));
+            throw UserError(kovrel::lang(LanguageLine::ArchiveWriteFailedDiskFull).arg(m_path));
         done += read;
         checkProgress(progress, done);
     }
     if (zipCloseFileInZip(asZip(m_zip)) != ZIP_OK)
-        throw UserError(kovrel::lang(522).arg(m_path));
+        throw UserError(kovrel::lang(LanguageLine::ArchiveWriteFailedDiskFull).arg(m_path));
 }
 
 void Writer::finish() {
@@ -116,13 +119,13 @@ void Writer::finish() {
     m_zip = nullptr;
     if (result != ZIP_OK) {
         QFile::remove(m_path);
-        throw UserError(kovrel::lang(523).arg(m_path));
+        throw UserError(kovrel::lang(LanguageLine::ArchiveFinishFailedDiskFull).arg(m_path));
     }
 }
 
 Reader::Reader(const QString &archivePath) : m_path(archivePath) {
     if (!QFileInfo(archivePath).isFile())
-        throw UserError(kovrel::lang(524).arg(archivePath));
+        throw UserError(kovrel::lang(LanguageLine::ArchiveDoesNotExist).arg(archivePath));
     m_unzip = unzOpen64(localPath(archivePath).constData());
     if (!m_unzip)
         throw UserError(damagedMessage(archivePath));
@@ -192,17 +195,20 @@ void Reader::read(int index, const Sink &sink, const Progress &progress) {
 void Reader::extract(int index, const QString &targetFile, const Progress &progress) {
     QFile file(targetFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw UserError(kovrel::lang(383).arg(targetFile, file.errorString()));
+        throw UserError(
+            kovrel::lang(LanguageLine::CannotWriteReason).arg(targetFile, file.errorString()));
     try {
         read(
             index,
             [&](const char *data, qint64 size) {
                 if (file.write(data, size) != size)
-                    throw UserError(kovrel::lang(383).arg(targetFile, file.errorString()));
+                    throw UserError(kovrel::lang(LanguageLine::CannotWriteReason)
+                                        .arg(targetFile, file.errorString()));
             },
             progress);
         if (!file.flush())
-            throw UserError(kovrel::lang(383).arg(targetFile, file.errorString()));
+            throw UserError(
+                kovrel::lang(LanguageLine::CannotWriteReason).arg(targetFile, file.errorString()));
         file.setFileTime(m_entries.at(index).modified, QFileDevice::FileModificationTime);
     } catch (...) {
         file.close();
@@ -216,25 +222,25 @@ void Reader::testEntry(int index, const Progress &progress) {
         index, [](const char *, qint64) {}, progress);
 }
 
-// The language line that says why the entry name is unsafe; -1 when it is safe.
-int unsafeNameLine(const QString &name) {
+// The language line that says why the entry name is unsafe; none when it is safe.
+std::optional<LanguageLine> unsafeNameLine(const QString &name) {
     if (name.isEmpty())
-        return 525;
+        return LanguageLine::EntryHasEmptyName;
     if (name.startsWith(u'/'))
-        return 526;
+        return LanguageLine::EntryHasAbsolutePath;
     if (name.contains(u'\\'))
-        return 527;
+        return LanguageLine::EntryHasBackslash;
     if (name.size() >= 2 && name.at(1) == u':' && name.at(0).isLetter())
-        return 528;
+        return LanguageLine::EntryNamesDrive;
     for (const QString &part : name.split(u'/'))
         if (part == QLatin1String(".."))
-            return 529;
-    return -1;
+            return LanguageLine::EntryPointsOutside;
+    return std::nullopt;
 }
 
 QString unsafeNameReason(const QString &name) {
-    const int line = unsafeNameLine(name);
-    return line < 0 ? QString() : kovrel::lang(line).arg(name);
+    const std::optional<LanguageLine> line = unsafeNameLine(name);
+    return line ? kovrel::lang(*line).arg(name) : QString();
 }
 
 qint64 totalSize(const QList<Entry> &entries) {
@@ -248,21 +254,23 @@ QString refusalOf(const QList<Entry> &entries, qint64 freeBytes) {
     QSet<QString> seen;
     qint64 compressed = 0;
     for (const Entry &entry : entries) {
-        int reasonLine = unsafeNameLine(entry.name);
-        if (reasonLine < 0 && entry.symlink)
-            reasonLine = 530;
-        if (reasonLine < 0 && seen.contains(entry.name))
-            reasonLine = 531;
-        if (reasonLine >= 0)
-            return kovrel::lang(reasonLine).arg(entry.name);
+        std::optional<LanguageLine> reasonLine = unsafeNameLine(entry.name);
+        if (!reasonLine && entry.symlink)
+            reasonLine = LanguageLine::EntryIsSymbolicLink;
+        if (!reasonLine && seen.contains(entry.name))
+            reasonLine = LanguageLine::EntryAppearsTwice;
+        if (reasonLine)
+            return kovrel::lang(*reasonLine).arg(entry.name);
         seen.insert(entry.name);
         compressed += entry.compressedSize;
     }
     const qint64 size = totalSize(entries);
     if (size > honestSmallSize && size > bombRatio * compressed)
-        return kovrel::lang(532).arg(size >> 20).arg(compressed >> 10);
+        return kovrel::lang(LanguageLine::ArchiveUnpacksTooLarge)
+            .arg(size >> 20)
+            .arg(compressed >> 10);
     if (size > freeBytes)
-        return kovrel::lang(533).arg(size >> 20).arg(freeBytes >> 20);
+        return kovrel::lang(LanguageLine::NotEnoughDiskSpace).arg(size >> 20).arg(freeBytes >> 20);
     return {};
 }
 

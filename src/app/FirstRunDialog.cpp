@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "data/Database.h"
 #include "data/Employee.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 
@@ -15,9 +16,9 @@
 std::optional<QString> checkFirstAdministrator(const FirstAdministrator &e,
                                                const QString &repeatedPassword) {
     if (e.firstName.trimmed().isEmpty() || e.lastName.trimmed().isEmpty())
-        return kovrel::lang(259);
+        return kovrel::lang(LanguageLine::FirstAndLastNameEmpty);
     if (e.password != repeatedPassword)
-        return kovrel::lang(57);
+        return kovrel::lang(LanguageLine::PasswordsDoNotMatch);
     return std::nullopt;
 }
 
@@ -27,7 +28,7 @@ FirstRunDialog::FirstRunDialog(std::function<void(const FirstAdministrator &)> s
     setObjectName(QStringLiteral("FirstRunDialog"));
     setWindowTitle(QStringLiteral("Kovrel"));
     auto *form = new QFormLayout(this);
-    auto *intro = new QLabel(kovrel::lang(592), this);
+    auto *intro = new QLabel(kovrel::lang(LanguageLine::NewDatabaseEnterAdministrator), this);
     intro->setObjectName(QStringLiteral("labelFirstRunIntro"));
     intro->setWordWrap(true);
     form->addRow(intro);
@@ -38,11 +39,11 @@ FirstRunDialog::FirstRunDialog(std::function<void(const FirstAdministrator &)> s
     m_rePassword = addField("edFirstRePassword", 128);
     m_password->setEchoMode(QLineEdit::Password);
     m_rePassword->setEchoMode(QLineEdit::Password);
-    form->addRow(kovrel::lang(51), m_userName);
-    form->addRow(kovrel::lang(54), m_firstName);
-    form->addRow(kovrel::lang(55), m_lastName);
-    form->addRow(kovrel::lang(52), m_password);
-    form->addRow(kovrel::lang(53), m_rePassword);
+    form->addRow(kovrel::lang(LanguageLine::UserName), m_userName);
+    form->addRow(kovrel::lang(LanguageLine::FirstName), m_firstName);
+    form->addRow(kovrel::lang(LanguageLine::LastName), m_lastName);
+    form->addRow(kovrel::lang(LanguageLine::Password), m_password);
+    form->addRow(kovrel::lang(LanguageLine::RetypePassword), m_rePassword);
     m_error->setObjectName(QStringLiteral("labelFirstRunError"));
     m_error->setStyleSheet(QStringLiteral("color: maroon;"));
     form->addRow(m_error);
@@ -50,8 +51,8 @@ FirstRunDialog::FirstRunDialog(std::function<void(const FirstAdministrator &)> s
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnFirstRunOk"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnFirstRunCancel"));
     // The buttons speak the program's language, not the one of the Qt library.
-    buttons->button(QDialogButtonBox::Ok)->setText(kovrel::lang(593));
-    buttons->button(QDialogButtonBox::Cancel)->setText(kovrel::lang(419));
+    buttons->button(QDialogButtonBox::Ok)->setText(kovrel::lang(LanguageLine::Ok));
+    buttons->button(QDialogButtonBox::Cancel)->setText(kovrel::lang(LanguageLine::Cancel));
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &FirstRunDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "app/LoginArea.h"
 
 #include "data/Employee.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QComboBox>
@@ -10,8 +11,8 @@
 #include <QPushButton>
 
 LoginArea::LoginArea(QWidget *parent)
-    : WorkArea(QStringLiteral("PanelLogin"), 19, -1, parent), m_box(new QWidget(this)),
-      m_userName(new QLineEdit(m_box)), m_password(new QLineEdit(m_box)),
+    : WorkArea(QStringLiteral("PanelLogin"), Screen::Login, std::nullopt, parent),
+      m_box(new QWidget(this)), m_userName(new QLineEdit(m_box)), m_password(new QLineEdit(m_box)),
       m_login(new QPushButton(QStringLiteral("Login"), m_box)), m_language(new QComboBox(m_box)),
       m_userNameLabel(new QLabel(m_box)), m_passwordLabel(new QLabel(m_box)),
       m_languageLabel(new QLabel(m_box)) {
@@ -54,10 +55,10 @@ void LoginArea::clearFields() {
 }
 
 void LoginArea::applyLanguage() {
-    m_userNameLabel->setText(kovrel::lang(51));
-    m_passwordLabel->setText(kovrel::lang(52));
-    m_login->setText(kovrel::lang(111));
-    m_languageLabel->setText(kovrel::lang(174));
+    m_userNameLabel->setText(kovrel::lang(LanguageLine::UserName));
+    m_passwordLabel->setText(kovrel::lang(LanguageLine::Password));
+    m_login->setText(kovrel::lang(LanguageLine::Login));
+    m_languageLabel->setText(kovrel::lang(LanguageLine::LanguageCaption));
 }
 
 void LoginArea::resizeEvent(QResizeEvent *event) {

@@ -20,6 +20,7 @@
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "import/ImportWizard.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "ui/BarcodeCollector.h"
@@ -68,12 +69,18 @@ constexpr int restoredWidth = 790;
 constexpr int restoredHeight = 590;
 
 // Screens on which F7 types a bar code.
-const QList<int> barcodeScreens = {2, 4, 6, 7, 8, 10};
+const QList<Screen> barcodeScreens = {Screen::Components,    Screen::NewReceipt,
+                                      Screen::StoredReceipt, Screen::NewSale,
+                                      Screen::Configuration, Screen::StoredSale};
 // Screens that take a scan wherever the focus is: a scan there always means goods moving. On
 // the components screen a scanned code is typed into the form's bar code field instead.
-const QList<int> scanAnywhereScreens = {4, 6, 7, 8, 10};
+const QList<Screen> scanAnywhereScreens = {Screen::NewReceipt, Screen::StoredReceipt,
+                                           Screen::NewSale, Screen::Configuration,
+                                           Screen::StoredSale};
 // Screens whose lists the search debounce runs.
-const QList<int> searchScreens = {0, 1, 2, 5, 13, 16, 17};
+const QList<Screen> searchScreens = {
+    Screen::Employees, Screen::Companies,      Screen::Components, Screen::ReceiptOverview,
+    Screen::Salaries,  Screen::SoldComponents, Screen::Debts};
 
 // The read-only filter and order boxes of the searchable lists change only by selection: a
 // key typed there must not change what a list shows. Drop-downs of the forms take typed
@@ -85,52 +92,47 @@ bool isListFilter(const QComboBox &combo) {
 }
 
 struct MenuItemSpec {
-    const char *name;
-    int captionLine; // -1: keeps its built-in caption
-    const char *builtIn;
+    const char *name; // null for a separator
+    LanguageLine captionLine;
 };
 
 struct MenuSpec {
     const char *name;
-    int captionLine;
-    const char *builtIn;
-    QList<MenuItemSpec> items; // a null name is a separator
+    LanguageLine captionLine;
+    QList<MenuItemSpec> items;
 };
 
 const QList<MenuSpec> menuLayout = {
     {"labMenuSelling",
-     176,
-     "Prodaja konfiguracija",
-     {{"Prodajadelova1", 0, "Prodaja delova"},
-      {"Pregledprodatihdelova1", 1, "Pregled prodatih delova"},
-      {"Mesecnipregled1", 209, "Mesecni pregled"},
-      {"Pregledprodatihkomponenti1", 274, "Pregled prodatih komponenti"}}},
+     LanguageLine::SellingMenu,
+     {{"Prodajadelova1", LanguageLine::Sale},
+      {"Pregledprodatihdelova1", LanguageLine::SalesOverview},
+      {"Mesecnipregled1", LanguageLine::MonthlyOverview},
+      {"Pregledprodatihkomponenti1", LanguageLine::SoldComponents}}},
     {"labMenuIn",
-     177,
-     "Ulaz robe",
-     {{"Ulazrobe1", 2, "Ulaz robe"}, {"Pregledulazarobe1", 3, "Pregled ulaza robe"}}},
+     LanguageLine::GoodsReceiptMenu,
+     {{"Ulazrobe1", LanguageLine::GoodsReceipt},
+      {"Pregledulazarobe1", LanguageLine::GoodsReceiptOverview}}},
     {"labMenuAdmin",
-     178,
-     "Administracija",
-     {{"Components1", 180, "Components"},
-      {"Groups1", 181, "Groups"},
-      {"Employees1", 182, "Employees"},
-      {"Companies1", 183, "Companies"},
-      {"Payments1", 184, "Payments"},
-      {"Proizvodjaci1", 265, "Proizvodjaci"},
-      {"Createcomputersystem1", 185, "Create computer system"},
-      {"DugovanjePotrazivanje1", 306, "Dugovanje/Potrazivanje"},
-      {nullptr, -1, nullptr},
-      {"Languagesetup1", 186, "Language setup"},
-      {"Backupdatabase1", 187, "Backup database"},
-      {"Tekstgarancije1", 188, "Tekst garancije"},
-      {"Firmrecepient1", 189, "Firm recepient"},
-      {"Loadfirmlogo1", 190, "Load firm logo"},
-      {"Importdata1", 425, "Import data"}}},
+     LanguageLine::AdministrationMenu,
+     {{"Components1", LanguageLine::ComponentsMenuItem},
+      {"Groups1", LanguageLine::GroupsMenuItem},
+      {"Employees1", LanguageLine::EmployeesMenuItem},
+      {"Companies1", LanguageLine::SupplierCompaniesMenuItem},
+      {"Payments1", LanguageLine::SalariesMenuItem},
+      {"Proizvodjaci1", LanguageLine::Manufacturer},
+      {"Createcomputersystem1", LanguageLine::CreateComputerSystem},
+      {"DugovanjePotrazivanje1", LanguageLine::DebtsAndClaimsMenu},
+      {nullptr, {}},
+      {"Languagesetup1", LanguageLine::LanguageSetup},
+      {"Backupdatabase1", LanguageLine::BackupDatabase},
+      {"Tekstgarancije1", LanguageLine::WarrantyTextMenuItem},
+      {"Firmrecepient1", LanguageLine::FirmDataMenuItem},
+      {"Loadfirmlogo1", LanguageLine::LoadFirmLogo},
+      {"Importdata1", LanguageLine::ImportData}}},
     {"labMenuAbout",
-     179,
-     "About",
-     {{"Aboutprogram1", 113, "About program"}, {"Exit1", 50, "Exit"}}},
+     LanguageLine::AboutMenu,
+     {{"Aboutprogram1", LanguageLine::About}, {"Exit1", LanguageLine::ExitProgram}}},
 };
 
 // Administration pages opened by menu items.
@@ -145,11 +147,6 @@ QLabel *barImage(QWidget *parent, const char *name) {
     image->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 100);"));
     return image;
 }
-
-constexpr int unsavedWorkLine = 500;
-constexpr int unsavedInputLine = 501;
-constexpr int clerkBackupReminderLine = 605;
-constexpr int loginTitleLine = 111; // "Login", the caption of the login button
 
 // The menu shows below the title bar, above the speed buttons, while someone is logged in.
 int menuHeight(const QMenuBar *menu) {
@@ -175,9 +172,9 @@ struct Destination {
     const char *button;
     const char *menuItem;
     const char *panel;
-    int screen;
-    int titleLine;
-    int hintLine;
+    Screen screen;
+    LanguageLine titleLine;
+    LanguageLine hintLine;
     bool adminOnly;
     const char *glyph; // shown when the icon is missing
     const char *icon;  // resource name below :/icons/
@@ -187,30 +184,46 @@ struct Destination {
 // The speed buttons in their row order, with their icons and keys (F7 and F10 belong to the
 // bar code, F1 to help).
 const Destination kDestinations[] = {
-    {"btnMenuOut", "Prodajadelova1", "panelOut", 7, 0, 0, false, "$", "sale", "F2"},
-    {"btnMenuPregledOut", "Pregledprodatihdelova1", "panelPregledOut", 9, 1, 1, false, "S",
-     "sales-overview", "F3"},
-    {"btnMenuProdateKomponente", "Pregledprodatihkomponenti1", "panelProdateKomponente", 16, 274,
-     274, true, "SC", "sold-components", "Ctrl+F3"},
-    {"btnMenuIn", "Ulazrobe1", "panelIn", 4, 2, 2, true, "In", "receipt", "F4"},
-    {"btnMenuPregledIn", "Pregledulazarobe1", "panelPregledIn", 5, 3, 3, true, "IO",
+    {"btnMenuOut", "Prodajadelova1", "panelOut", Screen::NewSale, LanguageLine::Sale,
+     LanguageLine::Sale, false, "$", "sale", "F2"},
+    {"btnMenuPregledOut", "Pregledprodatihdelova1", "panelPregledOut", Screen::SalesOverview,
+     LanguageLine::SalesOverview, LanguageLine::SalesOverview, false, "S", "sales-overview", "F3"},
+    {"btnMenuProdateKomponente", "Pregledprodatihkomponenti1", "panelProdateKomponente",
+     Screen::SoldComponents, LanguageLine::SoldComponents, LanguageLine::SoldComponents, true, "SC",
+     "sold-components", "Ctrl+F3"},
+    {"btnMenuIn", "Ulazrobe1", "panelIn", Screen::NewReceipt, LanguageLine::GoodsReceipt,
+     LanguageLine::GoodsReceipt, true, "In", "receipt", "F4"},
+    {"btnMenuPregledIn", "Pregledulazarobe1", "panelPregledIn", Screen::ReceiptOverview,
+     LanguageLine::GoodsReceiptOverview, LanguageLine::GoodsReceiptOverview, true, "IO",
      "receipt-overview", "Ctrl+F4"},
-    {"btnMenuRadnici", "Employees1", "panelRadnici", 0, 4, 4, true, "E", "employees", "Ctrl+F8"},
-    {"btnMenuAdministration", nullptr, "panelAdministration", 12, 5, 5, true, "A", "administration",
+    {"btnMenuRadnici", "Employees1", "panelRadnici", Screen::Employees, LanguageLine::Employees,
+     LanguageLine::Employees, true, "E", "employees", "Ctrl+F8"},
+    {"btnMenuAdministration", nullptr, "panelAdministration", Screen::Administration,
+     LanguageLine::Administration, LanguageLine::Administration, true, "A", "administration",
      "F12"},
-    {"btnMenuPlata", "Payments1", "panelPlata", 13, 149, 149, true, "P", "salaries", "F9"},
-    {"btnMenuComponent", "Components1", "panelComponent", 2, 6, 6, true, "C", "components", "F5"},
-    {"btnMenuKompanije", "Companies1", "panelCompany", 1, 7, 7, true, "Co", "companies", "F8"},
-    {"btnMenuGroup", "Groups1", "panelGroup", 3, 9, 9, true, "G", "groups", "F6"},
-    {"btnMenuKreirajKonfiguraciju", "Createcomputersystem1", "panelOut", 8, 8, 8, true, "K",
-     "configuration", "Ctrl+F2"},
-    {"btnMenuMesecniPregled", "Mesecnipregled1", "panMesecniPregled", 14, 209, 209, true, "M",
-     "monthly-overview", "F11"},
-    {"btnMenuProizvodjaci", "Proizvodjaci1", "panelProizvodjac", 15, 272, 265, true, "Mf",
-     "manufacturers", "Ctrl+F6"},
-    {"btnMenuDug", "DugovanjePotrazivanje1", "panelDug", 17, 306, 306, true, "D", "debts",
+    {"btnMenuPlata", "Payments1", "panelPlata", Screen::Salaries, LanguageLine::Salaries,
+     LanguageLine::Salaries, true, "P", "salaries", "F9"},
+    {"btnMenuComponent", "Components1", "panelComponent", Screen::Components,
+     LanguageLine::ComponentsTitle, LanguageLine::ComponentsTitle, true, "C", "components", "F5"},
+    {"btnMenuKompanije", "Companies1", "panelCompany", Screen::Companies,
+     LanguageLine::SupplierCompaniesTitle, LanguageLine::SupplierCompaniesTitle, true, "Co",
+     "companies", "F8"},
+    {"btnMenuGroup", "Groups1", "panelGroup", Screen::Groups, LanguageLine::Groups,
+     LanguageLine::Groups, true, "G", "groups", "F6"},
+    {"btnMenuKreirajKonfiguraciju", "Createcomputersystem1", "panelOut", Screen::Configuration,
+     LanguageLine::Configurations, LanguageLine::Configurations, true, "K", "configuration",
+     "Ctrl+F2"},
+    {"btnMenuMesecniPregled", "Mesecnipregled1", "panMesecniPregled", Screen::MonthlyOverview,
+     LanguageLine::MonthlyOverview, LanguageLine::MonthlyOverview, true, "M", "monthly-overview",
+     "F11"},
+    {"btnMenuProizvodjaci", "Proizvodjaci1", "panelProizvodjac", Screen::Manufacturers,
+     LanguageLine::Manufacturers, LanguageLine::Manufacturer, true, "Mf", "manufacturers",
+     "Ctrl+F6"},
+    {"btnMenuDug", "DugovanjePotrazivanje1", "panelDug", Screen::Debts,
+     LanguageLine::DebtsAndClaimsMenu, LanguageLine::DebtsAndClaimsMenu, true, "D", "debts",
      "Ctrl+F9"},
-    {"btnMenuLogOff", nullptr, "PanelLogin", 19, 266, 266, false, "X", "log-off", "Ctrl+F12"},
+    {"btnMenuLogOff", nullptr, "PanelLogin", Screen::Login, LanguageLine::LogOff,
+     LanguageLine::LogOff, false, "X", "log-off", "Ctrl+F12"},
 };
 
 // The key of a destination as the menus and hints show it.
@@ -265,15 +278,15 @@ void MainWindow::build() {
     kovrel::setStatusSink([this](const QString &text) { showNotice(text); });
     kovrel::setRefusalSink([this] {
         const WorkArea *area = visibleWorkArea();
-        if (area && area != m_login && area->titleLine() >= 0)
-            showStatusLine(area->titleLine());
+        if (area && area != m_login && area->titleLine())
+            showStatusLine(*area->titleLine());
     });
     buildHelp();
     writeDebugLog(QStringLiteral("create step15"));
 
     showWorkArea(m_login);
-    showStatusLine(loginTitleLine);
-    m_currentScreen = 19;
+    showStatusLine(LanguageLine::Login);
+    m_currentScreen = Screen::Login;
     m_login->setLanguageChoiceVisible(!hideLoginChoice);
     m_lcdTime->setVisible(!initSettings().hideClock);
     if (!initSettings().hideClock)
@@ -329,19 +342,18 @@ void MainWindow::readSettings() {
 
 // After the language is loaded, so that the message is in the user's language.
 void MainWindow::reportInitFileError() {
-    constexpr int initFileErrorLine = 579;
     if (!m_initFileError.isEmpty())
-        Dialogs::current().showPlainMessage(kovrel::lang(initFileErrorLine).arg(m_initFileError));
+        Dialogs::current().showPlainMessage(
+            kovrel::lang(LanguageLine::ErrorReadingInitFile).arg(m_initFileError));
 }
 
 // Shown once at start, after the language is read, so the shop learns why amounts look
 // different from what initFile.vq asks for.
 void MainWindow::warnOfRefusedAmountFormat() {
-    constexpr int refusedAmountFormatLine = 479;
     if (!m_amountFormatRefused)
         return;
     Dialogs::current().showPlainMessage(
-        kovrel::lang(refusedAmountFormatLine)
+        kovrel::lang(LanguageLine::AmountFormatShowsNoDigits)
             .arg(m_refusedAmountFormat, kovrel::defaultAmountFormat));
 }
 
@@ -350,8 +362,7 @@ bool MainWindow::loadLanguage() {
         const kovrel::LanguageStartResult result =
             kovrel::loadLanguageAtStart(*m_registry, m_session->folders().language);
         if (result.baseMissing) {
-            constexpr int baseMissingLine = 578;
-            m_startupError = kovrel::lang(baseMissingLine);
+            m_startupError = kovrel::lang(LanguageLine::EnglishDatMissing);
             return false;
         }
         for (const QString &notice : result.notices)
@@ -458,7 +469,7 @@ void MainWindow::buildSpeedButtons() {
             button->setIconSize(QSize(24, 24));
         }
         // The button of the screen on show stays pressed (logging off is no screen).
-        button->setCheckable(d.screen != 19);
+        button->setCheckable(d.screen != Screen::Login);
         button->setShortcut(QKeySequence(QString::fromLatin1(d.key)));
         button->setFixedSize(33, 33);
         // Like the title-bar buttons, a speed button is worked by the mouse only.
@@ -476,7 +487,7 @@ void MainWindow::buildMenu() {
     m_menuBar = new QMenuBar(m_client);
     m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
     for (const MenuSpec &spec : menuLayout) {
-        QMenu *menu = m_menuBar->addMenu(QString::fromUtf8(spec.builtIn));
+        QMenu *menu = m_menuBar->addMenu(kovrel::lang(spec.captionLine));
         menu->setObjectName(QString::fromLatin1(spec.name));
         m_menus.insert(QString::fromLatin1(spec.name), menu);
         for (const MenuItemSpec &item : spec.items) {
@@ -484,7 +495,7 @@ void MainWindow::buildMenu() {
                 menu->addSeparator();
                 continue;
             }
-            QAction *action = menu->addAction(QString::fromUtf8(item.builtIn));
+            QAction *action = menu->addAction(kovrel::lang(item.captionLine));
             const QString name = QString::fromLatin1(item.name);
             action->setObjectName(name);
             m_menuItems.insert(name, action);
@@ -497,12 +508,14 @@ void MainWindow::buildMenu() {
     for (auto it = administrationPages.cbegin(); it != administrationPages.cend(); ++it) {
         const int page = it.value();
         connect(m_menuItems.value(it.key()), &QAction::triggered, this, [this, page] {
-            if (openWorkArea(QStringLiteral("panelAdministration"), 12, 5))
+            if (openWorkArea(QStringLiteral("panelAdministration"), Screen::Administration,
+                             LanguageLine::Administration))
                 workArea(QStringLiteral("panelAdministration"))->showPage(page);
         });
     }
     connect(m_menuItems.value(QStringLiteral("Importdata1")), &QAction::triggered, this, [this] {
-        if (!openWorkArea(QStringLiteral("panelAdministration"), 12, 5))
+        if (!openWorkArea(QStringLiteral("panelAdministration"), Screen::Administration,
+                          LanguageLine::Administration))
             return;
         ImportWizard wizard(this);
         Dialogs::current().execDialog(wizard);
@@ -557,7 +570,7 @@ void MainWindow::connectWorkArea(WorkArea *area) {
     connect(area, &WorkArea::searchChanged, this, &MainWindow::restartSearchTimer);
     connect(area, &WorkArea::workAreaRequested, this, &MainWindow::openWorkArea);
     connect(area, &WorkArea::showRequested, this,
-            [this, area](int screenCode) { showAreaAsIs(area, screenCode); });
+            [this, area](Screen screen) { showAreaAsIs(area, screen); });
     connect(area, &WorkArea::barcodeEntryRequested, this, [this, area] {
         if (QApplication::focusWidget() != m_barcodeEntry)
             m_focusBeforeBarcodeEntry = QApplication::focusWidget();
@@ -571,9 +584,9 @@ void MainWindow::connectWorkArea(WorkArea *area) {
 }
 
 // A stored document opened from its overview: the area keeps what it was given.
-void MainWindow::showAreaAsIs(WorkArea *area, int screenCode) {
+void MainWindow::showAreaAsIs(WorkArea *area, Screen screen) {
     m_lookups->refreshAllLists();
-    m_currentScreen = screenCode;
+    m_currentScreen = screen;
     showWorkArea(area);
     area->forgetUserInput();
 }
@@ -696,7 +709,8 @@ bool MainWindow::mayLeaveVisibleArea() {
     WorkArea *visible = visibleWorkArea();
     if (m_endWithoutQuestion || !visible || !visible->hasUnsavedWork())
         return true;
-    switch (Dialogs::current().askAboutUnsavedWork(kovrel::lang(unsavedWorkLine))) {
+    switch (Dialogs::current().askAboutUnsavedWork(
+        kovrel::lang(LanguageLine::QuestionSaveUnsavedChanges))) {
     case Dialogs::UnsavedWork::Save:
         return visible->saveWork();
     case Dialogs::UnsavedWork::Discard:
@@ -708,7 +722,8 @@ bool MainWindow::mayLeaveVisibleArea() {
     return false;
 }
 
-bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titleLine) {
+bool MainWindow::openWorkArea(const QString &panelName, Screen screen,
+                              std::optional<LanguageLine> titleLine) {
     WorkArea *area = workArea(panelName);
     if (!area)
         return false;
@@ -716,16 +731,16 @@ bool MainWindow::openWorkArea(const QString &panelName, int screenCode, int titl
         markOpenScreen(); // the button of the area kept stays the pressed one
         return false;
     }
-    const int previousScreen = m_currentScreen;
+    const Screen previousScreen = m_currentScreen;
     try {
         m_lookups->refreshAllLists();
-        m_currentScreen = screenCode;
-        area->openAs(screenCode);
+        m_currentScreen = screen;
+        area->openAs(screen);
         area->forgetUserInput();
         showWorkArea(area);
         area->focusFirstEntryField();
-        if (titleLine >= 0)
-            showStatusLine(titleLine);
+        if (titleLine)
+            showStatusLine(*titleLine);
     } catch (const MessageError &e) {
         // The area refused to open: the user stays where he was.
         m_currentScreen = previousScreen;
@@ -765,7 +780,7 @@ void MainWindow::logIn() {
     }
     if (!ok) {
         m_login->userNameEdit()->setFocus();
-        showError(kovrel::lang(74));
+        showError(kovrel::lang(LanguageLine::LoginFailed));
         layoutSpeedButtons();
         return;
     }
@@ -777,7 +792,8 @@ void MainWindow::logIn() {
         findChild<QToolButton *>(QString::fromLatin1(name))->show();
     layoutSpeedButtons();
     m_login->clearFields();
-    if (!openWorkArea(QStringLiteral("panelPregledOut"), 9, 1)) {
+    if (!openWorkArea(QStringLiteral("panelPregledOut"), Screen::SalesOverview,
+                      LanguageLine::SalesOverview)) {
         WorkArea *overview = workArea(QStringLiteral("panelPregledOut"));
         showWorkArea(overview);
         overview->focusFirstEntryField();
@@ -791,22 +807,24 @@ void MainWindow::warnWhenBackupIsOverdue() {
                                QDateTime::currentDateTime()))
         return;
     // Only the administrator can open the backup page: anyone else is told whom to ask.
-    showStatusLine(m_session->adminLoggedIn() ? 475 : clerkBackupReminderLine);
+    showStatusLine(m_session->adminLoggedIn() ? LanguageLine::NoRecentBackupMakeOne
+                                              : LanguageLine::NoRecentBackupAskAdministrator);
 }
 
 void MainWindow::logOff() {
-    if (!Dialogs::current().askYesNo(kovrel::lang(275)) || !mayLeaveVisibleArea())
+    if (!Dialogs::current().askYesNo(kovrel::lang(LanguageLine::QuestionLogOff)) ||
+        !mayLeaveVisibleArea())
         return;
     m_session->setCurrentUser(nullptr);
     applyRights(false);
     for (const char *name : {"btnMenuPregledOut", "btnMenuOut", "btnMenuLogOff", "btnMenuDug"})
         findChild<QToolButton *>(QString::fromLatin1(name))->hide();
     m_menuBar->hide();
-    showStatusLine(loginTitleLine);
+    showStatusLine(LanguageLine::Login);
     for (WorkArea *area : m_areas)
         layoutWorkArea(area);
     showWorkArea(m_login);
-    m_currentScreen = 19;
+    m_currentScreen = Screen::Login;
     markOpenScreen();
     m_login->clearFields();
     m_login->userNameEdit()->setFocus();
@@ -822,12 +840,12 @@ void MainWindow::showWarning(const QString &text) {
 void MainWindow::showNotice(const QString &text) {
     // A screen often announces its own title as a notice: it then follows the language too.
     const WorkArea *area = visibleWorkArea();
-    const int titleLine = area ? area->titleLine() : -1;
-    m_statusLine = titleLine >= 0 && text == kovrel::lang(titleLine) ? titleLine : -1;
+    const std::optional<LanguageLine> titleLine = area ? area->titleLine() : std::nullopt;
+    m_statusLine = titleLine && text == kovrel::lang(*titleLine) ? titleLine : std::nullopt;
     m_labelInfo->setText(text);
 }
 
-void MainWindow::showStatusLine(int line) {
+void MainWindow::showStatusLine(LanguageLine line) {
     m_statusLine = line;
     m_labelInfo->setText(kovrel::lang(line));
 }
@@ -835,8 +853,8 @@ void MainWindow::showStatusLine(int line) {
 void MainWindow::applyLanguage() {
     try {
         LanguageLabel::applyLanguageTo(this);
-        m_minimizeButton->setToolTip(kovrel::lang(49));
-        m_quitButton->setToolTip(kovrel::lang(50));
+        m_minimizeButton->setToolTip(kovrel::lang(LanguageLine::Minimize));
+        m_quitButton->setToolTip(kovrel::lang(LanguageLine::ExitProgram));
         for (int i = 0; i < m_speedButtons.size(); ++i)
             m_speedButtons[i]->setToolTip(kovrel::lang(kDestinations[i].hintLine) + " (" +
                                           keyText(kDestinations[i]) + u')');
@@ -847,8 +865,8 @@ void MainWindow::applyLanguage() {
         if (m_customers)
             m_customers->applyLanguage();
         // The title bar shows the open screen's title, or a line, in the new language too.
-        if (m_statusLine >= 0)
-            m_labelInfo->setText(kovrel::lang(m_statusLine));
+        if (m_statusLine)
+            m_labelInfo->setText(kovrel::lang(*m_statusLine));
     } catch (const UserError &e) {
         showError(e.message());
     }
@@ -870,9 +888,7 @@ void MainWindow::applyMenuCaptions() {
             if (!item.name)
                 continue;
             QAction *action = m_menuItems.value(QString::fromLatin1(item.name));
-            const QString caption = item.captionLine >= 0
-                                        ? kovrel::lang(item.captionLine, item.builtIn)
-                                        : QString::fromUtf8(item.builtIn);
+            const QString caption = kovrel::lang(item.captionLine);
             action->setText(kovrel::withMnemonic(caption, itemLetters) + keyColumn(item.name));
         }
     }
@@ -890,14 +906,13 @@ QString MainWindow::keyColumn(const char *menuItem) {
 void MainWindow::markOpenScreen() {
     for (int i = 0; i < m_speedButtons.size(); ++i)
         m_speedButtons[i]->setChecked(kDestinations[i].screen == m_currentScreen &&
-                                      m_currentScreen != 19);
+                                      m_currentScreen != Screen::Login);
 }
 
 void MainWindow::fillLanguageLists() {
     const QStringList names = kovrel::listLanguages(m_session->folders().language);
     if (names.isEmpty()) {
-        constexpr int noLanguagesLine = 580;
-        showError(kovrel::lang(noLanguagesLine));
+        showError(kovrel::lang(LanguageLine::NoLanguageFiles));
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
@@ -962,8 +977,9 @@ void MainWindow::closeEvent(QCloseEvent *event) {
             return;
         }
     } else if (!m_endWithoutQuestion && area && area->hasUnsavedInput() &&
-               !Dialogs::current().askYesNo(kovrel::lang(unsavedInputLine),
-                                            Dialogs::Question::Destructive)) {
+               !Dialogs::current().askYesNo(
+                   kovrel::lang(LanguageLine::QuestionQuitWithUnsavedInput),
+                   Dialogs::Question::Destructive)) {
         event->ignore();
         return;
     }
@@ -979,7 +995,8 @@ void MainWindow::showEvent(QShowEvent *event) {
 void MainWindow::typeBarcode() {
     if (!barcodeScreens.contains(m_currentScreen))
         return;
-    if (const auto text = Dialogs::current().askText(QStringLiteral("Kovrel"), kovrel::lang(340)))
+    if (const auto text = Dialogs::current().askText(QStringLiteral("Kovrel"),
+                                                     kovrel::lang(LanguageLine::EnterBarCode)))
         m_barcodeEntry->setText(*text);
 }
 
@@ -1035,7 +1052,7 @@ void MainWindow::runSearchOfCurrentScreen() {
     if (!searchScreens.contains(m_currentScreen))
         return;
     WorkArea *area = visibleWorkArea();
-    if (!area || area->screenCode() != m_currentScreen)
+    if (!area || area->screen() != m_currentScreen)
         return;
     try {
         area->runSearch();

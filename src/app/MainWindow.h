@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/InitFile.h"
+#include "core/Screen.h"
+#include "lang/LanguageLine.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -8,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class HelpViewer;
 class LoginArea;
@@ -49,7 +52,7 @@ public:
     // First activation: language lists, language applied, backup folders, stamp cache.
     void activateFirstTime();
 
-    int currentScreen() const { return m_currentScreen; }
+    Screen currentScreen() const { return m_currentScreen; }
     bool componentsChanged() const { return m_componentsChanged; }
     void setComponentsChanged(bool on) { m_componentsChanged = on; }
     Session &session() const { return *m_session; }
@@ -69,7 +72,8 @@ public:
     void layoutWindow();
     // Opens a work area as its speed button does: refresh the lists, set currentScreen,
     // reset the area, show it and write its title.
-    bool openWorkArea(const QString &panelName, int screenCode, int titleLine);
+    bool openWorkArea(const QString &panelName, Screen screen,
+                      std::optional<LanguageLine> titleLine);
     bool mayLeaveVisibleArea();
 
     // Session.
@@ -83,7 +87,7 @@ public:
     void showWarning(const QString &text);
     void showNotice(const QString &text);
     // Language line n in the status label, which shows it anew when the language changes.
-    void showStatusLine(int line);
+    void showStatusLine(LanguageLine line);
 
     // Language.
     void applyLanguage();
@@ -134,7 +138,7 @@ private:
     static QString keyColumn(const char *menuItem);
     void markOpenScreen();
     void connectWorkArea(WorkArea *area);
-    void showAreaAsIs(WorkArea *area, int screenCode);
+    void showAreaAsIs(WorkArea *area, Screen screen);
 
     QString m_installationFolder;
     std::unique_ptr<QSettings> m_registry;
@@ -149,9 +153,10 @@ private:
     bool m_firstActivation = true;
     bool m_componentsChanged = true;
     bool m_endWithoutQuestion = false; // the program must end (own account deleted)
-    int m_currentScreen = 19;
+    Screen m_currentScreen = Screen::Login;
     int m_charSetIndex = -1;
-    int m_statusLine = -1; // the language line the status label shows, -1 for other text
+    // The language line the status label shows; none for other text.
+    std::optional<LanguageLine> m_statusLine;
 
     QWidget *m_client = nullptr;
     QLabel *m_image5 = nullptr;

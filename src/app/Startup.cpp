@@ -11,6 +11,7 @@
 #include "data/ExclusiveHold.h"
 #include "data/PasswordHash.h"
 #include "data/Session.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QCommandLineParser>
@@ -231,7 +232,7 @@ QString kovrel::currentExceptionMessage() {
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return kovrel::lang(577);
+        return kovrel::lang(LanguageLine::UnexpectedError);
     }
 }
 

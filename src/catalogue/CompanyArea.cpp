@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
@@ -24,16 +25,17 @@
 
 namespace {
 
-constexpr int companyScreen = 1;
-constexpr int companyTitleLine = 7;
 const QString stampTable = QStringLiteral("COMPANY");
 
 // Grid columns: title line and width in pixels.
 struct GridColumn {
-    int titleLine;
+    LanguageLine titleLine;
     int width;
 };
-constexpr GridColumn gridColumns[] = {{165, 220}, {37, 200}, {12, 180}, {14, 170}};
+constexpr GridColumn gridColumns[] = {{LanguageLine::CompanyColumn, 220},
+                                      {LanguageLine::ContactPerson, 200},
+                                      {LanguageLine::Address, 180},
+                                      {LanguageLine::Phone, 170}};
 // Rows read at a time: a screenful and more, so scrolling rarely waits.
 constexpr int pageSize = 200;
 
@@ -72,7 +74,7 @@ QLabel *namedLabel(const char *name, QWidget *parent) {
 } // namespace
 
 CompanyArea::CompanyArea(QWidget *parent)
-    : WorkArea("panelCompany", companyScreen, companyTitleLine, parent) {
+    : WorkArea("panelCompany", Screen::Companies, LanguageLine::SupplierCompaniesTitle, parent) {
     auto *layout = new QVBoxLayout(this);
     buildEntryForm();
     buildSearchBar();
@@ -83,12 +85,12 @@ CompanyArea::CompanyArea(QWidget *parent)
     applyLanguage();
 }
 
-QLineEdit *CompanyArea::addField(const char *editName, const char *labelName, int labelLine,
-                                 int maxLength) {
+QLineEdit *CompanyArea::addField(const char *editName, const char *labelName,
+                                 LanguageLine labelLine, int maxLength) {
     auto *edit = new QLineEdit(m_entryForm);
     edit->setObjectName(QString::fromLatin1(editName));
     edit->setMaxLength(maxLength);
-    kovrel::setTag(edit, -1);
+    kovrel::setFieldKind(edit, kovrel::FieldKind::Text);
     m_fields.append({edit, namedLabel(labelName, m_entryForm), labelLine});
     return edit;
 }
@@ -96,17 +98,18 @@ QLineEdit *CompanyArea::addField(const char *editName, const char *labelName, in
 void CompanyArea::buildEntryForm() {
     m_entryForm = new QFrame(this);
     m_entryForm->setObjectName(QStringLiteral("panelCompanyTop"));
-    m_name = addField("edCompanyName", "labelCompanyName", 102, 150);
-    m_address = addField("edCompanyAddress", "labelCompanyAddress", 12, 100);
-    m_city = addField("edCompanyCity", "LabelCompanyCity", 13, 50);
-    m_email = addField("edCompanyEmail", "labelCompanyEmail", 39, 50);
-    m_phone = addField("edCompanyPhone", "LabelPhone", 14, 50);
-    m_fax = addField("edCompanyFax", "labelCompanyFax", 34, 50);
-    m_mobile = addField("edCompanyMobile", "LabelCompanyMobile", 35, 50);
-    m_bankAccount = addField("edCompanyZiro", "labelCompanyZiro", 36, 50);
-    m_contactPerson = addField("edCompanyContactPerson", "labelCompanyContactPerson", 37, 50);
-    m_note = addField("edCompanyNote", "labelCompanyNote", 40, 200);
-    m_webCity = addField("edCompanyWebCity", "labelCompanyWebCity", 38, 50);
+    m_name = addField("edCompanyName", "labelCompanyName", LanguageLine::Company, 150);
+    m_address = addField("edCompanyAddress", "labelCompanyAddress", LanguageLine::Address, 100);
+    m_city = addField("edCompanyCity", "LabelCompanyCity", LanguageLine::City, 50);
+    m_email = addField("edCompanyEmail", "labelCompanyEmail", LanguageLine::EMail, 50);
+    m_phone = addField("edCompanyPhone", "LabelPhone", LanguageLine::Phone, 50);
+    m_fax = addField("edCompanyFax", "labelCompanyFax", LanguageLine::Fax, 50);
+    m_mobile = addField("edCompanyMobile", "LabelCompanyMobile", LanguageLine::Mobile, 50);
+    m_bankAccount = addField("edCompanyZiro", "labelCompanyZiro", LanguageLine::BankAccount, 50);
+    m_contactPerson = addField("edCompanyContactPerson", "labelCompanyContactPerson",
+                               LanguageLine::ContactPerson, 50);
+    m_note = addField("edCompanyNote", "labelCompanyNote", LanguageLine::Note, 200);
+    m_webCity = addField("edCompanyWebCity", "labelCompanyWebCity", LanguageLine::WebSite, 50);
     m_saveButton = namedButton("btnSaveCompany", m_entryForm);
     m_deleteButton = namedButton("btnDeleteCompany", m_entryForm);
     m_printButton = namedButton("btnPrintCompanyList", m_entryForm);
@@ -137,7 +140,7 @@ void CompanyArea::buildSearchBar() {
     m_searchText->setObjectName(QStringLiteral("edCompSearchString"));
     kovrel::markAsSearchField(m_searchText);
     m_searchText->setMaxLength(150);
-    kovrel::setTag(m_searchText, -1);
+    kovrel::setFieldKind(m_searchText, kovrel::FieldKind::Text);
     m_searchFieldLabel = namedLabel("Label16", m_searchBar);
     m_searchField = new QComboBox(m_searchBar);
     m_searchField->setObjectName(QStringLiteral("cbCompSearchFieldName"));
@@ -191,13 +194,13 @@ void CompanyArea::buildGrid() {
 void CompanyArea::applyLanguage() {
     for (const Field &field : m_fields)
         field.label->setText(kovrel::lang(field.labelLine));
-    m_saveButton->setText(kovrel::lang(19));
-    m_printButton->setText(kovrel::lang(20));
-    m_deleteButton->setText(kovrel::lang(21));
-    m_exportButton->setText(kovrel::lang(247));
-    m_searchLabel->setText(kovrel::lang(23));
-    m_searchFieldLabel->setText(kovrel::lang(42));
-    m_sortLabel->setText(kovrel::lang(41));
+    m_saveButton->setText(kovrel::lang(LanguageLine::Save));
+    m_printButton->setText(kovrel::lang(LanguageLine::Print));
+    m_deleteButton->setText(kovrel::lang(LanguageLine::Delete));
+    m_exportButton->setText(kovrel::lang(LanguageLine::Export));
+    m_searchLabel->setText(kovrel::lang(LanguageLine::Search));
+    m_searchFieldLabel->setText(kovrel::lang(LanguageLine::SearchIn));
+    m_sortLabel->setText(kovrel::lang(LanguageLine::SortBy));
     QList<PagedListModel::Column> columns;
     for (const GridColumn &column : gridColumns)
         columns.append({kovrel::lang(column.titleLine)});
@@ -223,7 +226,7 @@ QWidget *CompanyArea::firstEntryField() const {
 
 void CompanyArea::openArea() {
     resetArea();
-    kovrel::showNotice(kovrel::lang(companyTitleLine));
+    kovrel::showNotice(kovrel::lang(LanguageLine::SupplierCompaniesTitle));
 }
 
 void CompanyArea::resetArea() {
@@ -257,7 +260,7 @@ void CompanyArea::showCompanies(const CompanySearch &search) {
 void CompanyArea::selectRow(int row) {
     if (row >= 0 && row < m_model->rowCount()) {
         const Company company = m_model->rowAt(row).company;
-        kovrel::showNotice(kovrel::lang(98));
+        kovrel::showNotice(kovrel::lang(LanguageLine::EditCompany));
         m_selectedId = company.id();
         fillForm(company);
         Session::instance().rememberRowStamp(stampTable, company.stamp());
@@ -310,10 +313,10 @@ void CompanyArea::saveCompany() {
     const int keptRow = m_grid->currentIndex().row();
     runScreenWrite(
         [&] {
-            int doneLine = 56;
+            LanguageLine doneLine = LanguageLine::DataSaved;
             if (m_selectedId == -1) {
                 companyService().insertCompany(company);
-                doneLine = 61;
+                doneLine = LanguageLine::NewCompanySaved;
             } else {
                 company.setId(m_selectedId);
                 company.setStamp(Session::instance().rememberedRowStamp(stampTable));
@@ -327,7 +330,8 @@ void CompanyArea::saveCompany() {
 
 void CompanyArea::deleteSelected() {
     if (m_selectedId == -1 ||
-        !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
+        !Dialogs::current().askYesNo(kovrel::lang(LanguageLine::QuestionDeleteRow),
+                                     Dialogs::Question::Destructive))
         return;
     const int keptRow = m_grid->currentIndex().row();
     runScreenWrite(
@@ -335,7 +339,7 @@ void CompanyArea::deleteSelected() {
             companyService().deleteCompany(m_selectedId,
                                            Session::instance().rememberedRowStamp(stampTable));
             resetArea();
-            kovrel::showNotice(kovrel::lang(62));
+            kovrel::showNotice(kovrel::lang(LanguageLine::CompanyDeleted));
         },
         [&] { reselectAfterChange(keptRow); });
 }

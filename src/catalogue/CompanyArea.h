@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CompanyService.h"
+#include "lang/LanguageLine.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
@@ -34,12 +35,13 @@ private:
     struct Field {
         QLineEdit *edit;
         QLabel *label;
-        int labelLine;
+        LanguageLine labelLine;
     };
     void buildEntryForm();
     void buildSearchBar();
     void buildGrid();
-    QLineEdit *addField(const char *editName, const char *labelName, int labelLine, int maxLength);
+    QLineEdit *addField(const char *editName, const char *labelName, LanguageLine labelLine,
+                        int maxLength);
     void fillSearchCombos();
     void resetArea();
     void showCompanies(const CompanySearch &search);

@@ -7,6 +7,7 @@
 #include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -95,7 +96,7 @@ KeysetOrder listOrder(const SqlDialect &dialect, int sortField) {
 }
 
 QString nameTakenMessage(const QString &name) {
-    return kovrel::lang(125) + name;
+    return kovrel::lang(LanguageLine::CompanyNameTaken) + name;
 }
 
 // A company without a name is refused before anything is written.
@@ -138,7 +139,7 @@ int CompanyService::updateCompany(const Company &company) {
 bool CompanyService::deleteCompany(int id, int seenStamp) {
     return m_db.inTransaction([&] {
         if (m_db.isValueUsed(QStringLiteral("comp_in"), QStringLiteral("f_company_id"), id))
-            throw UserError(kovrel::lang(126));
+            throw UserError(kovrel::lang(LanguageLine::CompanyHasReceipts));
         m_db.deleteStamped(companyTable, idColumn, id, seenStamp);
         m_db.stampTableChange(stampTable);
         return true;

@@ -9,6 +9,7 @@
 #include "data/Session.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QHash>
@@ -37,12 +38,12 @@ const QString deleteSql = QStringLiteral("DELETE FROM component WHERE comp_id=:c
 struct ComponentUse {
     const char *table;
     const char *column;
-    int line;
+    LanguageLine line;
 };
 constexpr ComponentUse componentUses[] = {
-    {"comp_in_data", "f_comp_id", 130},
-    {"comp_out_data", "f_comp_id", 131},
-    {"konfiguracije", "f_component_id", 132},
+    {"comp_in_data", "f_comp_id", LanguageLine::ComponentUsedInReceipts},
+    {"comp_out_data", "f_comp_id", LanguageLine::ComponentUsedInSales},
+    {"konfiguracije", "f_component_id", LanguageLine::ComponentUsedInConfigurations},
 };
 
 // Text columns hold no NULLs; an empty field reaches here as a null string.
@@ -150,14 +151,15 @@ ComponentService::ComponentService(Database &db) : m_db(db) {}
 
 void ComponentService::checkUnique(const Component &comp, int exceptId) {
     if (m_db.isValueTaken(componentTable, "comp_name", comp.name(), idColumn, exceptId))
-        throw UserError(kovrel::lang(129) + comp.name());
+        throw UserError(kovrel::lang(LanguageLine::ComponentNameTaken) + comp.name());
     if (comp.barCode().isEmpty())
         return;
     const auto other =
         m_db.firstRow(otherWithBarCodeSql,
                       {{"barkod", kovrel::foldedKey(comp.barCode())}, {"comp_id", exceptId}});
     if (other)
-        throw UserError(kovrel::lang(329) + other->value(0).toString());
+        throw UserError(kovrel::lang(LanguageLine::BarCodeUsedByComponent) +
+                        other->value(0).toString());
 }
 
 QVariantMap ComponentService::columnValues(const Component &comp) const {
@@ -169,10 +171,11 @@ QVariantMap ComponentService::columnValues(const Component &comp) const {
 
 // Another workstation may have deleted the group or manufacturer since the form was filled.
 void ComponentService::requireReferencesExist(const Component &comp) {
-    m_db.requireRowExists(QStringLiteral("grupe"), QStringLiteral("group_id"), comp.groupId(), 371);
+    m_db.requireRowExists(QStringLiteral("grupe"), QStringLiteral("group_id"), comp.groupId(),
+                          LanguageLine::ChosenGroupVanished);
     if (comp.manufacturerId() > 0)
         m_db.requireRowExists(QStringLiteral("proizvodjaci"), QStringLiteral("id"),
-                              comp.manufacturerId(), 372);
+                              comp.manufacturerId(), LanguageLine::ChosenManufacturerVanished);
 }
 
 int ComponentService::insertComponent(const Component &comp) {
@@ -214,7 +217,7 @@ bool ComponentService::deleteComponent(int id, int seenStamp) {
 Component ComponentService::readComponent(int id) {
     const auto row = m_db.lookupRow(componentByIdSql, {{"comp_id", id}});
     if (!row)
-        throw UserError(kovrel::lang(191));
+        throw UserError(kovrel::lang(LanguageLine::ComponentVanished));
     return compFromRecord(*row);
 }
 

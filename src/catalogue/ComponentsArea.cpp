@@ -8,6 +8,7 @@
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
@@ -42,21 +43,22 @@ struct GridColumn {
     int width;
     bool bold;
     bool rightAligned;
-    int captionLine;
+    LanguageLine captionLine;
 };
 constexpr GridColumn gridColumns[] = {
-    {245, true, false, 103}, // Comp_name
-    {100, false, true, 173}, // Number
-    {130, false, true, 44},  // Buy_price
-    {130, false, true, 43},  // Sell_price
-    {160, false, false, 31}, // Group_name
+    {245, true, false, LanguageLine::Component}, // Comp_name
+    {100, false, true, LanguageLine::Quantity},  // Number
+    {130, false, true, LanguageLine::BuyPrice},  // Buy_price
+    {130, false, true, LanguageLine::SellPrice}, // Sell_price
+    {160, false, false, LanguageLine::Group},    // Group_name
 };
 
 using kovrel::named;
 
-QLineEdit *formEdit(QWidget *parent, const char *name, int tag, int maxLength = 32767) {
+QLineEdit *formEdit(QWidget *parent, const char *name, kovrel::FieldKind kind,
+                    int maxLength = 32767) {
     auto *edit = named<QLineEdit>(parent, name);
-    kovrel::setTag(edit, tag);
+    kovrel::setFieldKind(edit, kind);
     edit->setMaxLength(maxLength);
     return edit;
 }
@@ -125,7 +127,8 @@ QVariant cellData(const ComponentListRow &row, int column, int role) {
 } // namespace
 
 ComponentsArea::ComponentsArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelComponent"), 2, 6, parent) {
+    : WorkArea(QStringLiteral("panelComponent"), Screen::Components, LanguageLine::ComponentsTitle,
+               parent) {
     auto *layout = new QVBoxLayout(this);
     buildForm();
     buildSearchBar();
@@ -139,17 +142,17 @@ ComponentsArea::ComponentsArea(QWidget *parent)
 
 void ComponentsArea::buildForm() {
     m_formPanel = named<QFrame>(this, "panelComponentTop");
-    m_name = formEdit(m_formPanel, "edCompName", -1, 30);
-    m_count = formEdit(m_formPanel, "edCompCount", -2);
+    m_name = formEdit(m_formPanel, "edCompName", kovrel::FieldKind::Text, 30);
+    m_count = formEdit(m_formPanel, "edCompCount", kovrel::FieldKind::Amount);
     // Stock is set directly here, also below zero.
     m_count->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+-]*")), m_count));
-    m_buyPrice = formEdit(m_formPanel, "edCompBuyPrice", -2);
-    m_sellPrice = formEdit(m_formPanel, "edCompSellPrice", -2);
+    m_buyPrice = formEdit(m_formPanel, "edCompBuyPrice", kovrel::FieldKind::Amount);
+    m_sellPrice = formEdit(m_formPanel, "edCompSellPrice", kovrel::FieldKind::Amount);
     kovrel::shapeAsNumberField(m_count, 8);
     kovrel::shapeAsNumberField(m_buyPrice);
     kovrel::shapeAsNumberField(m_sellPrice);
-    m_barCode = formEdit(m_formPanel, "edCompBarCod", -1, 20);
+    m_barCode = formEdit(m_formPanel, "edCompBarCod", kovrel::FieldKind::Text, 20);
     m_group = lookupCombo(m_formPanel, "cbCompGroup");
     m_manufacturer = lookupCombo(m_formPanel, "cbCompProizvodjac");
     m_active = named<QCheckBox>(m_formPanel, "checkComponentActive");
@@ -160,21 +163,21 @@ void ComponentsArea::buildForm() {
     m_print = named<QPushButton>(m_formPanel, "btnGroupPrint");
 
     auto *barCodeLabel = named<LanguageLabel>(m_formPanel, "Flabel5");
-    barCodeLabel->setLanguageItem(328);
+    barCodeLabel->setLanguageItem(LanguageLine::BarCode);
     // Three lines of fields, so the list below keeps the height: the name; the figures; the
     // choices. The Tab key goes through them line by line in the order they are typed.
     const struct {
         const char *label;
-        int line;
+        LanguageLine line;
         QWidget *field;
         int row, column;
-    } fields[] = {{"labelCompName", 103, m_name, 0, 0},
-                  {"labelCount", 45, m_count, 1, 0},
-                  {"labelBuyPrice", 44, m_buyPrice, 1, 2},
-                  {"labelSellPrice", 43, m_sellPrice, 1, 4},
-                  {"labelComponentGroup", 31, m_group, 2, 0},
-                  {"Label25", 265, m_manufacturer, 2, 2},
-                  {nullptr, 328, m_barCode, 2, 4}};
+    } fields[] = {{"labelCompName", LanguageLine::Component, m_name, 0, 0},
+                  {"labelCount", LanguageLine::QuantityInStock, m_count, 1, 0},
+                  {"labelBuyPrice", LanguageLine::BuyPrice, m_buyPrice, 1, 2},
+                  {"labelSellPrice", LanguageLine::SellPrice, m_sellPrice, 1, 4},
+                  {"labelComponentGroup", LanguageLine::Group, m_group, 2, 0},
+                  {"Label25", LanguageLine::Manufacturer, m_manufacturer, 2, 2},
+                  {nullptr, LanguageLine::BarCode, m_barCode, 2, 4}};
     auto *grid = new QGridLayout(m_formPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(4);
@@ -194,10 +197,10 @@ void ComponentsArea::buildForm() {
         buttons->addWidget(button);
     buttons->addStretch();
     grid->addLayout(buttons, 3, 0, 1, 7);
-    m_captions.append({m_save, 19});
-    m_captions.append({m_delete, 21});
-    m_captions.append({m_print, 20});
-    m_captions.append({m_active, 314});
+    m_captions.append({m_save, LanguageLine::Save});
+    m_captions.append({m_delete, LanguageLine::Delete});
+    m_captions.append({m_print, LanguageLine::Print});
+    m_captions.append({m_active, LanguageLine::ActiveCaption});
 }
 
 void ComponentsArea::buildSearchBar() {
@@ -221,13 +224,13 @@ void ComponentsArea::buildSearchBar() {
     // Each caption followed by the controls it names.
     const struct {
         const char *label;
-        int line;
+        LanguageLine line;
         QList<QWidget *> controls;
-    } parts[] = {{"Label9", 23, {m_searchField, m_searchText}},
-                 {"Label10", 112, {m_searchGroup}},
-                 {"Label60", 265, {m_searchManufacturer}},
-                 {"Label11", 206, {m_quantityFilter, m_quantityLimit}},
-                 {"Label13", 41, {m_sort}}};
+    } parts[] = {{"Label9", LanguageLine::Search, {m_searchField, m_searchText}},
+                 {"Label10", LanguageLine::InGroup, {m_searchGroup}},
+                 {"Label60", LanguageLine::Manufacturer, {m_searchManufacturer}},
+                 {"Label11", LanguageLine::QuantityUpTo, {m_quantityFilter, m_quantityLimit}},
+                 {"Label13", LanguageLine::SortBy, {m_sort}}};
     // Two rows: what to look for on the first, how to filter and sort on the second.
     auto *rows = new QVBoxLayout(m_searchPanel);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -247,8 +250,8 @@ void ComponentsArea::buildSearchBar() {
     secondRow->addWidget(m_searchActive);
     secondRow->addWidget(m_export);
     secondRow->addStretch();
-    m_captions.append({m_export, 247});
-    m_captions.append({m_searchActive, 314});
+    m_captions.append({m_export, LanguageLine::Export});
+    m_captions.append({m_searchActive, LanguageLine::ActiveCaption});
 }
 
 void ComponentsArea::buildGrid() {
@@ -333,11 +336,13 @@ void ComponentsArea::applyLanguage() {
             button->setText(kovrel::lang(line));
     }
     LanguageLabel::applyLanguageTo(m_formPanel);
-    m_barCode->setToolTip(kovrel::lang(330));
+    m_barCode->setToolTip(kovrel::lang(LanguageLine::ScanBarCodeHint));
     {
         const QSignalBlocker blocker(m_searchField);
         m_searchField->clear();
-        m_searchField->addItems({kovrel::allEntryText(), kovrel::lang(172), kovrel::lang(328)});
+        m_searchField->addItems({kovrel::allEntryText(),
+                                 kovrel::lang(LanguageLine::ComponentColumn),
+                                 kovrel::lang(LanguageLine::BarCode)});
         m_searchField->setCurrentIndex(0);
     }
     m_model->setColumns(listColumns());
@@ -357,7 +362,7 @@ QWidget *ComponentsArea::firstEntryField() const {
 
 void ComponentsArea::openArea() {
     resetForm();
-    kovrel::showNotice(kovrel::lang(6));
+    kovrel::showNotice(kovrel::lang(LanguageLine::ComponentsTitle));
     fillSortCombo();
     runSearch();
     {
@@ -411,7 +416,7 @@ void ComponentsArea::showScannedComponent(const Component &component) {
 }
 
 void ComponentsArea::showInForm(const ComponentListRow &item) {
-    kovrel::showNotice(kovrel::lang(85));
+    kovrel::showNotice(kovrel::lang(LanguageLine::EditComponent));
     m_selectedId = item.id;
     m_name->setText(item.name);
     m_count->setText(QString::number(item.quantity));
@@ -468,7 +473,7 @@ void ComponentsArea::saveComponent() {
     Component comp = compFromForm();
     runScreenWrite(
         [&] {
-            int doneLine = 67;
+            LanguageLine doneLine = LanguageLine::NewComponentSaved;
             if (m_selectedId == -1) {
                 comp.setStamp(kovrel::nextRandomStamp());
                 service().insertComponent(comp);
@@ -476,7 +481,7 @@ void ComponentsArea::saveComponent() {
                 comp.setId(m_selectedId);
                 comp.setStamp(Session::instance().rememberedRowStamp(rowStampTable));
                 service().updateComponent(comp);
-                doneLine = 56;
+                doneLine = LanguageLine::DataSaved;
             }
             openArea();
             kovrel::showNotice(kovrel::lang(doneLine));
@@ -486,14 +491,15 @@ void ComponentsArea::saveComponent() {
 
 void ComponentsArea::deleteComponent() {
     if (m_selectedId == -1 ||
-        !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
+        !Dialogs::current().askYesNo(kovrel::lang(LanguageLine::QuestionDeleteRow),
+                                     Dialogs::Question::Destructive))
         return;
     runScreenWrite(
         [&] {
             service().deleteComponent(m_selectedId,
                                       Session::instance().rememberedRowStamp(rowStampTable));
             openArea();
-            kovrel::showNotice(kovrel::lang(73));
+            kovrel::showNotice(kovrel::lang(LanguageLine::ComponentDeleted));
         },
         [&] { rereadKeepingPosition(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ComponentService.h"
+#include "lang/LanguageLine.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
@@ -88,7 +89,7 @@ private:
     ComponentListModel *m_model = nullptr;
 
     // Captions set from language lines when a language is applied.
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
 
     int m_selectedId = -1;
 };

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpRequest.h"
@@ -27,12 +28,16 @@
 namespace {
 
 const QString stampTable = QStringLiteral("CUSTOMERS");
-constexpr int customersTitleLine = 597;
 constexpr int commentLimit = 149;
 const struct {
-    int width, titleLine;
-} gridColumns[] = {{260, 210}, {150, 14}, {140, 13}, {100, 344}};
-const int searchFieldLines[] = {120, 347, 13, 349};
+    int width;
+    LanguageLine titleLine;
+} gridColumns[] = {{260, LanguageLine::NameColumn},
+                   {150, LanguageLine::Phone},
+                   {140, LanguageLine::City},
+                   {100, LanguageLine::Turnover}};
+const LanguageLine searchFieldLines[] = {LanguageLine::Name, LanguageLine::VatNumber,
+                                         LanguageLine::City, LanguageLine::Contact};
 
 CustomerService service() {
     return CustomerService(Session::instance().db());
@@ -75,7 +80,7 @@ QPushButton *button(const char *name, QWidget *parent) {
 CustomerDialog::CustomerDialog(QWidget *parent)
     : PopupDialog(parent), m_searchTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("CustomerDialog"));
-    setWindowTitle(kovrel::lang(customersTitleLine));
+    setWindowTitle(kovrel::lang(LanguageLine::Customers));
     resize(820, 600);
     m_searchTimer->setObjectName(QStringLiteral("timSearch"));
     m_searchTimer->setInterval(600);
@@ -95,7 +100,7 @@ QLineEdit *CustomerDialog::addEdit(const char *name, int maxLength) {
     auto *edit = new QLineEdit(m_fields);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
-    kovrel::setTag(edit, -1);
+    kovrel::setFieldKind(edit, kovrel::FieldKind::Text);
     return edit;
 }
 
@@ -103,7 +108,8 @@ QWidget *CustomerDialog::buildFields() {
     m_fields = new QWidget(body());
     m_fields->setObjectName(QStringLiteral("panelFields"));
     auto *grid = new QGridLayout(m_fields);
-    auto place = [&](const char *labelName, int line, QWidget *field, int row, int column) {
+    auto place = [&](const char *labelName, LanguageLine line, QWidget *field, int row,
+                     int column) {
         auto *label = new LanguageLabel(m_fields);
         label->setObjectName(QLatin1String(labelName));
         label->setLanguageItem(line);
@@ -134,21 +140,21 @@ QWidget *CustomerDialog::buildFields() {
     });
     m_active = new QCheckBox(m_fields);
     m_active->setObjectName(QStringLiteral("checkAktivan"));
-    m_captions.append({m_active, 227});
+    m_captions.append({m_active, LanguageLine::Active});
 
-    place("Flabel1", 120, m_name, 0, 0);
-    place("Flabel2", 12, m_address, 1, 0);
-    place("Flabel13", 351, m_postCode, 2, 0);
-    place("Flabel4", 13, m_city, 3, 0);
-    place("Flabel6", 322, m_country, 4, 0);
-    place("Flabel11", 349, m_contactPerson, 5, 0);
-    place("Flabel3", 14, m_phone, 0, 1);
-    place("Flabel8", 35, m_mobile, 1, 1);
-    place("Flabel14", 34, m_fax, 2, 1);
-    place("Flabel5", 321, m_email, 3, 1);
-    place("Flabel9", 347, m_vatNumber, 4, 1);
-    place("Flabel15", 362, m_domesticTaxNumber, 5, 1);
-    place("Flabel10", 169, m_comment, 6, 0);
+    place("Flabel1", LanguageLine::Name, m_name, 0, 0);
+    place("Flabel2", LanguageLine::Address, m_address, 1, 0);
+    place("Flabel13", LanguageLine::PostalCode, m_postCode, 2, 0);
+    place("Flabel4", LanguageLine::City, m_city, 3, 0);
+    place("Flabel6", LanguageLine::Country, m_country, 4, 0);
+    place("Flabel11", LanguageLine::Contact, m_contactPerson, 5, 0);
+    place("Flabel3", LanguageLine::Phone, m_phone, 0, 1);
+    place("Flabel8", LanguageLine::Mobile, m_mobile, 1, 1);
+    place("Flabel14", LanguageLine::Fax, m_fax, 2, 1);
+    place("Flabel5", LanguageLine::EMailCaption, m_email, 3, 1);
+    place("Flabel9", LanguageLine::VatNumber, m_vatNumber, 4, 1);
+    place("Flabel15", LanguageLine::PdvNumber, m_domesticTaxNumber, 5, 1);
+    place("Flabel10", LanguageLine::CommentCaption, m_comment, 6, 0);
     grid->addWidget(m_active, 6, 2, 1, 2);
     return m_fields;
 }
@@ -164,11 +170,11 @@ QWidget *CustomerDialog::buildButtons() {
     m_export->hide(); // the customers' list is not offered for export
     m_help = button("btnHelp", panel);
     m_help->setText(QStringLiteral("?"));
-    m_captions.append({m_save, 19});
-    m_captions.append({m_delete, 21});
-    m_captions.append({m_new, 22});
-    m_captions.append({m_select, 343});
-    m_captions.append({m_export, 247});
+    m_captions.append({m_save, LanguageLine::Save});
+    m_captions.append({m_delete, LanguageLine::Delete});
+    m_captions.append({m_new, LanguageLine::Add});
+    m_captions.append({m_select, LanguageLine::Select});
+    m_captions.append({m_export, LanguageLine::Export});
     for (QPushButton *b : {m_save, m_delete, m_new, m_select, m_export, m_help})
         row->addWidget(b);
     setDefaultButton(m_save);
@@ -188,7 +194,7 @@ QWidget *CustomerDialog::buildButtons() {
 QWidget *CustomerDialog::buildSearchBar() {
     auto *panel = new QWidget(body());
     auto *row = new QHBoxLayout(panel);
-    auto caption = [&](const char *name, int line) {
+    auto caption = [&](const char *name, LanguageLine line) {
         auto *label = new LanguageLabel(panel);
         label->setObjectName(QLatin1String(name));
         label->setLanguageItem(line);
@@ -203,10 +209,10 @@ QWidget *CustomerDialog::buildSearchBar() {
     m_activeOnly = new QCheckBox(panel);
     m_activeOnly->setObjectName(QStringLiteral("checkPrikaziAktivne"));
     m_activeOnly->setChecked(true);
-    m_captions.append({m_activeOnly, 228});
-    caption("Flabel7", 23);
+    m_captions.append({m_activeOnly, LanguageLine::ShowActiveOnly});
+    caption("Flabel7", LanguageLine::Search);
     row->addWidget(m_searchText, 1);
-    caption("Flabel12", 42);
+    caption("Flabel12", LanguageLine::SearchIn);
     row->addWidget(m_searchField);
     row->addWidget(m_activeOnly);
 
@@ -255,14 +261,14 @@ void CustomerDialog::buildGrid() {
 
 void CustomerDialog::applyLanguage() {
     PopupDialog::applyLanguage();
-    setWindowTitle(kovrel::lang(customersTitleLine));
+    setWindowTitle(kovrel::lang(LanguageLine::Customers));
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
     m_model->setColumns(listColumns());
     const QSignalBlocker blocker(m_searchField);
     m_searchField->clear();
     m_searchField->addItem(kovrel::allEntryText());
-    for (int line : searchFieldLines)
+    for (LanguageLine line : searchFieldLines)
         m_searchField->addItem(kovrel::lang(line));
     m_searchField->setCurrentIndex(0);
 }
@@ -303,7 +309,7 @@ void CustomerDialog::runSearch() {
 void CustomerDialog::selectRow(int row) {
     if (m_refilling || row < 0 || row >= m_model->rowCount())
         return;
-    setPopupTitle(kovrel::lang(346));
+    setPopupTitle(kovrel::lang(LanguageLine::EditCustomer));
     showCustomer(m_model->rowAt(row));
     setStoredCustomerButtons(true);
 }
@@ -353,7 +359,7 @@ void CustomerDialog::setStoredCustomerButtons(bool visible) {
 }
 
 void CustomerDialog::newCustomer() {
-    setPopupTitle(kovrel::lang(345));
+    setPopupTitle(kovrel::lang(LanguageLine::NewCustomer));
     kovrel::clearPanelEdits(m_fields);
     m_comment->clear();
     m_active->setChecked(true);
@@ -364,7 +370,7 @@ void CustomerDialog::newCustomer() {
 
 void CustomerDialog::saveCustomer() {
     kovrel::trimPanelEdits(m_fields);
-    if (!popupRequireText(m_name, kovrel::lang(325)))
+    if (!popupRequireText(m_name, kovrel::lang(LanguageLine::EnterName)))
         return;
     const CustomerRecord customer = chosenCustomer();
     const int row = m_grid->currentIndex().row();
@@ -376,7 +382,7 @@ void CustomerDialog::saveCustomer() {
                 service().updateCustomer(customer,
                                          Session::instance().rememberedRowStamp(stampTable));
             newCustomer();
-            showNotice(kovrel::lang(56));
+            showNotice(kovrel::lang(LanguageLine::DataSaved));
             m_name->setFocus();
         },
         [&] { rereadAfterChange(customer.id, row); });
@@ -411,7 +417,7 @@ void CustomerDialog::deleteCustomer() {
 
 void CustomerDialog::chooseCustomer() {
     if (m_selectedId == CustomerRecord::newCustomerId) {
-        showPopupError(kovrel::lang(348));
+        showPopupError(kovrel::lang(LanguageLine::ChooseCustomerFirst));
         return;
     }
     accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CustomerService.h"
+#include "lang/LanguageLine.h"
 #include "ui/PagedListModel.h"
 #include "ui/PopupDialog.h"
 
@@ -83,7 +84,7 @@ private:
     QPushButton *m_help = nullptr;
     QTimer *m_searchTimer = nullptr;
     // Controls whose text is a language line.
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
     int m_selectedId = CustomerRecord::newCustomerId;
     bool m_refilling = false;
 };

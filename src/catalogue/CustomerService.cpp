@@ -8,6 +8,7 @@
 #include "data/Session.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QHash>
@@ -149,7 +150,7 @@ int CustomerService::updateCustomer(const CustomerRecord &customer, int remember
 void CustomerService::deleteCustomer(int id, int seenStamp) {
     m_db.inTransaction([&] {
         if (m_db.isValueUsed(QStringLiteral("comp_out"), QStringLiteral("customerId"), id))
-            throw UserError(kovrel::lang(350));
+            throw UserError(kovrel::lang(LanguageLine::CustomerOnStoredDocuments));
         m_db.deleteStamped(customerTable, QStringLiteral("id"), id, seenStamp);
     });
 }

@@ -7,6 +7,7 @@
 #include "data/Session.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -127,23 +128,24 @@ Employee EmployeeService::readEmployee(int employeeId) {
 void EmployeeService::requireFreeUsername(const Employee &employee, int exceptId) {
     if (m_db.isValueTaken(employeeTable, QStringLiteral("username"), employee.username(), idColumn,
                           exceptId))
-        throw UserError(kovrel::lang(123) + employee.username() + u'!');
+        throw UserError(kovrel::lang(LanguageLine::UserNameTaken) + employee.username() + u'!');
 }
 
 // The rules every saved employee keeps, whichever screen or command saved it. A stored employee
 // saved without a password keeps the one stored.
 void EmployeeService::requireValidEntries(const Employee &employee, bool isNew) {
     if (employee.username().trimmed().isEmpty())
-        throw UserError(kovrel::lang(51) + u' ' + kovrel::lang(59));
+        throw UserError(kovrel::lang(LanguageLine::UserName) + u' ' +
+                        kovrel::lang(LanguageLine::MustNotBeEmpty));
     if (isNew || !employee.password().isEmpty())
         kovrel::requireUsablePassword(employee.password());
     if (employee.firstName().trimmed().isEmpty() || employee.lastName().trimmed().isEmpty())
-        throw UserError(kovrel::lang(259));
+        throw UserError(kovrel::lang(LanguageLine::FirstAndLastNameEmpty));
     // An owner may draw no salary: 0 is accepted, a negative amount is not.
     if (employee.salary() < 0)
-        throw UserError(kovrel::lang(370));
+        throw UserError(kovrel::lang(LanguageLine::SalaryMustNotBeNegative));
     if (employee.percentageFlag() != 0 && employee.salary() > 100)
-        throw UserError(kovrel::lang(244));
+        throw UserError(kovrel::lang(LanguageLine::PercentageAbove100));
 }
 
 int EmployeeService::insertEmployee(const Employee &employee) {
@@ -168,7 +170,7 @@ void EmployeeService::requireAnotherAdministrator(int employeeId) {
     const int others =
         m_db.scalar(QLatin1String(otherAdministratorsSql), {{"employee_id", employeeId}}).toInt();
     if (others == 0)
-        throw UserError(kovrel::lang(338) + u'!');
+        throw UserError(kovrel::lang(LanguageLine::OtherAdministratorMustRemain) + u'!');
 }
 
 int EmployeeService::updateEmployee(const Employee &employee) {
@@ -195,11 +197,16 @@ int EmployeeService::updateEmployee(const Employee &employee) {
 void EmployeeService::requireNotReferenced(int employeeId) {
     struct Reference {
         const char *table;
-        int line;
+        LanguageLine line;
     };
     static const Reference references[] = {
-        {"comp_in", 124},   {"comp_out", 124}, {"employee", 175}, {"company", 175},
-        {"component", 175}, {"grupe", 175},    {"payments", 175},
+        {"comp_in", LanguageLine::EmployeeHasDocuments},
+        {"comp_out", LanguageLine::EmployeeHasDocuments},
+        {"employee", LanguageLine::EmployeeHasEntries},
+        {"company", LanguageLine::EmployeeHasEntries},
+        {"component", LanguageLine::EmployeeHasEntries},
+        {"grupe", LanguageLine::EmployeeHasEntries},
+        {"payments", LanguageLine::EmployeeHasEntries},
     };
     for (const Reference &reference : references)
         if (m_db.isValueUsed(QLatin1String(reference.table), QStringLiteral("kreiraoId"),
@@ -210,7 +217,7 @@ void EmployeeService::requireNotReferenced(int employeeId) {
 void EmployeeService::deleteEmployee(int employeeId, int seenStamp) {
     m_db.inTransaction([&] {
         if (m_db.firstRow(QLatin1String(isAdministratorSql), {{"employee_id", employeeId}}))
-            throw UserError(kovrel::lang(208));
+            throw UserError(kovrel::lang(LanguageLine::AdministratorCannotBeDeleted));
         requireNotReferenced(employeeId);
         m_db.deleteStamped(employeeTable, idColumn, employeeId, seenStamp);
         m_db.stampTableChange(stampedName);

@@ -7,6 +7,7 @@
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
@@ -33,11 +34,10 @@ namespace {
 const QString stampTable = QStringLiteral("EMPLOYEE");
 const QColor inactiveRowColour(128, 0, 0);
 constexpr int activeMarkColumn = 6;
-constexpr int activeLine = 227;
-constexpr int yesLine = 392;
-constexpr int noLine = 393;
 constexpr int noteColumn = 5;
-const int columnTitleLines[] = {51, 54, 55, 14, 39, 40};
+const LanguageLine columnTitleLines[] = {LanguageLine::UserName, LanguageLine::FirstName,
+                                         LanguageLine::LastName, LanguageLine::Phone,
+                                         LanguageLine::EMail,    LanguageLine::Note};
 
 EmployeeService service() {
     return EmployeeService(Session::instance().db());
@@ -61,7 +61,7 @@ QString cellText(const Employee &employee, int column) {
     case noteColumn:
         return employee.note();
     default:
-        return kovrel::lang(employee.active() ? yesLine : noLine);
+        return kovrel::lang(employee.active() ? LanguageLine::Yes : LanguageLine::No);
     }
 }
 
@@ -77,11 +77,11 @@ QVariant employeeCell(const EmployeeListRow &row, int column, int role) {
 } // namespace
 
 QString EmployeesArea::ownAccountDeletedMessage() {
-    return kovrel::lang(599);
+    return kovrel::lang(LanguageLine::LoggedEmployeeDeleted);
 }
 
 EmployeesArea::EmployeesArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelRadnici"), 0, 4, parent) {
+    : WorkArea(QStringLiteral("panelRadnici"), Screen::Employees, LanguageLine::Employees, parent) {
     auto *layout = new QVBoxLayout(this);
     buildForm();
     buildSearchBar();
@@ -92,7 +92,7 @@ EmployeesArea::EmployeesArea(QWidget *parent)
     applyLanguage();
 }
 
-void EmployeesArea::addCaption(QWidget *widget, int line) {
+void EmployeesArea::addCaption(QWidget *widget, LanguageLine line) {
     m_captions.append({widget, line});
 }
 
@@ -100,7 +100,7 @@ QLineEdit *EmployeesArea::addEdit(const char *name, int maxLength) {
     auto *edit = new QLineEdit(m_top);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
-    kovrel::setTag(edit, -1);
+    kovrel::setFieldKind(edit, kovrel::FieldKind::Text);
     return edit;
 }
 
@@ -108,7 +108,8 @@ void EmployeesArea::buildForm() {
     m_top = new QWidget(this);
     m_top->setObjectName(QStringLiteral("panelRadniciTop"));
     auto *grid = new QGridLayout(m_top);
-    auto place = [&](const char *labelName, int line, QWidget *field, int row, int column) {
+    auto place = [&](const char *labelName, LanguageLine line, QWidget *field, int row,
+                     int column) {
         auto *label = new QLabel(m_top);
         label->setObjectName(QLatin1String(labelName));
         label->setBuddy(field);
@@ -127,20 +128,20 @@ void EmployeesArea::buildForm() {
     m_email = addEdit("edEmail", 50);
     m_note = addEdit("edNote", 200);
     m_salary = addEdit("edPlata", 20);
-    kovrel::setTag(m_salary, -2);
+    kovrel::setFieldKind(m_salary, kovrel::FieldKind::Amount);
     kovrel::shapeAsNumberField(m_salary);
     for (QLineEdit *secret : {m_password, m_rePassword})
         secret->setEchoMode(QLineEdit::Password);
-    place("labelUsername", 51, m_userName, 0, 0);
-    place("labelPassword", 52, m_password, 1, 0);
-    place("LabelRePassword", 53, m_rePassword, 2, 0);
-    place("labelFirstName", 54, m_firstName, 0, 1);
-    place("labelLastName", 55, m_lastName, 1, 1);
-    place("labelAdresa", 12, m_address, 2, 1);
-    place("LabelTelefon", 14, m_phone, 3, 0);
-    place("fCity", 13, m_city, 3, 1);
-    place("LabelEmail", 39, m_email, 4, 0);
-    place("LabelNote", 40, m_note, 4, 1);
+    place("labelUsername", LanguageLine::UserName, m_userName, 0, 0);
+    place("labelPassword", LanguageLine::Password, m_password, 1, 0);
+    place("LabelRePassword", LanguageLine::RetypePassword, m_rePassword, 2, 0);
+    place("labelFirstName", LanguageLine::FirstName, m_firstName, 0, 1);
+    place("labelLastName", LanguageLine::LastName, m_lastName, 1, 1);
+    place("labelAdresa", LanguageLine::Address, m_address, 2, 1);
+    place("LabelTelefon", LanguageLine::Phone, m_phone, 3, 0);
+    place("fCity", LanguageLine::City, m_city, 3, 1);
+    place("LabelEmail", LanguageLine::EMail, m_email, 4, 0);
+    place("LabelNote", LanguageLine::Note, m_note, 4, 1);
 
     m_fixedSalary = new QRadioButton(m_top);
     m_fixedSalary->setObjectName(QStringLiteral("rbPlata"));
@@ -150,10 +151,10 @@ void EmployeesArea::buildForm() {
     m_admin->setObjectName(QStringLiteral("checkBoxAdmin"));
     m_active = new QCheckBox(m_top);
     m_active->setObjectName(QStringLiteral("checkRadnikAktivan"));
-    addCaption(m_fixedSalary, 144);
-    addCaption(m_percentage, 145);
-    addCaption(m_admin, 339);
-    addCaption(m_active, 227);
+    addCaption(m_fixedSalary, LanguageLine::FixedSalary);
+    addCaption(m_percentage, LanguageLine::PercentageOfSales);
+    addCaption(m_admin, LanguageLine::Administrator);
+    addCaption(m_active, LanguageLine::Active);
     auto *salaryRow = new QHBoxLayout;
     salaryRow->addWidget(m_fixedSalary);
     salaryRow->addWidget(m_percentage);
@@ -168,12 +169,12 @@ void EmployeesArea::buildForm() {
     m_delete->setObjectName(QStringLiteral("btnDeleteEmployee"));
     m_print = new QPushButton(m_top);
     m_print->setObjectName(QStringLiteral("btnEmployeePrint"));
-    addCaption(m_save, 19);
-    addCaption(m_delete, 21);
+    addCaption(m_save, LanguageLine::Save);
+    addCaption(m_delete, LanguageLine::Delete);
     m_export = new QPushButton(m_top);
     m_export->setObjectName(QStringLiteral("btnEmployeeExport"));
-    addCaption(m_print, 20);
-    addCaption(m_export, 247);
+    addCaption(m_print, LanguageLine::Print);
+    addCaption(m_export, LanguageLine::Export);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_save);
     buttons->addWidget(m_delete);
@@ -198,7 +199,7 @@ void EmployeesArea::buildSearchBar() {
     m_search = new QWidget(this);
     m_search->setObjectName(QStringLiteral("panelEmployeeSearch"));
     auto *row = new QHBoxLayout(m_search);
-    auto caption = [&](const char *name, int line) {
+    auto caption = [&](const char *name, LanguageLine line) {
         auto *label = new QLabel(m_search);
         label->setObjectName(QLatin1String(name));
         addCaption(label, line);
@@ -207,19 +208,19 @@ void EmployeesArea::buildSearchBar() {
     m_searchText = new QLineEdit(m_search);
     m_searchText->setObjectName(QStringLiteral("edEmployeeSearchString"));
     kovrel::markAsSearchField(m_searchText);
-    kovrel::setTag(m_searchText, -1);
+    kovrel::setFieldKind(m_searchText, kovrel::FieldKind::Text);
     m_searchField = new QComboBox(m_search);
     m_searchField->setObjectName(QStringLiteral("cbEmployeeSearchFieldName"));
     m_searchSort = new QComboBox(m_search);
     m_searchSort->setObjectName(QStringLiteral("cbEmployeeSearchSort"));
     m_activeOnly = new QCheckBox(m_search);
     m_activeOnly->setObjectName(QStringLiteral("checkRadnikPrikaziAktivne"));
-    addCaption(m_activeOnly, 228);
-    caption("Label3", 23);
+    addCaption(m_activeOnly, LanguageLine::ShowActiveOnly);
+    caption("Label3", LanguageLine::Search);
     row->addWidget(m_searchText, 1);
-    caption("Label17", 42);
+    caption("Label17", LanguageLine::SearchIn);
     row->addWidget(m_searchField);
-    caption("Label22", 41);
+    caption("Label22", LanguageLine::SortBy);
     row->addWidget(m_searchSort);
     row->addWidget(m_activeOnly);
 
@@ -255,9 +256,9 @@ void EmployeesArea::applyLanguage() {
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
     QList<PagedListModel::Column> columns;
-    for (const int line : columnTitleLines)
+    for (const LanguageLine line : columnTitleLines)
         columns.append({kovrel::lang(line)});
-    columns.append({kovrel::lang(activeLine)}); // "Yes" or "No", as the check box says
+    columns.append({kovrel::lang(LanguageLine::Active)}); // "Yes" or "No", as the check box says
     m_model->setColumns(columns);
     const int field = m_searchField->currentIndex();
     const int sort = m_searchSort->currentIndex();
@@ -298,7 +299,7 @@ QWidget *EmployeesArea::firstEntryField() const {
 
 void EmployeesArea::openArea() {
     resetForm();
-    kovrel::showNotice(kovrel::lang(4));
+    kovrel::showNotice(kovrel::lang(LanguageLine::Employees));
     if (m_searchField->count() == 0)
         fillSearchChoices();
     runSearch();
@@ -332,7 +333,7 @@ void EmployeesArea::runSearch() {
 void EmployeesArea::selectRow(int row) {
     if (m_refilling || row < 0 || row >= m_model->rowCount())
         return;
-    kovrel::showNotice(kovrel::lang(80));
+    kovrel::showNotice(kovrel::lang(LanguageLine::EditEmployee));
     showEmployee(m_model->rowAt(row).employee);
 }
 
@@ -361,12 +362,12 @@ void EmployeesArea::showEmployee(const Employee &employee) {
 // Every other rule is the service's, shown as it refuses the save.
 bool EmployeesArea::checkEntries() {
     if (m_password->text() != m_rePassword->text()) {
-        kovrel::showError(kovrel::lang(57));
+        kovrel::showError(kovrel::lang(LanguageLine::PasswordsDoNotMatch));
         m_password->setFocus();
         return false;
     }
     if (!kovrel::isNumber(m_salary->text())) {
-        kovrel::showError(kovrel::lang(370));
+        kovrel::showError(kovrel::lang(LanguageLine::SalaryMustNotBeNegative));
         return false;
     }
     return true;
@@ -397,7 +398,7 @@ void EmployeesArea::saveEmployee() {
     const int row = m_grid->currentIndex().row();
     runScreenWrite(
         [&] {
-            int notice = 58;
+            LanguageLine notice = LanguageLine::NewEmployeeSaved;
             if (m_employeeOnScreen == -1) {
                 employee.setStamp(kovrel::nextRandomStamp());
                 service().insertEmployee(employee);
@@ -405,7 +406,7 @@ void EmployeesArea::saveEmployee() {
                 employee.setId(m_employeeOnScreen);
                 employee.setStamp(Session::instance().rememberedRowStamp(stampTable));
                 service().updateEmployee(employee);
-                notice = 56;
+                notice = LanguageLine::DataSaved;
             }
             openArea();
             kovrel::showNotice(kovrel::lang(notice));
@@ -426,7 +427,8 @@ void EmployeesArea::rereadAfterChange(int employeeId, int row) {
 
 void EmployeesArea::deleteEmployee() {
     if (m_employeeOnScreen == -1 ||
-        !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
+        !Dialogs::current().askYesNo(kovrel::lang(LanguageLine::QuestionDeleteRow),
+                                     Dialogs::Question::Destructive))
         return;
     const int employeeId = m_employeeOnScreen;
     const int row = m_grid->currentIndex().row();
@@ -442,7 +444,7 @@ void EmployeesArea::deleteEmployee() {
         return;
     }
     openArea();
-    kovrel::showNotice(kovrel::lang(60));
+    kovrel::showNotice(kovrel::lang(LanguageLine::EmployeeDeleted));
 }
 
 // The list as it stands, filter and order included, every row; the screen stays as it is.

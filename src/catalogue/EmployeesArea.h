@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/EmployeeService.h"
+#include "lang/LanguageLine.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
@@ -57,7 +58,7 @@ private:
     void printList();
     void rereadAfterChange(int employeeId, int row);
     QLineEdit *addEdit(const char *name, int maxLength);
-    void addCaption(QWidget *widget, int line);
+    void addCaption(QWidget *widget, LanguageLine line);
     bool m_refilling = false;
 
     QWidget *m_top = nullptr;
@@ -88,6 +89,6 @@ private:
     QTableView *m_grid = nullptr;
     EmployeeListModel *m_model = nullptr;
     // Controls whose text is a language line.
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
     int m_employeeOnScreen = -1;
 };

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
@@ -30,13 +31,13 @@ QVariant nameCell(const NamedListRow &row, int /*column*/, int role) {
 
 const NamedListScreen &NamedListScreen::groups() {
     static const NamedListScreen screen{"panelGroup",
-                                        3,
-                                        9,
-                                        81,
-                                        31,
-                                        63,
-                                        65,
-                                        31,
+                                        Screen::Groups,
+                                        LanguageLine::Groups,
+                                        LanguageLine::EditGroup,
+                                        LanguageLine::Group,
+                                        LanguageLine::NewGroupSaved,
+                                        LanguageLine::GroupDeleted,
+                                        LanguageLine::Group,
                                         "panelGroupTop",
                                         "labelGroupName",
                                         "edGroupName",
@@ -52,13 +53,13 @@ const NamedListScreen &NamedListScreen::groups() {
 
 const NamedListScreen &NamedListScreen::manufacturers() {
     static const NamedListScreen screen{"panelProizvodjac",
-                                        15,
-                                        272,
-                                        273,
-                                        269,
-                                        270,
-                                        271,
-                                        265,
+                                        Screen::Manufacturers,
+                                        LanguageLine::Manufacturers,
+                                        LanguageLine::EditManufacturer,
+                                        LanguageLine::ManufacturerName,
+                                        LanguageLine::NewManufacturerSaved,
+                                        LanguageLine::ManufacturerDeleted,
+                                        LanguageLine::Manufacturer,
                                         "panelProizvodjaciTop",
                                         "Label61",
                                         "edProizvodjacName",
@@ -81,7 +82,7 @@ NamedListArea *NamedListArea::createManufacturerArea(QWidget *parent) {
 }
 
 NamedListArea::NamedListArea(const NamedListScreen &screen, QWidget *parent)
-    : WorkArea(QString::fromLatin1(screen.panelName), screen.screenCode, screen.titleLine, parent),
+    : WorkArea(QString::fromLatin1(screen.panelName), screen.screen, screen.titleLine, parent),
       m_screen(screen) {
     auto *layout = new QVBoxLayout(this);
     buildEntryForm();
@@ -99,7 +100,7 @@ void NamedListArea::buildEntryForm() {
     m_nameEdit = new QLineEdit(m_entryForm);
     m_nameEdit->setObjectName(QString::fromLatin1(m_screen.nameEditName));
     m_nameEdit->setMaxLength(nameMaxLength);
-    kovrel::setTag(m_nameEdit, -1);
+    kovrel::setFieldKind(m_nameEdit, kovrel::FieldKind::Text);
     m_saveButton = new QPushButton(m_entryForm);
     m_saveButton->setObjectName(QString::fromLatin1(m_screen.saveButtonName));
     m_deleteButton = new QPushButton(m_entryForm);
@@ -143,9 +144,9 @@ void NamedListArea::buildGrid() {
 
 void NamedListArea::applyLanguage() {
     m_nameLabel->setText(kovrel::lang(m_screen.fieldLabelLine));
-    m_saveButton->setText(kovrel::lang(19));
-    m_deleteButton->setText(kovrel::lang(21));
-    m_exportButton->setText(kovrel::lang(247));
+    m_saveButton->setText(kovrel::lang(LanguageLine::Save));
+    m_deleteButton->setText(kovrel::lang(LanguageLine::Delete));
+    m_exportButton->setText(kovrel::lang(LanguageLine::Export));
     m_model->setColumns({{kovrel::lang(m_screen.columnTitleLine)}});
 }
 
@@ -205,7 +206,7 @@ void NamedListArea::saveName() {
     const int keptRow = m_grid->currentIndex().row();
     runScreenWrite(
         [&] {
-            int doneLine = 56;
+            LanguageLine doneLine = LanguageLine::DataSaved;
             if (m_selectedId == -1) {
                 service().insertName(name);
                 doneLine = m_screen.savedNewLine;
@@ -221,7 +222,8 @@ void NamedListArea::saveName() {
 
 void NamedListArea::deleteSelected() {
     if (m_selectedId == -1 ||
-        !Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
+        !Dialogs::current().askYesNo(kovrel::lang(LanguageLine::QuestionDeleteRow),
+                                     Dialogs::Question::Destructive))
         return;
     const int keptRow = m_grid->currentIndex().row();
     runScreenWrite(

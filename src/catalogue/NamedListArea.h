@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/NamedListService.h"
+#include "lang/LanguageLine.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
@@ -14,13 +15,13 @@ using NamedListModel = RowListModel<NamedListRow>;
 // What tells the two twin work areas apart: control names and language lines.
 struct NamedListScreen {
     const char *panelName;
-    int screenCode;
-    int titleLine;
-    int selectedTitleLine;
-    int fieldLabelLine; // the name field's label and its required-text check
-    int savedNewLine;
-    int deletedLine;
-    int columnTitleLine;
+    Screen screen;
+    LanguageLine titleLine;
+    LanguageLine selectedTitleLine;
+    LanguageLine fieldLabelLine; // the name field's label and its required-text check
+    LanguageLine savedNewLine;
+    LanguageLine deletedLine;
+    LanguageLine columnTitleLine;
     const char *entryFormName;
     const char *nameLabelName;
     const char *nameEditName;

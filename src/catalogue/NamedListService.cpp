@@ -6,6 +6,7 @@
 #include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -16,11 +17,11 @@ const NamedListKind &NamedListKind::groups() {
                                     QStringLiteral("group_name"),
                                     QStringLiteral("GRUPE"),
                                     QStringLiteral("f_group_id"),
-                                    128,
-                                    128,
-                                    127,
+                                    LanguageLine::GroupNameTaken,
+                                    LanguageLine::GroupNameTaken,
+                                    LanguageLine::GroupUsedByComponents,
                                     false,
-                                    31};
+                                    LanguageLine::Group};
     return kind;
 }
 
@@ -30,28 +31,27 @@ const NamedListKind &NamedListKind::manufacturers() {
                                     QStringLiteral("naziv"),
                                     QStringLiteral("PROIZVODJACI"),
                                     QStringLiteral("f_proizvodjac_Id"),
-                                    267,
-                                    268,
-                                    268,
+                                    LanguageLine::ManufacturerNameTaken,
+                                    LanguageLine::ManufacturerTakenOrUsed,
+                                    LanguageLine::ManufacturerTakenOrUsed,
                                     true,
-                                    269};
+                                    LanguageLine::ManufacturerName};
     return kind;
 }
 
 NamedListService::NamedListService(Database &db, const NamedListKind &kind)
     : m_db(db), m_kind(kind) {}
 
-QString NamedListService::takenMessage(int line, const QString &name) const {
+QString NamedListService::takenMessage(LanguageLine line, const QString &name) const {
     const QString shown = m_kind.nameInParentheses ? u'(' + name + u')' : name;
     return kovrel::lang(line) + shown;
 }
 
 // A blank name is refused before anything is written.
 void NamedListService::requireName(const QString &name) const {
-    constexpr int mustNotBeEmptyLine = 59;
     if (name.trimmed().isEmpty())
         throw UserError(kovrel::lang(m_kind.nameLabelLine) + u' ' +
-                        kovrel::lang(mustNotBeEmptyLine));
+                        kovrel::lang(LanguageLine::MustNotBeEmpty));
 }
 
 int NamedListService::insertName(const QString &name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -15,11 +17,11 @@ struct NamedListKind {
     QString nameColumn;
     QString stampTable;   // the name of the table's change stamp
     QString usedByColumn; // the component column that refers to a row
-    int takenOnInsertLine = 0;
-    int takenOnUpdateLine = 0;
-    int stillUsedLine = 0;
+    LanguageLine takenOnInsertLine;
+    LanguageLine takenOnUpdateLine;
+    LanguageLine stillUsedLine;
     bool nameInParentheses = false; // the taken message shows "(" + name + ")"
-    int nameLabelLine = 0;          // the name's caption, in the refusal of a blank name
+    LanguageLine nameLabelLine;     // the name's caption, in the refusal of a blank name
 
     static const NamedListKind &groups();
     static const NamedListKind &manufacturers();
@@ -52,7 +54,7 @@ public:
     QList<NamedListRow> listNames();
 
 private:
-    QString takenMessage(int line, const QString &name) const;
+    QString takenMessage(LanguageLine line, const QString &name) const;
     void requireName(const QString &name) const;
 
     Database &m_db;

@@ -1,11 +1,12 @@
 #include "catalogue/SearchChoices.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QStringList>
 
 namespace {
-SearchChoices buildChoices(const QList<int> &lines, const QStringList &columns) {
+SearchChoices buildChoices(const QList<LanguageLine> &lines, const QStringList &columns) {
     SearchChoices choices;
     for (int i = 0; i < lines.size(); ++i)
         choices.append({kovrel::lang(lines.at(i)), columns.at(i)});
@@ -14,16 +15,20 @@ SearchChoices buildChoices(const QList<int> &lines, const QStringList &columns) 
 } // namespace
 
 SearchChoices componentSortChoices() {
-    return buildChoices({103, 31, 45}, {" comp_name ", " group_name ", " number "});
+    return buildChoices(
+        {LanguageLine::Component, LanguageLine::Group, LanguageLine::QuantityInStock},
+        {" comp_name ", " group_name ", " number "});
 }
 
 SearchChoices companySearchChoices() {
-    return buildChoices({102, 37, 13, 12, 40},
+    return buildChoices({LanguageLine::Company, LanguageLine::ContactPerson, LanguageLine::City,
+                         LanguageLine::Address, LanguageLine::Note},
                         {" company_name ", " contact_person ", " city ", " address ", " note "});
 }
 
 SearchChoices employeeSearchChoices() {
-    return buildChoices({51, 54, 55, 12, 40},
+    return buildChoices({LanguageLine::UserName, LanguageLine::FirstName, LanguageLine::LastName,
+                         LanguageLine::Address, LanguageLine::Note},
                         {" username ", " first_name ", " last_name ", " address ", " note "});
 }
 

@@ -5,6 +5,7 @@
 #include "controls/RebateMarker.h"
 #include "controls/SellLabel.h"
 #include "core/SaleLine.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/ChoiceListModel.h"
 #include "ui/Dialogs.h"
@@ -61,7 +62,7 @@ SaleRowBox::~SaleRowBox() {
 }
 
 void SaleRowBox::createRebateLabel() {
-    const QString hint = kovrel::lang(161);
+    const QString hint = kovrel::lang(LanguageLine::RowRebateHint);
     m_rebateLabel = new RebateMarker;
     m_rebateLabel->setText(QStringLiteral("R"));
     styleLabel(m_rebateLabel, QStringLiteral("Verdana"), 7, labelTextBlue);
@@ -231,7 +232,8 @@ void SaleRowBox::resetRow() {
 void SaleRowBox::setStockShown(int stock) {
     if (currentIndex() != 0) {
         m_stockShown = stock;
-        m_stockLabel->setText(kovrel::lang(195) + QStringLiteral(": ") + QString::number(stock));
+        m_stockLabel->setText(kovrel::lang(LanguageLine::InStock) + QStringLiteral(": ") +
+                              QString::number(stock));
     } else {
         m_stockShown = 0;
         m_stockLabel->clear();
@@ -243,15 +245,17 @@ void SaleRowBox::askRebate() {
     if (!isEnabled())
         return;
     if (currentIndex() <= 0) {
-        Dialogs::current().showError(kovrel::lang(262));
+        Dialogs::current().showError(kovrel::lang(LanguageLine::ChooseComponentInRowFirst));
         return;
     }
     const QString current = kovrel::numberToEditText(m_rebatePercent);
-    const QString answer =
-        Dialogs::current().askText(kovrel::lang(156), kovrel::lang(158), current).value_or(current);
+    const QString answer = Dialogs::current()
+                               .askText(kovrel::lang(LanguageLine::Rebate),
+                                        kovrel::lang(LanguageLine::RebateInPercent), current)
+                               .value_or(current);
     const std::optional<double> percent = kovrel::parseNumber(answer);
     if (!percent || *percent < 0 || *percent > 100) {
-        Dialogs::current().showError(kovrel::lang(157));
+        Dialogs::current().showError(kovrel::lang(LanguageLine::RebatePercentInvalid));
         return;
     }
     setRebate(*percent);
@@ -270,12 +274,13 @@ void SaleRowBox::askQuantity() {
     const QString current = QString::number(m_quantity);
     const QString answer =
         Dialogs::current()
-            .askText(kovrel::lang(193), kovrel::lang(173) + QLatin1Char(':'), current)
+            .askText(kovrel::lang(LanguageLine::ChangeQuantity),
+                     kovrel::lang(LanguageLine::Quantity) + QLatin1Char(':'), current)
             .value_or(current);
     bool ok = false;
     const int quantity = answer.trimmed().toInt(&ok);
     if (!ok || quantity < 0) {
-        Dialogs::current().showError(kovrel::lang(194));
+        Dialogs::current().showError(kovrel::lang(LanguageLine::QuantityMustBeWholeNumber));
         return;
     }
     if (quantity == 0) {
@@ -291,7 +296,8 @@ void SaleRowBox::searchEntry() {
     readEntriesWhenUnread();
     const QString answer =
         Dialogs::current()
-            .askText(kovrel::lang(315), kovrel::lang(316) + QLatin1Char(':'), QString())
+            .askText(kovrel::lang(LanguageLine::FindComponent),
+                     kovrel::lang(LanguageLine::WordsToFind) + QLatin1Char(':'), QString())
             .value_or(QString())
             .trimmed();
     if (answer.isEmpty())

@@ -31,7 +31,8 @@ public:
     int stockShown() const { return m_stockShown; }
     bool isAnyComponentRow() const { return m_isAnyComponentRow; }
     int charSet() const { return m_charSet; }
-    int tag() const { return m_tag; }
+    // The row's number among the rows of its kind (group rows, any-component rows).
+    int rowNumber() const { return m_rowNumber; }
 
     void setGroupCaption(const QString &caption);
     void setQuantity(int quantity);
@@ -44,7 +45,7 @@ public:
     void setStockShown(int stock);
     void setIsAnyComponentRow(bool anyComponent) { m_isAnyComponentRow = anyComponent; }
     void setCharSet(int charSet) { m_charSet = charSet; }
-    void setTag(int tag) { m_tag = tag; }
+    void setRowNumber(int number) { m_rowNumber = number; }
 
     // Places the box at (x, y) with its labels around it.
     void moveTo(int x, int y);
@@ -98,7 +99,7 @@ private:
     int m_stockShown = 0;
     bool m_isAnyComponentRow = false;
     int m_charSet = 1;
-    int m_tag = 0;
+    int m_rowNumber = 0;
 
     QPointer<RebateMarker> m_rebateLabel;
     QPointer<SellLabel> m_sellLabel;

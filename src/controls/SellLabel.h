@@ -11,8 +11,6 @@ public:
 
     QString prefix() const { return m_prefix; }
     void setPrefix(const QString &prefix) { m_prefix = prefix; }
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
 
     void showAmount(int quantity, double total, double unitPrice);
 
@@ -24,5 +22,4 @@ protected:
 
 private:
     QString m_prefix;
-    int m_tag = 0;
 };

@@ -47,10 +47,8 @@ QString kovrel::HelpIndex::pageFor(const QString &topic) const {
     return QString::fromLatin1(helpStartPage);
 }
 
-QString kovrel::helpTopicOfScreen(int screenCode) {
-    if (screenCode < 0 || screenCode >= static_cast<int>(screenTopics.size()))
-        return QString();
-    return QString::fromLatin1(screenTopics[static_cast<size_t>(screenCode)]);
+QString kovrel::helpTopicOfScreen(Screen screen) {
+    return QString::fromLatin1(screenTopics.at(static_cast<size_t>(screen)));
 }
 
 QString kovrel::helpLanguageFolder(const QString &languageFile) {

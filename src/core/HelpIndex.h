@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Screen.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +26,8 @@ private:
     QStringList m_lines;
 };
 
-// The help topic of a work area, by its screen code; the start page's topic for others.
-QString helpTopicOfScreen(int screenCode);
+// The help topic of a work area.
+QString helpTopicOfScreen(Screen screen);
 
 // The help folder of a language: the language file name less its last four characters
 // ("english.dat" gives "english").

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "data/Database.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -51,26 +52,27 @@ public:
     explicit Reader(QString shownName) : m_shownName(std::move(shownName)) {}
 
     [[noreturn]] void refuse(int line, const QString &reason) const {
-        throw UserError(kovrel::lang(550).arg(m_shownName, QString::number(line), reason));
+        throw UserError(kovrel::lang(LanguageLine::FileLineReason)
+                            .arg(m_shownName, QString::number(line), reason));
     }
     // The language line names the file by %1.
-    [[noreturn]] void refuseFile(int textLine) const {
+    [[noreturn]] void refuseFile(LanguageLine textLine) const {
         throw UserError(kovrel::lang(textLine).arg(m_shownName));
     }
 
     // One line as text; refuses bytes that are not plain UTF-8 text.
     QString lineText(const QByteArray &bytes, int line) const {
         if (bytes.contains('\0'))
-            refuse(line, kovrel::lang(551));
+            refuse(line, kovrel::lang(LanguageLine::LineHoldsNulByte));
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                            QStringConverter::Flag::Stateless);
         const QString text = decoder(bytes);
         if (decoder.hasError())
-            refuse(line, kovrel::lang(552));
+            refuse(line, kovrel::lang(LanguageLine::LineIsNotUtf8));
         for (const QChar c : text)
             if (c != u'\t' &&
                 (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format))
-                refuse(line, kovrel::lang(553));
+                refuse(line, kovrel::lang(LanguageLine::LineHoldsControlCharacter));
         return text;
     }
 
@@ -97,26 +99,27 @@ private:
         // Without '=' the whole part might be a secret: it is never repeated.
         if (equals < 0) {
             if (isPasswordKey(part))
-                refuse(line, kovrel::lang(554).arg(passwordAdvice()));
-            refuse(line, kovrel::lang(555));
+                refuse(line, kovrel::lang(LanguageLine::LineHoldsPassword).arg(passwordAdvice()));
+            refuse(line, kovrel::lang(LanguageLine::TextIsNotKeyValue));
         }
         const QString name = part.left(equals).trimmed();
         const QString value = part.mid(equals + 1).trimmed();
         if (isPasswordKey(name))
-            refuse(line, kovrel::lang(556).arg(name, passwordAdvice()));
+            refuse(line, kovrel::lang(LanguageLine::KeyIsPassword).arg(name, passwordAdvice()));
         if (name.isEmpty())
-            refuse(line, kovrel::lang(557));
+            refuse(line, kovrel::lang(LanguageLine::KeyMissingBeforeEquals));
         const std::optional<Key> key = keyNamed(name);
         if (!key)
-            refuse(line, kovrel::lang(558).arg(name));
+            refuse(line, kovrel::lang(LanguageLine::UnknownConnectionKey).arg(name));
         for (const Setting &earlier : m_settings)
             if (earlier.key == *key)
-                refuse(line, kovrel::lang(559).arg(name, QString::number(earlier.line)));
+                refuse(line, kovrel::lang(LanguageLine::KeyGivenTwice)
+                                 .arg(name, QString::number(earlier.line)));
         if (value.isEmpty())
-            refuse(line, kovrel::lang(560).arg(name));
+            refuse(line, kovrel::lang(LanguageLine::KeyHasNoValue).arg(name));
         for (const QChar c : value)
             if (c.isSpace() || c == u'=' || c == u'\'' || c == u'"' || c == u'\\' || c == u';')
-                refuse(line, kovrel::lang(561).arg(name));
+                refuse(line, kovrel::lang(LanguageLine::ValueHoldsForbiddenCharacter).arg(name));
         m_settings.append({*key, name, value, line});
     }
 
@@ -131,7 +134,9 @@ private:
                letters == QLatin1String("pw");
     }
 
-    static QString passwordAdvice() { return kovrel::lang(562); }
+    static QString passwordAdvice() {
+        return kovrel::lang(LanguageLine::PasswordNeverInConnectionFile);
+    }
 
     static std::optional<Key> keyNamed(const QString &name) {
         for (const KeyName &known : keyNames)
@@ -149,7 +154,7 @@ SqlDialect::Backend backendOf(const Reader &reader, const Setting *driver) {
         return SqlDialect::Backend::SQLite;
     if (sameWord(driver->value, "PostgreSQL") || sameWord(driver->value, "QPSQL"))
         return SqlDialect::Backend::PostgreSQL;
-    reader.refuse(driver->line, kovrel::lang(563));
+    reader.refuse(driver->line, kovrel::lang(LanguageLine::UnknownDriver));
 }
 
 int portOf(const Reader &reader, const Setting &port) {
@@ -158,7 +163,7 @@ int portOf(const Reader &reader, const Setting &port) {
         digits = digits && c >= u'0' && c <= u'9';
     const int number = digits ? port.value.toInt() : 0;
     if (number < 1 || number > 65535)
-        reader.refuse(port.line, kovrel::lang(564));
+        reader.refuse(port.line, kovrel::lang(LanguageLine::PortOutOfRange));
     return number;
 }
 
@@ -166,7 +171,7 @@ QString sslModeOf(const Reader &reader, const Setting &mode) {
     for (const char *known : sslModes)
         if (sameWord(mode.value, known))
             return QString::fromLatin1(known);
-    reader.refuse(mode.line, kovrel::lang(565));
+    reader.refuse(mode.line, kovrel::lang(LanguageLine::UnknownSslMode));
 }
 
 void readFileSettings(const Reader &reader, ConnectionSettings &settings) {
@@ -174,11 +179,13 @@ void readFileSettings(const Reader &reader, ConnectionSettings &settings) {
         if (setting.key == Key::Driver)
             continue;
         if (setting.key != Key::Journal)
-            reader.refuse(setting.line, kovrel::lang(566).arg(setting.name));
+            reader.refuse(
+                setting.line,
+                kovrel::lang(LanguageLine::ServerSettingNeedsPostgreSQL).arg(setting.name));
         if (sameWord(setting.value, "DELETE"))
             settings.rollbackJournal = true;
         else if (!sameWord(setting.value, "WAL"))
-            reader.refuse(setting.line, kovrel::lang(567));
+            reader.refuse(setting.line, kovrel::lang(LanguageLine::UnknownJournal));
     }
 }
 
@@ -188,7 +195,7 @@ void readServerSettings(const Reader &reader, ServerSettings &server) {
         case Key::Driver:
             break;
         case Key::Journal:
-            reader.refuse(setting.line, kovrel::lang(568));
+            reader.refuse(setting.line, kovrel::lang(LanguageLine::JournalOnlyForDatabaseFile));
         case Key::Host:
             server.host = setting.value;
             break;
@@ -210,7 +217,7 @@ void readServerSettings(const Reader &reader, ServerSettings &server) {
         }
     }
     if (server.database.isEmpty() && server.service.isEmpty())
-        reader.refuseFile(569);
+        reader.refuseFile(LanguageLine::PostgreSQLNeedsDatabase);
 }
 
 } // namespace
@@ -221,7 +228,7 @@ ConnectionSettings parse(const QByteArray &bytes, const QString &shownName) {
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
     else if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF"))
-        reader.refuse(1, kovrel::lang(600));
+        reader.refuse(1, kovrel::lang(LanguageLine::FileIsUtf16));
     const QList<QByteArray> lines = text.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
@@ -231,7 +238,7 @@ ConnectionSettings parse(const QByteArray &bytes, const QString &shownName) {
         reader.readLine(reader.lineText(line, number), number);
     }
     if (reader.settings().isEmpty())
-        reader.refuseFile(570);
+        reader.refuseFile(LanguageLine::ConnectionFileEmpty);
     ConnectionSettings settings;
     settings.backend = backendOf(reader, reader.find(Key::Driver));
     if (settings.backend == SqlDialect::Backend::SQLite)
@@ -244,14 +251,18 @@ ConnectionSettings parse(const QByteArray &bytes, const QString &shownName) {
 QByteArray readFile(const QString &path, const QString &shownName) {
     QFile file(path);
     if (QFileInfo(path).isDir())
-        throw UserError(kovrel::lang(571).arg(shownName));
+        throw UserError(kovrel::lang(LanguageLine::ConnectionFileIsFolder).arg(shownName));
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(kovrel::lang(572).arg(shownName, file.errorString()));
+        throw UserError(kovrel::lang(LanguageLine::ConnectionFileCannotBeRead)
+                            .arg(shownName, file.errorString()));
     const QByteArray bytes = file.read(largestFile + 1);
     if (file.error() != QFileDevice::NoError)
-        throw UserError(kovrel::lang(572).arg(shownName, file.errorString()));
+        throw UserError(kovrel::lang(LanguageLine::ConnectionFileCannotBeRead)
+                            .arg(shownName, file.errorString()));
     if (bytes.size() > largestFile)
-        throw UserError(kovrel::lang(573).arg(shownName).arg(largestFile / 1024));
+        throw UserError(kovrel::lang(LanguageLine::ConnectionFileTooLarge)
+                            .arg(shownName)
+                            .arg(largestFile / 1024));
     return bytes;
 }
 
@@ -279,9 +290,11 @@ QString ServerSettings::shownName() const {
     QString where = host.isEmpty() ? QStringLiteral("localhost") : host;
     if (port > 0)
         where += u':' + QString::number(port);
-    QString name = kovrel::lang(574).arg(database.isEmpty() ? kovrel::lang(575) : database, where);
+    QString name =
+        kovrel::lang(LanguageLine::DatabaseOnServer)
+            .arg(database.isEmpty() ? kovrel::lang(LanguageLine::OfTheService) : database, where);
     if (!service.isEmpty())
-        name = kovrel::lang(576).arg(name, service);
+        name = kovrel::lang(LanguageLine::NameWithService).arg(name, service);
     return name;
 }
 

@@ -9,6 +9,7 @@
 #include "data/Schema.h"
 #include "data/SchemaVersion.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -48,7 +49,8 @@ SqlError sqlError(const QSqlQuery &query) {
     const QSqlError error = query.lastError();
     kovrel::writeDebugFailure(QStringLiteral("SQL error %1: %2 | %3")
                                   .arg(error.nativeErrorCode(), error.text(), query.lastQuery()));
-    return SqlError(error.text().trimmed().isEmpty() ? kovrel::lang(535) : error.text(),
+    return SqlError(error.text().trimmed().isEmpty() ? kovrel::lang(LanguageLine::DatabaseError)
+                                                     : error.text(),
                     error.nativeErrorCode().toInt(), error.nativeErrorCode());
 }
 
@@ -60,15 +62,16 @@ QString serverConnectionMessage(const ServerSettings &server, const QString &det
     QString what;
     if (lower.contains(QLatin1String("database")) &&
         lower.contains(QLatin1String("does not exist")))
-        what = kovrel::lang(536);
+        what = kovrel::lang(LanguageLine::DatabaseMissingOnServer);
     else if (lower.contains(QLatin1String("authentication")) ||
              lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("role")) ||
              lower.contains(QLatin1String("no pg_hba.conf entry")) ||
              lower.contains(QLatin1String("permission denied")))
-        what = kovrel::lang(537);
+        what = kovrel::lang(LanguageLine::ServerRefusedLogin);
     else
-        what = kovrel::lang(538);
-    return kovrel::lang(539).arg(shown, what) + u'\n' + detail.trimmed();
+        what = kovrel::lang(LanguageLine::ServerUnreachable);
+    return kovrel::lang(LanguageLine::CannotOpenDatabase).arg(shown, what) + u'\n' +
+           detail.trimmed();
 }
 
 } // namespace
@@ -125,7 +128,7 @@ void Database::openServer(const ConnectionSettings &settings) {
     m_db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
     if (!m_db.isValid()) {
         closeAllQueries();
-        throw UserError(kovrel::lang(540));
+        throw UserError(kovrel::lang(LanguageLine::PostgreSQLDriverMissing));
     }
     server.applyTo(m_db);
     const QString shown = server.shownName();
@@ -136,12 +139,12 @@ void Database::openServer(const ConnectionSettings &settings) {
         const schema::ServerContent content = schema::inspectServer(*this);
         if (settings.creation == DatabaseCreation::LeaveEmpty) {
             if (content != schema::ServerContent::Empty)
-                throw UserError(kovrel::lang(541).arg(shown));
+                throw UserError(kovrel::lang(LanguageLine::TargetDatabaseNotEmpty).arg(shown));
             return;
         }
         if (content == schema::ServerContent::Empty) {
             if (settings.creation == DatabaseCreation::Never)
-                throw UserError(kovrel::lang(542).arg(shown));
+                throw UserError(kovrel::lang(LanguageLine::DatabaseHasNoTables).arg(shown));
             createServerSchema();
             m_created = true;
         }
@@ -208,7 +211,7 @@ Database::~Database() {
 Database &Database::instance() {
     Database *instance = g_instance;
     if (!instance)
-        throw UserError(kovrel::lang(543));
+        throw UserError(kovrel::lang(LanguageLine::DatabaseNotOpen));
     return *instance;
 }
 
@@ -269,14 +272,11 @@ SqlError Database::inPlainWords(const SqlError &error) const {
     switch (m_dialect.failureOf(error)) {
     case SqlDialect::Failure::Busy:
     case SqlDialect::Failure::Conflict:
-        return SqlError(kovrel::lang(373, "Another workstation is saving right now. Please try "
-                                          "again in a moment."),
-                        error.engineCode(), error.state());
+        return SqlError(kovrel::lang(LanguageLine::AnotherWorkstationSaving), error.engineCode(),
+                        error.state());
     case SqlDialect::Failure::ReadOnly:
-        return SqlError(kovrel::lang(374, "The database is read-only, so nothing can be saved. "
-                                          "Please ask the administrator to check the "
-                                          "permissions of the database folder and file."),
-                        error.engineCode(), error.state());
+        return SqlError(kovrel::lang(LanguageLine::DatabaseReadOnly), error.engineCode(),
+                        error.state());
     default:
         return error;
     }
@@ -437,7 +437,7 @@ bool Database::isValueUsed(const QString &table, const QString &column, const QV
 }
 
 void Database::requireRowExists(const QString &table, const QString &idColumn, int id,
-                                int missingLine) {
+                                LanguageLine missingLine) {
     if (!isValueUsed(table, idColumn, id))
         throw UserError(kovrel::lang(missingLine));
 }
@@ -482,7 +482,8 @@ int Database::countEmployees() {
 
 void Database::refuseStaleRow(const QString &table, const QString &idColumn, int id) {
     const bool exists = isValueUsed(table, idColumn, id);
-    throw RowChangedError(kovrel::lang(exists ? 260 : 261));
+    throw RowChangedError(kovrel::lang(exists ? LanguageLine::RecordChangedByAnotherUser
+                                              : LanguageLine::RecordDeletedByAnotherUser));
 }
 
 int Database::updateStamped(const QString &table, const QString &idColumn, int id, int seenStamp,
@@ -525,7 +526,7 @@ void Database::deleteExisting(const QString &table, const QString &idColumn, int
                                         .arg(table, SqlDialect::quotedName(idColumn)),
                                     {{"rowId", id}});
     if (removed == 0)
-        throw RowChangedError(kovrel::lang(261));
+        throw RowChangedError(kovrel::lang(LanguageLine::RecordDeletedByAnotherUser));
 }
 
 LookupList Database::loadLookup(const QString &sql, const QVariantMap &params) {
@@ -588,12 +589,13 @@ Employee employeeFromRecord(const QSqlRecord &row) {
 
 int Database::insertFirstAdministrator(const Employee &employee, const QString &password) {
     if (employee.username().trimmed().isEmpty())
-        throw UserError(kovrel::lang(51) + u' ' + kovrel::lang(59));
+        throw UserError(kovrel::lang(LanguageLine::UserName) + u' ' +
+                        kovrel::lang(LanguageLine::MustNotBeEmpty));
     kovrel::requireUsablePassword(password);
     const QString hash = kovrel::hashPassword(password); // before the write lock is taken
     Transaction transaction(*this);
     if (countEmployees() > 0)
-        throw UserError(kovrel::lang(544));
+        throw UserError(kovrel::lang(LanguageLine::DatabaseHasEmployees));
     const int id = insertRow(QStringLiteral("employee"), {{"username", employee.username()},
                                                           {"password", hash},
                                                           {"first_name", employee.firstName()},
@@ -650,7 +652,7 @@ void Transaction::commit() {
         return;
     }
     if (m_db.m_rollbackOnly)
-        throw UserError(kovrel::lang(545));
+        throw UserError(kovrel::lang(LanguageLine::ChangePartlyFailed));
     m_db.run(QStringLiteral("COMMIT"));
     --m_db.m_transactionDepth;
     m_open = false;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "data/Employee.h"
+#include "lang/LanguageLine.h"
 
 // One (name, id) entry of a lookup list.
 struct LookupEntry {
@@ -110,7 +111,8 @@ public:
     bool isValueUsed(const QString &table, const QString &column, const QVariant &value);
     // Inside a write transaction: refuses with the language line when the row a new or
     // changed row refers to was deleted by another workstation.
-    void requireRowExists(const QString &table, const QString &idColumn, int id, int missingLine);
+    void requireRowExists(const QString &table, const QString &idColumn, int id,
+                          LanguageLine missingLine);
     // True when another row than exceptId already carries the name (letter case ignored);
     // column must be a name with a stored folded key.
     bool isValueTaken(const QString &table, const QString &column, const QString &value,

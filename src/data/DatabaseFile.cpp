@@ -1,6 +1,7 @@
 #include "data/DatabaseFile.h"
 
 #include "data/Schema.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -23,23 +24,15 @@ QString shown(const QString &path) {
 }
 
 QString missingFolderMessage(const QString &folder) {
-    return kovrel::lang(363, "The database folder %1 does not exist or cannot be reached. Check "
-                             "that the shared folder is connected, or ask the administrator. No "
-                             "database was created.")
-        .arg(shown(folder));
+    return kovrel::lang(LanguageLine::DatabaseFolderUnreachable).arg(shown(folder));
 }
 
 QString noDatabaseMessage(const QString &folder) {
-    return kovrel::lang(364, "The database folder %1 holds no database. Check the database folder "
-                             "in the settings, or ask the administrator. No database was created.")
-        .arg(shown(folder));
+    return kovrel::lang(LanguageLine::DatabaseFolderHoldsNoDatabase).arg(shown(folder));
 }
 
 QString emptyFileMessage(const QString &file) {
-    return kovrel::lang(366, "The database file %1 is empty (0 bytes), perhaps from a failed "
-                             "copy. It was left unchanged. Restore the database from a backup, "
-                             "or ask the administrator.")
-        .arg(shown(file));
+    return kovrel::lang(LanguageLine::DatabaseFileEmpty).arg(shown(file));
 }
 
 void exec(QSqlDatabase &db, const QString &sql) {
@@ -87,13 +80,15 @@ Placed moveIntoPlace(const QString &from, const QString &to) {
     }
     if (errno == EEXIST)
         return Placed::AlreadyThere;
-    throw UserError(kovrel::lang(546).arg(shown(to), QString::fromLocal8Bit(std::strerror(errno))));
+    throw UserError(kovrel::lang(LanguageLine::CannotCreateDatabase)
+                        .arg(shown(to), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 bool makeDatabase(const QString &file, const SqlDialect &dialect) {
     QTemporaryFile temporary(file + QStringLiteral(".XXXXXX.new"));
     if (!temporary.open())
-        throw UserError(kovrel::lang(546).arg(shown(file), temporary.errorString()));
+        throw UserError(kovrel::lang(LanguageLine::CannotCreateDatabase)
+                            .arg(shown(file), temporary.errorString()));
     temporary.close();
     // What the engine gives a database it makes: the temporary file would keep only its owner.
     temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
@@ -108,7 +103,7 @@ void requireFolder(const QString &folder, DatabaseCreation creation) {
     if (creation != DatabaseCreation::WithFolder)
         throw UserError(missingFolderMessage(folder));
     if (!QDir().mkpath(folder))
-        throw UserError(kovrel::lang(547).arg(shown(folder)));
+        throw UserError(kovrel::lang(LanguageLine::CannotCreateDatabaseFolder).arg(shown(folder)));
 }
 
 } // namespace
@@ -130,32 +125,19 @@ bool databasefile::prepare(const QString &file, DatabaseCreation creation,
 }
 
 QString databasefile::notOurDatabaseMessage(const QString &file) {
-    return kovrel::lang(365, "The file %1 is not a database of this program. It was left "
-                             "unchanged. Check the database folder in the settings, or ask the "
-                             "administrator.")
-        .arg(shown(file));
+    return kovrel::lang(LanguageLine::FileIsNotOurDatabase).arg(shown(file));
 }
 
 QString databasefile::newerVersionMessage(const QString &file) {
-    return kovrel::lang(367, "The database %1 was made by a newer version of this program. "
-                             "Install that version on this workstation, or ask the "
-                             "administrator.")
-        .arg(shown(file));
+    return kovrel::lang(LanguageLine::DatabaseFromNewerVersion).arg(shown(file));
 }
 
 QString databasefile::readOnlyMessage(const QString &file) {
-    return kovrel::lang(368, "The database %1 can be read but not changed: this workstation may "
-                             "not write to the file or its folder. Ask the administrator to give "
-                             "it write access.")
-        .arg(shown(file));
+    return kovrel::lang(LanguageLine::DatabaseReadOnlyForWorkstation).arg(shown(file));
 }
 
 QString databasefile::duplicateNameMessage(const QString &name, const QString &table) {
-    return kovrel::lang(369, "The database could not be brought up to date: the name \"%1\" "
-                             "appears more than once in table %2 (letter case ignored). Nothing "
-                             "was changed. Rename one of them with the previous version of the "
-                             "program, then start again.")
-        .arg(name, table);
+    return kovrel::lang(LanguageLine::DatabaseUpgradeDuplicateName).arg(name, table);
 }
 
 bool databasefile::isNetworkFileSystemType(unsigned long type) {
@@ -175,5 +157,5 @@ bool databasefile::isOnNetworkShare(const QString &folder) {
 }
 
 QString databasefile::networkShareMessage(const QString &folder) {
-    return kovrel::lang(548).arg(shown(folder));
+    return kovrel::lang(LanguageLine::DatabaseFolderOnNetworkShare).arg(shown(folder));
 }

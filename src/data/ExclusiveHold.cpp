@@ -1,6 +1,7 @@
 #include "data/ExclusiveHold.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QAtomicInt>
@@ -42,7 +43,8 @@ FileConnection::FileConnection(const QString &file) {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(file);
     if (!m_db.open())
-        throw UserError(kovrel::lang(549).arg(file, m_db.lastError().text()));
+        throw UserError(
+            kovrel::lang(LanguageLine::CannotOpenFileReason).arg(file, m_db.lastError().text()));
 }
 
 FileConnection::~FileConnection() {
@@ -75,7 +77,7 @@ void FileConnection::stopWhen(std::function<bool()> stop) {
 void copyDatabaseFile(QSqlDatabase &db, const QString &file) {
     const auto failed = [&](const QString &reason) {
         QFile::remove(file);
-        return UserError(kovrel::lang(549).arg(file, reason));
+        return UserError(kovrel::lang(LanguageLine::CannotOpenFileReason).arg(file, reason));
     };
     sqlite3 *source = handleOf(db);
     if (!source)

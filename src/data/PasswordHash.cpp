@@ -1,6 +1,7 @@
 #include "data/PasswordHash.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <sodium.h>
@@ -9,7 +10,7 @@ namespace {
 void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw UserError(kovrel::lang(601));
+        throw UserError(kovrel::lang(LanguageLine::CryptographyNotInitialised));
 }
 } // namespace
 
@@ -20,7 +21,7 @@ QString kovrel::hashPassword(const QString &password) {
     if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw UserError(kovrel::lang(602));
+        throw UserError(kovrel::lang(LanguageLine::NoMemoryToProtectPassword));
     return QString::fromLatin1(hash);
 }
 
@@ -35,7 +36,6 @@ bool kovrel::verifyPassword(const QString &storedHash, const QString &password) 
 }
 
 void kovrel::requireUsablePassword(const QString &password) {
-    constexpr int blankPasswordLine = 606;
     if (password.trimmed().isEmpty())
-        throw UserError(kovrel::lang(blankPasswordLine));
+        throw UserError(kovrel::lang(LanguageLine::PasswordMustNotBeBlank));
 }

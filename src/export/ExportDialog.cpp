@@ -1,5 +1,6 @@
 #include "export/ExportDialog.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
@@ -13,15 +14,7 @@ using kovrel::named;
 
 namespace {
 
-constexpr int titleLine = 251;
-constexpr int headerLine = 252;
-constexpr int footerLine = 253;
-constexpr int fileNameLine = 254;
-constexpr int noFileLine = 255;
-constexpr int saveLine = 19;
-constexpr int closeLine = 232;
-
-LanguageLabel *caption(QWidget *parent, const char *name, int line, QWidget *buddy) {
+LanguageLabel *caption(QWidget *parent, const char *name, LanguageLine line, QWidget *buddy) {
     auto *label = named<LanguageLabel>(parent, name);
     label->setLanguageItem(line);
     label->setBuddy(buddy);
@@ -45,11 +38,12 @@ ExportDialog::ExportDialog(QWidget *parent) : PopupDialog(parent) {
     m_browse->setAutoDefault(false);
 
     auto *grid = new QGridLayout(body());
-    grid->addWidget(caption(body(), "labelHeader", headerLine, m_header), 0, 0);
+    grid->addWidget(caption(body(), "labelHeader", LanguageLine::DocumentTitle, m_header), 0, 0);
     grid->addWidget(m_header, 0, 1, 1, 2);
-    grid->addWidget(caption(body(), "labelFooter", footerLine, m_footerEdit), 1, 0);
+    grid->addWidget(caption(body(), "labelFooter", LanguageLine::DocumentFooter, m_footerEdit), 1,
+                    0);
     grid->addWidget(m_footerEdit, 1, 1, 1, 2);
-    grid->addWidget(caption(body(), "labelFilename", fileNameLine, m_browse), 2, 0);
+    grid->addWidget(caption(body(), "labelFilename", LanguageLine::FileName, m_browse), 2, 0);
     grid->addWidget(m_fileEdit, 2, 1);
     grid->addWidget(m_browse, 2, 2);
     auto *buttons = new QHBoxLayout;
@@ -72,10 +66,10 @@ ExportDialog::ExportDialog(QWidget *parent) : PopupDialog(parent) {
 
 void ExportDialog::applyLanguage() {
     PopupDialog::applyLanguage();
-    setWindowTitle(kovrel::lang(titleLine));
+    setWindowTitle(kovrel::lang(LanguageLine::ExportList));
     setPopupTitle(windowTitle());
-    m_save->setText(kovrel::lang(saveLine));
-    m_close->setText(kovrel::lang(closeLine));
+    m_save->setText(kovrel::lang(LanguageLine::Save));
+    m_close->setText(kovrel::lang(LanguageLine::Close));
 }
 
 bool ExportDialog::openForExport(const QString &proposedFile, const QString &fileFilter) {
@@ -96,7 +90,7 @@ void ExportDialog::chooseFile() {
 
 void ExportDialog::save() {
     if (m_fileEdit->text().trimmed().isEmpty()) {
-        Dialogs::current().showWarning(kovrel::lang(noFileLine));
+        Dialogs::current().showWarning(kovrel::lang(LanguageLine::ChooseFileName));
         m_browse->setFocus();
         return;
     }

@@ -1,6 +1,7 @@
 #include "export/ExportWriters.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDate>
@@ -26,7 +27,7 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 
 UserError cannotWrite(const QString &path, const QString &reason) {
-    return UserError(kovrel::lang(383, "Cannot write %1: %2").arg(path, reason));
+    return UserError(kovrel::lang(LanguageLine::CannotWriteReason).arg(path, reason));
 }
 
 void writeWhole(const QString &path, const QByteArray &content) {
@@ -127,7 +128,7 @@ QString exportText(const QVariant &value) {
         return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     // A yes or no reads as the word the list shows, never "true" or "false".
     if (value.typeId() == QMetaType::Bool)
-        return kovrel::lang(value.toBool() ? 392 : 393);
+        return kovrel::lang(value.toBool() ? LanguageLine::Yes : LanguageLine::No);
     return value.toString();
 }
 
@@ -502,7 +503,9 @@ QString cellSizedText(const QString &text, qsizetype &shortened) {
 
 ExportNotes writeXlsx(const ExportTable &table, const QString &sheetTitle, const QString &path) {
     if (table.rows.size() > workbookMaxRows)
-        throw UserError(kovrel::lang(482).arg(workbookMaxRows).arg(table.rows.size()));
+        throw UserError(kovrel::lang(LanguageLine::TooManyRowsForSheet)
+                            .arg(workbookMaxRows)
+                            .arg(table.rows.size()));
     // The workbook library writes by file name: a temporary file beside the target, renamed
     // over it at the end.
     QTemporaryFile temporary(

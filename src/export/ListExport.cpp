@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "data/Session.h"
 #include "export/ExportDialog.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/PagedListModel.h"
@@ -21,22 +22,26 @@ namespace {
 struct FormatEntry {
     ExportFormat format;
     const char *actionName;
-    int line; // -1: the built-in caption stays in every language
-    const char *caption;
+    std::optional<LanguageLine> line; // none: the built-in caption stays in every language
+    const char *builtInCaption;       // only for a format without a line
     const char *extension;
     const char *fileType;
     bool asksTitle;
 };
 
 const FormatEntry formatEntries[] = {
-    {ExportFormat::Xml, "ExportasXMLComponent", 248, "Export as XML", ".xml", "XML files", false},
-    {ExportFormat::Rtf, "ExportasRTFfileComponent", 249, "Export as RTF file", ".rtf", "RTF files",
+    {ExportFormat::Xml, "ExportasXMLComponent", LanguageLine::ExportAsXml, nullptr, ".xml",
+     "XML files", false},
+    {ExportFormat::Rtf, "ExportasRTFfileComponent", LanguageLine::ExportAsRtf, nullptr, ".rtf",
+     "RTF files", true},
+    {ExportFormat::Html, "ExportasHTML", LanguageLine::ExportAsHtml, nullptr, ".html", "HTML files",
      true},
-    {ExportFormat::Html, "ExportasHTML", 250, "Export as HTML", ".html", "HTML files", true},
-    {ExportFormat::TabText, "ExportasXLS", -1, "Export as XLS", ".xls", "Excel files", true},
-    {ExportFormat::Xlsx, "ExportasXLSX", 390, "Export as Excel workbook (.xlsx)", ".xlsx",
+    {ExportFormat::TabText, "ExportasXLS", std::nullopt, "Export as XLS", ".xls", "Excel files",
+     true},
+    {ExportFormat::Xlsx, "ExportasXLSX", LanguageLine::ExportAsXlsx, nullptr, ".xlsx",
      "Excel workbooks", false},
-    {ExportFormat::Csv, "ExportasCSV", 391, "Export as CSV", ".csv", "CSV files", false},
+    {ExportFormat::Csv, "ExportasCSV", LanguageLine::ExportAsCsv, nullptr, ".csv", "CSV files",
+     false},
 };
 
 const FormatEntry &entryOf(ExportFormat format) {
@@ -47,8 +52,7 @@ const FormatEntry &entryOf(ExportFormat format) {
 }
 
 QString captionOf(const FormatEntry &entry) {
-    return entry.line < 0 ? QString::fromLatin1(entry.caption)
-                          : kovrel::lang(entry.line, entry.caption);
+    return entry.line ? kovrel::lang(*entry.line) : QString::fromLatin1(entry.builtInCaption);
 }
 
 QString fileFilterOf(const FormatEntry &entry) {
@@ -140,9 +144,12 @@ ExportNotes writeDocument(ExportFormat format, const ExportTable &table,
 void tellWhatTheFileChanged(const ExportNotes &notes) {
     QStringList changes;
     if (notes.replacedCharacters > 0)
-        changes << kovrel::lang(483).arg(notes.replacedCharacters);
+        changes << kovrel::lang(LanguageLine::UnwritableCharactersReplaced)
+                       .arg(notes.replacedCharacters);
     if (notes.shortenedCells > 0)
-        changes << kovrel::lang(484).arg(notes.shortenedCells).arg(workbookMaxCellText);
+        changes << kovrel::lang(LanguageLine::LongTextsCut)
+                       .arg(notes.shortenedCells)
+                       .arg(workbookMaxCellText);
     if (!changes.isEmpty())
         Dialogs::current().showPlainMessage(changes.join(u'\n'));
 }

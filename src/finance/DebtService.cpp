@@ -5,20 +5,13 @@
 #include "data/KeysetPage.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-constexpr int noPartyLine = 326;
-constexpr int badAmountLine = 307;
-constexpr int noDescriptionLine = 308;
-constexpr int someoneElsesLine = 309;
-constexpr int partyNameTakenLine = 323;
-constexpr int noPartyNameLine = 325;
-constexpr int vanishedLine = 261;
-constexpr int vanishedPartyLine = 477;
 const QTime entryTime(9, 0);
 
 const QString debtColumns = QStringLiteral(
@@ -155,12 +148,12 @@ DebtTotals DebtService::totals(const DebtFilter &filter) {
 
 int DebtService::saveDebt(const DebtInput &input) {
     if (input.partyId == PartyRecord::newParty || input.partyId <= 0)
-        throw UserError(kovrel::lang(noPartyLine));
+        throw UserError(kovrel::lang(LanguageLine::ChooseCreditorDebtor));
     if (!(input.amount > 0))
-        throw UserError(kovrel::lang(badAmountLine));
+        throw UserError(kovrel::lang(LanguageLine::DebtAmountMustBePositive));
     const QString description = input.description.trimmed();
     if (description.isEmpty())
-        throw UserError(kovrel::lang(noDescriptionLine));
+        throw UserError(kovrel::lang(LanguageLine::EnterDescription));
     const QVariantMap values = {{"opis", description},
                                 {"datum", SqlDialect::toDbDate(QDateTime(input.date, entryTime))},
                                 {"dugovanje", input.isClaim ? 0.0 : input.amount},
@@ -171,7 +164,7 @@ int DebtService::saveDebt(const DebtInput &input) {
     return m_db.inTransaction([&] {
         // Another workstation may have deleted the party, with its entries, meanwhile.
         m_db.requireRowExists(QStringLiteral("poverioci"), QStringLiteral("id"), input.partyId,
-                              vanishedPartyLine);
+                              LanguageLine::ChosenPartyVanished);
         if (input.id == DebtEntry::newEntry) {
             QVariantMap row = values;
             row.insert(QStringLiteral("random"), kovrel::nextRandomStamp());
@@ -180,9 +173,9 @@ int DebtService::saveDebt(const DebtInput &input) {
         const auto stored = m_db.firstRow(
             QStringLiteral("SELECT f_kreirao_id FROM dugovanja WHERE id=:id"), {{"id", input.id}});
         if (!stored)
-            throw RowChangedError(kovrel::lang(vanishedLine));
+            throw RowChangedError(kovrel::lang(LanguageLine::RecordDeletedByAnotherUser));
         if (stored->value(0).toInt() != m_creatorId)
-            throw UserError(kovrel::lang(someoneElsesLine));
+            throw UserError(kovrel::lang(LanguageLine::OnlyOwnEntriesChangeable));
         m_db.updateStamped(QStringLiteral("dugovanja"), QStringLiteral("id"), input.id,
                            input.rememberedStamp, values);
         return input.id;
@@ -233,7 +226,7 @@ LookupList DebtService::activeParties() {
 int DebtService::saveParty(const PartyRecord &party) {
     const QString name = party.name.trimmed();
     if (name.isEmpty())
-        throw UserError(kovrel::lang(noPartyNameLine));
+        throw UserError(kovrel::lang(LanguageLine::EnterName));
     const bool isNew = party.id == PartyRecord::newParty;
     const QVariantMap values = {{"naziv", name},
                                 {"adresa", party.address.trimmed()},
@@ -246,7 +239,7 @@ int DebtService::saveParty(const PartyRecord &party) {
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(QStringLiteral("poverioci"), QStringLiteral("naziv"), name,
                               QStringLiteral("id"), isNew ? -1 : party.id))
-            throw UserError(kovrel::lang(partyNameTakenLine));
+            throw UserError(kovrel::lang(LanguageLine::CreditorDebtorNameTaken));
         if (!isNew) {
             m_db.updateStamped(QStringLiteral("poverioci"), QStringLiteral("id"), party.id,
                                party.stamp, values);

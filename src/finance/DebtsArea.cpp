@@ -8,6 +8,7 @@
 #include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "finance/PartyDialog.h"
+#include "lang/LanguageLine.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
 #include "ui/Dialogs.h"
@@ -31,17 +32,10 @@ using finance::named;
 
 namespace {
 
-constexpr int debtsTitleLine = 310;
-constexpr int changeTitleLine = 311;
-constexpr int noPartyLine = 326;
-constexpr int badAmountLine = 307;
-constexpr int noDescriptionLine = 308;
-constexpr int savedLine = 56;
-constexpr int deletedLine = 312;
-constexpr int confirmDeleteLine = 336;
 const QString stampTable = QStringLiteral("DUGOVANJA");
 const QColor inactiveColour(128, 0, 0);
-const int sortLines[] = {106, 304, 305, 303};
+const LanguageLine sortLines[] = {LanguageLine::Date, LanguageLine::Debt, LanguageLine::Claim,
+                                  LanguageLine::EnteredBy};
 
 DebtService debtService() {
     return DebtService(Session::instance().db(), Session::currentUserId());
@@ -92,7 +86,7 @@ QLabel *totalLabel(QWidget *parent, const char *name) {
 } // namespace
 
 DebtsArea::DebtsArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelDug"), screenCode, debtsTitleLine, parent),
+    : WorkArea(QStringLiteral("panelDug"), Screen::Debts, LanguageLine::DebtsAndClaims, parent),
       m_partyDialog(new PartyDialog(this)) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildEntryPanel());
@@ -117,19 +111,19 @@ QWidget *DebtsArea::buildEntryPanel() {
     m_party = named(new QComboBox(m_entryPanel), "cbPoverioc");
     m_party->setMinimumWidth(260);
     auto *partyLabel = named(new LanguageLabel(m_entryPanel), "Flabel1");
-    partyLabel->setLanguageItem(318);
+    partyLabel->setLanguageItem(LanguageLine::CreditorDebtor);
     partyLabel->setBuddy(m_party);
     auto *editParties = named(new QPushButton(m_entryPanel), "Flabel2");
     editParties->setFlat(true);
     editParties->setCursor(Qt::PointingHandCursor);
     editParties->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-    m_captions.append({editParties, 317});
+    m_captions.append({editParties, LanguageLine::AddChange});
     m_description = named(new QLineEdit(m_entryPanel), "edDugOpis");
     m_description->setMaxLength(100);
-    kovrel::setTag(m_description, -1);
+    kovrel::setFieldKind(m_description, kovrel::FieldKind::Text);
     m_date = finance::dayPicker(m_entryPanel, "dtDugDatum", QDate::currentDate());
     m_amount = named(new QLineEdit(m_entryPanel), "edDugIznos");
-    kovrel::setTag(m_amount, -2);
+    kovrel::setFieldKind(m_amount, kovrel::FieldKind::Amount);
     kovrel::shapeAsNumberField(m_amount);
     m_debt = named(new QRadioButton(m_entryPanel), "rbDug");
     m_claim = named(new QRadioButton(m_entryPanel), "rbPotraznja");
@@ -139,14 +133,15 @@ QWidget *DebtsArea::buildEntryPanel() {
     m_delete = named(new QPushButton(m_entryPanel), "btnDugDelete");
     m_print = named(new QPushButton(m_entryPanel), "btnDugPrint");
     m_export = named(new QPushButton(m_entryPanel), "btnDugExport");
-    m_captions.append({{m_debt, 304},
-                       {m_claim, 305},
-                       {m_active, 314},
-                       {m_save, 19},
-                       {m_delete, 21},
-                       {m_print, 20},
-                       {m_export, 247}});
-    const auto caption = [&](const char *name, int line, QWidget *buddy, int row, int column) {
+    m_captions.append({{m_debt, LanguageLine::Debt},
+                       {m_claim, LanguageLine::Claim},
+                       {m_active, LanguageLine::ActiveCaption},
+                       {m_save, LanguageLine::Save},
+                       {m_delete, LanguageLine::Delete},
+                       {m_print, LanguageLine::Print},
+                       {m_export, LanguageLine::Export}});
+    const auto caption = [&](const char *name, LanguageLine line, QWidget *buddy, int row,
+                             int column) {
         auto *label = named(new LanguageLabel(m_entryPanel), name);
         label->setLanguageItem(line);
         label->setBuddy(buddy);
@@ -155,11 +150,11 @@ QWidget *DebtsArea::buildEntryPanel() {
     grid->addWidget(partyLabel, 0, 0);
     grid->addWidget(m_party, 0, 1, 1, 2);
     grid->addWidget(editParties, 0, 3);
-    caption("labDugOpis", 302, m_description, 1, 0);
+    caption("labDugOpis", LanguageLine::Description, m_description, 1, 0);
     grid->addWidget(m_description, 1, 1, 1, 3);
-    caption("labDugDatum", 106, m_date, 2, 0);
+    caption("labDugDatum", LanguageLine::Date, m_date, 2, 0);
     grid->addWidget(m_date, 2, 1);
-    caption("labDugIznos", 107, m_amount, 2, 2);
+    caption("labDugIznos", LanguageLine::Amount, m_amount, 2, 2);
     grid->addWidget(m_amount, 2, 3);
     grid->addWidget(m_debt, 3, 1);
     grid->addWidget(m_claim, 3, 2);
@@ -188,20 +183,20 @@ QWidget *DebtsArea::buildSearchPanel() {
     auto *row = new QHBoxLayout(m_searchPanel);
     m_searchDescription = named(new QLineEdit(m_searchPanel), "edDugTraziOpis");
     kovrel::markAsSearchField(m_searchDescription);
-    kovrel::setTag(m_searchDescription, -1);
+    kovrel::setFieldKind(m_searchDescription, kovrel::FieldKind::Text);
     const QDate today = QDate::currentDate();
     m_from =
         finance::dayPicker(m_searchPanel, "dtDugTraziOd", QDate(today.year(), today.month(), 1));
     m_to = finance::dayPicker(m_searchPanel, "dtDugTraziDo", today);
     m_activeOnly = named(new QCheckBox(m_searchPanel), "checkDugSearchActive");
     m_sort = named(new QComboBox(m_searchPanel), "cbDugSort");
-    m_captions.append({m_activeOnly, 228});
+    m_captions.append({m_activeOnly, LanguageLine::ShowActiveOnly});
     row->addWidget(m_searchDescription, 1);
     row->addWidget(m_from);
     row->addWidget(m_to);
     row->addWidget(m_activeOnly);
     auto *sortLabel = named(new LanguageLabel(m_searchPanel), "labDugSort");
-    sortLabel->setLanguageItem(41);
+    sortLabel->setLanguageItem(LanguageLine::SortBy);
     sortLabel->setBuddy(m_sort);
     row->addWidget(sortLabel);
     row->addWidget(m_sort);
@@ -236,14 +231,17 @@ void DebtsArea::applyLanguage() {
     LanguageLabel::applyLanguageTo(this);
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
-    m_searchDescription->setPlaceholderText(kovrel::lang(313));
-    m_searchDescription->setToolTip(kovrel::lang(313));
-    m_model->setColumns(finance::titledColumns({106, 302, 304, 305, 303}, {2, 3}));
+    m_searchDescription->setPlaceholderText(kovrel::lang(LanguageLine::SearchInDescriptionsHint));
+    m_searchDescription->setToolTip(kovrel::lang(LanguageLine::SearchInDescriptionsHint));
+    m_model->setColumns(
+        finance::titledColumns({LanguageLine::Date, LanguageLine::Description, LanguageLine::Debt,
+                                LanguageLine::Claim, LanguageLine::EnteredBy},
+                               {2, 3}));
     const QSignalBlocker blocker(m_sort);
     const int chosen = std::max(0, m_sort->currentIndex());
     m_sort->clear();
     m_sort->addItem(kovrel::noneEntryText());
-    for (const int line : sortLines)
+    for (const LanguageLine line : sortLines)
         m_sort->addItem(kovrel::lang(line));
     m_sort->setCurrentIndex(chosen);
     m_partyDialog->applyLanguage();
@@ -264,7 +262,7 @@ void DebtsArea::fillParties() {
 }
 
 void DebtsArea::newEntry() {
-    kovrel::showNotice(kovrel::lang(debtsTitleLine));
+    kovrel::showNotice(kovrel::lang(LanguageLine::DebtsAndClaims));
     m_entryId = DebtEntry::newEntry;
     m_delete->hide();
     m_active->setChecked(true);
@@ -310,11 +308,11 @@ void DebtsArea::showTotals(const DebtFilter &filter) {
     } catch (const UserError &e) {
         kovrel::showError(e.message());
     }
-    m_debtTotal->setText(kovrel::lang(304) + QStringLiteral(": ") +
+    m_debtTotal->setText(kovrel::lang(LanguageLine::Debt) + QStringLiteral(": ") +
                          kovrel::formatAmount(totals.debts));
-    m_claimTotal->setText(kovrel::lang(305) + QStringLiteral(": ") +
+    m_claimTotal->setText(kovrel::lang(LanguageLine::Claim) + QStringLiteral(": ") +
                           kovrel::formatAmount(totals.claims));
-    m_balance->setText(kovrel::lang(301) + QStringLiteral(": ") +
+    m_balance->setText(kovrel::lang(LanguageLine::Balance) + QStringLiteral(": ") +
                        kovrel::formatAmount(totals.balance()));
 }
 
@@ -322,7 +320,7 @@ void DebtsArea::selectEntry(int row) {
     if (row < 0 || row >= m_model->rowCount())
         return;
     const DebtEntry &entry = m_model->rowAt(row);
-    kovrel::showNotice(kovrel::lang(changeTitleLine));
+    kovrel::showNotice(kovrel::lang(LanguageLine::EditDebtOrClaim));
     m_entryId = entry.id;
     m_description->setText(entry.description);
     m_date->setDate(entry.date.date());
@@ -338,18 +336,18 @@ void DebtsArea::saveEntry() {
     kovrel::trimPanelEdits(m_entryPanel);
     const QVariant party = m_party->currentData();
     if (!party.isValid() || m_party->currentText().trimmed().isEmpty()) {
-        kovrel::showError(kovrel::lang(noPartyLine));
+        kovrel::showError(kovrel::lang(LanguageLine::ChooseCreditorDebtor));
         m_party->setFocus();
         return;
     }
     const std::optional<double> amount = kovrel::parseNumber(m_amount->text());
     if (!amount || *amount <= 0) {
-        kovrel::showError(kovrel::lang(badAmountLine));
+        kovrel::showError(kovrel::lang(LanguageLine::DebtAmountMustBePositive));
         m_amount->setFocus();
         return;
     }
     if (m_description->text().isEmpty()) {
-        kovrel::showError(kovrel::lang(noDescriptionLine));
+        kovrel::showError(kovrel::lang(LanguageLine::EnterDescription));
         m_description->setFocus();
         return;
     }
@@ -367,7 +365,7 @@ void DebtsArea::saveEntry() {
                         [&] { rereadAfterChange(input.id, row); }))
         return;
     openArea();
-    kovrel::showNotice(kovrel::lang(savedLine));
+    kovrel::showNotice(kovrel::lang(LanguageLine::DataSaved));
 }
 
 // Shows the other workstation's entry and its fresh stamp.
@@ -382,14 +380,14 @@ void DebtsArea::rereadAfterChange(int entryId, int row) {
 
 void DebtsArea::deleteEntry() {
     if (m_entryId == DebtEntry::newEntry ||
-        !Dialogs::current().askYesNo(kovrel::lang(confirmDeleteLine),
+        !Dialogs::current().askYesNo(kovrel::lang(LanguageLine::QuestionDeleteRow),
                                      Dialogs::Question::Destructive))
         return;
     const int entryId = m_entryId;
     if (!runScreenWrite([&] { debtService().deleteDebt(entryId); }))
         return;
     openArea();
-    kovrel::showNotice(kovrel::lang(deletedLine));
+    kovrel::showNotice(kovrel::lang(LanguageLine::EntryDeleted));
 }
 
 void DebtsArea::editParties() {

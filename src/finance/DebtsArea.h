@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/DebtService.h"
+#include "lang/LanguageLine.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
@@ -25,8 +26,6 @@ using DebtListModel = RowListModel<DebtEntry>;
 class DebtsArea : public WorkArea {
     Q_OBJECT
 public:
-    static constexpr int screenCode = 17;
-
     explicit DebtsArea(QWidget *parent = nullptr);
 
     void openArea() override;
@@ -82,6 +81,6 @@ private:
     PartyDialog *m_partyDialog = nullptr;
     QWidget *m_entryPanel = nullptr;
     QWidget *m_searchPanel = nullptr;
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
     int m_entryId = DebtEntry::newEntry;
 };

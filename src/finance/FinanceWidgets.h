@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/PagedListModel.h"
 #include "ui/WidgetHelpers.h"
@@ -25,7 +26,7 @@ inline QDateEdit *dayPicker(QWidget *parent, const char *name, const QDate &day)
 }
 
 // Column titles from language lines; the listed columns right-aligned (amounts).
-inline QList<PagedListModel::Column> titledColumns(const QList<int> &titleLines,
+inline QList<PagedListModel::Column> titledColumns(const QList<LanguageLine> &titleLines,
                                                    const QList<int> &rightAligned) {
     QList<PagedListModel::Column> columns;
     for (int i = 0; i < titleLines.size(); ++i)
@@ -35,9 +36,9 @@ inline QList<PagedListModel::Column> titledColumns(const QList<int> &titleLines,
     return columns;
 }
 
-// The name of a month, 1..12.
+// The name of a month, 1..12: the month names are twelve lines in a row, January first.
 inline QString monthName(int month) {
-    return kovrel::lang(213 + month);
+    return kovrel::lineNumbered(static_cast<int>(LanguageLine::January) + month - 1);
 }
 
 } // namespace finance

@@ -9,6 +9,7 @@
 #include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "finance/OverviewChart.h"
+#include "lang/LanguageLine.h"
 #include "ui/LanguageLabel.h"
 #include "ui/LookupCombos.h"
 #include "ui/Messages.h"
@@ -28,9 +29,10 @@ using finance::named;
 
 namespace {
 
-constexpr int monthlyTitleLine = 209;
 enum Column { MonthColumn, TurnoverColumn, DayColumn, EmployeeColumn, ProfitColumn };
-const QList<int> columnTitles = {226, 109, 164, 119, 238};
+const QList<LanguageLine> columnTitles = {LanguageLine::Month, LanguageLine::Sum,
+                                          LanguageLine::DateColumn, LanguageLine::Employee,
+                                          LanguageLine::Profit};
 // The grid shares the width with the chart, so it is not spread over the window.
 const QList<int> columnWidths = {100, 110, 90, 150, 110};
 const QColor turnoverColour(40, 90, 160);
@@ -85,7 +87,8 @@ void fillMonths(QComboBox *combo) {
 } // namespace
 
 MonthlyOverviewArea::MonthlyOverviewArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panMesecniPregled"), screenCode, monthlyTitleLine, parent) {
+    : WorkArea(QStringLiteral("panMesecniPregled"), Screen::MonthlyOverview,
+               LanguageLine::MonthlyOverview, parent) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildFilterPanel());
     buildGrid();
@@ -110,10 +113,10 @@ QWidget *MonthlyOverviewArea::buildFilterPanel() {
     m_search = named(new QPushButton(panel), "btnMesecniPregledSearch");
     m_export = named(new QPushButton(panel), "btnMesecniPregledExport");
     auto *period = named(new LanguageLabel(panel), "labMesecniPregledPeriod");
-    period->setLanguageItem(211);
+    period->setLanguageItem(LanguageLine::PeriodMonthsAndYear);
     period->setBuddy(m_firstMonth);
     auto *employee = named(new LanguageLabel(panel), "labMesecniPregledRadnik");
-    employee->setLanguageItem(119);
+    employee->setLanguageItem(LanguageLine::Employee);
     employee->setBuddy(m_employee);
     grid->addWidget(period, 0, 0);
     grid->addWidget(m_firstMonth, 0, 1);
@@ -150,10 +153,10 @@ void MonthlyOverviewArea::fillYears(int currentYear) {
 
 void MonthlyOverviewArea::applyLanguage() {
     LanguageLabel::applyLanguageTo(this);
-    m_perEmployee->setText(kovrel::lang(212));
-    m_perDay->setText(kovrel::lang(213));
-    m_search->setText(kovrel::lang(23));
-    m_export->setText(kovrel::lang(247));
+    m_perEmployee->setText(kovrel::lang(LanguageLine::ShowPerEmployee));
+    m_perDay->setText(kovrel::lang(LanguageLine::ShowPerDay));
+    m_search->setText(kovrel::lang(LanguageLine::Search));
+    m_export->setText(kovrel::lang(LanguageLine::Export));
     m_model->setColumns(finance::titledColumns(columnTitles, {TurnoverColumn, ProfitColumn}));
     fillMonths(m_firstMonth);
     fillMonths(m_lastMonth);
@@ -219,6 +222,8 @@ void MonthlyOverviewArea::showChart(const MonthlyFilter &filter) {
         for (int i = 0; i < months.size(); ++i)
             months[i] = QString::number(numbers.at(i));
     m_chart->showBars(
-        QStringLiteral("%1 %2").arg(kovrel::lang(209)).arg(filter.year), months,
-        {{kovrel::lang(109), turnover, turnoverColour}, {kovrel::lang(238), profit, profitColour}});
+        QStringLiteral("%1 %2").arg(kovrel::lang(LanguageLine::MonthlyOverview)).arg(filter.year),
+        months,
+        {{kovrel::lang(LanguageLine::Sum), turnover, turnoverColour},
+         {kovrel::lang(LanguageLine::Profit), profit, profitColour}});
 }

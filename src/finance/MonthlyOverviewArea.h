@@ -20,7 +20,6 @@ using MonthlyModel = RowListModel<MonthlyRow>;
 class MonthlyOverviewArea : public WorkArea {
     Q_OBJECT
 public:
-    static constexpr int screenCode = 14;
     static constexpr int firstYear = 2000;
 
     explicit MonthlyOverviewArea(QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "data/Session.h"
 #include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpRequest.h"
@@ -56,7 +57,7 @@ QPushButton *button(const char *name, QWidget *parent) {
 
 PartyDialog::PartyDialog(QWidget *parent) : PopupDialog(parent), m_searchTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("PartyDialog"));
-    setWindowTitle(kovrel::lang(318));
+    setWindowTitle(kovrel::lang(LanguageLine::CreditorDebtor));
     resize(658, 400);
     m_searchTimer->setObjectName(QStringLiteral("timSearch"));
     m_searchTimer->setInterval(600);
@@ -74,14 +75,15 @@ PartyDialog::PartyDialog(QWidget *parent) : PopupDialog(parent), m_searchTimer(n
 QLineEdit *PartyDialog::addEdit(const char *name, int maxLength) {
     auto *edit = named(new QLineEdit(m_fields), name);
     edit->setMaxLength(maxLength);
-    kovrel::setTag(edit, -1);
+    kovrel::setFieldKind(edit, kovrel::FieldKind::Text);
     return edit;
 }
 
 QWidget *PartyDialog::buildFields() {
     m_fields = named(new QWidget(body()), "panelFields");
     auto *grid = new QGridLayout(m_fields);
-    const auto place = [&](const char *labelName, int line, QWidget *field, int row, int column) {
+    const auto place = [&](const char *labelName, LanguageLine line, QWidget *field, int row,
+                           int column) {
         auto *label = named(new LanguageLabel(m_fields), labelName);
         label->setLanguageItem(line);
         label->setBuddy(field);
@@ -95,13 +97,13 @@ QWidget *PartyDialog::buildFields() {
     m_email = addEdit("edEmail", 50);
     m_country = addEdit("edZemlja", 50);
     m_active = named(new QCheckBox(m_fields), "checkAktivan");
-    m_captions.append({m_active, 227});
-    place("Flabel1", 120, m_name, 0, 0);
-    place("Flabel2", 12, m_address, 1, 0);
-    place("Flabel4", 13, m_city, 2, 0);
-    place("Flabel3", 14, m_phone, 0, 1);
-    place("Flabel5", 321, m_email, 1, 1);
-    place("Flabel6", 322, m_country, 2, 1);
+    m_captions.append({m_active, LanguageLine::Active});
+    place("Flabel1", LanguageLine::Name, m_name, 0, 0);
+    place("Flabel2", LanguageLine::Address, m_address, 1, 0);
+    place("Flabel4", LanguageLine::City, m_city, 2, 0);
+    place("Flabel3", LanguageLine::Phone, m_phone, 0, 1);
+    place("Flabel5", LanguageLine::EMailCaption, m_email, 1, 1);
+    place("Flabel6", LanguageLine::Country, m_country, 2, 1);
     grid->addWidget(m_active, 3, 1);
     return m_fields;
 }
@@ -112,9 +114,9 @@ QWidget *PartyDialog::buildButtons() {
     m_new = button("btnNew", panel);
     m_save = button("btnSave", panel);
     m_delete = button("btnDelete", panel);
-    m_captions.append({m_new, 22});
-    m_captions.append({m_save, 19});
-    m_captions.append({m_delete, 21});
+    m_captions.append({m_new, LanguageLine::Add});
+    m_captions.append({m_save, LanguageLine::Save});
+    m_captions.append({m_delete, LanguageLine::Delete});
     auto *help = button("btnHelp", panel);
     help->setText(QStringLiteral("?"));
     for (QPushButton *b : {m_new, m_save, m_delete, help})
@@ -141,10 +143,10 @@ QWidget *PartyDialog::buildSearchBar() {
     m_activeOnly = named(new QCheckBox(panel), "checkPrikaziAktivne");
     m_activeOnly->setChecked(true);
     m_export = button("btnExport", panel);
-    m_captions.append({m_activeOnly, 228});
-    m_captions.append({m_export, 247});
+    m_captions.append({m_activeOnly, LanguageLine::ShowActiveOnly});
+    m_captions.append({m_export, LanguageLine::Export});
     auto *label = named(new LanguageLabel(panel), "Flabel7");
-    label->setLanguageItem(23);
+    label->setLanguageItem(LanguageLine::Search);
     label->setBuddy(m_searchText);
     row->addWidget(label);
     row->addWidget(m_searchText, 1);
@@ -177,7 +179,8 @@ void PartyDialog::applyLanguage() {
     PopupDialog::applyLanguage();
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
-    m_model->setColumns(finance::titledColumns({210, 14, 301}, {2}));
+    m_model->setColumns(finance::titledColumns(
+        {LanguageLine::NameColumn, LanguageLine::Phone, LanguageLine::Balance}, {2}));
 }
 
 int PartyDialog::openForEditing() {
@@ -212,7 +215,7 @@ void PartyDialog::selectRow(int row) {
     if (m_refilling || row < 0 || row >= m_model->rowCount())
         return;
     const PartyRecord &party = m_model->rowAt(row);
-    setPopupTitle(kovrel::lang(320));
+    setPopupTitle(kovrel::lang(LanguageLine::EditCreditorDebtor));
     m_partyId = party.id;
     m_name->setText(party.name);
     m_address->setText(party.address);
@@ -231,7 +234,7 @@ void PartyDialog::setStoredPartyButtons(bool visible) {
 }
 
 void PartyDialog::newParty() {
-    setPopupTitle(kovrel::lang(319));
+    setPopupTitle(kovrel::lang(LanguageLine::NewCreditorDebtor));
     kovrel::clearPanelEdits(m_fields);
     m_active->setChecked(true);
     m_partyId = PartyRecord::newParty;
@@ -241,7 +244,7 @@ void PartyDialog::newParty() {
 
 void PartyDialog::saveParty() {
     kovrel::trimPanelEdits(m_fields);
-    if (!popupRequireText(m_name, kovrel::lang(325)))
+    if (!popupRequireText(m_name, kovrel::lang(LanguageLine::EnterName)))
         return;
     PartyRecord party;
     party.id = m_partyId;
@@ -258,7 +261,7 @@ void PartyDialog::saveParty() {
         [&] {
             debtService().saveParty(party);
             newParty();
-            showNotice(kovrel::lang(56));
+            showNotice(kovrel::lang(LanguageLine::DataSaved));
             m_name->setFocus();
         },
         [&] { rereadAfterChange(party.id, row); });
@@ -287,11 +290,10 @@ void PartyDialog::deleteParty() {
         kovrel::showError(e.message());
         return;
     }
-    if (!Dialogs::current().askYesNo(
-            kovrel::lang(478, "Delete %1 together with its %2 debt and claim entries?")
-                .arg(m_name->text())
-                .arg(entries),
-            Dialogs::Question::Destructive))
+    if (!Dialogs::current().askYesNo(kovrel::lang(LanguageLine::QuestionDeletePartyWithEntries)
+                                         .arg(m_name->text())
+                                         .arg(entries),
+                                     Dialogs::Question::Destructive))
         return;
     const int row = m_grid->currentIndex().row();
     if (!runScreenWrite(
@@ -302,6 +304,6 @@ void PartyDialog::deleteParty() {
             [&] { rereadAfterChange(partyId, row); }))
         return;
     newParty();
-    showNotice(kovrel::lang(387, "Creditor / debtor deleted."));
+    showNotice(kovrel::lang(LanguageLine::CreditorDebtorDeleted));
     m_name->setFocus();
 }

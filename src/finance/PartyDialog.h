@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/DebtService.h"
+#include "lang/LanguageLine.h"
 #include "ui/PagedListModel.h"
 #include "ui/PopupDialog.h"
 
@@ -64,7 +65,7 @@ private:
     QTableView *m_grid = nullptr;
     PartyListModel *m_model = nullptr;
     QTimer *m_searchTimer = nullptr;
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
     int m_partyId = PartyRecord::newParty;
     bool m_refilling = false;
 };

@@ -7,6 +7,7 @@
 #include "data/Session.h"
 #include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/LanguageLabel.h"
 #include "ui/LookupCombos.h"
@@ -26,10 +27,6 @@
 using finance::named;
 
 namespace {
-
-constexpr int salariesTitleLine = 149;
-constexpr int badAmountLine = 143;
-constexpr int savedLine = 56;
 
 SalaryService salaryService() {
     return SalaryService(Session::instance().db(), Session::currentUserId());
@@ -73,7 +70,8 @@ QVariant paymentCell(const PaymentRow &row, int column, int role) {
     }
 }
 
-LanguageLabel *caption(QWidget *parent, const char *name, int line, QWidget *buddy = nullptr) {
+LanguageLabel *caption(QWidget *parent, const char *name, LanguageLine line,
+                       QWidget *buddy = nullptr) {
     auto *label = named(new LanguageLabel(parent), name);
     label->setLanguageItem(line);
     label->setBuddy(buddy);
@@ -83,7 +81,7 @@ LanguageLabel *caption(QWidget *parent, const char *name, int line, QWidget *bud
 } // namespace
 
 SalariesArea::SalariesArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelPlata"), screenCode, salariesTitleLine, parent) {
+    : WorkArea(QStringLiteral("panelPlata"), Screen::Salaries, LanguageLine::Salaries, parent) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildUpperPanel(), 1);
     layout->addWidget(buildLowerPanel(), 1);
@@ -93,7 +91,7 @@ SalariesArea::SalariesArea(QWidget *parent)
 QWidget *SalariesArea::buildUpperPanel() {
     auto *panel = named(new QFrame(this), "panelPlataList");
     auto *layout = new QGridLayout(panel);
-    m_upperCaption = caption(panel, "Label54", 146);
+    m_upperCaption = caption(panel, "Label54", LanguageLine::SalaryCalculationForPeriod);
     QFont bold = m_upperCaption->font();
     bold.setBold(true);
     m_upperCaption->setFont(bold);
@@ -114,9 +112,9 @@ QWidget *SalariesArea::buildUpperPanel() {
     layout->addWidget(m_fixed, 1, 0);
     layout->addWidget(m_percentage, 2, 0);
     layout->addWidget(m_turnover, 3, 0);
-    layout->addWidget(caption(panel, "labPlataOd", 24, m_from), 1, 1);
+    layout->addWidget(caption(panel, "labPlataOd", LanguageLine::From, m_from), 1, 1);
     layout->addWidget(m_from, 1, 2);
-    layout->addWidget(caption(panel, "labPlataDo", 25, m_to), 2, 1);
+    layout->addWidget(caption(panel, "labPlataDo", LanguageLine::To, m_to), 2, 1);
     layout->addWidget(m_to, 2, 2);
     layout->addWidget(m_salaryGrid, 0, 4, 5, 1);
     layout->setColumnStretch(4, 1);
@@ -131,7 +129,8 @@ QWidget *SalariesArea::buildUpperPanel() {
 QWidget *SalariesArea::buildLowerPanel() {
     m_lowerPanel = named(new QFrame(this), "panelPlataTop");
     auto *layout = new QGridLayout(m_lowerPanel);
-    auto *title = caption(m_lowerPanel, "LabelPrimljenePlate", 147);
+    auto *title =
+        caption(m_lowerPanel, "LabelPrimljenePlate", LanguageLine::SalariesPaidInChosenPeriod);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -140,7 +139,7 @@ QWidget *SalariesArea::buildLowerPanel() {
     m_paidFrom = finance::dayPicker(m_lowerPanel, "datePlataRadnikOd", QDate(today.year(), 1, 1));
     m_paidTo = finance::dayPicker(m_lowerPanel, "datePlataRadnikDo", today);
     m_amount = named(new QLineEdit(m_lowerPanel), "edPlataIznos");
-    kovrel::setTag(m_amount, -2);
+    kovrel::setFieldKind(m_amount, kovrel::FieldKind::Amount);
     kovrel::shapeAsNumberField(m_amount);
     m_save = named(new QPushButton(m_lowerPanel), "btnPlataSave");
     m_export = named(new QPushButton(m_lowerPanel), "btnPlataExport");
@@ -151,13 +150,15 @@ QWidget *SalariesArea::buildLowerPanel() {
     connect(m_paymentModel, &PagedListModel::readFailed, this, &kovrel::showError);
 
     layout->addWidget(title, 0, 0, 1, 3);
-    layout->addWidget(caption(m_lowerPanel, "labPlataRadnik", 119, m_employee), 1, 0);
+    layout->addWidget(caption(m_lowerPanel, "labPlataRadnik", LanguageLine::Employee, m_employee),
+                      1, 0);
     layout->addWidget(m_employee, 1, 1);
-    layout->addWidget(caption(m_lowerPanel, "labPlataRadnikOd", 24, m_paidFrom), 2, 0);
+    layout->addWidget(caption(m_lowerPanel, "labPlataRadnikOd", LanguageLine::From, m_paidFrom), 2,
+                      0);
     layout->addWidget(m_paidFrom, 2, 1);
-    layout->addWidget(caption(m_lowerPanel, "labPlataRadnikDo", 25, m_paidTo), 3, 0);
+    layout->addWidget(caption(m_lowerPanel, "labPlataRadnikDo", LanguageLine::To, m_paidTo), 3, 0);
     layout->addWidget(m_paidTo, 3, 1);
-    layout->addWidget(caption(m_lowerPanel, "labPlataIznos", 107, m_amount), 4, 0);
+    layout->addWidget(caption(m_lowerPanel, "labPlataIznos", LanguageLine::Amount, m_amount), 4, 0);
     layout->addWidget(m_amount, 4, 1);
     layout->addWidget(m_save, 5, 1);
     layout->addWidget(m_export, 6, 1, Qt::AlignTop);
@@ -178,13 +179,15 @@ QWidget *SalariesArea::buildLowerPanel() {
 
 void SalariesArea::applyLanguage() {
     LanguageLabel::applyLanguageTo(this);
-    m_fixed->setText(kovrel::lang(144));
-    m_percentage->setText(kovrel::lang(145));
-    m_turnover->setText(kovrel::lang(148));
-    m_save->setText(kovrel::lang(19));
-    m_export->setText(kovrel::lang(247));
-    m_salaryModel->setColumns(finance::titledColumns({120, 107}, {1}));
-    m_paymentModel->setColumns(finance::titledColumns({120, 24, 25, 107}, {3}));
+    m_fixed->setText(kovrel::lang(LanguageLine::FixedSalary));
+    m_percentage->setText(kovrel::lang(LanguageLine::PercentageOfSales));
+    m_turnover->setText(kovrel::lang(LanguageLine::ShowSalesPerEmployee));
+    m_save->setText(kovrel::lang(LanguageLine::Save));
+    m_export->setText(kovrel::lang(LanguageLine::Export));
+    m_salaryModel->setColumns(
+        finance::titledColumns({LanguageLine::Name, LanguageLine::Amount}, {1}));
+    m_paymentModel->setColumns(finance::titledColumns(
+        {LanguageLine::Name, LanguageLine::From, LanguageLine::To, LanguageLine::Amount}, {3}));
 }
 
 void SalariesArea::fillEmployees() {
@@ -241,7 +244,7 @@ void SalariesArea::runSearch() {
 void SalariesArea::recordPayment() {
     const std::optional<double> amount = kovrel::parseNumber(m_amount->text().trimmed());
     if (!amount) {
-        kovrel::showError(kovrel::lang(badAmountLine));
+        kovrel::showError(kovrel::lang(LanguageLine::AmountMustBePositive));
         m_amount->setFocus();
         return;
     }
@@ -251,7 +254,7 @@ void SalariesArea::recordPayment() {
         return;
     runSearch();
     m_amount->setText(QStringLiteral("0"));
-    kovrel::showNotice(kovrel::lang(savedLine));
+    kovrel::showNotice(kovrel::lang(LanguageLine::DataSaved));
 }
 
 QAbstractButton *SalariesArea::formSaveButton() const {

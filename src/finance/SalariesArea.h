@@ -21,8 +21,6 @@ using PaymentModel = RowListModel<PaymentRow>;
 class SalariesArea : public WorkArea {
     Q_OBJECT
 public:
-    static constexpr int screenCode = 13;
-
     explicit SalariesArea(QWidget *parent = nullptr);
 
     void openArea() override;

@@ -5,14 +5,13 @@
 #include "data/KeysetPage.h"
 #include "data/SqlDialect.h"
 #include "finance/OverviewService.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-constexpr int noEmployeeLine = 150;
-constexpr int badAmountLine = 143;
 const QTime paymentTime(9, 0);
 
 const QList<SortTerm> byName = {{QStringLiteral("e.first_name_sort")},
@@ -130,9 +129,9 @@ QList<PaymentRow> SalaryService::payments(const PaymentFilter &filter) {
 
 void SalaryService::addPayment(const PaymentInput &payment) {
     if (payment.employeeId == PaymentFilter::allEmployees)
-        throw UserError(kovrel::lang(noEmployeeLine));
+        throw UserError(kovrel::lang(LanguageLine::ChooseEmployee));
     if (!(payment.amount > 0))
-        throw UserError(kovrel::lang(badAmountLine));
+        throw UserError(kovrel::lang(LanguageLine::AmountMustBePositive));
     m_db.insertRow(QStringLiteral("payments"),
                    {{"f_employee_id", payment.employeeId},
                     {"kreiraoId", m_creatorId},

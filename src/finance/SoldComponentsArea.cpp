@@ -8,6 +8,7 @@
 #include "export/ListExport.h"
 #include "finance/FinanceWidgets.h"
 #include "finance/OverviewChart.h"
+#include "lang/LanguageLine.h"
 #include "ui/LanguageLabel.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
@@ -28,10 +29,12 @@ using finance::named;
 
 namespace {
 
-constexpr int soldTitleLine = 274;
-const QList<int> columnTitles = {172, 173, 107, 300, 17};
+const QList<LanguageLine> columnTitles = {LanguageLine::ComponentColumn, LanguageLine::Quantity,
+                                          LanguageLine::Amount, LanguageLine::SaleNumber,
+                                          LanguageLine::SaleDate};
 const QList<int> columnWidths = {260, 80, 110, 90, 100};
-const int sortLines[] = {172, 107, 17, 173};
+const LanguageLine sortLines[] = {LanguageLine::ComponentColumn, LanguageLine::Amount,
+                                  LanguageLine::SaleDate, LanguageLine::Quantity};
 
 OverviewService overviewService() {
     return OverviewService(Session::instance().db());
@@ -70,7 +73,8 @@ QVariant cellData(const SoldComponentRow &row, int column, int role) {
 } // namespace
 
 SoldComponentsArea::SoldComponentsArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelProdateKomponente"), screenCode, soldTitleLine, parent) {
+    : WorkArea(QStringLiteral("panelProdateKomponente"), Screen::SoldComponents,
+               LanguageLine::SoldComponents, parent) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildFilterPanel());
     buildGrid();
@@ -92,7 +96,7 @@ SoldComponentsArea::SoldComponentsArea(QWidget *parent)
 QWidget *SoldComponentsArea::buildFilterPanel() {
     auto *panel = named(new QFrame(this), "panelProdateKomponenteTop");
     auto *grid = new QGridLayout(panel);
-    const auto caption = [&](const char *name, int line, QWidget *buddy, int column) {
+    const auto caption = [&](const char *name, LanguageLine line, QWidget *buddy, int column) {
         auto *label = named(new LanguageLabel(panel), name);
         label->setLanguageItem(line);
         label->setBuddy(buddy);
@@ -103,18 +107,18 @@ QWidget *SoldComponentsArea::buildFilterPanel() {
     m_to = finance::dayPicker(panel, "dtPregledDo", today);
     m_name = named(new QLineEdit(panel), "edPregledProdatihComponentname");
     kovrel::markAsSearchField(m_name);
-    kovrel::setTag(m_name, -1);
+    kovrel::setFieldKind(m_name, kovrel::FieldKind::Text);
     m_perSale = named(new QCheckBox(panel), "checkProdatoPrikaziRacune");
     m_chartOn = named(new QCheckBox(panel), "checkProdatoGrafikon");
     m_sort = named(new QComboBox(panel), "cbProdatoSort");
     m_export = named(new QPushButton(panel), "btnProdateKomponenteExport");
-    caption("labPregledOd", 24, m_from, 0);
+    caption("labPregledOd", LanguageLine::From, m_from, 0);
     grid->addWidget(m_from, 0, 1);
-    caption("labPregledDo", 25, m_to, 2);
+    caption("labPregledDo", LanguageLine::To, m_to, 2);
     grid->addWidget(m_to, 0, 3);
-    caption("labPregledNaziv", 172, m_name, 4);
+    caption("labPregledNaziv", LanguageLine::ComponentColumn, m_name, 4);
     grid->addWidget(m_name, 0, 5);
-    caption("labProdatoSort", 41, m_sort, 6);
+    caption("labProdatoSort", LanguageLine::SortBy, m_sort, 6);
     grid->addWidget(m_sort, 0, 7);
     grid->addWidget(m_perSale, 1, 0, 1, 4);
     grid->addWidget(m_chartOn, 1, 4, 1, 3);
@@ -149,15 +153,15 @@ void SoldComponentsArea::buildGrid() {
 
 void SoldComponentsArea::applyLanguage() {
     LanguageLabel::applyLanguageTo(this);
-    m_perSale->setText(kovrel::lang(384, "Show every sale"));
-    m_chartOn->setText(kovrel::lang(385, "Show the best-selling components as a chart"));
-    m_export->setText(kovrel::lang(247));
+    m_perSale->setText(kovrel::lang(LanguageLine::ShowEverySale));
+    m_chartOn->setText(kovrel::lang(LanguageLine::ShowBestSellersChart));
+    m_export->setText(kovrel::lang(LanguageLine::Export));
     m_model->setColumns(finance::titledColumns(columnTitles, {1, 2, 3}));
     const QSignalBlocker blocker(m_sort);
     const int chosen = std::max(0, m_sort->currentIndex());
     m_sort->clear();
     m_sort->addItem(kovrel::noneEntryText());
-    for (const int line : sortLines)
+    for (const LanguageLine line : sortLines)
         m_sort->addItem(kovrel::lang(line));
     m_sort->setCurrentIndex(chosen);
 }
@@ -198,7 +202,7 @@ void SoldComponentsArea::runSearch() {
         });
     }
     try {
-        m_total->setText(kovrel::lang(109) + QStringLiteral(": ") +
+        m_total->setText(kovrel::lang(LanguageLine::Sum) + QStringLiteral(": ") +
                          kovrel::formatAmount(overviewService().soldComponentsTotal(filter)));
         if (m_chartOn->isChecked())
             showChart(filter);
@@ -219,6 +223,7 @@ void SoldComponentsArea::showChart(SoldComponentsFilter filter) {
         names << row.componentName;
         amounts << row.amount;
     }
-    m_chart->showBars(kovrel::lang(386, "Best-selling components"), names,
-                      {{kovrel::lang(107), amounts, QColor(40, 90, 160)}}, Qt::Horizontal);
+    m_chart->showBars(kovrel::lang(LanguageLine::BestSellingComponents), names,
+                      {{kovrel::lang(LanguageLine::Amount), amounts, QColor(40, 90, 160)}},
+                      Qt::Horizontal);
 }

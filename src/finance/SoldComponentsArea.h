@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/OverviewService.h"
+#include "lang/LanguageLine.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
@@ -24,7 +25,6 @@ using SoldComponentsModel = RowListModel<SoldComponentRow>;
 class SoldComponentsArea : public WorkArea {
     Q_OBJECT
 public:
-    static constexpr int screenCode = 16;
     static constexpr int chartedComponents = 10;
 
     explicit SoldComponentsArea(QWidget *parent = nullptr);
@@ -52,5 +52,5 @@ private:
     QPushButton *m_export = nullptr;
     SoldComponentsModel *m_model = nullptr;
     OverviewChart *m_chart = nullptr;
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
 };

@@ -1,6 +1,7 @@
 #include "import/ImportFields.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QFile>
@@ -12,14 +13,14 @@ namespace {
 
 using F = FieldType;
 
-ImportField text(const char *column, int line, const char *label, int maxLength,
-                 QStringList headers, bool required = false) {
-    return {QString::fromLatin1(column), line, label, F::Text, maxLength, required, headers};
+ImportField text(const char *column, LanguageLine line, int maxLength, QStringList headers,
+                 bool required = false) {
+    return {QString::fromLatin1(column), line, F::Text, maxLength, required, headers};
 }
 
-ImportField typed(const char *column, int line, const char *label, FieldType type,
-                  QStringList headers, int maxLength = 0) {
-    return {QString::fromLatin1(column), line, label, type, maxLength, false, headers};
+ImportField typed(const char *column, LanguageLine line, FieldType type, QStringList headers,
+                  int maxLength = 0) {
+    return {QString::fromLatin1(column), line, type, maxLength, false, headers};
 }
 
 QList<ImportKindInfo> makeKinds() {
@@ -39,29 +40,29 @@ QList<ImportKindInfo> makeKinds() {
         "comp_id",
         "comp_name",
         "COMPONENT",
-        6,
-        "Components",
-        {text("comp_name", 120, "Name", 30,
+        LanguageLine::ComponentsTitle,
+        {text("comp_name", LanguageLine::Name, 30,
               nameHeaders + QStringList{"component", "komponenta", "artikal", "article", "product",
                                         "proizvod", "item", "naziv artikla", "product name"},
               true),
-         text("barkod", 328, "Bar code", 20,
+         text("barkod", LanguageLine::BarCode, 20,
               {"bar code", "barcode", "barkod", "bar kod", "ean", "ean13", "ean code", "gtin",
                "upc"}),
-         typed("number", 45, "Quantity in stock", F::WholeNumber,
+         typed("number", LanguageLine::QuantityInStock, F::WholeNumber,
                {"quantity", "quantity in stock", "qty", "stock", "in stock", "količina", "kol",
                 "stanje", "zaliha", "na stanju", "komada", "kom", "number"}),
-         typed("buy_price", 44, "Buy price", F::Number,
+         typed("buy_price", LanguageLine::BuyPrice, F::Number,
                {"buy price", "purchase price", "cost", "nabavna cena", "nabavna cijena", "nabavna",
                 "ulazna cena"}),
-         typed("sell_price", 43, "Sell price", F::Number,
+         typed("sell_price", LanguageLine::SellPrice, F::Number,
                {"sell price", "price", "sale price", "retail price", "prodajna cena",
                 "prodajna cijena", "prodajna", "cena", "cijena", "mpc"}),
-         typed("f_group_id", 31, "Group", F::GroupName,
+         typed("f_group_id", LanguageLine::Group, F::GroupName,
                {"group", "grupa", "category", "kategorija", "vrsta", "group name"}, 30),
-         typed("f_proizvodjac_Id", 265, "Manufacturer", F::ManufacturerName,
+         typed("f_proizvodjac_Id", LanguageLine::Manufacturer, F::ManufacturerName,
                {"manufacturer", "proizvođač", "brand", "marka", "make", "vendor", "producer"}, 30),
-         typed("aktivna", 227, "Active", F::YesNo, {"active", "aktivan", "aktivna", "aktivno"})}};
+         typed("aktivna", LanguageLine::Active, F::YesNo,
+               {"active", "aktivan", "aktivna", "aktivno"})}};
     components.fields[5].requiredForNew = true;
     ImportKindInfo groups{ImportKind::Groups,
                           "groups",
@@ -69,9 +70,8 @@ QList<ImportKindInfo> makeKinds() {
                           "group_id",
                           "group_name",
                           "GRUPE",
-                          9,
-                          "Groups",
-                          {text("group_name", 120, "Name", 30,
+                          LanguageLine::Groups,
+                          {text("group_name", LanguageLine::Name, 30,
                                 nameHeaders + QStringList{"group", "grupa", "group name",
                                                           "naziv grupe", "category", "kategorija"},
                                 true)}};
@@ -82,9 +82,8 @@ QList<ImportKindInfo> makeKinds() {
         "id",
         "naziv",
         "PROIZVODJACI",
-        272,
-        "Manufacturers",
-        {text("naziv", 269, "Manufacturer name", 30,
+        LanguageLine::Manufacturers,
+        {text("naziv", LanguageLine::ManufacturerName, 30,
               nameHeaders + QStringList{"manufacturer", "proizvođač", "brand", "marka",
                                         "manufacturer name", "naziv proizvođača"},
               true)}};
@@ -95,21 +94,23 @@ QList<ImportKindInfo> makeKinds() {
         "company_id",
         "company_name",
         "COMPANY",
-        7,
-        "Supplier companies",
-        {text("company_name", 102, "Company", 150,
+        LanguageLine::SupplierCompaniesTitle,
+        {text("company_name", LanguageLine::Company, 150,
               nameHeaders + QStringList{"company", "company name", "firma", "preduzeće",
                                         "dobavljač", "supplier", "naziv firme"},
               true),
-         text("address", 12, "Address", 100, addressHeaders),
-         text("city", 13, "City", 50, cityHeaders), text("email", 39, "E-mail", 50, emailHeaders),
-         text("phone", 14, "Phone", 50, phoneHeaders), text("fax", 34, "Fax", 50, faxHeaders),
-         text("mobile", 35, "Mobile", 50, mobileHeaders),
-         text("ziro", 36, "Bank account", 50,
+         text("address", LanguageLine::Address, 100, addressHeaders),
+         text("city", LanguageLine::City, 50, cityHeaders),
+         text("email", LanguageLine::EMail, 50, emailHeaders),
+         text("phone", LanguageLine::Phone, 50, phoneHeaders),
+         text("fax", LanguageLine::Fax, 50, faxHeaders),
+         text("mobile", LanguageLine::Mobile, 50, mobileHeaders),
+         text("ziro", LanguageLine::BankAccount, 50,
               {"bank account", "account", "žiro račun", "žiro", "račun", "tekući račun", "iban"}),
-         text("contact_person", 37, "Contact person", 50, contactHeaders),
-         text("note", 40, "Note", 200, {"note", "napomena", "comment", "komentar"}),
-         text("webcity", 38, "Web site", 50, {"web site", "website", "web", "url", "sajt"})}};
+         text("contact_person", LanguageLine::ContactPerson, 50, contactHeaders),
+         text("note", LanguageLine::Note, 200, {"note", "napomena", "comment", "komentar"}),
+         text("webcity", LanguageLine::WebSite, 50,
+              {"web site", "website", "web", "url", "sajt"})}};
     ImportKindInfo customers{
         ImportKind::Customers,
         "customers",
@@ -117,27 +118,28 @@ QList<ImportKindInfo> makeKinds() {
         "id",
         "naziv",
         {},
-        170,
-        "Customer",
-        {text("naziv", 120, "Name", 100,
+        LanguageLine::CustomerColumn,
+        {text("naziv", LanguageLine::Name, 100,
               nameHeaders + QStringList{"customer", "kupac", "customer name", "naziv kupca",
                                         "ime i prezime", "full name"},
               true),
-         text("adresa", 12, "Address", 100, addressHeaders),
+         text("adresa", LanguageLine::Address, 100, addressHeaders),
          text(
-             "postBroj", 351, "Postal code", 20,
+             "postBroj", LanguageLine::PostalCode, 20,
              {"postal code", "post code", "zip", "zip code", "poštanski broj", "pošt broj", "ptt"}),
-         text("grad", 13, "City", 50, cityHeaders),
-         text("zemlja", 322, "Country", 50, {"country", "zemlja", "država"}),
-         text("telefon", 14, "Phone", 50, phoneHeaders),
-         text("mobilni", 35, "Mobile", 50, mobileHeaders),
-         text("email", 321, "E-mail", 50, emailHeaders),
-         text("kontakt", 349, "Contact", 50, contactHeaders),
-         text("fax", 34, "Fax", 50, faxHeaders),
-         text("vatnumber", 347, "VAT number", 50, {"vat number", "vat", "vat id", "tax number"}),
-         text("pdvnumber", 362, "PDV number", 50, {"pdv number", "pdv", "pib", "pdv broj"}),
-         text("komentar", 169, "Comment", 149, {"comment", "komentar", "note", "napomena"}),
-         typed("aktivan", 314, "Active", F::YesNo, {"active", "aktivan", "aktivna"})},
+         text("grad", LanguageLine::City, 50, cityHeaders),
+         text("zemlja", LanguageLine::Country, 50, {"country", "zemlja", "država"}),
+         text("telefon", LanguageLine::Phone, 50, phoneHeaders),
+         text("mobilni", LanguageLine::Mobile, 50, mobileHeaders),
+         text("email", LanguageLine::EMailCaption, 50, emailHeaders),
+         text("kontakt", LanguageLine::Contact, 50, contactHeaders),
+         text("fax", LanguageLine::Fax, 50, faxHeaders),
+         text("vatnumber", LanguageLine::VatNumber, 50,
+              {"vat number", "vat", "vat id", "tax number"}),
+         text("pdvnumber", LanguageLine::PdvNumber, 50, {"pdv number", "pdv", "pib", "pdv broj"}),
+         text("komentar", LanguageLine::CommentCaption, 149,
+              {"comment", "komentar", "note", "napomena"}),
+         typed("aktivan", LanguageLine::ActiveCaption, F::YesNo, {"active", "aktivan", "aktivna"})},
         false};
     return {components, groups, manufacturers, companies, customers};
 }
@@ -150,7 +152,7 @@ const QList<ImportKindInfo> &kinds() {
 } // namespace
 
 QString ImportField::shownLabel() const {
-    return kovrel::lang(labelLine, label);
+    return kovrel::lang(labelLine);
 }
 
 const ImportField *ImportKindInfo::field(const QString &name) const {
@@ -161,7 +163,7 @@ const ImportField *ImportKindInfo::field(const QString &name) const {
 }
 
 QString ImportKindInfo::shownLabel() const {
-    return kovrel::lang(labelLine, label);
+    return kovrel::lang(labelLine);
 }
 
 const ImportKindInfo &importKindInfo(ImportKind kind) {
@@ -228,13 +230,13 @@ void saveMapping(const ImportKindInfo &kind, const QStringList &headers,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 ||
         !file.commit())
-        throw UserError(kovrel::lang(429, "The column mapping cannot be saved: ") + path);
+        throw UserError(kovrel::lang(LanguageLine::MappingCannotBeSaved) + path);
 }
 
 ColumnMapping loadMapping(const ImportKindInfo &kind, const QStringList &headers,
                           const QString &path) {
     QFile file(path);
-    const QString unreadable = kovrel::lang(430, "The column mapping cannot be read: ") + path;
+    const QString unreadable = kovrel::lang(LanguageLine::MappingCannotBeRead) + path;
     if (!file.open(QIODevice::ReadOnly))
         throw UserError(unreadable);
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,8 +23,7 @@ enum class FieldType {
 
 struct ImportField {
     QString column; // the table's column
-    int labelLine = 0;
-    const char *label = ""; // the built-in English text of labelLine
+    LanguageLine labelLine{};
     FieldType type = FieldType::Text;
     int maxLength = 0; // as the entry field allows; 0 for numbers
     bool requiredForNew = false;
@@ -38,8 +39,7 @@ struct ImportKindInfo {
     QString idColumn;
     QString nameColumn;
     QString stampTable; // the change stamp renewed; empty for customers (not cached)
-    int labelLine = 0;
-    const char *label = "";
+    LanguageLine labelLine{};
     QList<ImportField> fields;
     bool uniqueNames = true; // customers may share a name
 

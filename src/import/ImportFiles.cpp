@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "lang/CodePage.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDate>
@@ -28,20 +29,20 @@ const QByteArray utf16LeBom("\xFF\xFE", 2);
 const QByteArray utf16BeBom("\xFE\xFF", 2);
 
 QString unreadableMessage(const QString &path, const QString &reason) {
-    return kovrel::lang(426, "The file cannot be read: ") + path + QStringLiteral(" (") + reason +
+    return kovrel::lang(LanguageLine::FileCannotBeRead) + path + QStringLiteral(" (") + reason +
            u')';
 }
 
 [[noreturn]] void refuseRows() {
-    throw UserError(kovrel::lang(493, "the file holds more than %1 rows").arg(maxRows));
+    throw UserError(kovrel::lang(LanguageLine::FileHasTooManyRows).arg(maxRows));
 }
 
 [[noreturn]] void refuseField() {
-    throw UserError(kovrel::lang(494, "a field holds more than %1 characters").arg(maxFieldLength));
+    throw UserError(kovrel::lang(LanguageLine::FieldHasTooManyCharacters).arg(maxFieldLength));
 }
 
 [[noreturn]] void refuseCells() {
-    throw UserError(kovrel::lang(495, "the file holds more than %1 cells or texts").arg(maxCells));
+    throw UserError(kovrel::lang(LanguageLine::FileHasTooManyCells).arg(maxCells));
 }
 
 QString mebibytes(qint64 bytes) {
@@ -240,11 +241,10 @@ public:
 
 private:
     [[noreturn]] static void notAWorkbook() {
-        throw UserError(kovrel::lang(427, "not an XLSX workbook"));
+        throw UserError(kovrel::lang(LanguageLine::NotAnXlsxWorkbook));
     }
     [[noreturn]] static void tooLarge(qint64 limit) {
-        throw UserError(kovrel::lang(491, "a part of the file unpacks to more than %1 MiB")
-                            .arg(mebibytes(limit)));
+        throw UserError(kovrel::lang(LanguageLine::PartUnpacksTooLarge).arg(mebibytes(limit)));
     }
 
     unzFile m_zip = nullptr;
@@ -357,8 +357,8 @@ QList<bool> dateStyles(ZipArchive &zip) {
 const QString lastCellOfSheet = QStringLiteral("XFD1048576");
 
 [[noreturn]] void refuseReference(const QString &reference) {
-    throw UserError(kovrel::lang(490, "the reference %1 lies beyond the last cell of a sheet, %2")
-                        .arg(reference.left(24), lastCellOfSheet));
+    throw UserError(
+        kovrel::lang(LanguageLine::CellReferenceTooFar).arg(reference.left(24), lastCellOfSheet));
 }
 
 // The value of a run of digits, or limit + 1 once it passes the limit: never an overflow.
@@ -556,7 +556,7 @@ QList<QStringList> readXlsx(const QString &path, int sheetIndex) {
         ZipArchive zip(path);
         const QList<SheetEntry> sheets = workbookSheets(zip);
         if (sheetIndex < 0 || sheetIndex >= sheets.size())
-            throw UserError(kovrel::lang(428, "the workbook has no such sheet"));
+            throw UserError(kovrel::lang(LanguageLine::WorkbookHasNoSuchSheet));
         const QString entry = workbookRelations(zip).value(sheets.at(sheetIndex).relationId);
         const QStringList strings = sharedStrings(zip);
         const QList<bool> dates = dateStyles(zip);
@@ -581,7 +581,7 @@ TableFile readTableFile(const QString &path, std::optional<Encoding> encoding, i
         input.size() > maxCsvBytes ? QByteArray() : input.read(maxCsvBytes + 1);
     if (input.size() > maxCsvBytes || bytes.size() > maxCsvBytes)
         throw UserError(unreadableMessage(
-            path, kovrel::lang(492, "the file is larger than %1 MiB").arg(mebibytes(maxCsvBytes))));
+            path, kovrel::lang(LanguageLine::FileLargerThanLimit).arg(mebibytes(maxCsvBytes))));
     file.encoding = encoding.value_or(detectEncoding(bytes));
     const QString text = decode(bytes, file.encoding);
     file.delimiter = detectDelimiter(text);

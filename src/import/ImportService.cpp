@@ -5,6 +5,7 @@
 #include "core/TextKeys.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QHash>
@@ -277,27 +278,25 @@ private:
     QVariant typedValue(const ImportField &field, const QString &text) const {
         const int column = columnOf(field.column);
         if (field.maxLength > 0 && text.size() > field.maxLength)
-            throw Refusal{
-                column,
-                lang(433, "too long for the field: at most %1 characters").arg(field.maxLength)};
+            throw Refusal{column, lang(LanguageLine::TooLongForField).arg(field.maxLength)};
         switch (field.type) {
         case FieldType::Number: {
             const auto number = fileNumber(text);
             if (!number)
-                throw Refusal{column, lang(431, "not a number")};
+                throw Refusal{column, lang(LanguageLine::NotNumber)};
             return *number;
         }
         case FieldType::WholeNumber: {
             const auto number = fileNumber(text);
             if (!number || *number != std::floor(*number) ||
                 std::abs(*number) > std::numeric_limits<int>::max())
-                throw Refusal{column, lang(432, "not a whole number")};
+                throw Refusal{column, lang(LanguageLine::NotWholeNumber)};
             return static_cast<int>(*number);
         }
         case FieldType::YesNo: {
             const auto yes = fileYesNo(text);
             if (!yes)
-                throw Refusal{column, lang(434, "neither yes nor no")};
+                throw Refusal{column, lang(LanguageLine::NeitherYesNorNo)};
             return *yes ? 1 : 0;
         }
         default:
@@ -316,7 +315,7 @@ private:
         const QList<int> ids = m_idsByName.value(kovrel::foldedKey(name));
         if (ids.size() > 1)
             throw Refusal{columnOf(m_kind.nameColumn),
-                          lang(442, "several stored rows have this name")};
+                          lang(LanguageLine::SeveralStoredRowsHaveThisName)};
         return ids.isEmpty() ? 0 : ids.first();
     }
 
@@ -325,9 +324,9 @@ private:
                               : m_matchByBarCode          ? columnOf(barCodeColumn)
                                                           : columnOf(m_kind.nameColumn);
         if (id != 0 && m_request.options.mode == ImportMode::InsertOnly)
-            throw Refusal{keyColumn, lang(440, "already stored, and only new rows are imported")};
+            throw Refusal{keyColumn, lang(LanguageLine::AlreadyStoredOnlyNewImported)};
         if (id == 0 && m_request.options.mode == ImportMode::UpdateOnly)
-            throw Refusal{keyColumn, lang(441, "no stored row to update")};
+            throw Refusal{keyColumn, lang(LanguageLine::NoStoredRowToUpdate)};
     }
 
     void checkRequiredForNew(const QVariantMap &given) const {
@@ -336,8 +335,8 @@ private:
                 continue;
             const int column = columnOf(field.column);
             if (field.type == FieldType::GroupName)
-                throw Refusal{column, lang(439, "a new component needs a group")};
-            throw Refusal{column, field.shownLabel() + u' ' + lang(59, "must not be empty.")};
+                throw Refusal{column, lang(LanguageLine::NewComponentNeedsGroup)};
+            throw Refusal{column, field.shownLabel() + u' ' + lang(LanguageLine::MustNotBeEmpty)};
         }
     }
 
@@ -348,7 +347,7 @@ private:
             for (const int other : m_idsByName.value(kovrel::foldedKey(name)))
                 if (other != id)
                     throw Refusal{columnOf(m_kind.nameColumn),
-                                  lang(435, "the name is taken by another row: ") + name};
+                                  lang(LanguageLine::NameTakenByAnotherRow) + name};
         }
         const QString barCode = given.value(barCodeColumn).toString();
         if (barCode.isEmpty())
@@ -356,8 +355,7 @@ private:
         const int other = m_idByBarCode.value(kovrel::foldedKey(barCode));
         if (other != 0 && other != id)
             throw Refusal{columnOf(barCodeColumn),
-                          lang(436, "the bar code is used by another component: ") +
-                              storedName(other)};
+                          lang(LanguageLine::BarCodeUsedByAnotherComponent) + storedName(other)};
     }
 
     QString storedName(int id) const {
@@ -379,12 +377,11 @@ private:
             const QString &column;
             const ReferenceTable &table;
             const QHash<QString, int> &ids;
-            int line;
-            const char *text;
+            LanguageLine line;
         } references[] = {
-            {groupColumn, groupTable, m_groups, 437, "no group of this name: "},
-            {manufacturerColumn, manufacturerTable, m_manufacturers, 438,
-             "no manufacturer of this name: "},
+            {groupColumn, groupTable, m_groups, LanguageLine::NoGroupOfThisName},
+            {manufacturerColumn, manufacturerTable, m_manufacturers,
+             LanguageLine::NoManufacturerOfThisName},
         };
         for (const auto &reference : references) {
             if (!given.contains(reference.column))
@@ -392,8 +389,7 @@ private:
             const QString name = given.value(reference.column).toString();
             const int id = reference.ids.value(kovrel::foldedKey(name));
             if (id == 0 && !m_request.options.createMissingReferences)
-                throw Refusal{columnOf(reference.column),
-                              lang(reference.line, reference.text) + name};
+                throw Refusal{columnOf(reference.column), lang(reference.line) + name};
             if (id == 0)
                 missing.append({&reference.table, name});
             given.insert(reference.column, id);
@@ -458,8 +454,7 @@ private:
             QStringLiteral("SELECT * FROM %1 WHERE %2=:id").arg(m_kind.table, m_kind.idColumn),
             {{"id", id}});
         if (!stored) // another workstation deleted it since the names were read
-            throw Refusal{-1, lang(261, "This record was deleted by another user since you read "
-                                        "it. Your change was not saved.")};
+            throw Refusal{-1, lang(LanguageLine::RecordDeletedByAnotherUser)};
         QVariantMap changed;
         QJsonObject former;
         for (auto it = given.cbegin(); it != given.cend(); ++it) {
@@ -698,7 +693,7 @@ UndoResult ImportService::undoLastBatch() {
     return m_db.inTransaction([&] {
         const std::optional<ImportBatch> batch = lastBatch();
         if (!batch)
-            throw UserError(lang(444, "There is no import to undo."));
+            throw UserError(lang(LanguageLine::NoImportToUndo));
         UndoResult result;
         result.batch = batch->id;
         for (const UndoTable &table : undoTables) {
@@ -714,7 +709,8 @@ UndoResult ImportService::undoLastBatch() {
 }
 
 QStringList refusedReportHeaders(const QStringList &fileHeaders) {
-    return fileHeaders + QStringList{lang(445, "Row"), lang(446, "Column"), lang(447, "Reason")};
+    return fileHeaders + QStringList{lang(LanguageLine::Row), lang(LanguageLine::Column),
+                                     lang(LanguageLine::Reason)};
 }
 
 QList<QStringList> refusedReportRows(const ImportResult &result, int columnCount) {

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "data/Session.h"
 #include "export/ExportWriters.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/WidgetHelpers.h"
@@ -73,8 +74,8 @@ ImportWizard::ImportWizard(QWidget *parent) : PopupDialog(parent) {
     showLastBatch();
 }
 
-QWidget *ImportWizard::captioned(QWidget *widget, int line, const char *text) {
-    m_captions.append({widget, line, text});
+QWidget *ImportWizard::captioned(QWidget *widget, LanguageLine line) {
+    m_captions.append({widget, line});
     return widget;
 }
 
@@ -112,14 +113,14 @@ QWidget *ImportWizard::buildFilePanel() {
         m_kind->addItem(QString());
     for (importfile::Encoding encoding : importfile::allEncodings())
         m_encoding->addItem(importfile::encodingName(encoding));
-    row->addWidget(captioned(named<QLabel>(panel, "labImportKind"), 448, "What to import"));
+    row->addWidget(captioned(named<QLabel>(panel, "labImportKind"), LanguageLine::WhatToImport));
     row->addWidget(m_kind);
-    row->addWidget(captioned(named<QLabel>(panel, "labImportFile"), 254, "File name"));
+    row->addWidget(captioned(named<QLabel>(panel, "labImportFile"), LanguageLine::FileName));
     row->addWidget(m_fileName, 1);
-    row->addWidget(captioned(m_chooseFile, 449, "Choose..."));
-    row->addWidget(captioned(named<QLabel>(panel, "labImportEncoding"), 450, "Encoding"));
+    row->addWidget(captioned(m_chooseFile, LanguageLine::Choose));
+    row->addWidget(captioned(named<QLabel>(panel, "labImportEncoding"), LanguageLine::Encoding));
     row->addWidget(m_encoding);
-    row->addWidget(captioned(named<QLabel>(panel, "labImportSheet"), 451, "Sheet"));
+    row->addWidget(captioned(named<QLabel>(panel, "labImportSheet"), LanguageLine::Sheet));
     row->addWidget(m_sheet);
     connect(m_kind, &QComboBox::activated, this, [this] {
         m_mapping = mapHeaders(kind(), m_file.rows.value(0));
@@ -147,11 +148,11 @@ QWidget *ImportWizard::buildOptionsPanel() {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     grid->addWidget(m_mode, 0, 0);
     grid->addWidget(m_match, 0, 1);
-    grid->addWidget(captioned(m_loadMapping, 465, "Load mapping..."), 0, 3);
+    grid->addWidget(captioned(m_loadMapping, LanguageLine::LoadMapping), 0, 3);
     grid->addWidget(m_onRefusal, 1, 0);
-    grid->addWidget(captioned(m_createMissing, 463, "Create missing groups and manufacturers"), 1,
-                    1);
-    grid->addWidget(captioned(m_saveMapping, 464, "Save mapping..."), 1, 3);
+    grid->addWidget(captioned(m_createMissing, LanguageLine::CreateMissingGroupsAndManufacturers),
+                    1, 1);
+    grid->addWidget(captioned(m_saveMapping, LanguageLine::SaveMapping), 1, 3);
     grid->setColumnStretch(2, 1);
     for (QComboBox *combo : {m_mode, m_match, m_onRefusal})
         connect(combo, &QComboBox::activated, this, &ImportWizard::settingsChanged);
@@ -173,17 +174,17 @@ QWidget *ImportWizard::buildResultPanel() {
     m_saveReport = named<QPushButton>(panel, "btnImportSaveReport");
     m_undo = named<QPushButton>(panel, "btnImportUndo");
     m_lastBatch = named<QLabel>(panel, "labImportLastBatch");
-    buttons->addWidget(captioned(m_check, 466, "Check (nothing is saved)"));
-    buttons->addWidget(captioned(m_import, 467, "Import"));
+    buttons->addWidget(captioned(m_check, LanguageLine::CheckNothingIsSaved));
+    buttons->addWidget(captioned(m_import, LanguageLine::Import));
     buttons->addWidget(m_progress, 1);
-    buttons->addWidget(captioned(m_saveReport, 468, "Save refused rows..."));
+    buttons->addWidget(captioned(m_saveReport, LanguageLine::SaveRefusedRows));
     layout->addLayout(buttons);
     layout->addWidget(m_counts);
     m_refused = listView(panel, "gridImportRefused", m_refusedModel);
     layout->addWidget(m_refused, 1);
     auto *undoRow = new QHBoxLayout;
     undoRow->addWidget(m_lastBatch, 1);
-    undoRow->addWidget(captioned(m_undo, 469, "Undo the last import"));
+    undoRow->addWidget(captioned(m_undo, LanguageLine::UndoLastImport));
     layout->addLayout(undoRow);
     m_import->setEnabled(false);
     m_check->setEnabled(false);
@@ -197,9 +198,9 @@ QWidget *ImportWizard::buildResultPanel() {
 
 void ImportWizard::applyLanguage() {
     PopupDialog::applyLanguage();
-    setPopupTitle(lang(425, "Import data"));
-    for (const Caption &caption : std::as_const(m_captions))
-        caption.widget->setProperty("text", lang(caption.line, caption.text));
+    setPopupTitle(lang(LanguageLine::ImportData));
+    for (const auto &[widget, line] : std::as_const(m_captions))
+        widget->setProperty("text", lang(line));
     for (int i = 0; i < m_kind->count(); ++i)
         m_kind->setItemText(i, importKindInfo(importKinds().at(i)).shownLabel());
     fillOptionCombos();
@@ -216,17 +217,18 @@ void ImportWizard::fillOptionCombos() {
     const int onRefusal = qMax(0, m_onRefusal->currentIndex());
     const int match = qMax(0, m_match->currentIndex());
     m_mode->clear();
-    m_mode->addItems({lang(455, "Insert new rows and update stored ones"),
-                      lang(456, "Insert new rows only"), lang(457, "Update stored rows only")});
+    m_mode->addItems({lang(LanguageLine::InsertAndUpdateRows),
+                      lang(LanguageLine::InsertNewRowsOnly),
+                      lang(LanguageLine::UpdateStoredRowsOnly)});
     m_mode->setCurrentIndex(mode);
     m_onRefusal->clear();
     m_onRefusal->addItems(
-        {lang(461, "Skip refused rows"), lang(462, "Stop at the first refused row")});
+        {lang(LanguageLine::SkipRefusedRows), lang(LanguageLine::StopAtFirstRefusedRow)});
     m_onRefusal->setCurrentIndex(onRefusal);
     m_match->clear();
-    m_match->addItem(lang(458, "Match by bar code when the file has one, else by name"));
-    m_match->addItem(lang(459, "Match by bar code"));
-    m_match->addItem(lang(460, "Match by name"));
+    m_match->addItem(lang(LanguageLine::MatchByBarCodeElseName));
+    m_match->addItem(lang(LanguageLine::MatchByBarCode));
+    m_match->addItem(lang(LanguageLine::MatchByName));
     m_match->setCurrentIndex(match);
     const bool components = kind().kind == ImportKind::Components;
     m_match->setEnabled(components);
@@ -236,7 +238,7 @@ void ImportWizard::fillOptionCombos() {
 }
 
 void ImportWizard::chooseFile() {
-    const QString path = Dialogs::current().openFileName(lang(425, "Import data"),
+    const QString path = Dialogs::current().openFileName(lang(LanguageLine::ImportData),
                                                          QFileInfo(m_path).path(), fileFilter);
     if (!path.isEmpty())
         openFile(path);
@@ -288,12 +290,12 @@ void ImportWizard::showMapping() {
     const QStringList headers = m_file.rows.value(0);
     if (headers.isEmpty())
         return;
-    m_mappingGrid->addWidget(new QLabel(lang(452, "Column in the file"), m_mappingPanel), 0, 0);
-    m_mappingGrid->addWidget(new QLabel(lang(453, "Imported as"), m_mappingPanel), 0, 1);
+    m_mappingGrid->addWidget(new QLabel(lang(LanguageLine::ColumnInFile), m_mappingPanel), 0, 0);
+    m_mappingGrid->addWidget(new QLabel(lang(LanguageLine::ImportedAs), m_mappingPanel), 0, 1);
     for (int column = 0; column < headers.size(); ++column) {
         auto *combo = new QComboBox(m_mappingPanel);
         combo->setObjectName(QStringLiteral("cbImportField%1").arg(column));
-        combo->addItem(lang(454, "-- not imported --"), QString());
+        combo->addItem(lang(LanguageLine::NotImported), QString());
         for (const ImportField &field : kind().fields)
             combo->addItem(field.shownLabel(), field.column);
         combo->setCurrentIndex(qMax(0, combo->findData(m_mapping.fieldOfColumn.value(column))));
@@ -373,19 +375,20 @@ void ImportWizard::runImport(bool dryRun) {
 
 void ImportWizard::showResult(const ImportResult &result) {
     m_result = result;
-    QString text = lang(470, "New: %1, updated: %2, unchanged: %3, refused: %4")
+    QString text = lang(LanguageLine::ImportCounts)
                        .arg(result.inserted)
                        .arg(result.updated)
                        .arg(result.unchanged)
                        .arg(result.refused.size());
     if (result.stopped && !result.refused.isEmpty())
-        text +=
-            QStringLiteral(". ") + lang(443, "The import stopped at row %1: nothing was imported.")
-                                       .arg(result.refused.constLast().rowNumber);
+        text += QStringLiteral(". ") +
+                lang(LanguageLine::ImportStoppedAtRow).arg(result.refused.constLast().rowNumber);
     else if (result.batch > 0)
-        text += QStringLiteral(". ") + lang(473, "Imported as batch %1.").arg(result.batch);
+        text += QStringLiteral(". ") + lang(LanguageLine::ImportedAsBatch).arg(result.batch);
     m_counts->setText(text);
-    fillModel(m_refusedModel, {lang(445, "Row"), lang(446, "Column"), lang(447, "Reason")}, {});
+    fillModel(m_refusedModel,
+              {lang(LanguageLine::Row), lang(LanguageLine::Column), lang(LanguageLine::Reason)},
+              {});
     for (const RefusedRow &row : result.refused)
         m_refusedModel->appendRow({new QStandardItem(QString::number(row.rowNumber)),
                                    new QStandardItem(row.column), new QStandardItem(row.reason)});
@@ -394,8 +397,8 @@ void ImportWizard::showResult(const ImportResult &result) {
 }
 
 void ImportWizard::saveReport() {
-    const QString path =
-        Dialogs::current().saveFileName(lang(468, "Save refused rows..."), QString(), reportFilter);
+    const QString path = Dialogs::current().saveFileName(lang(LanguageLine::SaveRefusedRows),
+                                                         QString(), reportFilter);
     if (path.isEmpty())
         return;
     const QStringList headers = m_file.rows.value(0);
@@ -413,7 +416,7 @@ void ImportWizard::saveReport() {
             writeXlsx(table, QFileInfo(m_path).completeBaseName().left(31), path);
         else
             writeCsv(table, path);
-        showNotice(lang(56, "Data saved."));
+        showNotice(lang(LanguageLine::DataSaved));
     } catch (const MessageError &e) {
         showPopupError(e.message());
     }
@@ -421,12 +424,12 @@ void ImportWizard::saveReport() {
 
 void ImportWizard::saveMapping() {
     const QString path =
-        Dialogs::current().saveFileName(lang(464, "Save mapping..."), QString(), mappingFilter);
+        Dialogs::current().saveFileName(lang(LanguageLine::SaveMapping), QString(), mappingFilter);
     if (path.isEmpty())
         return;
     try {
         ::saveMapping(kind(), m_file.rows.value(0), m_mapping, path);
-        showNotice(lang(56, "Data saved."));
+        showNotice(lang(LanguageLine::DataSaved));
     } catch (const MessageError &e) {
         showPopupError(e.message());
     }
@@ -434,7 +437,7 @@ void ImportWizard::saveMapping() {
 
 void ImportWizard::loadMapping() {
     const QString path =
-        Dialogs::current().openFileName(lang(465, "Load mapping..."), QString(), mappingFilter);
+        Dialogs::current().openFileName(lang(LanguageLine::LoadMapping), QString(), mappingFilter);
     if (path.isEmpty())
         return;
     try {
@@ -456,7 +459,7 @@ void ImportWizard::showLastBatch() {
     m_undo->setEnabled(batch.has_value());
     m_lastBatch->setText(
         batch ? QStringLiteral("%1 %2 (%3, %4)")
-                    .arg(lang(425, "Import data"))
+                    .arg(lang(LanguageLine::ImportData))
                     .arg(batch->id)
                     .arg(batch->fileName, QLocale().toString(batch->when, QLocale::ShortFormat))
               : QString());
@@ -471,7 +474,10 @@ QString keptRowsText(const QList<KeptRow> &kept) {
     QStringList lines;
     for (const KeptRow &row : kept.mid(0, shownRows)) {
         const QString name = row.name.isEmpty() ? u'#' + QString::number(row.id) : row.name;
-        lines << lang(row.reason == KeptRow::Reason::UsedByDocuments ? 489 : 488).arg(name);
+        lines << lang(row.reason == KeptRow::Reason::UsedByDocuments
+                          ? LanguageLine::ImportedRowUsedKept
+                          : LanguageLine::ImportedRowChangedKept)
+                     .arg(name);
     }
     if (kept.size() > shownRows)
         lines << QStringLiteral("… (+%1)").arg(kept.size() - shownRows);
@@ -485,17 +491,14 @@ void ImportWizard::undoLastImport() {
     if (!batch)
         return;
     const QString question =
-        lang(471, "Undo the import %1 of %2 (file %3)? Its new rows are deleted where nothing "
-                  "uses them yet; its changed rows get their former values.")
+        lang(LanguageLine::QuestionUndoImport)
             .arg(batch->id)
             .arg(QLocale().toString(batch->when, QLocale::ShortFormat), batch->fileName);
     if (!Dialogs::current().askYesNo(question))
         return;
     try {
         const UndoResult undone = ImportService(Session::instance().db()).undoLastBatch();
-        m_counts->setText(lang(472, "Import undone: %1 rows deleted, %2 given their former "
-                                    "values, %3 kept because they are in use or were changed "
-                                    "since.")
+        m_counts->setText(lang(LanguageLine::ImportUndone)
                               .arg(undone.deleted)
                               .arg(undone.reverted)
                               .arg(undone.kept));

@@ -2,6 +2,7 @@
 
 #include "import/ImportFiles.h"
 #include "import/ImportService.h"
+#include "lang/LanguageLine.h"
 #include "ui/PopupDialog.h"
 
 #include <QList>
@@ -75,14 +76,9 @@ private:
     QPushButton *m_saveReport = nullptr;
     QPushButton *m_undo = nullptr;
     QLabel *m_lastBatch = nullptr;
-    // The controls whose text is a language line, with its built-in English text.
-    struct Caption {
-        QWidget *widget;
-        int line;
-        const char *text;
-    };
-    QList<Caption> m_captions;
-    QWidget *captioned(QWidget *widget, int line, const char *text);
+    // The controls whose text is a language line.
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
+    QWidget *captioned(QWidget *widget, LanguageLine line);
 
     QString m_path;
     importfile::TableFile m_file;

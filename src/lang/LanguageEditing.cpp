@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "lang/CodePage.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 
@@ -24,11 +25,11 @@ int kovrel::findLineStartingWith(const QStringList &lines, const QString &text, 
 
 QString kovrel::newLanguageNameProblem(const QString &name) {
     if (name.size() <= 4)
-        return lang(587);
+        return lang(LanguageLine::NameTooShort);
     static const QString forbidden = QStringLiteral(".,{}[]@!\\?/");
     for (const QChar c : name)
         if (forbidden.contains(c))
-            return lang(588);
+            return lang(LanguageLine::NameHasForbiddenCharacters);
     return {};
 }
 
@@ -36,11 +37,13 @@ void kovrel::copyBaseLanguage(const QString &languageFolder, const QString &name
     const QDir folder(languageFolder);
     QFile base(folder.filePath(QString::fromLatin1(baseLanguageFile)));
     if (!base.open(QIODevice::ReadOnly))
-        throw UserError(lang(586).arg(base.fileName(), base.errorString()));
+        throw UserError(
+            lang(LanguageLine::CannotReadFileNamed).arg(base.fileName(), base.errorString()));
     const QByteArray bytes = base.readAll();
     QSaveFile copy(folder.filePath(name + QStringLiteral(".dat")));
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
-        throw UserError(lang(585).arg(copy.fileName(), copy.errorString()));
+        throw UserError(
+            lang(LanguageLine::CannotWriteFileNamed).arg(copy.fileName(), copy.errorString()));
 }
 
 QStringList kovrel::recodeLines(const QStringList &lines, int fromCharSet, int toCharSet) {

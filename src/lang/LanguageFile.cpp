@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "lang/CodePage.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSaveFile>
@@ -37,7 +38,7 @@ bool kovrel::looksLikeUtf16(const QByteArray &bytes) {
 QStringList kovrel::readLanguageFile(const QString &path, int charSet) {
     const QByteArray bytes = readRegularFile(path);
     if (looksLikeUtf16(bytes))
-        throw UserError(lang(584).arg(path));
+        throw UserError(lang(LanguageLine::LanguageFileIsUtf16).arg(path));
     return splitLanguageLines(decodeCodePage(bytes, charSet));
 }
 
@@ -61,9 +62,7 @@ QByteArray encodeLines(const QStringList &lines, int charSet) {
     for (int n = 0; n < lines.size(); ++n) {
         const QByteArray encoded = kovrel::encodeCodePage(lines.at(n), charSet);
         if (kovrel::decodeCodePage(encoded, charSet) != lines.at(n))
-            throw UserError(kovrel::lang(395, "Line %1 holds characters that the chosen "
-                                              "character set cannot store: %2. Nothing was "
-                                              "saved.")
+            throw UserError(kovrel::lang(LanguageLine::LineHasUnstorableCharacters)
                                 .arg(n)
                                 .arg(unstorableCharacters(lines.at(n), charSet)));
         bytes += encoded + "\r\n";
@@ -77,7 +76,9 @@ void kovrel::writeLanguageFile(const QString &path, const QStringList &lines, in
                                const LineWrittenHook &afterLine) {
     const QByteArray bytes = encodeLines(lines, charSet);
     QSaveFile file(path);
-    const auto failed = [&] { return UserError(lang(585).arg(path, file.errorString())); };
+    const auto failed = [&] {
+        return UserError(lang(LanguageLine::CannotWriteFileNamed).arg(path, file.errorString()));
+    };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     qsizetype start = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

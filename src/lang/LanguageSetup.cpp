@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "lang/LanguageFile.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageLocale.h"
 #include "lang/LanguageTable.h"
 
@@ -31,18 +32,10 @@ QString shortFileNotice(const QString &path, const QString &fileName, int lineCo
     if (lineCount >= kovrel::requiredLanguageLines || reported.contains(path))
         return {};
     reported.insert(path);
-    return kovrel::lang(581).arg(fileName).arg(lineCount).arg(kovrel::requiredLanguageLines);
-}
-
-// The lines of english.dat in the folder, which stand in for those a shorter file lacks; none
-// when it cannot be read (the built-in English lines stand in then).
-QStringList baseLanguageLines(const QString &languageFolder, int charSet) {
-    try {
-        return kovrel::readLanguageFile(
-            QDir(languageFolder).filePath(QString::fromLatin1(kovrel::baseLanguageFile)), charSet);
-    } catch (const UserError &) {
-        return {};
-    }
+    return kovrel::lang(LanguageLine::LanguageFileTooShort)
+        .arg(fileName)
+        .arg(lineCount)
+        .arg(kovrel::requiredLanguageLines);
 }
 
 void addNotice(QStringList &notices, const QString &notice) {
@@ -56,9 +49,6 @@ QString kovrel::loadLanguage(const QString &languageFolder, const QString &fileN
     const QString path = QDir(languageFolder).filePath(fileName);
     const QStringList lines = readLanguageFile(path, charSet);
     LanguageTable::instance().setLines(lines);
-    LanguageTable::instance().setBaseLines(fileName == QLatin1String(baseLanguageFile)
-                                               ? lines
-                                               : baseLanguageLines(languageFolder, charSet));
     setLoadedLanguage(fileName);
     return shortFileNotice(QFileInfo(path).absoluteFilePath(), fileName,
                            static_cast<int>(lines.size()));
@@ -92,7 +82,9 @@ kovrel::LanguageStartResult kovrel::loadLanguageAtStart(QSettings &registry,
         }
     }
     const QString baseNotice = loadLanguage(languageFolder, base, charSet);
-    result.notices << (storedMissing ? lang(582).arg(stored) : lang(583).arg(storedRefusal));
+    result.notices << (storedMissing
+                           ? lang(LanguageLine::LanguageFileMissingDefaultLoaded).arg(stored)
+                           : lang(LanguageLine::DefaultLanguageLoaded).arg(storedRefusal));
     addNotice(result.notices, baseNotice);
     registry.setValue(QStringLiteral("language"), base);
     return result;

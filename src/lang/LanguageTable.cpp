@@ -4,6 +4,7 @@
 #include "core/LineTexts.h"
 #include "lang/CodePage.h"
 #include "lang/LanguageFile.h"
+#include "lang/LanguageLine.h"
 
 #include <QFile>
 
@@ -31,20 +32,10 @@ void LanguageTable::setLines(const QStringList &lines) {
     m_lines = lines;
 }
 
-void LanguageTable::setBaseLines(const QStringList &lines) {
-    m_baseLines = lines;
-}
-
 QString LanguageTable::line(int n) const {
     if (n >= 0 && n < m_lines.size())
         return m_lines.at(n);
-    if (n >= 0 && n < m_baseLines.size())
-        return m_baseLines.at(n);
     return builtInEnglish().value(n);
-}
-
-bool LanguageTable::hasLine(int n) const {
-    return n >= 0 && (n < m_lines.size() || n < m_baseLines.size() || n < builtInEnglish().size());
 }
 
 const QStringList &LanguageTable::builtInEnglish() {
@@ -69,9 +60,9 @@ void LanguageTable::appendLine(const QString &text) {
 }
 
 QString kovrel::noneEntryText() {
-    return QStringLiteral("-- ") + lang(88) + QStringLiteral(" --");
+    return QStringLiteral("-- ") + lang(LanguageLine::None) + QStringLiteral(" --");
 }
 
 QString kovrel::allEntryText() {
-    return QStringLiteral("-- ") + lang(394, "all") + QStringLiteral(" --");
+    return QStringLiteral("-- ") + lang(LanguageLine::All) + QStringLiteral(" --");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,39 +21,32 @@ public:
     int count() const { return m_lines.size(); }
 
     // Line n of the active language. A line the active file lacks (an older or truncated
-    // translation) is the line of the base file english.dat of the language folder, and when
-    // that lacks it too, the English line built into the program: a short file never stops a
+    // translation) is the English line built into the program: a short file never stops a
     // screen and never shows a text of a third language. A number no language has gives an
     // empty text.
     QString line(int n) const;
-    // True when line n has a text in the active file, the base file or the built-in copy.
-    bool hasLine(int n) const;
     // Throws UserError when the table has no line n.
     void setLine(int n, const QString &text);
     void appendLine(const QString &text);
 
-    // The lines of english.dat of the language folder, which stand in for the lines the
-    // active file lacks; the editor never sees or saves them.
-    void setBaseLines(const QStringList &lines);
-
-    // The English lines built into the program.
+    // The English lines built into the program (english.dat as it was built), which stand in
+    // for the lines the active file lacks; the editor never sees or saves them.
     static const QStringList &builtInEnglish();
 
 private:
     LanguageTable();
     QStringList m_lines;
-    QStringList m_baseLines;
 };
 
 namespace kovrel {
-// Language line n of the active language.
-inline QString lang(int n) {
-    return LanguageTable::instance().line(n);
+// The text of a language line in the active language.
+inline QString lang(LanguageLine line) {
+    return LanguageTable::instance().line(static_cast<int>(line));
 }
-// Language line n, or `builtIn` when no language file and no built-in copy has the line.
-inline QString lang(int n, const char *builtIn) {
-    const LanguageTable &table = LanguageTable::instance();
-    return table.hasLine(n) ? table.line(n) : QString::fromUtf8(builtIn);
+// Language line n where the number itself is data (the editor's list of every line, a line
+// number stored in a table); code that shows a known text reads it by name with lang().
+inline QString lineNumbered(int n) {
+    return LanguageTable::instance().line(n);
 }
 // "-- " + line 88 + " --": the "none / all" first entry of lookup combo boxes.
 QString noneEntryText();

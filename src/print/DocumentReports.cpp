@@ -3,6 +3,7 @@
 #include "core/AmountFormat.h"
 #include "core/InitFile.h"
 #include "core/Numbers.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/AmountInWords.h"
 #include "print/ReportText.h"
@@ -24,20 +25,20 @@ constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
 
 QString pageText(int page) {
-    return lang(115) + u' ' + QString::number(page);
+    return lang(LanguageLine::Page) + u' ' + QString::number(page);
 }
 
 QString dateText(const QVariant &value) {
     return printedDate(value.toDateTime().date());
 }
 
-QString titled(int line, const QString &value) {
+QString titled(LanguageLine line, const QString &value) {
     return lang(line) + QStringLiteral(" ") + value;
 }
 
 // "Payment due" and the date, one space between them whatever the language line ends with.
 QString dueNotice(const QVariant &date) {
-    return lang(104).trimmed() + u' ' + dateText(date);
+    return lang(LanguageLine::PaymentDuePrefix).trimmed() + u' ' + dateText(date);
 }
 
 ReportElement amountField(const QRectF &box, const QString &column, bool bold = false) {
@@ -107,7 +108,7 @@ double receiptTotal(const ReportData &rows) {
 
 ReportDefinition receiptReport(const QImage &logo, const ReportData &rows) {
     ReportDefinition report;
-    report.title = lang(116) + u' ' + rows.value(0, "In_id").toString();
+    report.title = lang(LanguageLine::DocumentNo) + u' ' + rows.value(0, "In_id").toString();
     const double width = report.contentWidth();
     report.addBand(Kind::PageHeader, 54).add(ReportElement::picture({0, 0, 396, 48.75}, logo));
 
@@ -116,14 +117,16 @@ ReportDefinition receiptReport(const QImage &logo, const ReportData &rows) {
     box.background = QColor(240, 240, 240);
     title.add(box)
         .add(headerText({4, 2, 292, lineHeight},
-                        titled(117, rows.value(0, "Company_name").toString()), true))
+                        titled(LanguageLine::Supplier, rows.value(0, "Company_name").toString()),
+                        true))
         .add(headerText({4, 2 + lineHeight, 292, lineHeight},
-                        titled(12, rows.value(0, "Address").toString())))
+                        titled(LanguageLine::Address, rows.value(0, "Address").toString())))
         .add(headerText({4, 2 + 2 * lineHeight, 292, lineHeight},
-                        titled(13, rows.value(0, "City").toString())))
+                        titled(LanguageLine::City, rows.value(0, "City").toString())))
         .add(text({4, 2 + 3 * lineHeight, 292, lineHeight},
-                  titled(14, rows.value(0, "Phone").toString())))
-        .add(text({320, 2, 220, lineHeight}, titled(116, rows.value(0, "In_id").toString()), true));
+                  titled(LanguageLine::Phone, rows.value(0, "Phone").toString())))
+        .add(text({320, 2, 220, lineHeight},
+                  titled(LanguageLine::DocumentNo, rows.value(0, "In_id").toString()), true));
     const bool unpaid = rows.value(0, "payed").toString() == QLatin1String("f");
     if (unpaid)
         title.add(
@@ -133,10 +136,10 @@ ReportDefinition receiptReport(const QImage &logo, const ReportData &rows) {
     ReportBand &titles = report.addBand(Kind::ColumnHeader, lineHeight + 6);
     titles.onEveryPage = true;
     titles.add(ReportElement::horizontalLine(1, width))
-        .add(text({0, 3, 245, lineHeight}, lang(103), true))
-        .add(text({250, 3, 55, lineHeight}, lang(173), true, right))
-        .add(text({310, 3, 110, lineHeight}, lang(108), true, right))
-        .add(text({425, 3, 115, lineHeight}, lang(278), true, right));
+        .add(text({0, 3, 245, lineHeight}, lang(LanguageLine::Component), true))
+        .add(text({250, 3, 55, lineHeight}, lang(LanguageLine::Quantity), true, right))
+        .add(text({310, 3, 110, lineHeight}, lang(LanguageLine::Price), true, right))
+        .add(text({425, 3, 115, lineHeight}, lang(LanguageLine::AmountColumn), true, right));
     titles.add(ReportElement::horizontalLine(lineHeight + 5, width));
 
     report.addBand(Kind::Detail, lineHeight)
@@ -150,14 +153,15 @@ ReportDefinition receiptReport(const QImage &logo, const ReportData &rows) {
 
     report.addBand(Kind::Summary, 5 * lineHeight)
         .add(ReportElement::horizontalLine(2, width))
-        .add(text({250, 6, 170, lineHeight}, lang(16), true, right))
+        .add(text({250, 6, 170, lineHeight}, lang(LanguageLine::Total), true, right))
         .add(ReportElement::computed(
             {425, 6, 115, lineHeight},
             [](const ReportContext &summary) {
                 return kovrel::formatAmount(receiptTotal(*summary.data));
             },
             reportFont(8, true), right))
-        .add(text({0, 2 * lineHeight + 6, 250, lineHeight}, lang(118)))
+        .add(
+            text({0, 2 * lineHeight + 6, 250, lineHeight}, lang(LanguageLine::ReceivedBySignature)))
         .add(ReportElement::horizontalLine(4 * lineHeight + 6, 250));
     addPageNumberFooter(report);
     return report;
@@ -198,32 +202,36 @@ std::array<int, TotalsRowCount> sumOf(int subtotal, int tax, int withTax, int di
 
 TotalsBlock turnoverTaxBlock(bool swapRebateAndTax) {
     TotalsBlock block;
-    const TotalsRow tax{lang(155) + u':', "porez", "porezSuma"};
-    TotalsRow rebate{lang(156) + u':', "rabat", "rabatSuma"};
+    const TotalsRow tax{lang(LanguageLine::TurnoverTax) + u':', "porez", "porezSuma"};
+    TotalsRow rebate{lang(LanguageLine::Rebate) + u':', "rabat", "rabatSuma"};
     rebate.omitWhenZero = true;
-    block.rows[SubtotalRow] = {lang(109) + u':', {}, "sumaDelova"};
+    block.rows[SubtotalRow] = {lang(LanguageLine::Sum) + u':', {}, "sumaDelova"};
     block.rows[TaxRow] = swapRebateAndTax ? rebate : tax;
     block.rows[DiscountRow] = swapRebateAndTax ? tax : rebate;
     const int taxSign = swapRebateAndTax ? -1 : 1;
-    block.rows[WithTaxRow] = {
-        swapRebateAndTax ? lang(335) + u':' : lang(159) + u':', {}, {}, sumOf(1, taxSign, 0, 0)};
-    block.rows[TotalRow] = {lang(288), {}, {}, sumOf(1, taxSign, 0, -taxSign), true};
+    block.rows[WithTaxRow] = {swapRebateAndTax ? lang(LanguageLine::TotalLessRebate) + u':'
+                                               : lang(LanguageLine::TotalWithTax) + u':',
+                              {},
+                              {},
+                              sumOf(1, taxSign, 0, 0)};
+    block.rows[TotalRow] = {
+        lang(LanguageLine::TotalCapitals), {}, {}, sumOf(1, taxSign, 0, -taxSign), true};
     block.taxRow = swapRebateAndTax ? DiscountRow : TaxRow;
     return block;
 }
 
 TotalsBlock vatBlock(bool vatAdded) {
     TotalsBlock block;
-    block.rows[TaxRow] = {lang(283), "vat", "vatIznos"};
+    block.rows[TaxRow] = {lang(LanguageLine::Vat), "vat", "vatIznos"};
     if (vatAdded) { // the VAT is added to the prices: total = net amount + VAT
-        block.rows[SubtotalRow] = {lang(286), {}, "porezAndSumaBelgija"};
-        block.rows[TotalRow] = {lang(288), {}, {}, sumOf(1, 1, 0, 0), true};
+        block.rows[SubtotalRow] = {lang(LanguageLine::AmountLessVat), {}, "porezAndSumaBelgija"};
+        block.rows[TotalRow] = {lang(LanguageLine::TotalCapitals), {}, {}, sumOf(1, 1, 0, 0), true};
         block.separatorLine = false;
         block.atPageFoot = true;
     } else { // the prices hold the VAT: total = the prices, and the amount less VAT below
-        block.rows[SubtotalRow] = {lang(287), {}, "sumaDelova"};
-        block.rows[WithTaxRow] = {lang(286), {}, {}, sumOf(1, -1, 0, 0)};
-        block.rows[TotalRow] = {lang(288), {}, {}, sumOf(1, 0, 0, 0), true};
+        block.rows[SubtotalRow] = {lang(LanguageLine::TotalIncludingVat), {}, "sumaDelova"};
+        block.rows[WithTaxRow] = {lang(LanguageLine::AmountLessVat), {}, {}, sumOf(1, -1, 0, 0)};
+        block.rows[TotalRow] = {lang(LanguageLine::TotalCapitals), {}, {}, sumOf(1, 0, 0, 0), true};
         block.taxBaseRow = WithTaxRow;
     }
     return block;
@@ -231,12 +239,12 @@ TotalsBlock vatBlock(bool vatAdded) {
 
 TotalsBlock gstBlock() {
     TotalsBlock block;
-    block.rows[SubtotalRow] = {lang(297) + u':', {}, "sumaDelova"};
-    block.rows[TaxRow] = {lang(294) + u':', "gst", "gstSuma"};
-    block.rows[WithTaxRow] = {lang(295) + u':', "pst", "pstSuma"};
-    block.rows[DiscountRow] = {lang(296) + u':', "discount", "discountSuma"};
+    block.rows[SubtotalRow] = {lang(LanguageLine::Subtotal) + u':', {}, "sumaDelova"};
+    block.rows[TaxRow] = {lang(LanguageLine::Gst) + u':', "gst", "gstSuma"};
+    block.rows[WithTaxRow] = {lang(LanguageLine::Pst) + u':', "pst", "pstSuma"};
+    block.rows[DiscountRow] = {lang(LanguageLine::Discount) + u':', "discount", "discountSuma"};
     block.rows[DiscountRow].omitWhenZero = true;
-    block.rows[TotalRow] = {lang(288), {}, {}, sumOf(1, 1, 1, -1), true};
+    block.rows[TotalRow] = {lang(LanguageLine::TotalCapitals), {}, {}, sumOf(1, 1, 1, -1), true};
     block.separatorLine = false;
     return block;
 }
@@ -341,7 +349,8 @@ private:
     }
 
     QString invoiceTitle() const {
-        return !proForma() || m_settings.invoiceNumbers ? lang(116) : lang(151);
+        return !proForma() || m_settings.invoiceNumbers ? lang(LanguageLine::DocumentNo)
+                                                        : lang(LanguageLine::ProFormaInvoice);
     }
     QString invoiceNumber() const {
         if (proForma() && !m_settings.invoiceNumbers)
@@ -365,13 +374,16 @@ private:
         firm.stretches = false;
         header.add(firm);
 
-        QStringList customer = {titled(11, first("Customer_name").toString()),
-                                titled(12, first("Customer_address").toString()),
-                                titled(13, first("Customer_city").toString()),
-                                titled(106, dateText(first("Date_enter"))),
-                                titled(347, first("customer_vatNumber").toString())};
+        QStringList customer = {
+            titled(LanguageLine::Customer, first("Customer_name").toString()),
+            titled(LanguageLine::Address, first("Customer_address").toString()),
+            titled(LanguageLine::City, first("Customer_city").toString()),
+            titled(LanguageLine::Date, dateText(first("Date_enter"))),
+            titled(LanguageLine::VatNumber, first("customer_vatNumber").toString())};
         const QString domesticTaxNumber = first("customer_pdvNumber").toString();
-        customer << (domesticTaxNumber.isEmpty() ? QString() : titled(362, domesticTaxNumber))
+        customer << (domesticTaxNumber.isEmpty()
+                         ? QString()
+                         : titled(LanguageLine::PdvNumber, domesticTaxNumber))
                  << unpaidNotice();
         ReportElement box = text({290, 56, 250, 7 * lineHeight + 6}, QString());
         box.background = QColor(240, 240, 240);
@@ -383,8 +395,9 @@ private:
         }
 
         const double numberTop = 56 + 7 * lineHeight + 14;
-        const QString reference =
-            secondCurrencyIsKz() ? lang(353) + kovrel::formatAmount(printedTotal()) : QString();
+        const QString reference = secondCurrencyIsKz() ? lang(LanguageLine::AmountPrefix) +
+                                                             kovrel::formatAmount(printedTotal())
+                                                       : QString();
         header.add(text({0, numberTop, 150, lineHeight}, QStringLiteral("ref: ") + reference))
             .add(ReportElement::label({150, numberTop, 240, 16},
                                       invoiceTitle() + u' ' + invoiceNumber(), reportFont(11, true),
@@ -398,14 +411,17 @@ private:
         ReportBand &titles = m_report.addBand(Kind::ColumnHeader, lineHeight + 6);
         titles.onEveryPage = true;
         titles.add(ReportElement::horizontalLine(1, width()))
-            .add(text({0, 3, 136, lineHeight}, lang(103), true))
-            .add(text({138, 3, 120, lineHeight}, m_options.serialNumbers ? lang(236) : QString(),
+            .add(text({0, 3, 136, lineHeight}, lang(LanguageLine::Component), true))
+            .add(text({138, 3, 120, lineHeight},
+                      m_options.serialNumbers ? lang(LanguageLine::SerialNumbers) : QString(),
                       true))
-            .add(text({260, 3, 60, lineHeight}, lang(31), true))
-            .add(text({322, 3, 68, lineHeight}, m_settings.printNetPrice ? lang(352) : QString(),
-                      true, right))
-            .add(text({392, 3, 48, lineHeight}, lang(173), true, right))
-            .add(text({444, 3, 96, lineHeight}, m_options.componentPrices ? lang(278) : QString(),
+            .add(text({260, 3, 60, lineHeight}, lang(LanguageLine::Group), true))
+            .add(text({322, 3, 68, lineHeight},
+                      m_settings.printNetPrice ? lang(LanguageLine::NetPrice) : QString(), true,
+                      right))
+            .add(text({392, 3, 48, lineHeight}, lang(LanguageLine::Quantity), true, right))
+            .add(text({444, 3, 96, lineHeight},
+                      m_options.componentPrices ? lang(LanguageLine::AmountColumn) : QString(),
                       true, right))
             .add(ReportElement::horizontalLine(lineHeight + 5, width()));
     }
@@ -513,9 +529,11 @@ private:
         const InstalmentColumns columns;
         ReportBand &titles = m_report.addBand(Kind::Summary, lineHeight + 12);
         titles.atPageFoot = m_block.atPageFoot;
-        titles.add(text(columns.number.translated(0, 6), lang(230), true))
-            .add(text(columns.due.translated(0, 6), lang(104).trimmed(), true))
-            .add(text(columns.amount.translated(0, 6), lang(278), true, right))
+        titles.add(text(columns.number.translated(0, 6), lang(LanguageLine::Instalment), true))
+            .add(text(columns.due.translated(0, 6), lang(LanguageLine::PaymentDuePrefix).trimmed(),
+                      true))
+            .add(text(columns.amount.translated(0, 6), lang(LanguageLine::AmountColumn), true,
+                      right))
             .add(ReportElement::horizontalLine(lineHeight + 9, columns.paid.right()));
         for (const InvoiceInstalment &instalment : m_instalments) {
             ReportBand &row = m_report.addBand(Kind::Summary, lineHeight);
@@ -524,7 +542,8 @@ private:
                 .add(text(columns.due, printedDate(instalment.dueDate)))
                 .add(text(columns.amount, m_currency + kovrel::formatAmount(instalment.amount),
                           false, right))
-                .add(text(columns.paid, instalment.paid ? lang(105) : lang(234)));
+                .add(text(columns.paid, instalment.paid ? lang(LanguageLine::PaidYes)
+                                                        : lang(LanguageLine::Unpaid)));
         }
     }
 

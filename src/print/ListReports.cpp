@@ -1,5 +1,6 @@
 #include "print/ListReports.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/ReportText.h"
 
@@ -16,7 +17,7 @@ const QRectF logoBox(0, 0, 396, 48.75); // 528 x 65 screen pixels
 constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
 
 QString pageText(int page) {
-    return lang(115) + u' ' + QString::number(page);
+    return lang(LanguageLine::Page) + u' ' + QString::number(page);
 }
 
 // Logo at the top left and the page number at the top right, on every page.
@@ -28,7 +29,7 @@ void addPageHeader(ReportDefinition &report, const QImage &logo) {
 }
 
 struct ColumnTitle {
-    int line;
+    LanguageLine line;
     QRectF box;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
@@ -76,7 +77,7 @@ ReportElement wrapped(ReportElement element) {
     return element;
 }
 
-void addTitle(ReportDefinition &report, int line, bool onEveryPage) {
+void addTitle(ReportDefinition &report, LanguageLine line, bool onEveryPage) {
     ReportBand &title = report.addBand(Kind::Title, 24);
     title.onEveryPage = onEveryPage;
     title.add(ReportElement::label({0, 2, report.contentWidth(), 20}, lang(line),
@@ -93,14 +94,14 @@ QImage shopLogo(const QString &installationFolder) {
 
 ReportDefinition componentListReport(const QImage &logo) {
     ReportDefinition report;
-    report.title = lang(327);
+    report.title = lang(LanguageLine::ComponentsListTitle);
     addPageHeader(report, logo);
-    addTitle(report, 327, false);
-    addColumnTitles(report, {{103, {0, 0, 220, lineHeight}},
-                             {107, {225, 0, 55, lineHeight}, right},
-                             {44, {285, 0, 75, lineHeight}, right},
-                             {43, {365, 0, 75, lineHeight}, right},
-                             {31, {450, 0, 90, lineHeight}}});
+    addTitle(report, LanguageLine::ComponentsListTitle, false);
+    addColumnTitles(report, {{LanguageLine::Component, {0, 0, 220, lineHeight}},
+                             {LanguageLine::Amount, {225, 0, 55, lineHeight}, right},
+                             {LanguageLine::BuyPrice, {285, 0, 75, lineHeight}, right},
+                             {LanguageLine::SellPrice, {365, 0, 75, lineHeight}, right},
+                             {LanguageLine::Group, {450, 0, 90, lineHeight}}});
     ReportElement name = ReportElement::field({0, 0, 220, lineHeight}, QStringLiteral("Comp_name"),
                                               reportFont(8, true));
     report.addBand(Kind::Detail, lineHeight)
@@ -115,27 +116,30 @@ ReportDefinition componentListReport(const QImage &logo) {
 
 ReportDefinition companyListReport(const QImage &logo, const QDateTime &printedAt) {
     ReportDefinition report;
-    report.title = lang(121);
+    report.title = lang(LanguageLine::SupplierCompaniesListTitle);
     addPageHeader(report, logo);
     report.bands.last().add(
         ReportElement::label({report.contentWidth() - 160, lineHeight, 160, lineHeight},
                              printedDateTime(printedAt), reportFont(8), right));
-    addTitle(report, 121, true);
-    addColumnTitles(report, {{102, {0, 0, 230, lineHeight}},
-                             {14, {235, 0, 120, lineHeight}},
-                             {37, {360, 0, 180, lineHeight}}});
+    addTitle(report, LanguageLine::SupplierCompaniesListTitle, true);
+    addColumnTitles(report, {{LanguageLine::Company, {0, 0, 230, lineHeight}},
+                             {LanguageLine::Phone, {235, 0, 120, lineHeight}},
+                             {LanguageLine::ContactPerson, {360, 0, 180, lineHeight}}});
     const double width = report.contentWidth();
     ReportElement name = ReportElement::field({0, 0, 230, lineHeight},
                                               QStringLiteral("company_name"), reportFont(8, true));
     const auto addressLine = [](const ReportContext &row) {
-        return lang(12) + QStringLiteral(":  ") + row.text(QStringLiteral("Address"));
+        return lang(LanguageLine::Address) + QStringLiteral(":  ") +
+               row.text(QStringLiteral("Address"));
     };
     const auto contactLine = [](const ReportContext &row) {
         const QString gap = QStringLiteral("     ");
-        return lang(13) + QStringLiteral(":  ") + row.text(QStringLiteral("City")) + gap +
-               lang(35) + QStringLiteral(":  ") + row.text(QStringLiteral("Mobile")) + gap +
-               lang(34) + QStringLiteral(":  ") + row.text(QStringLiteral("Fax")) + gap + lang(39) +
-               QStringLiteral(":  ") + row.text(QStringLiteral("Email")) + gap + lang(38) +
+        return lang(LanguageLine::City) + QStringLiteral(":  ") + row.text(QStringLiteral("City")) +
+               gap + lang(LanguageLine::Mobile) + QStringLiteral(":  ") +
+               row.text(QStringLiteral("Mobile")) + gap + lang(LanguageLine::Fax) +
+               QStringLiteral(":  ") + row.text(QStringLiteral("Fax")) + gap +
+               lang(LanguageLine::EMail) + QStringLiteral(":  ") +
+               row.text(QStringLiteral("Email")) + gap + lang(LanguageLine::WebSite) +
                QStringLiteral(":  ") + row.text(QStringLiteral("Webcity"));
     };
     report.addBand(Kind::Detail, 3 * lineHeight + 4)
@@ -149,21 +153,21 @@ ReportDefinition companyListReport(const QImage &logo, const QDateTime &printedA
 
 ReportDefinition employeeListReport(const QImage &logo) {
     ReportDefinition report;
-    report.title = lang(119);
+    report.title = lang(LanguageLine::Employee);
     addPageHeader(report, logo);
-    addTitle(report, 119, true);
-    addColumnTitles(report, {{120, {0, 0, 260, lineHeight}},
-                             {14, {265, 0, 110, lineHeight}},
-                             {39, {380, 0, 160, lineHeight}}});
+    addTitle(report, LanguageLine::Employee, true);
+    addColumnTitles(report, {{LanguageLine::Name, {0, 0, 260, lineHeight}},
+                             {LanguageLine::Phone, {265, 0, 110, lineHeight}},
+                             {LanguageLine::EMail, {380, 0, 160, lineHeight}}});
     const auto nameLine = [](const ReportContext &row) {
         return row.text(QStringLiteral("First_name")) + u' ' +
                row.text(QStringLiteral("Last_name")) + u'(' + row.text(QStringLiteral("Username")) +
                u')';
     };
     const auto addressLine = [](const ReportContext &row) {
-        return lang(12) + QStringLiteral(":  ") + row.text(QStringLiteral("Address")) +
-               QStringLiteral("     ") + lang(13) + QStringLiteral(":  ") +
-               row.text(QStringLiteral("City"));
+        return lang(LanguageLine::Address) + QStringLiteral(":  ") +
+               row.text(QStringLiteral("Address")) + QStringLiteral("     ") +
+               lang(LanguageLine::City) + QStringLiteral(":  ") + row.text(QStringLiteral("City"));
     };
     ReportElement name =
         ReportElement::computed({0, 0, 260, lineHeight}, nameLine, reportFont(8, true));
@@ -178,21 +182,22 @@ ReportDefinition employeeListReport(const QImage &logo) {
 ReportDefinition debtCardReport(const QImage &logo, const QDateTime &printedAt,
                                 const DebtCardTotals &totals) {
     ReportDefinition report;
-    report.title = lang(318);
+    report.title = lang(LanguageLine::CreditorDebtor);
     addPageHeader(report, logo);
     ReportBand &header = report.bands.last();
     header.height += 2 * lineHeight;
     header.add(ReportElement::label({report.contentWidth() - 200, lineHeight, 200, lineHeight},
-                                    lang(106) + QStringLiteral(": ") + printedDateTime(printedAt),
+                                    lang(LanguageLine::Date) + QStringLiteral(": ") +
+                                        printedDateTime(printedAt),
                                     reportFont(8), right));
     header.add(elided(
         ReportElement::label({0, logoBox.height() + 6, report.contentWidth(), 2 * lineHeight},
                              totals.partyName, reportFont(11, true))));
-    addTitle(report, 318, true);
-    addColumnTitles(report, {{106, {0, 0, 70, lineHeight}},
-                             {302, {75, 0, 305, lineHeight}},
-                             {304, {385, 0, 75, lineHeight}, right},
-                             {305, {465, 0, 75, lineHeight}, right}});
+    addTitle(report, LanguageLine::CreditorDebtor, true);
+    addColumnTitles(report, {{LanguageLine::Date, {0, 0, 70, lineHeight}},
+                             {LanguageLine::Description, {75, 0, 305, lineHeight}},
+                             {LanguageLine::Debt, {385, 0, 75, lineHeight}, right},
+                             {LanguageLine::Claim, {465, 0, 75, lineHeight}, right}});
     const auto day = [](const ReportContext &row) {
         return printedDate(row.value(QStringLiteral("Datum")).toDate());
     };
@@ -210,7 +215,8 @@ ReportDefinition debtCardReport(const QImage &logo, const QDateTime &printedAt,
     summary.add(wrapped(
         ReportElement::label({465, 5, 75, lineHeight}, totals.claims, reportFont(8), right)));
     summary.add(wrapped(ReportElement::label({75, 5 + lineHeight, 265, lineHeight},
-                                             lang(301) + u':', reportFont(9, true), right)));
+                                             lang(LanguageLine::Balance) + u':',
+                                             reportFont(9, true), right)));
     summary.add(wrapped(ReportElement::label({345, 5 + lineHeight, 195, lineHeight}, totals.balance,
                                              reportFont(9, true), right)));
     return report;

@@ -1,6 +1,7 @@
 #include "print/PrintSetupDialog.h"
 
 #include "core/Numbers.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/WidgetHelpers.h"
 
@@ -17,9 +18,6 @@ namespace {
 using kovrel::lang;
 
 using kovrel::named;
-
-// The sale's comment, as the sale screen names its field.
-constexpr int commentLine = 354;
 
 bool storedFlag(QSettings &settings, const char *key) {
     return settings.value(QString::fromLatin1(key)).toString() == QLatin1String("true");
@@ -69,20 +67,20 @@ PrintSetupDialog::PrintSetupDialog(QSettings &settings, QWidget *parent)
 
 void PrintSetupDialog::applyLanguage() {
     PopupDialog::applyLanguage();
-    m_print->setText(lang(20));
-    m_close->setText(lang(232));
-    m_close->setToolTip(lang(232));
-    m_serialNumbers->setText(lang(239));
-    m_prices->setText(lang(240));
-    m_manufacturers->setText(lang(277));
-    m_comment->setText(lang(241));
-    m_multiplierLabel->setText(lang(257));
-    m_commentLabel->setText(lang(commentLine));
+    m_print->setText(lang(LanguageLine::Print));
+    m_close->setText(lang(LanguageLine::Close));
+    m_close->setToolTip(lang(LanguageLine::Close));
+    m_serialNumbers->setText(lang(LanguageLine::PrintSerialNumbers));
+    m_prices->setText(lang(LanguageLine::PrintComponentPrices));
+    m_manufacturers->setText(lang(LanguageLine::PrintManufacturers));
+    m_comment->setText(lang(LanguageLine::PrintComment));
+    m_multiplierLabel->setText(lang(LanguageLine::MultiplyAmountsBy));
+    m_commentLabel->setText(lang(LanguageLine::Comment));
 }
 
 void PrintSetupDialog::prepare(const QString &comment, bool showMultiplier, bool secondCurrency) {
     applyLanguage();
-    setPopupTitle(lang(242));
+    setPopupTitle(lang(LanguageLine::PrintOptions));
     m_secondCurrency = secondCurrency;
     m_commentText->setText(comment);
     m_multiplier->setText(m_settings.value(QStringLiteral("mnozitiSa")).toString());
@@ -100,7 +98,7 @@ void PrintSetupDialog::acceptIfValid() {
         if (m_secondCurrency && !popupRequireNumber(m_multiplier, m_multiplierLabel->text()))
             return;
         if (!m_secondCurrency && multiplier.contains(u',')) {
-            showPopupError(lang(256));
+            showPopupError(lang(LanguageLine::MultiplierHasComma));
             m_multiplier->setFocus();
             return;
         }
@@ -108,7 +106,8 @@ void PrintSetupDialog::acceptIfValid() {
         bool isNumber = false;
         multiplier.toDouble(&isNumber);
         if (!m_secondCurrency && !multiplier.isEmpty() && !isNumber) {
-            showPopupError(lang(231) + u' ' + m_multiplierLabel->text());
+            showPopupError(lang(LanguageLine::EnterValidNumberFor) + u' ' +
+                           m_multiplierLabel->text());
             m_multiplier->setFocus();
             return;
         }

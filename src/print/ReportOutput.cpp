@@ -1,6 +1,7 @@
 #include "print/ReportOutput.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/ReportText.h"
 #include "ui/Dialogs.h"
@@ -78,7 +79,7 @@ QPageLayout reportPageLayout(const ReportDefinition &definition) {
 // Saving from the preview: the report as a PDF file the user names.
 void saveAsPdf(const PreparedReport &report) {
     const QString path = Dialogs::current().saveFileName(
-        kovrel::lang(382, "Save as PDF"), report.definition.title + QStringLiteral(".pdf"),
+        kovrel::lang(LanguageLine::SaveAsPdf), report.definition.title + QStringLiteral(".pdf"),
         QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
@@ -146,7 +147,8 @@ void writeReportPdf(const ReportDefinition &definition, const QList<ReportPage> 
                     const QString &path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw UserError(kovrel::lang(383, "Cannot write %1: %2").arg(path, file.errorString()));
+        throw UserError(
+            kovrel::lang(LanguageLine::CannotWriteReason).arg(path, file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setTitle(definition.title);
@@ -156,7 +158,8 @@ void writeReportPdf(const ReportDefinition &definition, const QList<ReportPage> 
         paintReport(writer, pages);
     }
     if (!file.commit())
-        throw UserError(kovrel::lang(383, "Cannot write %1: %2").arg(path, file.errorString()));
+        throw UserError(
+            kovrel::lang(LanguageLine::CannotWriteReason).arg(path, file.errorString()));
 }
 
 PreparedReport PreparedReport::of(ReportDefinition definition, const ReportData &data) {
@@ -185,7 +188,7 @@ std::unique_ptr<QDialog> ReportPreview::makeWindow() const {
     QObject::connect(window.get(), &QPrintPreviewDialog::paintRequested, window.get(),
                      [this](QPrinter *target) { paintReport(*target, m_report.pages); });
     if (auto *toolBar = window->findChild<QToolBar *>()) {
-        QAction *pdf = toolBar->addAction(kovrel::lang(382, "Save as PDF"));
+        QAction *pdf = toolBar->addAction(kovrel::lang(LanguageLine::SaveAsPdf));
         pdf->setObjectName(QStringLiteral("actionSavePdf"));
         QObject::connect(pdf, &QAction::triggered, window.get(), [this] { saveAsPdf(m_report); });
     }

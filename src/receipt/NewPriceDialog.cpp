@@ -1,6 +1,7 @@
 #include "receipt/NewPriceDialog.h"
 
 #include "core/Numbers.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
@@ -24,10 +25,10 @@ NewPriceDialog::NewPriceDialog(QWidget *parent)
 
     auto *buyLabel = new LanguageLabel(body());
     buyLabel->setObjectName(QStringLiteral("Flabel2"));
-    buyLabel->setLanguageItem(44);
+    buyLabel->setLanguageItem(LanguageLine::BuyPrice);
     auto *sellLabel = new LanguageLabel(body());
     sellLabel->setObjectName(QStringLiteral("Flabel1"));
-    sellLabel->setLanguageItem(43);
+    sellLabel->setLanguageItem(LanguageLine::SellPrice);
     auto *grid = new QGridLayout(body());
     grid->addWidget(m_name, 0, 0, 1, 2);
     grid->addWidget(buyLabel, 1, 0);
@@ -42,9 +43,9 @@ NewPriceDialog::NewPriceDialog(QWidget *parent)
 
 void NewPriceDialog::applyLanguage() {
     PopupDialog::applyLanguage();
-    setPopupTitle(kovrel::lang(337));
-    setWindowTitle(kovrel::lang(337));
-    m_change->setText(kovrel::lang(84));
+    setPopupTitle(kovrel::lang(LanguageLine::NewPrices));
+    setWindowTitle(kovrel::lang(LanguageLine::NewPrices));
+    m_change->setText(kovrel::lang(LanguageLine::Change));
 }
 
 std::optional<ComponentPrices> NewPriceDialog::ask(const QString &componentName,
@@ -64,7 +65,7 @@ void NewPriceDialog::confirm() {
     for (QLineEdit *edit : {m_buyPrice, m_sellPrice}) {
         if (!kovrel::isNumber(edit->text().trimmed())) {
             edit->setFocus();
-            showPopupError(kovrel::lang(245));
+            showPopupError(kovrel::lang(LanguageLine::EnterValidNumber));
             return;
         }
     }

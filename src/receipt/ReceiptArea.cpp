@@ -10,6 +10,7 @@
 #include "data/Component.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/DocumentPrinting.h"
 #include "receipt/NewPriceDialog.h"
@@ -43,7 +44,10 @@ const QString rowStampTable = QStringLiteral("COMP_IN");
 const QString overviewPanel = QStringLiteral("panelPregledIn");
 
 // The row grid: width and caption line of each column.
-constexpr std::pair<int, int> gridColumns[] = {{250, 103}, {150, 107}, {150, 108}, {200, 109}};
+constexpr std::pair<int, LanguageLine> gridColumns[] = {{250, LanguageLine::Component},
+                                                        {150, LanguageLine::Amount},
+                                                        {150, LanguageLine::Price},
+                                                        {200, LanguageLine::Sum}};
 
 using kovrel::named;
 
@@ -72,7 +76,7 @@ QString creatorCaption(const Employee *employee) {
 } // namespace
 
 ReceiptArea::ReceiptArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelIn"), newReceiptScreen, 2, parent) {
+    : WorkArea(QStringLiteral("panelIn"), Screen::NewReceipt, LanguageLine::GoodsReceipt, parent) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildHeader());
     layout->addWidget(buildRowPanel());
@@ -97,24 +101,24 @@ QFrame *ReceiptArea::buildHeader() {
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto *grid = new QGridLayout(m_header);
-    const auto caption = [&](const char *name, int line, int row, int column) {
+    const auto caption = [&](const char *name, LanguageLine line, int row, int column) {
         auto *label = named<QLabel>(m_header, name);
         m_captions.append({label, line});
         grid->addWidget(label, row, column);
     };
-    caption("Label27", 102, 0, 0);
+    caption("Label27", LanguageLine::Company, 0, 0);
     grid->addWidget(m_company, 0, 1);
-    caption("Label26", 106, 0, 2);
+    caption("Label26", LanguageLine::Date, 0, 2);
     grid->addWidget(m_receiptDate, 0, 3);
     grid->addWidget(m_paid, 0, 4);
-    caption("Label5", 31, 1, 0);
+    caption("Label5", LanguageLine::Group, 1, 0);
     grid->addWidget(m_group, 1, 1);
-    caption("labelInPayed", 104, 1, 2);
+    caption("labelInPayed", LanguageLine::PaymentDuePrefix, 1, 2);
     grid->addWidget(m_dueDate, 1, 3);
     grid->addWidget(m_creator, 2, 0, 1, 3);
     grid->addWidget(m_total, 2, 3, 1, 2);
     grid->setColumnStretch(5, 1);
-    m_captions.append({m_paid, 105});
+    m_captions.append({m_paid, LanguageLine::PaidYes});
     return m_header;
 }
 
@@ -126,9 +130,9 @@ QFrame *ReceiptArea::buildRowPanel() {
     m_quantity->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     m_quantity->setMinimumWidth(80);
     m_price = named<QLineEdit>(m_rowPanel, "edInBuyPrice");
-    kovrel::setTag(m_price, -2);
+    kovrel::setFieldKind(m_price, kovrel::FieldKind::Amount);
     m_amount = named<QLineEdit>(m_rowPanel, "edInSum");
-    kovrel::setTag(m_amount, -2);
+    kovrel::setFieldKind(m_amount, kovrel::FieldKind::Amount);
     m_amount->setReadOnly(true);
     kovrel::shapeAsNumberField(m_price);
     kovrel::shapeAsNumberField(m_amount);
@@ -143,10 +147,11 @@ QFrame *ReceiptArea::buildRowPanel() {
     m_deleteRow->setSizePolicy(keepPlace);
 
     auto *grid = new QGridLayout(m_rowPanel);
-    const std::tuple<const char *, int, QWidget *> fields[] = {{"Label30", 103, m_component},
-                                                               {"Label28", 107, m_quantity},
-                                                               {"Label29", 108, m_price},
-                                                               {"labelInIznos", 109, m_amount}};
+    const std::tuple<const char *, LanguageLine, QWidget *> fields[] = {
+        {"Label30", LanguageLine::Component, m_component},
+        {"Label28", LanguageLine::Amount, m_quantity},
+        {"Label29", LanguageLine::Price, m_price},
+        {"labelInIznos", LanguageLine::Sum, m_amount}};
     int column = 0;
     for (const auto &[name, line, field] : fields) {
         auto *label = named<QLabel>(m_rowPanel, name);
@@ -158,8 +163,8 @@ QFrame *ReceiptArea::buildRowPanel() {
     grid->addWidget(m_deleteRow, 1, column + 1);
     auto *stockCaption = named<QLabel>(m_rowPanel, "LabelInTrenutnaKolicinaCaption");
     auto *valueCaption = named<QLabel>(m_rowPanel, "Label18");
-    m_captions.append({stockCaption, 45});
-    m_captions.append({valueCaption, 264});
+    m_captions.append({stockCaption, LanguageLine::QuantityInStock});
+    m_captions.append({valueCaption, LanguageLine::StockValueBuySell});
     auto *stockLine = new QHBoxLayout;
     stockLine->addWidget(stockCaption);
     stockLine->addSpacing(5);
@@ -170,8 +175,8 @@ QFrame *ReceiptArea::buildRowPanel() {
     stockLine->addStretch();
     grid->addLayout(stockLine, 2, 0, 1, column + 2);
     grid->setColumnStretch(0, 2);
-    m_captions.append({m_addRow, 22});
-    m_captions.append({m_deleteRow, 110});
+    m_captions.append({m_addRow, LanguageLine::Add});
+    m_captions.append({m_deleteRow, LanguageLine::RemoveRow});
     return m_rowPanel;
 }
 
@@ -188,10 +193,10 @@ QWidget *ReceiptArea::buildButtons() {
         layout->addWidget(button);
     layout->addStretch();
     layout->addWidget(m_barcode);
-    m_captions.append({m_save, 19});
-    m_captions.append({m_delete, 21});
-    m_captions.append({m_print, 20});
-    m_captions.append({m_barcode, 328});
+    m_captions.append({m_save, LanguageLine::Save});
+    m_captions.append({m_delete, LanguageLine::Delete});
+    m_captions.append({m_print, LanguageLine::Print});
+    m_captions.append({m_barcode, LanguageLine::BarCode});
     return bar;
 }
 
@@ -267,8 +272,8 @@ void ReceiptArea::applyLanguage() {
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
             button->setText(kovrel::lang(line));
     }
-    m_addRow->setText(kovrel::lang(m_draft.isEditing() ? 84 : 22));
-    m_barcode->setToolTip(kovrel::lang(330));
+    m_addRow->setText(kovrel::lang(m_draft.isEditing() ? LanguageLine::Change : LanguageLine::Add));
+    m_barcode->setToolTip(kovrel::lang(LanguageLine::ScanBarCodeHint));
     QStringList titles;
     for (const auto &column : gridColumns)
         titles << kovrel::lang(column.second);
@@ -289,7 +294,7 @@ ReceiptService ReceiptArea::service() const {
 
 void ReceiptArea::openArea() {
     if (!service().anyComponentExists())
-        throw UserError(kovrel::lang(70));
+        throw UserError(kovrel::lang(LanguageLine::NoComponentsYet));
     m_receiptId = -1;
     resetReceiptScreen();
     const QDateTime now = QDateTime::currentDateTime();
@@ -325,18 +330,19 @@ void ReceiptArea::openStoredReceipt(int receiptId) {
     try {
         const std::optional<WholeReceipt> whole = service().readWholeReceipt(receiptId);
         if (!whole)
-            throw RowChangedError(kovrel::lang(261));
+            throw RowChangedError(kovrel::lang(LanguageLine::RecordDeletedByAnotherUser));
         const StoredReceipt *stored = &whole->header;
-        emit showRequested(storedReceiptScreen);
+        emit showRequested(Screen::StoredReceipt);
         m_receiptId = stored->id;
         Session::instance().rememberRowStamp(rowStampTable, stored->stamp);
         resetReceiptScreen();
-        kovrel::showNotice(kovrel::lang(82) + QString::number(stored->id));
+        kovrel::showNotice(kovrel::lang(LanguageLine::GoodsReceiptNoPrefix) +
+                           QString::number(stored->id));
         m_receiptDate->setDateTime(stored->receiptDate);
         m_dueDate->setDateTime(stored->paymentDate);
         m_paid->setChecked(stored->paid);
         kovrel::selectComboObject(m_company, stored->companyId);
-        m_creator->setText(kovrel::lang(83) +
+        m_creator->setText(kovrel::lang(LanguageLine::EnteredByPrefix) +
                            Session::instance().db().getEmployeeDisplayName(stored->creatorId));
         QList<DraftRow> rows;
         for (const ReceiptRow &row : whole->rows)
@@ -358,12 +364,13 @@ void ReceiptArea::openStoredReceipt(int receiptId) {
 // After a save or delete nothing is left to ask about on the way out.
 void ReceiptArea::openNewReceipt() {
     forgetWork();
-    emit workAreaRequested(objectName(), newReceiptScreen, titleLine());
+    emit workAreaRequested(objectName(), Screen::NewReceipt, titleLine());
 }
 
 void ReceiptArea::openOverviewAfterWork() {
     forgetWork();
-    emit workAreaRequested(overviewPanel, 5, 3);
+    emit workAreaRequested(overviewPanel, Screen::ReceiptOverview,
+                           LanguageLine::GoodsReceiptOverview);
 }
 
 void ReceiptArea::forgetWork() {
@@ -422,7 +429,8 @@ void ReceiptArea::showStockValue() {
 }
 
 void ReceiptArea::showReceiptTotal() {
-    m_total->setText(kovrel::lang(75) + kovrel::formatAmount(m_draft.total()));
+    m_total->setText(kovrel::lang(LanguageLine::TotalPrefix) +
+                     kovrel::formatAmount(m_draft.total()));
 }
 
 void ReceiptArea::showRowAmount() {
@@ -448,7 +456,7 @@ void ReceiptArea::showGrid() {
 }
 
 void ReceiptArea::endRowEditing() {
-    m_addRow->setText(kovrel::lang(22));
+    m_addRow->setText(kovrel::lang(LanguageLine::Add));
     m_deleteRow->hide();
 }
 
@@ -463,18 +471,18 @@ void ReceiptArea::selectComponent(int componentId) {
 bool ReceiptArea::storeRow() {
     if (m_component->currentIndex() <= 0) {
         m_component->setFocus();
-        kovrel::showError(kovrel::lang(71));
+        kovrel::showError(kovrel::lang(LanguageLine::ChooseComponent));
         return false;
     }
     const std::optional<double> price = kovrel::parseNumber(m_price->text().trimmed());
     if (!price || *price <= 0) {
         m_price->setFocus();
-        kovrel::showError(kovrel::lang(72));
+        kovrel::showError(kovrel::lang(LanguageLine::PriceAndQuantityInvalid));
         return false;
     }
     if (m_quantity->value() < 1) {
         m_quantity->setFocus();
-        kovrel::showError(kovrel::lang(72));
+        kovrel::showError(kovrel::lang(LanguageLine::PriceAndQuantityInvalid));
         return false;
     }
     m_draft.storeRow({kovrel::selectedComboId(m_component), m_component->currentText(),
@@ -507,7 +515,7 @@ void ReceiptArea::selectRow(int row) {
         showCurrentQuantity(component->quantity());
     if (m_component->isEnabled())
         m_component->setFocus();
-    m_addRow->setText(kovrel::lang(84));
+    m_addRow->setText(kovrel::lang(LanguageLine::Change));
     m_deleteRow->show();
     showReceiptTotal();
 }
@@ -571,7 +579,7 @@ void ReceiptArea::askNewPrices(QList<ReceiptRow> &rows) {
 void ReceiptArea::saveReceipt() {
     if (m_company->currentIndex() <= 0) {
         m_company->setFocus();
-        kovrel::showError(kovrel::lang(205));
+        kovrel::showError(kovrel::lang(LanguageLine::ChooseSupplierCompany));
         return;
     }
     // A row taken out for editing belongs to the receipt: it goes back first.
@@ -579,7 +587,7 @@ void ReceiptArea::saveReceipt() {
         return;
     if (m_draft.isEmpty()) {
         m_component->setFocus();
-        kovrel::showError(kovrel::lang(207));
+        kovrel::showError(kovrel::lang(LanguageLine::ReceiptHasNoRows));
         return;
     }
     Receipt receipt = receiptFromScreen();
@@ -601,7 +609,7 @@ void ReceiptArea::saveReceipt() {
         return;
     }
     openNewReceipt();
-    kovrel::showNotice(kovrel::lang(77));
+    kovrel::showNotice(kovrel::lang(LanguageLine::GoodsReceiptSaved));
     printReceipt(savedId);
 }
 
@@ -618,7 +626,8 @@ void ReceiptArea::deleteReceipt() {
     if (m_receiptId == -1)
         return;
     const QString number = QString::number(m_receiptId);
-    if (!Dialogs::current().askYesNo(kovrel::lang(79) + u' ' + number + u'?',
+    if (!Dialogs::current().askYesNo(kovrel::lang(LanguageLine::DeleteGoodsReceiptNo) + u' ' +
+                                         number + u'?',
                                      Dialogs::Question::Destructive))
         return;
     try {
@@ -633,5 +642,5 @@ void ReceiptArea::deleteReceipt() {
         return;
     }
     openOverviewAfterWork();
-    kovrel::showNotice(kovrel::lang(377, "Goods receipt deleted: no. ") + number);
+    kovrel::showNotice(kovrel::lang(LanguageLine::ReceiptDeletedPrefix) + number);
 }

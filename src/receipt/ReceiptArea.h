@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Component.h"
+#include "lang/LanguageLine.h"
 #include "receipt/ReceiptDraft.h"
 #include "receipt/ReceiptService.h"
 #include "ui/WorkArea.h"
@@ -25,9 +26,6 @@ class NewPriceDialog;
 class ReceiptArea : public WorkArea {
     Q_OBJECT
 public:
-    static constexpr int newReceiptScreen = 4;
-    static constexpr int storedReceiptScreen = 6;
-
     explicit ReceiptArea(QWidget *parent = nullptr);
 
     // A new, empty receipt.
@@ -111,7 +109,7 @@ private:
     NewPriceDialog *m_newPrices = nullptr;
 
     // Captions set from language lines when a language is applied.
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
 
     int m_receiptId = -1;
     ReceiptDraft m_draft;

@@ -7,6 +7,7 @@
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "receipt/ReceiptService.h"
 #include "ui/LookupCombos.h"
@@ -34,23 +35,20 @@ constexpr int componentColumn = 2;
 struct GridColumn {
     int width;
     bool rightAligned;
-    int captionLine;
+    LanguageLine captionLine;
 };
 constexpr GridColumn gridColumns[] = {
-    {95, true, 162},   // in_id
-    {95, false, 163},  // employeeName
-    {150, false, 172}, // imeKomponente, row mode only
-    {115, false, 164}, // date_enter
-    {120, false, 165}, // company_name
-    {55, false, 166},  // payed, a word
-    {85, false, 167},  // payed_date
-    {70, true, 168},   // suma
+    {95, true, LanguageLine::ReceiptNumber},     // in_id
+    {95, false, LanguageLine::EmployeeColumn},   // employeeName
+    {150, false, LanguageLine::ComponentColumn}, // imeKomponente, row mode only
+    {115, false, LanguageLine::DateColumn},      // date_enter
+    {120, false, LanguageLine::CompanyColumn},   // company_name
+    {55, false, LanguageLine::PaidColumn},       // payed, a word
+    {85, false, LanguageLine::PaymentDate},      // payed_date
+    {70, true, LanguageLine::TotalColumn},       // suma
 };
 
 using kovrel::named;
-
-constexpr int yesLine = 392;
-constexpr int noLine = 393;
 
 ReceiptService service() {
     return ReceiptService(Session::instance().db());
@@ -104,7 +102,7 @@ QVariant receiptCell(const StoredReceipt &receipt, int column, int role, const Q
     case 4:
         return receipt.companyName;
     case 5:
-        return kovrel::lang(receipt.paid ? yesLine : noLine);
+        return kovrel::lang(receipt.paid ? LanguageLine::Yes : LanguageLine::No);
     case 6:
         return kovrel::dateToText(receipt.paymentDate.date());
     case 7:
@@ -123,7 +121,8 @@ template <typename Model> Model *listModel(typename Model::CellData cell, QObjec
 } // namespace
 
 ReceiptOverviewArea::ReceiptOverviewArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelPregledIn"), 5, 3, parent) {
+    : WorkArea(QStringLiteral("panelPregledIn"), Screen::ReceiptOverview,
+               LanguageLine::GoodsReceiptOverview, parent) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildSearchBar());
     buildGrid();
@@ -162,20 +161,20 @@ QFrame *ReceiptOverviewArea::buildSearchBar() {
     auto *second = new QHBoxLayout;
     rows->addLayout(first);
     rows->addLayout(second);
-    const auto caption = [&](QHBoxLayout *line, const char *name, int captionLine) {
+    const auto caption = [&](QHBoxLayout *line, const char *name, LanguageLine captionLine) {
         auto *label = named<QLabel>(bar, name);
         m_captions.append({label, captionLine});
         line->addWidget(label);
     };
-    caption(first, "Label20", 102);
+    caption(first, "Label20", LanguageLine::Company);
     first->addWidget(m_company);
     first->addSpacing(12);
     first->addWidget(m_fromChecked);
-    caption(first, "Label23", 24);
+    caption(first, "Label23", LanguageLine::From);
     first->addWidget(m_from);
     first->addSpacing(12);
     first->addWidget(m_toChecked);
-    caption(first, "Label31", 25);
+    caption(first, "Label31", LanguageLine::To);
     first->addWidget(m_to);
     first->addStretch();
     second->addWidget(m_unpaidOnly);
@@ -183,10 +182,10 @@ QFrame *ReceiptOverviewArea::buildSearchBar() {
     second->addStretch();
     second->addWidget(m_search);
     second->addWidget(m_export);
-    m_captions.append({m_unpaidOnly, 26});
-    m_captions.append({m_rowMode, 258});
-    m_captions.append({m_search, 23});
-    m_captions.append({m_export, 247});
+    m_captions.append({m_unpaidOnly, LanguageLine::UnpaidOnly});
+    m_captions.append({m_rowMode, LanguageLine::ShowComponents});
+    m_captions.append({m_search, LanguageLine::Search});
+    m_captions.append({m_export, LanguageLine::Export});
     connect(m_search, &QPushButton::clicked, this, &ReceiptOverviewArea::runSearch);
     connect(m_export, &QPushButton::clicked, this, [this] {
         showExportMenu(m_export, {m_grid, QStringLiteral("Component"), QStringLiteral("import")});
@@ -284,7 +283,7 @@ ReceiptFilter ReceiptOverviewArea::currentFilter() const {
 void ReceiptOverviewArea::runSearch() {
     const ReceiptFilter filter = currentFilter();
     if (filter.from && filter.to && *filter.to < *filter.from) {
-        kovrel::showError(kovrel::lang(78));
+        kovrel::showError(kovrel::lang(LanguageLine::EndDateBeforeStartDate));
         return;
     }
     if (m_rowMode->isChecked()) {
@@ -306,13 +305,14 @@ void ReceiptOverviewArea::runSearch() {
 
 void ReceiptOverviewArea::showTotals(const ReceiptFilter &filter) {
     if (showsRows()) {
-        m_totals->setText(kovrel::lang(75) + kovrel::formatAmount(service().rowsTotal(filter)));
+        m_totals->setText(kovrel::lang(LanguageLine::TotalPrefix) +
+                          kovrel::formatAmount(service().rowsTotal(filter)));
         return;
     }
     const ReceiptTotals totals = service().receiptTotals(filter);
-    m_totals->setText(kovrel::lang(378, "Receipts listed: ") + QString::number(totals.count) +
-                      QStringLiteral("    ") + kovrel::lang(75) +
-                      kovrel::formatAmount(totals.total));
+    m_totals->setText(kovrel::lang(LanguageLine::ReceiptsListedPrefix) +
+                      QString::number(totals.count) + QStringLiteral("    ") +
+                      kovrel::lang(LanguageLine::TotalPrefix) + kovrel::formatAmount(totals.total));
 }
 
 void ReceiptOverviewArea::openClickedReceipt(int row) {

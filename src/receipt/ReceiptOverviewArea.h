@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
 #include "receipt/Receipt.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
@@ -63,5 +64,5 @@ private:
     ReceiptListModel *m_receipts = nullptr;
     ReceiptRowListModel *m_rows = nullptr;
 
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "data/SqlDialect.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -85,10 +86,10 @@ QString filterConditions(const ReceiptFilter &filter, QVariantMap &params) {
 
 void requireValidRows(const QList<ReceiptRow> &rows) {
     if (rows.isEmpty())
-        throw UserError(kovrel::lang(207));
+        throw UserError(kovrel::lang(LanguageLine::ReceiptHasNoRows));
     for (const ReceiptRow &row : rows)
         if (row.quantity < 1 || !(row.price > 0))
-            throw UserError(kovrel::lang(72));
+            throw UserError(kovrel::lang(LanguageLine::PriceAndQuantityInvalid));
 }
 
 } // namespace
@@ -117,8 +118,7 @@ int ReceiptService::writeReceipt(const Receipt &receipt, int stamp) {
     // Another workstation may have deleted the company since the screen listed it.
     if (!m_db.isValueUsed(QStringLiteral("company"), QStringLiteral("company_id"),
                           receipt.companyId))
-        throw UserError(kovrel::lang(376, "The chosen supplier company no longer exists: another "
-                                          "user deleted it. Please choose another company."));
+        throw UserError(kovrel::lang(LanguageLine::ChosenSupplierVanished));
     const int receiptId = m_db.insertRow(
         QStringLiteral("comp_in"), {{"kreiraoId", receipt.creatorId},
                                     {"date_enter", SqlDialect::toDbDate(receipt.receiptDate)},
@@ -141,9 +141,7 @@ void ReceiptService::writeRow(int receiptId, const ReceiptRow &row) {
     const QSqlQuery update =
         m_db.run(row.newPrices ? raiseStockWithPricesSql : raiseStockSql, stock);
     if (update.numRowsAffected() == 0)
-        throw UserError(kovrel::lang(375, "A component of this receipt no longer exists: another "
-                                          "user deleted it. Please remove its row: ") +
-                        row.componentName);
+        throw UserError(kovrel::lang(LanguageLine::ReceiptComponentVanished) + row.componentName);
     m_db.run(insertRowSql, {{"f_in_id", receiptId},
                             {"f_comp_id", row.componentId},
                             {"col", row.quantity},

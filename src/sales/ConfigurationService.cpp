@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/KeysetPage.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -12,12 +13,6 @@ namespace {
 
 const QString configTable = QStringLiteral("konfiguracije");
 const QString nameColumn = QStringLiteral("config_name");
-
-constexpr int nameCaptionLine = 89;
-constexpr int mustNotBeEmptyLine = 59;
-constexpr int nameTakenLine = 90;
-constexpr int noLinesLine = 263;
-constexpr int usedBySaleLine = 204;
 
 // The rows of one configuration: its name compared through the stored folded key.
 QString sameName(const QString &name, QVariantMap &params) {
@@ -38,12 +33,13 @@ bool ConfigurationService::exists(const QString &name) {
 void ConfigurationService::createConfiguration(const QString &name,
                                                const QList<ConfigurationLine> &lines) {
     if (name.trimmed().isEmpty())
-        throw UserError(kovrel::lang(nameCaptionLine) + u' ' + kovrel::lang(mustNotBeEmptyLine));
+        throw UserError(kovrel::lang(LanguageLine::ConfigurationName) + u' ' +
+                        kovrel::lang(LanguageLine::MustNotBeEmpty));
     if (lines.isEmpty())
-        throw UserError(kovrel::lang(noLinesLine));
+        throw UserError(kovrel::lang(LanguageLine::NoComponentChosen));
     m_db.inTransaction([&] {
         if (exists(name))
-            throw UserError(kovrel::lang(nameTakenLine));
+            throw UserError(kovrel::lang(LanguageLine::ConfigurationNameTaken));
         for (const ConfigurationLine &line : lines)
             m_db.insertRow(configTable, {{"config_name", name},
                                          {"f_component_id", line.componentId},
@@ -60,7 +56,7 @@ void ConfigurationService::deleteConfiguration(const QString &name) {
             textsql::equals({QStringLiteral("comp_out"), "f_config_name", QString()},
                             QStringLiteral("name"), name, saleParams);
         if (m_db.firstRow(QStringLiteral("SELECT 1 FROM comp_out WHERE ") + soldFrom, saleParams))
-            throw UserError(kovrel::lang(usedBySaleLine));
+            throw UserError(kovrel::lang(LanguageLine::ConfigurationUsedBySale));
         QVariantMap params;
         m_db.run(QStringLiteral("DELETE FROM konfiguracije WHERE ") + sameName(name, params),
                  params);

@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "core/Errors.h"
 #include "core/Numbers.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <algorithm>
@@ -14,9 +15,6 @@ namespace {
 constexpr int amountColumn = 14; // 0-based start of the amount text
 // Amounts are right-aligned to 16 characters; one of 15 or more keeps its length.
 constexpr int amountWidth = 16;
-constexpr int amountLabelLine = 107;
-constexpr int invalidNumberLine = 231;
-constexpr int paidAboveTotalLine = 480;
 
 std::optional<double> amountOf(const InstalmentLine &line) {
     return kovrel::parseNumber(line.amountText.trimmed());
@@ -45,7 +43,7 @@ long long instalmentThousandths(double amount) {
 
 void refusePaidAboveTotal(long long paidThousandths, double saleTotal) {
     if (paidThousandths > instalmentThousandths(saleTotal))
-        throw UserError(kovrel::lang(paidAboveTotalLine)
+        throw UserError(kovrel::lang(LanguageLine::PaidInstalmentsAboveTotal)
                             .arg(kovrel::formatAmount(paidThousandths / 1000.0),
                                  kovrel::formatAmount(saleTotal)));
 }
@@ -89,7 +87,8 @@ void InstalmentSchedule::recalculate(double saleTotal, const QDate &saleDate) {
             continue;
         const auto amount = amountOf(line);
         if (!amount || !std::isfinite(*amount) || *amount < 0)
-            throw UserError(kovrel::lang(invalidNumberLine) + u' ' + kovrel::lang(amountLabelLine));
+            throw UserError(kovrel::lang(LanguageLine::EnterValidNumberFor) + u' ' +
+                            kovrel::lang(LanguageLine::Amount));
         paidSum += instalmentThousandths(*amount);
         ++paidCount;
     }

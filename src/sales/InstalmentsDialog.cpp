@@ -1,6 +1,7 @@
 #include "sales/InstalmentsDialog.h"
 
 #include "core/Numbers.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
@@ -13,14 +14,7 @@
 
 namespace {
 
-constexpr int titleLine = 230;
-constexpr int dateLine = 106;
-constexpr int amountLine = 107;
-constexpr int paidLine = 15;
-constexpr int acceptLine = 233;
-constexpr int closeLine = 232;
-
-LanguageLabel *caption(const char *name, int line, QWidget *buddy, QWidget *parent) {
+LanguageLabel *caption(const char *name, LanguageLine line, QWidget *buddy, QWidget *parent) {
     auto *label = new LanguageLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setLanguageItem(line);
@@ -48,9 +42,9 @@ InstalmentsDialog::InstalmentsDialog(QWidget *parent) : PopupDialog(parent) {
     m_close->setAutoDefault(false);
 
     auto *grid = new QGridLayout(body());
-    grid->addWidget(caption("Flabel1", dateLine, m_date, body()), 0, 0);
+    grid->addWidget(caption("Flabel1", LanguageLine::Date, m_date, body()), 0, 0);
     grid->addWidget(m_date, 0, 1);
-    grid->addWidget(caption("Flabel2", amountLine, m_amount, body()), 1, 0);
+    grid->addWidget(caption("Flabel2", LanguageLine::Amount, m_amount, body()), 1, 0);
     grid->addWidget(m_amount, 1, 1);
     grid->addWidget(m_paid, 2, 1);
     grid->addWidget(m_accept, 3, 0);
@@ -64,13 +58,13 @@ InstalmentsDialog::InstalmentsDialog(QWidget *parent) : PopupDialog(parent) {
 
 void InstalmentsDialog::applyLanguage() {
     PopupDialog::applyLanguage();
-    m_paid->setText(kovrel::lang(paidLine));
-    m_accept->setText(kovrel::lang(acceptLine));
-    m_close->setText(kovrel::lang(closeLine));
+    m_paid->setText(kovrel::lang(LanguageLine::PaidCaption));
+    m_accept->setText(kovrel::lang(LanguageLine::Accept));
+    m_close->setText(kovrel::lang(LanguageLine::Close));
 }
 
 void InstalmentsDialog::prepare(int number, const InstalmentLine &line) {
-    setPopupTitle(kovrel::lang(titleLine) + u' ' + QString::number(number));
+    setPopupTitle(kovrel::lang(LanguageLine::Instalment) + u' ' + QString::number(number));
     m_date->setDate(line.dueDate.isValid() ? line.dueDate : QDate::currentDate());
     m_amount->setText(line.amountText.trimmed());
     m_paid->setChecked(line.paid);
@@ -87,7 +81,7 @@ std::optional<InstalmentLine> InstalmentsDialog::editInstalment(int number,
 }
 
 void InstalmentsDialog::acceptInstalment() {
-    if (!popupRequireNumber(m_amount, kovrel::lang(amountLine)))
+    if (!popupRequireNumber(m_amount, kovrel::lang(LanguageLine::Amount)))
         return;
     m_edited = {m_date->date(), m_amount->text(), m_paid->isChecked()};
     accept();

@@ -1,6 +1,7 @@
 #include "sales/InvoiceNumberDialog.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "sales/SaleService.h"
 #include "ui/Dialogs.h"
@@ -13,16 +14,7 @@
 
 namespace {
 
-constexpr int continueLine = 355;
-constexpr int lastInvoiceLine = 356;
-constexpr int lastProFormaLine = 357;
-constexpr int enterNumberLine = 358;
-constexpr int newSaleTitleLine = 359;
-constexpr int numberTakenLine = 360;
-constexpr int storedSaleTitleLine = 361;
-constexpr int cancelLine = 232;
-
-LanguageLabel *caption(const char *name, int line, QWidget *parent) {
+LanguageLabel *caption(const char *name, LanguageLine line, QWidget *parent) {
     auto *label = new LanguageLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setLanguageItem(line);
@@ -52,11 +44,11 @@ InvoiceNumberDialog::InvoiceNumberDialog(ServiceSource service, QWidget *parent)
     m_cancel->setAutoDefault(false);
 
     auto *grid = new QGridLayout(body());
-    grid->addWidget(caption("Flabel1", lastInvoiceLine, body()), 0, 0);
+    grid->addWidget(caption("Flabel1", LanguageLine::LastInvoiceNumber, body()), 0, 0);
     grid->addWidget(m_lastInvoice, 0, 1);
-    grid->addWidget(caption("Flabel3", lastProFormaLine, body()), 1, 0);
+    grid->addWidget(caption("Flabel3", LanguageLine::LastProFormaInvoiceNumber, body()), 1, 0);
     grid->addWidget(m_lastProForma, 1, 1);
-    grid->addWidget(caption("Flabel5", enterNumberLine, body()), 2, 0);
+    grid->addWidget(caption("Flabel5", LanguageLine::EnterInvoiceNumberToPrint, body()), 2, 0);
     grid->addWidget(m_number, 2, 1);
     grid->addWidget(m_continue, 3, 0);
     grid->addWidget(m_cancel, 3, 1);
@@ -69,16 +61,17 @@ InvoiceNumberDialog::InvoiceNumberDialog(ServiceSource service, QWidget *parent)
 
 void InvoiceNumberDialog::applyLanguage() {
     PopupDialog::applyLanguage();
-    m_continue->setText(kovrel::lang(continueLine));
-    m_cancel->setText(kovrel::lang(cancelLine));
-    setWindowTitle(kovrel::lang(newSaleTitleLine));
+    m_continue->setText(kovrel::lang(LanguageLine::Continue));
+    m_cancel->setText(kovrel::lang(LanguageLine::Close));
+    setWindowTitle(kovrel::lang(LanguageLine::InvoiceNumberOfNewSale));
 }
 
 void InvoiceNumberDialog::prepare(int saleId, bool proForma) {
     m_saleId = saleId;
     SaleService service = m_service();
     const bool stored = saleId >= 0;
-    setWindowTitle(kovrel::lang(stored ? storedSaleTitleLine : newSaleTitleLine));
+    setWindowTitle(kovrel::lang(stored ? LanguageLine::InvoiceNumberOfStoredSale
+                                       : LanguageLine::InvoiceNumberOfNewSale));
     setPopupTitle(windowTitle());
     const LastInvoiceNumbers last = service.lastInvoiceNumbers();
     // A new document is offered the number after the highest of its series.
@@ -104,7 +97,7 @@ QString InvoiceNumberDialog::number() const {
 void InvoiceNumberDialog::continueWithNumber() {
     try {
         if (m_service().isInvoiceNumberTaken(number(), m_saleId)) {
-            Dialogs::current().showWarning(kovrel::lang(numberTakenLine));
+            Dialogs::current().showWarning(kovrel::lang(LanguageLine::InvoiceNumberTaken));
             m_number->setFocus();
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "core/AmountFormat.h"
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
@@ -11,13 +12,11 @@
 #include <QTimer>
 
 namespace {
-constexpr int placeholderLine = 603;
-constexpr int stockLine = 195;
 
 QString entryText(const ComponentListRow &row) {
     return QStringLiteral("%1   (%2, %3: %4, %5)")
-        .arg(row.name, row.groupName, kovrel::lang(stockLine), QString::number(row.quantity),
-             kovrel::formatAmount(row.sellPrice));
+        .arg(row.name, row.groupName, kovrel::lang(LanguageLine::InStock),
+             QString::number(row.quantity), kovrel::formatAmount(row.sellPrice));
 }
 } // namespace
 
@@ -43,8 +42,7 @@ QuickComponentSearch::QuickComponentSearch(QWidget *listParent, QWidget *parent)
 }
 
 void QuickComponentSearch::applyLanguage() {
-    setPlaceholderText(
-        kovrel::lang(placeholderLine, "Find: name, bar code or manufacturer (Ctrl+E)"));
+    setPlaceholderText(kovrel::lang(LanguageLine::QuickSearchPlaceholder));
 }
 
 void QuickComponentSearch::searchNow() {

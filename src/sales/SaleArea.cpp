@@ -15,6 +15,7 @@
 #include "data/ComponentChoice.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/DocumentPrinting.h"
 #include "sales/ConfigurationService.h"
@@ -73,8 +74,6 @@ ChoiceListSource componentEntries(int groupId, bool makerBeforeName) {
 const QString vatRegistryValue = QStringLiteral("vatProcAmount");
 constexpr int customerFieldLength = 50;
 constexpr double noDefaultTax = -1234;
-constexpr int overviewScreen = 9;
-constexpr int overviewTitleLine = 1;
 
 using kovrel::named;
 
@@ -112,7 +111,7 @@ QLineEdit *shortEdit(QWidget *parent, const char *name) {
 } // namespace
 
 SaleArea::SaleArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelOut"), newSaleScreen, -1, parent),
+    : WorkArea(QStringLiteral("panelOut"), Screen::NewSale, std::nullopt, parent),
       m_calculator(calculatorOfInstallation()) {
     m_rows = new SaleRowPanel(this);
     auto *bottom = new QHBoxLayout;
@@ -139,7 +138,7 @@ SaleArea::SaleArea(QWidget *parent)
     setSaleLayout(true);
 }
 
-QLabel *SaleArea::caption(QWidget *parent, const char *name, int line) {
+QLabel *SaleArea::caption(QWidget *parent, const char *name, LanguageLine line) {
     auto *label = named<LanguageLabel>(parent, name);
     label->setLanguageItem(line);
     label->setText(kovrel::lang(line));
@@ -151,11 +150,12 @@ QFrame *SaleArea::buildTopPanel() {
     m_configChoice = named<QComboBox>(m_top, "cbOutImeKofiguracije");
     m_configChoice->setMinimumContentsLength(30);
     m_configChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_configChoiceCaption = caption(m_top, "labOutKonfiguracija", 10);
+    m_configChoiceCaption =
+        caption(m_top, "labOutKonfiguracija", LanguageLine::ConfigurationCaption);
     m_configName = named<QLineEdit>(m_top, "edOutImeKonfiguracije");
     m_configName->setMaxLength(50);
     m_configName->setMinimumWidth(250);
-    m_configNameCaption = caption(m_top, "labOutImeKonfiguracije", 89);
+    m_configNameCaption = caption(m_top, "labOutImeKonfiguracije", LanguageLine::ConfigurationName);
     m_quickSearch = new QuickComponentSearch(this, m_top);
     m_quickSearch->setMinimumWidth(180);
     m_quickSearch->setFinder([](const QString &text) {
@@ -166,7 +166,7 @@ QFrame *SaleArea::buildTopPanel() {
     });
     m_barcode = named<QPushButton>(m_top, "btnOutBarKod");
     m_barcode->setFocusPolicy(Qt::NoFocus);
-    m_captions.append({m_barcode, 328});
+    m_captions.append({m_barcode, LanguageLine::BarCode});
 
     auto *layout = new QHBoxLayout(m_top);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -184,7 +184,7 @@ QFrame *SaleArea::buildCustomerPanel() {
     const auto edit = [this](const char *name) {
         auto *field = named<QLineEdit>(m_customerPanel, name);
         field->setMaxLength(customerFieldLength);
-        kovrel::setTag(field, -1);
+        kovrel::setFieldKind(field, kovrel::FieldKind::Text);
         return field;
     };
     m_customer = edit("edOutCustomer");
@@ -204,7 +204,7 @@ QFrame *SaleArea::buildCustomerPanel() {
         date->setMinimumWidth(110);
     }
     m_paid = named<QCheckBox>(m_customerPanel, "checkOutPayed");
-    m_captions.append({m_paid, 15});
+    m_captions.append({m_paid, LanguageLine::PaidCaption});
 
     // Two columns of fields keep the panel low, so the sale rows get the height.
     auto *grid = new QGridLayout(m_customerPanel);
@@ -213,7 +213,7 @@ QFrame *SaleArea::buildCustomerPanel() {
     auto *customerLine = new QHBoxLayout;
     customerLine->addWidget(m_customer);
     customerLine->addWidget(m_customerList);
-    m_vatNumberCaption = caption(m_customerPanel, "Flabel9", 347);
+    m_vatNumberCaption = caption(m_customerPanel, "Flabel9", LanguageLine::VatNumber);
     auto *saleDateLine = new QHBoxLayout;
     saleDateLine->addWidget(m_saleDate);
     saleDateLine->addWidget(m_paid);
@@ -225,14 +225,15 @@ QFrame *SaleArea::buildCustomerPanel() {
         else
             grid->addWidget(widget, row, column + 1);
     };
-    field(0, 0, caption(m_customerPanel, "Flabel4", 11), nullptr, customerLine);
-    field(1, 0, caption(m_customerPanel, "Flabel5", 12), m_address);
-    field(2, 0, caption(m_customerPanel, "Flabel6", 13), m_city);
-    field(3, 0, caption(m_customerPanel, "Flabel7", 14), m_phone);
+    field(0, 0, caption(m_customerPanel, "Flabel4", LanguageLine::Customer), nullptr, customerLine);
+    field(1, 0, caption(m_customerPanel, "Flabel5", LanguageLine::Address), m_address);
+    field(2, 0, caption(m_customerPanel, "Flabel6", LanguageLine::City), m_city);
+    field(3, 0, caption(m_customerPanel, "Flabel7", LanguageLine::Phone), m_phone);
     field(0, 2, m_vatNumberCaption, m_vatNumber);
-    field(1, 2, caption(m_customerPanel, "Flabel10", 362), m_domesticTaxNumber);
-    field(2, 2, caption(m_customerPanel, "Flabel11", 17), nullptr, saleDateLine);
-    field(3, 2, caption(m_customerPanel, "Flabel12", 104), m_dueDate);
+    field(1, 2, caption(m_customerPanel, "Flabel10", LanguageLine::PdvNumber), m_domesticTaxNumber);
+    field(2, 2, caption(m_customerPanel, "Flabel11", LanguageLine::SaleDate), nullptr,
+          saleDateLine);
+    field(3, 2, caption(m_customerPanel, "Flabel12", LanguageLine::PaymentDuePrefix), m_dueDate);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->addWidget(m_commentBox, 4, 0, 1, 4);
@@ -248,7 +249,7 @@ void SaleArea::buildCommentAndInstalments() {
     commentLayout->setSpacing(1);
     m_comment = named<QPlainTextEdit>(m_commentBox, "memoOutComment");
     m_comment->setMaximumHeight(40);
-    commentLayout->addWidget(caption(m_commentBox, "labOutComment", 354));
+    commentLayout->addWidget(caption(m_commentBox, "labOutComment", LanguageLine::Comment));
     commentLayout->addWidget(m_comment);
     // One line of the layout: the caption beside the memo.
     commentLayout->setDirection(QBoxLayout::LeftToRight);
@@ -263,7 +264,8 @@ void SaleArea::buildCommentAndInstalments() {
     m_instalmentList->setFont(QFont(QStringLiteral("Courier New"), 9));
     m_instalmentList->setMinimumHeight(40);
     m_instalmentList->setMaximumHeight(90);
-    instalments->addWidget(caption(m_instalmentBox, "Label57", 229), 0, 0);
+    instalments->addWidget(caption(m_instalmentBox, "Label57", LanguageLine::NumberOfInstalments),
+                           0, 0);
     instalments->addWidget(m_instalmentCount, 0, 1);
     instalments->setColumnStretch(2, 1);
     instalments->addWidget(m_instalmentList, 1, 0, 1, 3);
@@ -294,12 +296,12 @@ QFrame *SaleArea::buildTaxPanels() {
     m_vat = named<QFrame>(holder, "panVat");
     auto *vat = new QGridLayout(m_vat);
     vat->setContentsMargins(0, 0, 0, 0);
-    vat->addWidget(caption(m_vat, "Label63", 282), 0, 1);
+    vat->addWidget(caption(m_vat, "Label63", LanguageLine::VatPercent), 0, 1);
     taxLine(m_vat, vat, 0, TaxField::VatRate, "edVatProcAmount", nullptr);
-    vat->addWidget(caption(m_vat, "Label64", 283), 1, 0);
+    vat->addWidget(caption(m_vat, "Label64", LanguageLine::Vat), 1, 0);
     m_vatAmount = named<QLabel>(m_vat, "labVatAmount");
     vat->addWidget(m_vatAmount, 1, 1);
-    vat->addWidget(caption(m_vat, "Label65", 286), 2, 0);
+    vat->addWidget(caption(m_vat, "Label65", LanguageLine::AmountLessVat), 2, 0);
     m_totalLessVat = named<QLabel>(m_vat, "labTotalLessVat");
     vat->addWidget(m_totalLessVat, 2, 1);
 
@@ -323,9 +325,9 @@ QWidget *SaleArea::buildTotalsColumn() {
     layout->addWidget(buildTaxPanels());
 
     auto *figures = new QGridLayout;
-    m_amountBeforeTaxCaption = caption(column, "Label55", 297);
+    m_amountBeforeTaxCaption = caption(column, "Label55", LanguageLine::Subtotal);
     m_amountBeforeTax = named<QLabel>(column, "labIznosBezPoreza");
-    m_buyValueCaption = caption(column, "Label58", 44);
+    m_buyValueCaption = caption(column, "Label58", LanguageLine::BuyPrice);
     m_buyValue = named<QLabel>(column, "labKupovnaSuma");
     for (QLabel *figure : {m_amountBeforeTax, m_buyValue})
         figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -349,11 +351,12 @@ QFrame *SaleArea::buildConfigurationPanel() {
     m_configToDelete->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_deleteConfig = named<QPushButton>(m_configPanel, "btnDeleteKonfiguraca");
     m_toggleConfig = named<QPushButton>(m_configPanel, "btnDeactivateConfiguration");
-    m_captions.append({m_deleteConfig, 21});
-    m_captions.append({m_toggleConfig, 298});
+    m_captions.append({m_deleteConfig, LanguageLine::Delete});
+    m_captions.append({m_toggleConfig, LanguageLine::DeActivate});
     auto *layout = new QGridLayout(m_configPanel);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(caption(m_configPanel, "Label32", 33), 0, 0, 1, 3);
+    layout->addWidget(caption(m_configPanel, "Label32", LanguageLine::ConfigurationToDelete), 0, 0,
+                      1, 3);
     layout->addWidget(m_configToDelete, 1, 0);
     layout->addWidget(m_deleteConfig, 1, 1);
     layout->addWidget(m_toggleConfig, 1, 2);
@@ -370,12 +373,12 @@ QFrame *SaleArea::buildButtons() {
     m_newSale = named<QPushButton>(bar, "btnOutNew");
     m_createConfig = named<QPushButton>(bar, "btnOutSnimiKonfiguraciju");
     m_proForma = named<QCheckBox>(bar, "checkOutPredracun");
-    m_captions.append({m_save, 19});
-    m_captions.append({m_print, 20});
-    m_captions.append({m_delete, 21});
-    m_captions.append({m_serialButton, 246});
-    m_captions.append({m_createConfig, 32});
-    m_captions.append({m_proForma, 151});
+    m_captions.append({m_save, LanguageLine::Save});
+    m_captions.append({m_print, LanguageLine::Print});
+    m_captions.append({m_delete, LanguageLine::Delete});
+    m_captions.append({m_serialButton, LanguageLine::SerialNo});
+    m_captions.append({m_createConfig, LanguageLine::CreateConfiguration});
+    m_captions.append({m_proForma, LanguageLine::ProFormaInvoice});
     m_save->setDefault(false);
     auto *column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
@@ -455,7 +458,7 @@ void SaleArea::connectControls() {
     connect(m_delete, &QPushButton::clicked, this, &SaleArea::deleteSale);
     connect(m_serialButton, &QPushButton::clicked, this, &SaleArea::showSerialNumbers);
     connect(m_newSale, &QPushButton::clicked, this,
-            [this] { emit workAreaRequested(objectName(), newSaleScreen, 0); });
+            [this] { emit workAreaRequested(objectName(), Screen::NewSale, LanguageLine::Sale); });
     connect(m_createConfig, &QPushButton::clicked, this, &SaleArea::createConfiguration);
     connect(m_deleteConfig, &QPushButton::clicked, this, &SaleArea::deleteConfiguration);
     connect(m_toggleConfig, &QPushButton::clicked, this, &SaleArea::toggleConfiguration);
@@ -478,11 +481,11 @@ void SaleArea::applyLanguage() {
     for (const auto &[widget, line] : std::as_const(m_captions))
         if (auto *button = qobject_cast<QAbstractButton *>(widget))
             button->setText(kovrel::lang(line));
-    m_barcode->setToolTip(kovrel::lang(330));
+    m_barcode->setToolTip(kovrel::lang(LanguageLine::ScanBarCodeHint));
     m_quickSearch->applyLanguage();
-    m_newSale->setText(kovrel::lang(388, "New sale"));
-    m_customerList->setToolTip(kovrel::lang(11) + QStringLiteral(" (Ctrl+L)"));
-    m_keysHint->setText(kovrel::lang(474));
+    m_newSale->setText(kovrel::lang(LanguageLine::NewSale));
+    m_customerList->setToolTip(kovrel::lang(LanguageLine::Customer) + QStringLiteral(" (Ctrl+L)"));
+    m_keysHint->setText(kovrel::lang(LanguageLine::SaleKeysHint));
     for (const auto &[field, box] : std::as_const(m_taxChecks))
         box->setText(taxCheckBoxCaption(field, box->isChecked()));
     m_serials->applyLanguage();
@@ -494,7 +497,7 @@ void SaleArea::applyLanguage() {
 }
 
 QWidget *SaleArea::firstEntryField() const {
-    if (m_screen == configurationScreen)
+    if (m_screen == Screen::Configuration)
         return m_configName;
     const QList<SaleRowBox *> rows = m_rows->rowsInOrder();
     for (SaleRowBox *row : rows)
@@ -522,43 +525,40 @@ SaleService SaleArea::saleService() const {
 // Selling more than is in stock is asked about, default No, naming each component and its
 // stock; with the shop's setting on, it is refused outright. True when the save may go on.
 bool SaleArea::confirmStockShortages(const SaleDocument &sale) {
-    constexpr int shortageLine = 496;
-    constexpr int beyondStockLine = 497;
-    constexpr int sellAnywayLine = 498;
     const QList<StockShortage> shortages = saleService().stockShortages(sale);
     if (shortages.isEmpty())
         return true;
     QStringList lines;
     for (const StockShortage &shortage : shortages)
-        lines << kovrel::lang(shortageLine)
+        lines << kovrel::lang(LanguageLine::StockShortage)
                      .arg(shortage.componentName)
                      .arg(shortage.wanted)
                      .arg(shortage.inStock);
     if (refusesSalesBeyondStock()) {
-        kovrel::showError(kovrel::lang(beyondStockLine)
+        kovrel::showError(kovrel::lang(LanguageLine::CannotSellBeyondStock)
                               .arg(shortages.first().componentName)
                               .arg(shortages.first().inStock));
         return false;
     }
     return Dialogs::current().askYesNo(lines.join(u'\n') + QStringLiteral("\n\n") +
-                                           kovrel::lang(sellAnywayLine),
+                                           kovrel::lang(LanguageLine::QuestionSellAnyway),
                                        Dialogs::Question::Destructive);
 }
 
 // --- entering the area ---
 
 void SaleArea::openArea() {
-    openAs(newSaleScreen);
+    openAs(Screen::NewSale);
 }
 
-void SaleArea::openAs(int screenCode) {
+void SaleArea::openAs(Screen screen) {
     if (!ComponentService(Session::instance().db()).hasAnyComponent())
-        throw UserError(kovrel::lang(70));
-    enterLayout(screenCode == configurationScreen ? configurationScreen : newSaleScreen);
+        throw UserError(kovrel::lang(LanguageLine::NoComponentsYet));
+    enterLayout(screen == Screen::Configuration ? Screen::Configuration : Screen::NewSale);
 }
 
-void SaleArea::enterLayout(int screenCode) {
-    m_screen = screenCode;
+void SaleArea::enterLayout(Screen screen) {
+    m_screen = screen;
     m_changedByUser = false;
     m_rowSteps.clear();
     m_calculator = calculatorOfInstallation();
@@ -569,7 +569,7 @@ void SaleArea::enterLayout(int screenCode) {
     m_saleStamp = 0;
     m_storedInvoiceNumber.clear();
     resetSaleFields();
-    const bool sale = screenCode != configurationScreen;
+    const bool sale = screen != Screen::Configuration;
     setSaleLayout(sale);
     if (sale) {
         showTaxPanelOfMode();
@@ -694,7 +694,7 @@ void SaleArea::rebuildRowsWhenChanged() {
         source.entriesOf = [makerBeforeName = settings.makerBeforeName](int groupId) {
             return componentEntries(groupId, makerBeforeName);
         };
-        source.anyComponentCaption = kovrel::lang(122);
+        source.anyComponentCaption = kovrel::lang(LanguageLine::AnyComponent);
         source.anyComponentRows = settings.anyComponentRows;
         source.boxWidth = settings.comboWidth > 0 ? settings.comboWidth : 170;
         source.rightToLeft = settings.rightToLeft;
@@ -714,7 +714,7 @@ void SaleArea::clearSaleRows() {
 }
 
 void SaleArea::fillConfigurationLists() {
-    const bool sale = m_screen != configurationScreen;
+    const bool sale = m_screen != Screen::Configuration;
     QComboBox *list = sale ? m_configChoice : m_configToDelete;
     const QSignalBlocker blocker(list);
     list->clear();
@@ -724,7 +724,7 @@ void SaleArea::fillConfigurationLists() {
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
     }
-    list->addItem(kovrel::lang(names.isEmpty() ? 87 : 88));
+    list->addItem(kovrel::lang(names.isEmpty() ? LanguageLine::EmptyList : LanguageLine::None));
     for (const ConfigurationName &name : std::as_const(names)) {
         list->addItem(name.name);
         // The delete list shows every configuration; those not offered for sale are grey.
@@ -763,8 +763,9 @@ void SaleArea::takeComponentPrice(SaleRowBox *row, const Component &component) {
     double price = component.sellPrice();
     if (initSettings().askPriceOnChoice) {
         const QString offered = kovrel::numberToEditText(price);
-        const QString typed =
-            Dialogs::current().askText(kovrel::lang(108), QString(), offered).value_or(offered);
+        const QString typed = Dialogs::current()
+                                  .askText(kovrel::lang(LanguageLine::Price), QString(), offered)
+                                  .value_or(offered);
         price = kovrel::parseNumber(typed.trimmed()).value_or(price);
     }
     row->setUnitPrice(price);
@@ -778,7 +779,7 @@ void SaleArea::showScannedComponent(const Component &component) {
     m_changedByUser = true;
     SaleRowBox *groupRow = m_rows->groupRowOf(component.groupId());
     if (!groupRow) {
-        kovrel::showNotice(kovrel::lang(389, "The scanned component has no sale row:") + u' ' +
+        kovrel::showNotice(kovrel::lang(LanguageLine::ScannedComponentHasNoRow) + u' ' +
                            component.name());
         return;
     }
@@ -838,7 +839,7 @@ bool SaleArea::takeBackLastRowStep() {
             }
             chooseComponent(row);
         }
-        kovrel::showNotice(kovrel::lang(604, "Taken back:") + u' ' + name);
+        kovrel::showNotice(kovrel::lang(LanguageLine::TakenBack) + u' ' + name);
         return true;
     }
     return false;
@@ -853,9 +854,11 @@ void SaleArea::addSearchedComponent(int componentId) {
 }
 
 void SaleArea::reportScannedRow(SaleRowBox *row) {
-    kovrel::showNotice(kovrel::lang(31) + u':' + row->groupCaption() + QStringLiteral(", ") +
-                       kovrel::lang(172) + u':' + row->currentText() + QStringLiteral(", ") +
-                       kovrel::lang(173) + u':' + QString::number(row->quantity()));
+    kovrel::showNotice(kovrel::lang(LanguageLine::Group) + u':' + row->groupCaption() +
+                       QStringLiteral(", ") + kovrel::lang(LanguageLine::ComponentColumn) + u':' +
+                       row->currentText() + QStringLiteral(", ") +
+                       kovrel::lang(LanguageLine::Quantity) + u':' +
+                       QString::number(row->quantity()));
 }
 
 // --- customer, dates, taxes ---
@@ -894,7 +897,7 @@ void SaleArea::rememberVatPercent() {
         if (field != TaxField::VatRate)
             continue;
         edit->setText(edit->text().trimmed());
-        if (m_screen != storedSaleScreen && !edit->text().isEmpty())
+        if (m_screen != Screen::StoredSale && !edit->text().isEmpty())
             kovrel::programSettings().setValue(vatRegistryValue, edit->text());
     }
     recalculateSaleTotals();
@@ -952,7 +955,7 @@ void SaleArea::recalculateSaleTotals() {
     const SaleRecalculation result = m_calculator.recalculate(rowValues(), taxInputs());
     if (!result.ok()) {
         const TaxInputFailure failure = *result.failure;
-        if (failure.field != TaxField::VatRate || m_screen == newSaleScreen) {
+        if (failure.field != TaxField::VatRate || m_screen == Screen::NewSale) {
             kovrel::showError(kovrel::lang(failure.languageLine));
             focusTaxField(failure.field);
         }
@@ -1081,7 +1084,7 @@ SaleDocument SaleArea::saleFromScreen(const TaxValues &values) {
 
 void SaleArea::saveSale() {
     if (!m_rows->hasSelectedRow()) {
-        kovrel::showError(kovrel::lang(263));
+        kovrel::showError(kovrel::lang(LanguageLine::NoComponentChosen));
         return;
     }
     syncSerialNumbers();
@@ -1105,7 +1108,7 @@ void SaleArea::saveSale() {
     }
     // Asked before the save: no question waits while the save holds the database.
     CustomerAnswer answer = CustomerAnswer::LeaveCustomers;
-    if (const std::optional<int> question =
+    if (const std::optional<LanguageLine> question =
             SaleService::customerQuestionLine(sale, m_customerAsChosen))
         if (Dialogs::current().askYesNo(kovrel::lang(*question)))
             answer = CustomerAnswer::StoreCustomer;
@@ -1114,16 +1117,16 @@ void SaleArea::saveSale() {
         saved = saleService().saveSale(sale, answer);
     } catch (const RowChangedError &e) {
         kovrel::showError(e.message());
-        enterLayout(newSaleScreen);
-        emit showRequested(newSaleScreen);
+        enterLayout(Screen::NewSale);
+        emit showRequested(Screen::NewSale);
         return;
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
         return;
     }
-    enterLayout(newSaleScreen);
-    emit showRequested(newSaleScreen);
-    kovrel::showNotice(kovrel::lang(92));
+    enterLayout(Screen::NewSale);
+    emit showRequested(Screen::NewSale);
+    kovrel::showNotice(kovrel::lang(LanguageLine::SaleSaved));
     printSaleDocument(saved.saleId);
 }
 
@@ -1140,9 +1143,10 @@ void SaleArea::printSale() {
 }
 
 void SaleArea::deleteSale() {
-    if (m_screen != storedSaleScreen || m_saleId == SaleDocument::newSaleId)
+    if (m_screen != Screen::StoredSale || m_saleId == SaleDocument::newSaleId)
         return;
-    if (!Dialogs::current().askYesNo(kovrel::lang(336), Dialogs::Question::Destructive))
+    if (!Dialogs::current().askYesNo(kovrel::lang(LanguageLine::QuestionDeleteRow),
+                                     Dialogs::Question::Destructive))
         return;
     try {
         saleService().deleteSale(m_saleId, m_saleStamp);
@@ -1154,16 +1158,17 @@ void SaleArea::deleteSale() {
         kovrel::showError(e.message());
         return;
     }
-    enterLayout(newSaleScreen);
-    emit showRequested(newSaleScreen);
-    kovrel::showNotice(kovrel::lang(93));
+    enterLayout(Screen::NewSale);
+    emit showRequested(Screen::NewSale);
+    kovrel::showNotice(kovrel::lang(LanguageLine::SaleDeleted));
 }
 
 // --- a stored sale ---
 
 // The sale was deleted meanwhile or could not be read: the overview shows what is left.
 void SaleArea::openOverview() {
-    emit workAreaRequested(QStringLiteral("panelPregledOut"), overviewScreen, overviewTitleLine);
+    emit workAreaRequested(QStringLiteral("panelPregledOut"), Screen::SalesOverview,
+                           LanguageLine::SalesOverview);
 }
 
 void SaleArea::openStoredSale(int saleId) {
@@ -1176,9 +1181,9 @@ void SaleArea::openStoredSale(int saleId) {
         return;
     }
     // The lists are refreshed first: the rows then offer today's components.
-    emit showRequested(storedSaleScreen);
+    emit showRequested(Screen::StoredSale);
     try {
-        enterLayout(newSaleScreen);
+        enterLayout(Screen::NewSale);
         showStoredSale(sale);
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
@@ -1189,10 +1194,10 @@ void SaleArea::openStoredSale(int saleId) {
 
 // A new sale with a component chosen, or any sale whose rows or fields the user changed.
 bool SaleArea::hasUnsavedWork() const {
-    if (m_screen != newSaleScreen && m_screen != storedSaleScreen)
+    if (m_screen != Screen::NewSale && m_screen != Screen::StoredSale)
         return false; // a configuration is saved under its name, not left half-made
     return m_changedByUser || hasUnsavedInput() ||
-           (m_screen == newSaleScreen && m_rows->hasSelectedRow());
+           (m_screen == Screen::NewSale && m_rows->hasSelectedRow());
 }
 
 bool SaleArea::saveWork() {
@@ -1201,7 +1206,7 @@ bool SaleArea::saveWork() {
 }
 
 void SaleArea::showStoredSale(const SaleDocument &sale) {
-    m_screen = storedSaleScreen;
+    m_screen = Screen::StoredSale;
     m_saleId = sale.id;
     m_saleStamp = sale.stamp;
     m_storedInvoiceNumber = sale.invoiceNumber;
@@ -1232,7 +1237,7 @@ void SaleArea::showStoredSale(const SaleDocument &sale) {
     }
     recalculateSaleTotals();
     m_print->show();
-    kovrel::showNotice(kovrel::lang(96) + QString::number(sale.id));
+    kovrel::showNotice(kovrel::lang(LanguageLine::SaleNoPrefix) + QString::number(sale.id));
 }
 
 void SaleArea::showStoredTaxes(const StoredSaleAmounts &amounts) {
@@ -1320,7 +1325,7 @@ void SaleArea::loadConfiguration(QComboBox *list) {
 }
 
 void SaleArea::createConfiguration() {
-    if (!kovrel::requireText(m_configName, kovrel::lang(89)))
+    if (!kovrel::requireText(m_configName, kovrel::lang(LanguageLine::ConfigurationName)))
         return;
     QList<ConfigurationLine> lines;
     for (SaleRowBox *row : m_rows->selectedRows()) {
@@ -1336,8 +1341,8 @@ void SaleArea::createConfiguration() {
     });
     if (!created)
         return;
-    enterLayout(configurationScreen);
-    kovrel::showNotice(kovrel::lang(91));
+    enterLayout(Screen::Configuration);
+    kovrel::showNotice(kovrel::lang(LanguageLine::ConfigurationCreated));
 }
 
 void SaleArea::deleteConfiguration() {
@@ -1347,8 +1352,9 @@ void SaleArea::deleteConfiguration() {
     if (!runScreenWrite(
             [&] { ConfigurationService(Session::instance().db()).deleteConfiguration(name); }))
         return;
-    enterLayout(configurationScreen);
-    kovrel::showNotice(kovrel::lang(95) + u' ' + name + u' ' + kovrel::lang(94));
+    enterLayout(Screen::Configuration);
+    kovrel::showNotice(kovrel::lang(LanguageLine::Configuration) + u' ' + name + u' ' +
+                       kovrel::lang(LanguageLine::DeletedSuffix));
 }
 
 void SaleArea::toggleConfiguration() {
@@ -1357,5 +1363,5 @@ void SaleArea::toggleConfiguration() {
     const QString name = m_configToDelete->currentText();
     if (runScreenWrite(
             [&] { ConfigurationService(Session::instance().db()).toggleConfiguration(name); }))
-        enterLayout(configurationScreen);
+        enterLayout(Screen::Configuration);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
 #include "sales/InstalmentSchedule.h"
 #include "sales/SaleCalculator.h"
 #include "sales/SaleRecords.h"
@@ -37,14 +38,10 @@ class QuickComponentSearch;
 class SaleArea : public WorkArea {
     Q_OBJECT
 public:
-    static constexpr int newSaleScreen = 7;
-    static constexpr int configurationScreen = 8;
-    static constexpr int storedSaleScreen = 10;
-
     explicit SaleArea(QWidget *parent = nullptr);
 
     void openArea() override;
-    void openAs(int screenCode) override;
+    void openAs(Screen screen) override;
     // Shows a stored sale for changing, printing or deleting.
     void openStoredSale(int saleId);
     void applyLanguage() override;
@@ -52,7 +49,7 @@ public:
     bool hasUnsavedWork() const override;
     bool saveWork() override;
 
-    int currentScreen() const { return m_screen; }
+    Screen currentScreen() const { return m_screen; }
     // -1 while a new sale is on screen.
     int currentSaleId() const { return m_saleId; }
     const SaleTotals &totals() const { return m_totals; }
@@ -84,9 +81,9 @@ private:
     void connectControls();
     void connectKeys();
     void connectLookupLists();
-    QLabel *caption(QWidget *parent, const char *name, int line);
+    QLabel *caption(QWidget *parent, const char *name, LanguageLine line);
 
-    void enterLayout(int screenCode);
+    void enterLayout(Screen screen);
     void resetSaleFields();
     void showTaxPanelOfMode();
     void setSaleLayout(bool sale);
@@ -194,12 +191,12 @@ private:
     InstalmentsDialog *m_instalmentDialog = nullptr;
     InvoiceNumberDialog *m_invoiceDialog = nullptr;
 
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
     SaleCalculator m_calculator;
     SaleTotals m_totals;
     double m_saleTotal = 0;
     InstalmentSchedule m_schedule;
-    int m_screen = newSaleScreen;
+    Screen m_screen = Screen::NewSale;
     int m_saleId = SaleDocument::newSaleId;
     int m_saleStamp = 0;
     QString m_storedInvoiceNumber; // of the stored sale on screen

@@ -4,6 +4,7 @@
 #include "core/Rounding.h"
 #include "core/SaleLine.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QLocale>
@@ -15,25 +16,24 @@ using kovrel::roundTo3;
 struct TaxFieldInfo {
     const char *editName;
     const char *checkBoxName;
-    int errorLine;
-    int captionLine;
+    LanguageLine errorLine;
+    std::optional<LanguageLine> captionLine; // none: the field has no check box
 };
-
-constexpr int noCaption = -1;
 
 const TaxFieldInfo &infoOf(TaxField field) {
     static const TaxFieldInfo infos[] = {
-        {"edOutPorezNaPromet", "checkPorezProcenat", 154, 155}, // TurnoverTax
-        {"edOutRabat", "checkPorezRabat", 157, 156},            // Rebate
-        {"edVatProcAmount", "", 285, noCaption},                // VatRate
-        {"edOutGST", "checkOutGST", 291, 294},                  // Gst
-        {"edOutPST", "checkOutPST", 292, 295},                  // Pst
-        {"edOutDiscount", "checkOutDiscount", 293, 296},        // Discount
+        {"edOutPorezNaPromet", "checkPorezProcenat", LanguageLine::TurnoverTaxInvalid,
+         LanguageLine::TurnoverTax}, // PorezNaPromet
+        {"edOutRabat", "checkPorezRabat", LanguageLine::RebatePercentInvalid,
+         LanguageLine::Rebate},                                                   // Rabat
+        {"edVatProcAmount", "", LanguageLine::VatPercentInvalid, std::nullopt},   // VatProcAmount
+        {"edOutGST", "checkOutGST", LanguageLine::GstInvalid, LanguageLine::Gst}, // Gst
+        {"edOutPST", "checkOutPST", LanguageLine::PstInvalid, LanguageLine::Pst}, // Pst
+        {"edOutDiscount", "checkOutDiscount", LanguageLine::DiscountInvalid,
+         LanguageLine::Discount}, // Discount
     };
     return infos[static_cast<int>(field)];
 }
-
-constexpr int amountCaptionLine = 107;
 
 TaxInputFailure failureOf(TaxField field) {
     return {field, infoOf(field).errorLine};
@@ -71,12 +71,12 @@ QString taxFieldCheckBoxName(TaxField field) {
 }
 
 QString taxCheckBoxCaption(TaxField field, bool checked) {
-    const int line = infoOf(field).captionLine;
-    if (line == noCaption)
+    const std::optional<LanguageLine> line = infoOf(field).captionLine;
+    if (!line)
         return QString();
     if (checked)
-        return kovrel::lang(line) + QStringLiteral(" /0-100/%");
-    return kovrel::lang(line) + QStringLiteral(" /") + kovrel::lang(amountCaptionLine) +
+        return kovrel::lang(*line) + QStringLiteral(" /0-100/%");
+    return kovrel::lang(*line) + QStringLiteral(" /") + kovrel::lang(LanguageLine::Amount) +
            QStringLiteral("/");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -90,7 +92,7 @@ enum class TaxCheckRule { Screen, Save };
 
 struct TaxInputFailure {
     TaxField field;
-    int languageLine; // the error text to show
+    LanguageLine languageLine; // the error text to show
 };
 
 struct TaxCheckResult {

@@ -3,6 +3,7 @@
 #include "controls/RebateMarker.h"
 #include "controls/SaleRowBox.h"
 #include "controls/SellLabel.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "sales/SerialNumberList.h"
 #include "ui/Messages.h"
@@ -52,7 +53,7 @@ SaleRowBox *SaleRowPanel::createRow(int number, bool anyComponentRow) {
     row->setModel(choices);
     row->setObjectName(rowName(number, anyComponentRow));
     row->setIsAnyComponentRow(anyComponentRow);
-    row->setTag(number);
+    row->setRowNumber(number);
     row->setMaxVisibleItems(15);
     row->setFont(QFont(QStringLiteral("Verdana"), 8));
     QPalette palette = row->palette();
@@ -77,7 +78,7 @@ void SaleRowPanel::fillRow(SaleRowBox *row, const QString &caption, bool hasEntr
     const QSignalBlocker blocker(row);
     row->setGroupCaption(caption);
     auto *choices = qobject_cast<ChoiceListModel *>(row->model());
-    choices->restart(kovrel::lang(hasEntries ? 88 : 87),
+    choices->restart(kovrel::lang(hasEntries ? LanguageLine::None : LanguageLine::EmptyList),
                      m_source.entriesOf ? m_source.entriesOf(groupId) : ChoiceListSource{});
     row->setEnabled(hasEntries);
     row->setCurrentIndex(0);
@@ -179,7 +180,7 @@ SaleRowBox *SaleRowPanel::rowForLine(int groupId) {
 }
 
 QString SaleRowPanel::serialKeyOf(const SaleRowBox *row) {
-    return SerialNumberList::keyOf(row->isAnyComponentRow(), row->tag(), row->componentId());
+    return SerialNumberList::keyOf(row->isAnyComponentRow(), row->rowNumber(), row->componentId());
 }
 
 void SaleRowPanel::selectComponent(SaleRowBox *row, int componentId, const QString &name) {

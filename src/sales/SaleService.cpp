@@ -8,6 +8,7 @@
 #include "data/RowBatches.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "sales/InstalmentSchedule.h"
 #include "sales/SalesOverviewService.h"
@@ -22,23 +23,8 @@ namespace {
 const QString saleTable = QStringLiteral("comp_out");
 const QString saleIdColumn = QStringLiteral("out_id");
 
-constexpr int noLinesLine = 263;
-constexpr int numberTakenLine = 360;
-constexpr int newCustomerLine = 341;
-constexpr int chosenCustomerLine = 342;
-constexpr int vanishedComponentLine = 191;
-constexpr int vanishedSaleLine = 261;
-constexpr int vanishedCustomerLine = 476;
-constexpr int invalidNumberLine = 231;
-constexpr int amountTitleLine = 107;
-constexpr int priceTitleLine = 108;
-constexpr int rebateRangeLine = 157;
-constexpr int quantityRangeLine = 194;
-constexpr int amountsTooLargeLine = 481;
-constexpr int beyondStockLine = 497;
-
 QString saleBecomesProForma() {
-    return kovrel::lang(379, "A stored sale cannot be turned into a pro-forma invoice.");
+    return kovrel::lang(LanguageLine::StoredSaleCannotBecomeProForma);
 }
 
 // Every line of the document goes back to stock in one statement; each changed component
@@ -165,33 +151,35 @@ bool sameCustomerTexts(const SaleCustomer &a, const SaleCustomer &b) {
 
 } // namespace
 
-std::optional<int> SaleService::customerQuestionLine(const SaleDocument &sale,
-                                                     const SaleCustomer &asChosen) {
+std::optional<LanguageLine> SaleService::customerQuestionLine(const SaleDocument &sale,
+                                                              const SaleCustomer &asChosen) {
     if (sale.customer.name.trimmed().isEmpty())
         return std::nullopt;
     if (sale.customer.id == SaleCustomer::none)
-        return newCustomerLine;
+        return LanguageLine::QuestionSaveAsNewCustomer;
     if (asChosen.id == sale.customer.id && sameCustomerTexts(sale.customer, asChosen))
         return std::nullopt;
-    return chosenCustomerLine;
+    return LanguageLine::QuestionUpdateChosenCustomer;
 }
 
 namespace {
 
 void refuseUnreadableLine(const SaleLineRecord &line) {
     if (line.quantity < 0)
-        throw UserError(kovrel::lang(quantityRangeLine));
+        throw UserError(kovrel::lang(LanguageLine::QuantityMustBeWholeNumber));
     if (!std::isfinite(line.unitPrice))
-        throw UserError(kovrel::lang(invalidNumberLine) + u' ' + kovrel::lang(priceTitleLine));
+        throw UserError(kovrel::lang(LanguageLine::EnterValidNumberFor) + u' ' +
+                        kovrel::lang(LanguageLine::Price));
     if (!std::isfinite(line.rebatePercent) || line.rebatePercent < 0 || line.rebatePercent > 100)
-        throw UserError(kovrel::lang(rebateRangeLine));
+        throw UserError(kovrel::lang(LanguageLine::RebatePercentInvalid));
 }
 
 void refuseUnreadableInstalments(const SaleDocument &sale) {
     long long paidInThousandths = 0;
     for (const InstalmentRecord &instalment : sale.instalments) {
         if (!std::isfinite(instalment.amount) || instalment.amount < 0)
-            throw UserError(kovrel::lang(invalidNumberLine) + u' ' + kovrel::lang(amountTitleLine));
+            throw UserError(kovrel::lang(LanguageLine::EnterValidNumberFor) + u' ' +
+                            kovrel::lang(LanguageLine::Amount));
         if (instalment.paid)
             paidInThousandths += instalmentThousandths(instalment.amount);
     }
@@ -205,7 +193,7 @@ void refuseUnreadableFigures(const SaleDocument &sale) {
         refuseUnreadableLine(line);
     for (const auto &[column, value] : sale.amounts.writtenColumns())
         if (!std::isfinite(value))
-            throw UserError(kovrel::lang(amountsTooLargeLine));
+            throw UserError(kovrel::lang(LanguageLine::SaleAmountsTooLarge));
     refuseUnreadableInstalments(sale);
 }
 
@@ -213,7 +201,7 @@ void refuseUnreadableFigures(const SaleDocument &sale) {
 
 SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer) {
     if (sale.lines.isEmpty())
-        throw UserError(kovrel::lang(noLinesLine));
+        throw UserError(kovrel::lang(LanguageLine::NoComponentChosen));
     refuseUnreadableFigures(sale);
     return m_db.inTransaction([&] {
         SavedSale saved;
@@ -237,7 +225,7 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
             saved.stamp = kovrel::nextRandomStamp();
         }
         if (!keepsItsNumber && isInvoiceNumberTaken(sale.invoiceNumber, sale.id))
-            throw UserError(kovrel::lang(numberTakenLine));
+            throw UserError(kovrel::lang(LanguageLine::InvoiceNumberTaken));
         saved.customerId =
             answer == CustomerAnswer::StoreCustomer && customerQuestionLine(sale).has_value()
                 ? writeCustomer(sale.customer)
@@ -297,12 +285,13 @@ void SaleService::refuseMissingOrBeyondStock(const QList<SaleLineRecord> &lines,
     for (const SaleLineRecord &line : lines) {
         const auto found = after.constFind(line.componentId);
         if (found == after.cend())
-            throw UserError(kovrel::lang(vanishedComponentLine));
+            throw UserError(kovrel::lang(LanguageLine::ComponentVanished));
         int &stock = left[line.componentId];
         stock -= line.quantity;
         if (m_refuseBeyondStock && stock < 0)
-            throw UserError(
-                kovrel::lang(beyondStockLine).arg(found->name).arg(stock + line.quantity));
+            throw UserError(kovrel::lang(LanguageLine::CannotSellBeyondStock)
+                                .arg(found->name)
+                                .arg(stock + line.quantity));
     }
 }
 
@@ -311,7 +300,7 @@ void SaleService::requireComponentsExist(const QList<SaleLineRecord> &lines) {
     const QHash<int, ComponentStock> found = componentStock(piecesByComponent(lines).keys());
     for (const SaleLineRecord &line : lines)
         if (!found.contains(line.componentId))
-            throw UserError(kovrel::lang(vanishedComponentLine));
+            throw UserError(kovrel::lang(LanguageLine::ComponentVanished));
 }
 
 QList<StockShortage> SaleService::stockShortages(const SaleDocument &sale) {
@@ -347,7 +336,7 @@ SaleService::StoredFacts SaleService::storedFacts(int saleId) {
                                       "out_id=:id"),
                        {{"id", saleId}});
     if (!row)
-        throw RowChangedError(kovrel::lang(vanishedSaleLine));
+        throw RowChangedError(kovrel::lang(LanguageLine::RecordDeletedByAnotherUser));
     return {row->value(0).toInt() != 0, row->value(1).toString(), row->value(2).toInt()};
 }
 
@@ -384,7 +373,7 @@ int SaleService::writeCustomer(const SaleCustomer &customer) {
 int SaleService::requireChosenCustomer(const SaleCustomer &customer) {
     if (customer.id != SaleCustomer::none)
         m_db.requireRowExists(QStringLiteral("customers"), QStringLiteral("id"), customer.id,
-                              vanishedCustomerLine);
+                              LanguageLine::ChosenCustomerVanished);
     return customer.id;
 }
 
@@ -423,7 +412,7 @@ int SaleService::writeDocument(const SaleDocument &sale, const DocumentFacts &fa
     } catch (const SqlError &e) {
         // The unique index of invoice numbers: another workstation stored the number first.
         if (m_db.dialect().failureOf(e) == SqlDialect::Failure::Duplicate)
-            throw UserError(kovrel::lang(numberTakenLine));
+            throw UserError(kovrel::lang(LanguageLine::InvoiceNumberTaken));
         throw;
     }
 }
@@ -497,7 +486,7 @@ SaleDocument SaleService::loadSale(int saleId) {
     const auto row =
         m_db.firstRow(QStringLiteral("SELECT * FROM comp_out WHERE out_id=:id"), {{"id", saleId}});
     if (!row)
-        throw RowChangedError(kovrel::lang(vanishedSaleLine));
+        throw RowChangedError(kovrel::lang(LanguageLine::RecordDeletedByAnotherUser));
     SaleDocument sale = documentFromRecord(*row);
     if (sale.customer.id != SaleCustomer::none)
         sale.customer.stamp =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
 #include "sales/SaleRecords.h"
 #include "sales/SalesOverviewService.h"
 
@@ -27,8 +28,8 @@ public:
     // The question to ask before saving: language line 341 (store as a new customer) or 342
     // (update the chosen customer); none when the customer name is empty, or when the chosen
     // customer's texts are still as they were when chosen (`asChosen`): nothing to update.
-    static std::optional<int> customerQuestionLine(const SaleDocument &sale,
-                                                   const SaleCustomer &asChosen = {});
+    static std::optional<LanguageLine> customerQuestionLine(const SaleDocument &sale,
+                                                            const SaleCustomer &asChosen = {});
 
     // Saves a new sale (sale.id newSaleId) or re-saves a stored one under its id. A re-save
     // is refused with RowChangedError (261 gone, 260 changed) when the stored document's stamp

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "sales/SaleService.h"
 #include "ui/Dialogs.h"
@@ -29,23 +30,21 @@ namespace {
 
 using kovrel::named;
 
-constexpr int overviewTitleLine = 1;
-constexpr int confirmDeleteLine = 336;
-
 // The grid's columns: width, title line, right-aligned, bold.
 const struct {
-    int width, titleLine;
+    int width;
+    LanguageLine titleLine;
     bool right, bold;
 } gridColumns[] = {
-    {98, 163, false, false}, // employeeName
-    {80, 164, false, false}, // date_enter
-    {85, 10, false, false},  // f_config_name
-    {40, 166, true, false},  // payed
-    {80, 167, false, false}, // payed_date
-    {80, 168, true, true},   // suma
-    {98, 170, false, false}, // customer_name
-    {80, 234, true, false},  // neplaceno
-    {80, 237, true, true},   // ukupnaRazlikaUCeni
+    {98, LanguageLine::EmployeeColumn, false, false},       // employeeName
+    {80, LanguageLine::DateColumn, false, false},           // date_enter
+    {85, LanguageLine::ConfigurationCaption, false, false}, // f_config_name
+    {40, LanguageLine::PaidColumn, true, false},            // payed
+    {80, LanguageLine::PaymentDate, false, false},          // payed_date
+    {80, LanguageLine::TotalColumn, true, true},            // suma
+    {98, LanguageLine::CustomerColumn, false, false},       // customer_name
+    {80, LanguageLine::Unpaid, true, false},                // neplaceno
+    {80, LanguageLine::ProfitColumn, true, true},           // ukupnaRazlikaUCeni
 };
 
 SalesOverviewService overviewService() {
@@ -79,7 +78,8 @@ QVariant displayed(const SalesOverviewRow &row, int column) {
     case 2:
         return row.configName;
     case 3: // stored as "t" or "f"; read as a word
-        return kovrel::lang(row.paidFlag == QLatin1String("t") ? 392 : 393);
+        return kovrel::lang(row.paidFlag == QLatin1String("t") ? LanguageLine::Yes
+                                                               : LanguageLine::No);
     case 4:
         return row.paidDate.isValid() ? kovrel::dateToText(row.paidDate) : QString();
     case 5:
@@ -127,7 +127,8 @@ QVariant cellData(const SalesOverviewRow &row, int column, int role) {
 } // namespace
 
 SalesOverviewArea::SalesOverviewArea(QWidget *parent)
-    : WorkArea(QStringLiteral("panelPregledOut"), screenCode, overviewTitleLine, parent) {
+    : WorkArea(QStringLiteral("panelPregledOut"), Screen::SalesOverview,
+               LanguageLine::SalesOverview, parent) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildFilterPanel());
     buildGrid();
@@ -141,7 +142,8 @@ SalesOverviewArea::SalesOverviewArea(QWidget *parent)
 QWidget *SalesOverviewArea::buildFilterPanel() {
     auto *panel = named(new QFrame(this), "panelPregledOutTop");
     auto *grid = new QGridLayout(panel);
-    const auto caption = [&](const char *name, int line, QWidget *buddy, int row, int column) {
+    const auto caption = [&](const char *name, LanguageLine line, QWidget *buddy, int row,
+                             int column) {
         auto *label = named(new LanguageLabel(panel), name);
         label->setLanguageItem(line);
         label->setBuddy(buddy);
@@ -166,25 +168,25 @@ QWidget *SalesOverviewArea::buildFilterPanel() {
     m_deleteProFormas = named(new QPushButton(panel), "btnPregledOutPredracunDelete");
     m_deleteProFormas->hide();
     m_export = named(new QPushButton(panel), "FlatButton1");
-    m_captions = {{m_unpaidOnly, 26},
-                  {m_proFormas, 152},
-                  {m_search, 23},
-                  {m_deleteProFormas, 153},
-                  {m_export, 247}};
+    m_captions = {{m_unpaidOnly, LanguageLine::UnpaidOnly},
+                  {m_proFormas, LanguageLine::ShowProFormaInvoicesOnly},
+                  {m_search, LanguageLine::Search},
+                  {m_deleteProFormas, LanguageLine::DeleteProFormaInvoices},
+                  {m_export, LanguageLine::Export}};
 
-    caption("Label8", 11, m_customerName, 0, 0);
+    caption("Label8", LanguageLine::Customer, m_customerName, 0, 0);
     grid->addWidget(m_customerName, 0, 1);
     grid->addWidget(m_chooseCustomer, 0, 2);
-    caption("Label39", 13, m_customerCity, 1, 0);
+    caption("Label39", LanguageLine::City, m_customerCity, 1, 0);
     grid->addWidget(m_customerCity, 1, 1);
-    caption("Label34", 10, m_configName, 2, 0);
+    caption("Label34", LanguageLine::ConfigurationCaption, m_configName, 2, 0);
     grid->addWidget(m_configName, 2, 1);
-    caption("labSerijskiBroj", -1, m_serialNumber, 3, 0);
+    caption("labSerijskiBroj", LanguageLine::SerialNumberPrefix, m_serialNumber, 3, 0);
     grid->addWidget(m_serialNumber, 3, 1);
-    caption("Label14", 24, m_from, 0, 3);
+    caption("Label14", LanguageLine::From, m_from, 0, 3);
     grid->addWidget(m_fromOn, 0, 4);
     grid->addWidget(m_from, 0, 5);
-    caption("Label24", 25, m_to, 1, 3);
+    caption("Label24", LanguageLine::To, m_to, 1, 3);
     grid->addWidget(m_toOn, 1, 4);
     grid->addWidget(m_to, 1, 5);
     grid->addWidget(m_unpaidOnly, 2, 3, 1, 3);
@@ -225,8 +227,6 @@ void SalesOverviewArea::applyLanguage() {
     LanguageLabel::applyLanguageTo(this);
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
-    findChild<QLabel *>(QStringLiteral("labSerijskiBroj"))
-        ->setText(kovrel::lang(380, "Serial number:"));
     m_model->setColumns(listColumns());
 }
 
@@ -300,14 +300,16 @@ void SalesOverviewArea::runSearch() {
 void SalesOverviewArea::showTotals(const SalesOverviewFilter &filter) {
     try {
         const SalesOverviewTotals totals = overviewService().totals(filter);
-        QString text = QStringLiteral("%1 %2   %3%4   %5: %6")
-                           .arg(kovrel::lang(381, "Documents:"))
-                           .arg(totals.count)
-                           .arg(kovrel::lang(75), kovrel::formatAmount(totals.total),
-                                kovrel::lang(234), kovrel::formatAmount(totals.unpaid));
+        QString text =
+            QStringLiteral("%1 %2   %3%4   %5: %6")
+                .arg(kovrel::lang(LanguageLine::DocumentsPrefix))
+                .arg(totals.count)
+                .arg(kovrel::lang(LanguageLine::TotalPrefix), kovrel::formatAmount(totals.total),
+                     kovrel::lang(LanguageLine::Unpaid), kovrel::formatAmount(totals.unpaid));
         if (showsProfit())
             text += QStringLiteral("   %1: %2")
-                        .arg(kovrel::lang(237), kovrel::formatAmount(totals.profit));
+                        .arg(kovrel::lang(LanguageLine::ProfitColumn),
+                             kovrel::formatAmount(totals.profit));
         m_totals->setText(text);
     } catch (const UserError &e) {
         m_totals->clear();
@@ -334,7 +336,7 @@ void SalesOverviewArea::filterByCustomer(const CustomerRecord &customer) {
 }
 
 void SalesOverviewArea::deleteProFormas() {
-    if (!Dialogs::current().askYesNo(kovrel::lang(confirmDeleteLine),
+    if (!Dialogs::current().askYesNo(kovrel::lang(LanguageLine::QuestionDeleteRow),
                                      Dialogs::Question::Destructive))
         return;
     const SalesOverviewFilter filter = currentFilter();

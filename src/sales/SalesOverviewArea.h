@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
 #include "sales/SalesOverviewService.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
@@ -24,8 +25,6 @@ using SalesOverviewModel = RowListModel<SalesOverviewRow>;
 class SalesOverviewArea : public WorkArea {
     Q_OBJECT
 public:
-    static constexpr int screenCode = 9;
-
     explicit SalesOverviewArea(QWidget *parent = nullptr);
 
     void openArea() override;
@@ -73,6 +72,6 @@ private:
     int m_searchNumber = 0; // the totals shown belong to the latest search
     QTableView *m_grid = nullptr;
     SalesOverviewModel *m_model = nullptr;
-    QList<std::pair<QWidget *, int>> m_captions;
+    QList<std::pair<QWidget *, LanguageLine>> m_captions;
     int m_customerId = SalesOverviewFilter::noCustomer;
 };

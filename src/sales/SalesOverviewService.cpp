@@ -5,6 +5,7 @@
 #include "data/KeysetPage.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
@@ -12,8 +13,6 @@
 #include <limits>
 
 namespace {
-
-constexpr int reversedRangeLine = 78;
 
 const QString unpaidInstalments =
     QStringLiteral("(SELECT sum(r.iznos) FROM rate r WHERE r.f_comp_out_id=o.out_id AND "
@@ -99,7 +98,7 @@ SalesOverviewRow rowFromQuery(const QSqlQuery &query) {
 
 void SalesOverviewService::checkRange(const SalesOverviewFilter &filter) {
     if (filter.from && filter.to && *filter.to < *filter.from)
-        throw UserError(kovrel::lang(reversedRangeLine));
+        throw UserError(kovrel::lang(LanguageLine::EndDateBeforeStartDate));
 }
 
 QList<SalesOverviewRow> SalesOverviewService::listPage(const SalesOverviewFilter &filter,

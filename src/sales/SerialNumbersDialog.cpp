@@ -1,5 +1,6 @@
 #include "sales/SerialNumbersDialog.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 
@@ -8,10 +9,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int titleLine = 235;
-constexpr int componentLine = 172;
-constexpr int serialNumbersLine = 236;
 
 enum Column { KeyColumn = 0, NameColumn = 1, SerialColumn = 2 };
 
@@ -44,9 +41,9 @@ SerialNumbersDialog::SerialNumbersDialog(QWidget *parent) : PopupDialog(parent) 
 
 void SerialNumbersDialog::applyLanguage() {
     PopupDialog::applyLanguage();
-    m_grid->setHorizontalHeaderLabels(
-        {QString(), kovrel::lang(componentLine), kovrel::lang(serialNumbersLine)});
-    setPopupTitle(kovrel::lang(titleLine));
+    m_grid->setHorizontalHeaderLabels({QString(), kovrel::lang(LanguageLine::ComponentColumn),
+                                       kovrel::lang(LanguageLine::SerialNumbers)});
+    setPopupTitle(kovrel::lang(LanguageLine::SoldSerialNumbersTitle));
 }
 
 void SerialNumbersDialog::refreshGrid() {
@@ -67,7 +64,7 @@ void SerialNumbersDialog::refreshGrid() {
 
 void SerialNumbersDialog::showSerialNumbers() {
     refreshGrid();
-    setPopupTitle(kovrel::lang(titleLine));
+    setPopupTitle(kovrel::lang(LanguageLine::SoldSerialNumbersTitle));
     // Typing starts in the first line's serial numbers.
     m_grid->setCurrentCell(0, SerialColumn);
     m_grid->setFocus();

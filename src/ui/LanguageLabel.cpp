@@ -20,8 +20,8 @@ void LanguageLabel::applyDefaults() {
 }
 
 void LanguageLabel::applyLanguage() {
-    if (m_languageItem >= 0)
-        setText(kovrel::lang(m_languageItem));
+    if (m_languageItem)
+        setText(kovrel::lang(*m_languageItem));
 }
 
 void LanguageLabel::applyLanguageTo(QWidget *root) {

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
+
 #include <QLabel>
+#include <optional>
 
 // A label whose caption is a language line, so applying a language retitles it.
 class LanguageLabel : public QLabel {
     Q_OBJECT
-    Q_PROPERTY(int languageItem READ languageItem WRITE setLanguageItem)
 public:
     explicit LanguageLabel(QWidget *parent = nullptr);
     explicit LanguageLabel(const QString &caption, QWidget *parent = nullptr);
 
-    // The language line of the caption; -1 keeps the caption the label was given.
-    int languageItem() const { return m_languageItem; }
-    void setLanguageItem(int line) { m_languageItem = line; }
+    // The language line of the caption; none keeps the caption the label was given.
+    std::optional<LanguageLine> languageItem() const { return m_languageItem; }
+    void setLanguageItem(LanguageLine line) { m_languageItem = line; }
     int charSet() const { return m_charSet; }
     void setCharSet(int charSet) { m_charSet = charSet; }
 
@@ -23,6 +25,6 @@ private:
     void applyDefaults();
     void applyLanguage();
 
-    int m_languageItem = -1;
+    std::optional<LanguageLine> m_languageItem;
     int m_charSet = 238;
 };

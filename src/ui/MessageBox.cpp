@@ -1,5 +1,6 @@
 #include "ui/MessageBox.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/WidgetHelpers.h"
 
@@ -142,12 +143,12 @@ void MessageBox::layoutAs(const QString &text, Kind kind) {
     m_iconError->setVisible(kind == Kind::Error);
     m_iconWarning->setVisible(kind == Kind::Warning);
     m_iconQuestion->setVisible(kind == Kind::Question || kind == Kind::UnsavedWork);
-    m_yes->setText(u'&' + kovrel::lang(392, "Yes"));
-    m_no->setText(u'&' + kovrel::lang(393, "No"));
-    m_save->setText(u'&' + kovrel::lang(19, "Save"));
-    m_discard->setText(u'&' + kovrel::lang(499, "Discard"));
-    m_ok->setText(kovrel::lang(593));
-    m_cancel->setText(u'&' + kovrel::lang(419, "Cancel"));
+    m_yes->setText(u'&' + kovrel::lang(LanguageLine::Yes));
+    m_no->setText(u'&' + kovrel::lang(LanguageLine::No));
+    m_save->setText(u'&' + kovrel::lang(LanguageLine::Save));
+    m_discard->setText(u'&' + kovrel::lang(LanguageLine::Discard));
+    m_ok->setText(kovrel::lang(LanguageLine::Ok));
+    m_cancel->setText(u'&' + kovrel::lang(LanguageLine::Cancel));
 
     const QSize textSize = laidOutText(text);
     const QScreen *screen = QApplication::primaryScreen();

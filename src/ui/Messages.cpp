@@ -1,6 +1,7 @@
 #include "ui/Messages.h"
 
 #include "core/Numbers.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 
@@ -62,17 +63,20 @@ void kovrel::setRefusalSink(std::function<void()> sink) {
 bool kovrel::requireText(QLineEdit *edit, const QString &fieldLabel) {
     if (!edit->text().trimmed().isEmpty())
         return true;
-    return refuse(edit, fieldLabel + u' ' + lang(59), true);
+    return refuse(edit, fieldLabel + u' ' + lang(LanguageLine::MustNotBeEmpty), true);
 }
 
 bool kovrel::requireInteger(QLineEdit *edit) {
-    return isInteger(edit->text()) || refuse(edit, lang(68), false);
+    return isInteger(edit->text()) || refuse(edit, lang(LanguageLine::EnterWholeNumber), false);
 }
 
 bool kovrel::requireNumber(QLineEdit *edit) {
     if (isNumber(edit->text()))
         return true;
     const QString field = fieldName(edit);
-    return refuse(
-        edit, field.isEmpty() ? lang(245) : lang(245) + QStringLiteral(" (") + field + u')', false);
+    return refuse(edit,
+                  field.isEmpty()
+                      ? lang(LanguageLine::EnterValidNumber)
+                      : lang(LanguageLine::EnterValidNumber) + QStringLiteral(" (") + field + u')',
+                  false);
 }

@@ -2,6 +2,7 @@
 
 #include "core/InitFile.h"
 #include "core/Numbers.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr int titleBarHeight = 26;
 constexpr int borderWidth = 2;
 constexpr char noInputProperty[] = "popupNoInput";
-constexpr int unsavedInputQuestionLine = 500;
 
 bool isTypedText(const QWidget *field) {
     if (field->property(noInputProperty).toBool() || !field->isEnabled())
@@ -71,7 +71,6 @@ PopupDialog::PopupDialog(QWidget *parent)
     m_titleBar->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 100);"));
     // The title and the notice line show the texts each window gives them: no language line.
     for (LanguageLabel *label : {m_labelInfo, m_labelError}) {
-        label->setLanguageItem(-1);
         label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         label->installEventFilter(this);
     }
@@ -120,7 +119,8 @@ bool PopupDialog::hasTypedInput() const {
 
 void PopupDialog::reject() {
     if (isVisible() && hasTypedInput()) {
-        switch (Dialogs::current().askAboutUnsavedWork(kovrel::lang(unsavedInputQuestionLine))) {
+        switch (Dialogs::current().askAboutUnsavedWork(
+            kovrel::lang(LanguageLine::QuestionSaveUnsavedChanges))) {
         case Dialogs::UnsavedWork::Save:
             if (m_defaultButton && m_defaultButton->isVisible() && m_defaultButton->isEnabled())
                 m_defaultButton->click();
@@ -146,7 +146,7 @@ QWidget *PopupDialog::firstField() const {
 
 void PopupDialog::applyLanguage() {
     LanguageLabel::applyLanguageTo(this);
-    m_close->setToolTip(kovrel::lang(232));
+    m_close->setToolTip(kovrel::lang(LanguageLine::Close));
     // A window of its own does not follow the main window's direction.
     if (initSettings().rightToLeft)
         setLayoutDirection(Qt::RightToLeft);
@@ -180,7 +180,7 @@ bool PopupDialog::popupRequireNumber(QLineEdit *edit, const QString &fieldLabel)
     edit->setText(edit->text().trimmed());
     if (kovrel::isNumber(edit->text()))
         return true;
-    showPopupError(kovrel::lang(231) + u' ' + fieldLabel);
+    showPopupError(kovrel::lang(LanguageLine::EnterValidNumberFor) + u' ' + fieldLabel);
     edit->setFocus();
     return false;
 }
@@ -188,7 +188,7 @@ bool PopupDialog::popupRequireNumber(QLineEdit *edit, const QString &fieldLabel)
 void PopupDialog::clearPopupPanel(QWidget *panel) {
     kovrel::clearPanelEdits(panel);
     for (QComboBox *combo : panel->findChildren<QComboBox *>(Qt::FindDirectChildrenOnly))
-        if (kovrel::tagOf(combo) == -1 && combo->count() > 0)
+        if (kovrel::fieldKindOf(combo) == kovrel::FieldKind::Text && combo->count() > 0)
             combo->setCurrentIndex(0);
 }
 

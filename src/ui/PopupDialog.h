@@ -16,7 +16,7 @@ class PopupDialog : public QDialog {
 public:
     explicit PopupDialog(QWidget *parent = nullptr);
 
-    // Captions of the language labels (languageItem >= 0) and the close button's hint.
+    // Captions of the language labels (those with a languageItem) and the close button's hint.
     // Subclasses override it and call the base first.
     virtual void applyLanguage();
 

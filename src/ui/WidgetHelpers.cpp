@@ -275,18 +275,27 @@ void kovrel::discardTypedKeys(QComboBox *combo) {
     combo->installEventFilter(new TypedKeyFilter(combo));
 }
 
-void kovrel::setTag(QWidget *widget, int tag) {
-    widget->setProperty("tag", tag);
+namespace {
+constexpr char fieldKindProperty[] = "fieldKind";
 }
-int kovrel::tagOf(const QWidget *widget) {
-    return widget->property("tag").toInt();
+
+void kovrel::setFieldKind(QWidget *field, FieldKind kind) {
+    field->setProperty(fieldKindProperty, static_cast<int>(kind));
+}
+
+std::optional<kovrel::FieldKind> kovrel::fieldKindOf(const QWidget *field) {
+    const QVariant kind = field->property(fieldKindProperty);
+    if (!kind.isValid())
+        return std::nullopt;
+    return static_cast<FieldKind>(kind.toInt());
 }
 
 void kovrel::clearPanelEdits(QWidget *panel) {
     for (QLineEdit *edit : panel->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly)) {
-        if (tagOf(edit) == -1)
+        const std::optional<FieldKind> kind = fieldKindOf(edit);
+        if (kind == FieldKind::Text)
             edit->clear();
-        else if (tagOf(edit) == -2)
+        else if (kind == FieldKind::Amount)
             edit->setText(QStringLiteral("0"));
     }
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 class QAbstractButton;
@@ -33,7 +34,13 @@ void setUpList(QTableView *grid);
 // rest of the width.
 void setUpList(QTableView *grid, QAbstractItemModel *model, const QList<int> &widths);
 
-// Edits directly on the panel: tag -1 (property "tag") empties them, tag -2 sets "0".
+// What clearing a form puts into an entry field: a Text field is emptied (a list goes back to
+// its first entry), an Amount field gets "0". A field without a kind keeps what it holds.
+enum class FieldKind { Text, Amount };
+void setFieldKind(QWidget *field, FieldKind kind);
+std::optional<FieldKind> fieldKindOf(const QWidget *field);
+
+// Empties the edits directly on the panel by their field kind.
 void clearPanelEdits(QWidget *panel);
 // Replaces the text of every edit and memo directly on the panel by its trimmed text.
 void trimPanelEdits(QWidget *panel);
@@ -88,9 +95,5 @@ void shapeAsNumberField(QLineEdit *edit, int digits = 14);
 // case), which takes the letter; "&" characters of the caption are doubled first. Without a
 // free letter the caption stays as it is.
 QString withMnemonic(const QString &caption, QString &takenLetters);
-
-// The designer-style tag of a control, kept as a dynamic property.
-void setTag(QWidget *widget, int tag);
-int tagOf(const QWidget *widget);
 
 } // namespace kovrel

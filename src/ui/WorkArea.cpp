@@ -1,6 +1,7 @@
 #include "ui/WorkArea.h"
 
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
@@ -15,10 +16,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-WorkArea::WorkArea(const QString &panelName, int screenCode, int titleLine, QWidget *parent)
-    : QFrame(parent), m_screenCode(screenCode), m_titleLine(titleLine) {
+WorkArea::WorkArea(const QString &panelName, Screen screen, std::optional<LanguageLine> titleLine,
+                   QWidget *parent)
+    : QFrame(parent), m_screen(screen), m_titleLine(titleLine) {
     setObjectName(panelName);
-    setProperty("tag", -1);
     setFrameShape(QFrame::NoFrame);
 }
 

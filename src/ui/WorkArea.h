@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/Screen.h"
+#include "lang/LanguageLine.h"
+
 #include <QFrame>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 
@@ -17,20 +21,21 @@ class QTableView;
 class WorkArea : public QFrame {
     Q_OBJECT
 public:
-    // panelName is the panel's objectName (e.g. "panelGroup"); screenCode the
-    // currentScreen value it stands for; titleLine the language line shown in the status
-    // label when it opens (-1: the area sets the status itself).
-    WorkArea(const QString &panelName, int screenCode, int titleLine, QWidget *parent = nullptr);
+    // panelName is the panel's objectName (e.g. "panelGroup"); screen the screen it stands
+    // for; titleLine the language line shown in the status label when it opens (none: the
+    // area sets the status itself).
+    WorkArea(const QString &panelName, Screen screen, std::optional<LanguageLine> titleLine,
+             QWidget *parent = nullptr);
 
-    int screenCode() const { return m_screenCode; }
-    int titleLine() const { return m_titleLine; }
+    Screen screen() const { return m_screen; }
+    std::optional<LanguageLine> titleLine() const { return m_titleLine; }
 
     // Called each time the area is opened, after the lookup lists were refreshed.
     virtual void openArea() {}
     // Called instead when the area opens as the given screen; areas with more than one
-    // layout choose it by the screen code.
-    virtual void openAs(int screenCode) {
-        Q_UNUSED(screenCode);
+    // layout choose it by the screen.
+    virtual void openAs(Screen screen) {
+        Q_UNUSED(screen);
         openArea();
     }
     // Areas with pages (administration) open on the given page.
@@ -72,10 +77,11 @@ signals:
     // A search field changed: the main window restarts its debounce timer.
     void searchChanged();
     // Asks the main window to open a work area as its speed button does.
-    void workAreaRequested(const QString &panelName, int screenCode, int titleLine);
-    // Asks the main window to show this area, as screen screenCode, with what it holds now
+    void workAreaRequested(const QString &panelName, Screen screen,
+                           std::optional<LanguageLine> titleLine);
+    // Asks the main window to show this area, as the screen given, with what it holds now
     // (a stored document opened from an overview): the lists are refreshed first.
-    void showRequested(int screenCode);
+    void showRequested(Screen screen);
     // Asks for the bar-code field to be emptied and focused, ready for a code.
     void barcodeEntryRequested();
 
@@ -92,8 +98,8 @@ protected:
     virtual QWidget *firstEntryField() const;
 
 private:
-    int m_screenCode;
-    int m_titleLine;
+    Screen m_screen;
+    std::optional<LanguageLine> m_titleLine;
     QList<QTableView *> m_fittedGrids;
     int m_fittedWidth = 0;
     QHash<const QObject *, QString> m_userTexts; // edit field -> the text the user typed

@@ -7,6 +7,7 @@
 #include "admin/FirmData.h"
 #include "core/Errors.h"
 #include "data/Database.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QFile>
@@ -54,7 +55,7 @@ TEST_P(FirmDataTest, SavingKeepsOneRowAndMarksTheTableChanged) {
         EXPECT_EQ(failureOf([&] {
                       service.save({"Stale", "none", stale});
                   }),
-                  "changed: " + lang(260));
+                  "changed: " + lang(LanguageLine::RecordChangedByAnotherUser));
     EXPECT_EQ(service.load()->firm, "Second");
     EXPECT_EQ(rows(), 1);
 }
@@ -77,7 +78,7 @@ TEST_P(FirmDataTest, TheAreaShowsSavesAndOpensOnTheAskedPage) {
     elsewhere.save({"Changed elsewhere", "24 meseca", elsewhere.load()->stamp});
     firm->setPlainText("Typed over an old reading");
     area.findChild<QPushButton *>("FlatButton4")->click();
-    EXPECT_EQ(dialogs.lastError(), lang(260));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::RecordChangedByAnotherUser));
     EXPECT_EQ(firm->toPlainText(), "Changed elsewhere") << "the newer texts are shown";
     EXPECT_EQ(warranty->toPlainText(), "24 meseca");
     area.findChild<QPushButton *>("FlatButton4")->click();
@@ -87,7 +88,7 @@ TEST_P(FirmDataTest, TheAreaShowsSavesAndOpensOnTheAskedPage) {
     auto *pages = area.findChild<QTabWidget *>("PageControl1");
     area.showPage(2);
     EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet3");
-    EXPECT_EQ(pages->tabText(0), lang(30));
+    EXPECT_EQ(pages->tabText(0), lang(LanguageLine::WarrantyText));
 }
 
 KOVREL_ON_EVERY_ENGINE(FirmDataTest);
@@ -117,7 +118,7 @@ TEST(ShopLogo, AnyPictureIsStoredAsJpegAndOtherFilesAreRefused) {
         storeShopLogo(inst.home(), text.fileName());
         ADD_FAILURE() << "a text file was taken as the logo";
     } catch (const UserError &e) {
-        EXPECT_EQ(e.message(), lang(99));
+        EXPECT_EQ(e.message(), lang(LanguageLine::LogoNotLoaded));
     }
     EXPECT_EQ(contentOf(logo), before);
 }

@@ -9,6 +9,7 @@
 #include "admin/ZipArchive.h"
 #include "core/Errors.h"
 #include "data/Database.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -478,8 +479,7 @@ target.close()
 TEST_P(BackupTest, AVerifiedArchiveAlwaysRestores) {
     writeFile(databaseFolder() + "/zeros.bin", QByteArray(30 << 20, '\0'));
     const QString failure = failureOf([&] { service().createBackup(); });
-    EXPECT_TRUE(failure.startsWith(lang(411, "The backup could not be verified and was deleted: ")))
-        << failure.toStdString();
+    EXPECT_TRUE(failure.startsWith(lang(LanguageLine::BackupNotVerified))) << failure.toStdString();
     EXPECT_TRUE(failure.contains("more than a backup ever holds")) << failure.toStdString();
     EXPECT_TRUE(filesBelow(backups()).isEmpty());
 

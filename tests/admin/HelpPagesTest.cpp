@@ -30,8 +30,8 @@ QStringList pagesOf(const QString &language) {
 // The topics the program asks for: one per work area and those of the two pop-up windows.
 QStringList askedTopics() {
     QStringList topics = {"Customers", "Poverioc"};
-    for (int screen = 0; screen < 20; ++screen)
-        topics << kovrel::helpTopicOfScreen(screen);
+    for (int code = 0; code <= static_cast<int>(Screen::Login); ++code)
+        topics << kovrel::helpTopicOfScreen(static_cast<Screen>(code));
     topics.removeDuplicates(); // the creditor window asks for its work area's topic
     return topics;
 }

@@ -5,6 +5,7 @@
 #include "admin/AdministrationArea.h"
 #include "admin/LanguageEditor.h"
 #include "data/Session.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QComboBox>
@@ -70,7 +71,9 @@ TEST_F(LanguageEditorTest, ATranslatedLineIsInTheTableAtOnceAndSaveWritesTheFile
     EXPECT_EQ(lineText->text(), "Pregled prodaje");
     EXPECT_EQ(lineNumber->text(), "1");
     translate(1, QString::fromUtf8("Pregled prodaje – račun"));
-    EXPECT_EQ(kovrel::lang(1), QString::fromUtf8("Pregled prodaje – račun")) << "messages at once";
+    EXPECT_EQ(kovrel::lang(LanguageLine::SalesOverview),
+              QString::fromUtf8("Pregled prodaje – račun"))
+        << "messages at once";
     EXPECT_EQ(contentOf(folder() + "srpski.dat"), serbianBytes) << "not saved yet";
     press("FlatButton5"); // an empty line is added and selected
     EXPECT_EQ(lines->count(), 5);
@@ -156,7 +159,7 @@ TEST_F(LanguageEditorTest, NewLanguagesFollowTheNameRulesAndAskBeforeOverwriting
     EXPECT_EQ(contentOf(folder() + "srpski.dat"), serbianBytes);
     EXPECT_EQ(languages->count(), 2) << "no second entry of the same name";
     EXPECT_EQ(languages->currentText(), "srpski");
-    EXPECT_EQ(kovrel::lang(0), "Prodaja");
+    EXPECT_EQ(kovrel::lang(LanguageLine::Sale), "Prodaja");
 
     // A new name: a copy of English, appended, selected and loaded.
     dialogs.clear();
@@ -183,14 +186,14 @@ TEST_F(LanguageEditorTest, UnsavedChangesAreOfferedForSavingBeforeAnotherLanguag
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_TRUE(dialogs.questions.first().contains("srpski"));
     EXPECT_TRUE(contentOf(folder() + "srpski.dat").startsWith("Prodaja robe\r\n"));
-    EXPECT_EQ(kovrel::lang(0), LanguageTable::builtInEnglish().at(0));
+    EXPECT_EQ(kovrel::lang(LanguageLine::Sale), LanguageTable::builtInEnglish().at(0));
 
     // No: the changes are dropped and the table is the file's again.
     languages->setCurrentIndex(1);
     translate(0, "Izgubljeno");
     dialogs.yesNoAnswers.enqueue(false);
     EXPECT_TRUE(editor->offerToSaveChanges());
-    EXPECT_EQ(kovrel::lang(0), "Prodaja robe");
+    EXPECT_EQ(kovrel::lang(LanguageLine::Sale), "Prodaja robe");
     EXPECT_FALSE(editor->hasUnsavedChanges());
     EXPECT_TRUE(contentOf(folder() + "srpski.dat").startsWith("Prodaja robe\r\n"));
 }
@@ -201,7 +204,7 @@ TEST_F(LanguageEditorTest, AFileThatCannotBeLoadedKeepsTheTableAndTheChoice) {
     languages->setCurrentIndex(0);
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(languages->currentText(), "srpski");
-    EXPECT_EQ(kovrel::lang(0), "Prodaja");
+    EXPECT_EQ(kovrel::lang(LanguageLine::Sale), "Prodaja");
 }
 
 TEST_F(LanguageEditorTest, TheCharacterSetIsStoredAndTheLinesAreReadInItsCodePage) {
@@ -212,15 +215,16 @@ TEST_F(LanguageEditorTest, TheCharacterSetIsStoredAndTheLinesAreReadInItsCodePag
     QSignalSpy applied(editor.get(), &LanguageEditor::languageApplyRequested);
     charSets->setCurrentIndex(charSets->findText("Western"));
     EXPECT_EQ(registryValue("CharSet"), "1");
-    EXPECT_EQ(kovrel::lang(2), QString::fromUtf8("Èaèak")) << "the same bytes in CP1252";
+    EXPECT_EQ(kovrel::lang(LanguageLine::GoodsReceipt), QString::fromUtf8("Èaèak"))
+        << "the same bytes in CP1252";
     EXPECT_EQ(lines->item(2)->text(), QString::fromUtf8("Èaèak"));
     EXPECT_EQ(applied.size(), 1);
     // Changes not yet saved are kept, read the new way.
     translate(0, QString::fromUtf8("Šta"));
     charSets->setCurrentIndex(charSets->findText("European"));
     EXPECT_EQ(registryValue("CharSet"), "238");
-    EXPECT_EQ(kovrel::lang(0), QString::fromUtf8("Šta"));
-    EXPECT_EQ(kovrel::lang(2), QString::fromUtf8("Čačak"));
+    EXPECT_EQ(kovrel::lang(LanguageLine::Sale), QString::fromUtf8("Šta"));
+    EXPECT_EQ(kovrel::lang(LanguageLine::GoodsReceipt), QString::fromUtf8("Čačak"));
 }
 
 TEST(LanguagePage, LeavingTheLanguagePageWithUnsavedChangesAsksToSaveThem) {
@@ -232,7 +236,7 @@ TEST(LanguagePage, LeavingTheLanguagePageWithUnsavedChangesAsksToSaveThem) {
     auto *pages = area.findChild<QTabWidget *>("PageControl1");
     area.showPage(3);
     EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet4");
-    EXPECT_EQ(pages->tabText(3), kovrel::lang(28));
+    EXPECT_EQ(pages->tabText(3), kovrel::lang(LanguageLine::LanguageTab));
     auto *editor = area.findChild<LanguageEditor *>();
     ASSERT_NE(editor, nullptr);
     editor->setLanguages({"english"}, 0);

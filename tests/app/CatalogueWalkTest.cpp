@@ -70,7 +70,7 @@ TEST_F(CatalogueWalk, GroupAndMakerReachTheComponentScreenAndGuardTheirDelete) {
     EXPECT_EQ(column0("gridSpisakProizvodjaca"), QStringList{"Kingston"});
 
     click("btnMenuComponent");
-    EXPECT_EQ(form->currentScreen(), 2);
+    EXPECT_EQ(form->currentScreen(), Screen::Components);
     type("edCompName", "DDR4 8GB");
     type("edCompCount", "5");
     type("edCompBuyPrice", "20");

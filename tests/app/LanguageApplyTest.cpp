@@ -4,6 +4,7 @@
 #include "core/InitFile.h"
 #include "data/Session.h"
 #include "lang/LanguageFile.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "print/PrintSetupDialog.h"
@@ -241,8 +242,9 @@ TEST_F(LanguageApplied, EveryWindowTakesItsCaptionsFromTheLanguageLines) {
 
 TEST_F(LanguageApplied, SwitchingToSerbianRetitlesTheTitleBarFiltersAndCaptionsAtOnce) {
     const QStringList serbian = kovrel::readLanguageFile(serbianFile, 238);
-    ASSERT_TRUE(form->openWorkArea("panelPlata", 13, 149)); // fills its employee filter
-    ASSERT_TRUE(form->openWorkArea("panelAdministration", 12, 5));
+    ASSERT_TRUE(form->openWorkArea("panelPlata", Screen::Salaries, LanguageLine::Salaries)); // fills its employee filter
+    ASSERT_TRUE(form->openWorkArea("panelAdministration", Screen::Administration,
+                                   LanguageLine::Administration));
     auto *title = qobject_cast<QLabel *>(objectIn(form.get(), "LabelINFO"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "Administration");
@@ -343,10 +345,10 @@ TEST(LanguageLabelRule, ALabelWithoutALineKeepsItsCaption) {
     QWidget parent;
     auto *fixed = new LanguageLabel("built in", &parent);
     auto *byLine = new LanguageLabel("old", &parent);
-    byLine->setLanguageItem(5);
+    byLine->setLanguageItem(LanguageLine::Administration);
     LanguageLabel::applyLanguageTo(&parent);
     EXPECT_EQ(fixed->text(), "built in");
-    EXPECT_EQ(byLine->text(), kovrel::lang(5));
+    EXPECT_EQ(byLine->text(), kovrel::lang(LanguageLine::Administration));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "lang/LanguageFile.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -77,7 +78,7 @@ protected:
 };
 
 TEST_F(MainWindowScreen, StartsOnTheLoginPanelWithoutSettingsFile) {
-    EXPECT_EQ(form->currentScreen(), 19);
+    EXPECT_EQ(form->currentScreen(), Screen::Login);
     EXPECT_EQ(form->visibleWorkArea()->objectName(), "PanelLogin");
     EXPECT_TRUE(visibleSpeedButtons().isEmpty());
     EXPECT_TRUE(form->findChild<QWidget *>("lcdTime")->isHidden());
@@ -93,7 +94,7 @@ TEST_F(MainWindowScreen, AdministratorSeesEverySpeedButtonAndMenu) {
     for (const char *menu : {"labMenuSelling", "labMenuIn", "labMenuAdmin", "labMenuAbout"})
         EXPECT_TRUE(menuVisible(menu)) << menu;
     EXPECT_TRUE(menuItemVisible("Mesecnipregled1"));
-    EXPECT_EQ(form->currentScreen(), 9);
+    EXPECT_EQ(form->currentScreen(), Screen::SalesOverview);
     EXPECT_EQ(form->visibleWorkArea()->objectName(), "panelPregledOut");
     // Buttons are laid out in a row from x = 6, 38 pixels apart.
     EXPECT_EQ(form->findChild<QToolButton *>("btnMenuOut")->x(), 6);
@@ -110,7 +111,7 @@ TEST_F(MainWindowScreen, LoginWarnsOfAnOverdueBackup) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.close();
     logIn("admin", "secret");
-    EXPECT_EQ(info->text(), kovrel::lang(475));
+    EXPECT_EQ(info->text(), kovrel::lang(LanguageLine::NoRecentBackupMakeOne));
 
     dialogs.yesNoAnswers.enqueue(true);
     form->logOff();
@@ -118,7 +119,7 @@ TEST_F(MainWindowScreen, LoginWarnsOfAnOverdueBackup) {
     ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
     fresh.close();
     logIn("admin", "secret");
-    EXPECT_NE(info->text(), kovrel::lang(475));
+    EXPECT_NE(info->text(), kovrel::lang(LanguageLine::NoRecentBackupMakeOne));
 }
 
 // A clerk cannot open the backup page, so the warning sends him to the administrator.
@@ -126,8 +127,8 @@ TEST_F(MainWindowScreen, AClerkIsToldToAskTheAdministratorForTheOverdueBackup) {
     inst.addEmployee("mika", "pw", false, true);
     logIn("mika", "pw");
     const QString shown = form->findChild<QLabel *>("LabelINFO")->text();
-    EXPECT_EQ(shown, kovrel::lang(605));
-    EXPECT_NE(shown, kovrel::lang(475));
+    EXPECT_EQ(shown, kovrel::lang(LanguageLine::NoRecentBackupAskAdministrator));
+    EXPECT_NE(shown, kovrel::lang(LanguageLine::NoRecentBackupMakeOne));
 }
 
 TEST_F(MainWindowScreen, EmployeeSeesOnlySellingAndTheMenuFollowsAfterAnAdministrator) {
@@ -155,8 +156,8 @@ TEST_F(MainWindowScreen, RefusedLoginsShowLine74AndChangeNothing) {
     for (const Case &c : cases) {
         dialogs.clear();
         logIn(c.user, c.password);
-        EXPECT_EQ(dialogs.lastError(), kovrel::lang(74)) << c.user;
-        EXPECT_EQ(form->currentScreen(), 19);
+        EXPECT_EQ(dialogs.lastError(), kovrel::lang(LanguageLine::LoginFailed)) << c.user;
+        EXPECT_EQ(form->currentScreen(), Screen::Login);
         EXPECT_EQ(form->session().currentUser(), nullptr);
         EXPECT_TRUE(visibleSpeedButtons().isEmpty());
     }
@@ -166,14 +167,14 @@ TEST_F(MainWindowScreen, LogoffAsksFirst) {
     logIn("admin", "secret");
     dialogs.yesNoAnswers.enqueue(false);
     form->findChild<QToolButton *>("btnMenuLogOff")->click();
-    EXPECT_EQ(dialogs.questions.last(), kovrel::lang(275));
+    EXPECT_EQ(dialogs.questions.last(), kovrel::lang(LanguageLine::QuestionLogOff));
     EXPECT_NE(form->session().currentUser(), nullptr);
-    EXPECT_EQ(form->currentScreen(), 9);
+    EXPECT_EQ(form->currentScreen(), Screen::SalesOverview);
 
     dialogs.yesNoAnswers.enqueue(true);
     form->findChild<QToolButton *>("btnMenuLogOff")->click();
     EXPECT_EQ(form->session().currentUser(), nullptr);
-    EXPECT_EQ(form->currentScreen(), 19);
+    EXPECT_EQ(form->currentScreen(), Screen::Login);
     EXPECT_EQ(form->visibleWorkArea()->objectName(), "PanelLogin");
     EXPECT_TRUE(visibleSpeedButtons().isEmpty());
     EXPECT_TRUE(form->findChild<QLineEdit *>("edLoginUserName")->text().isEmpty());
@@ -185,12 +186,12 @@ TEST_F(MainWindowScreen, SpeedButtonsOpenTheirWorkAreas) {
     logIn("admin", "secret");
     struct Case {
         const char *button, *panel;
-        int screen;
-    } cases[] = {{"btnMenuGroup", "panelGroup", 3},
-                 {"btnMenuKreirajKonfiguraciju", "panelOut", 8},
-                 {"btnMenuOut", "panelOut", 7},
-                 {"btnMenuAdministration", "panelAdministration", 12},
-                 {"btnMenuDug", "panelDug", 17}};
+        Screen screen;
+    } cases[] = {{"btnMenuGroup", "panelGroup", Screen::Groups},
+                 {"btnMenuKreirajKonfiguraciju", "panelOut", Screen::Configuration},
+                 {"btnMenuOut", "panelOut", Screen::NewSale},
+                 {"btnMenuAdministration", "panelAdministration", Screen::Administration},
+                 {"btnMenuDug", "panelDug", Screen::Debts}};
     for (const Case &c : cases) {
         form->findChild<QToolButton *>(c.button)->click();
         EXPECT_EQ(form->currentScreen(), c.screen) << c.button;
@@ -198,11 +199,12 @@ TEST_F(MainWindowScreen, SpeedButtonsOpenTheirWorkAreas) {
     }
     inst.db().run("DELETE FROM component");
     form->findChild<QToolButton *>("btnMenuOut")->click();
-    EXPECT_EQ(dialogs.lastError(), kovrel::lang(70));
-    EXPECT_EQ(form->currentScreen(), 17);
+    EXPECT_EQ(dialogs.lastError(), kovrel::lang(LanguageLine::NoComponentsYet));
+    EXPECT_EQ(form->currentScreen(), Screen::Debts);
     form->findChild<QAction *>("Components1")->trigger();
-    EXPECT_EQ(form->currentScreen(), 2);
-    EXPECT_EQ(form->findChild<QLabel *>("LabelINFO")->text(), kovrel::lang(6));
+    EXPECT_EQ(form->currentScreen(), Screen::Components);
+    EXPECT_EQ(form->findChild<QLabel *>("LabelINFO")->text(),
+              kovrel::lang(LanguageLine::ComponentsTitle));
 }
 
 // On every work area Tab goes through the visible controls as they stand on screen: row by
@@ -252,12 +254,13 @@ TEST_F(MainWindowScreen, KeysOpenWorkAreasAndTheOpenScreensButtonStaysPressed) {
     struct Case {
         QKeySequence key;
         const char *button, *menuItem;
-        int screen;
-    } cases[] = {{QKeySequence(Qt::Key_F5), "btnMenuComponent", "Components1", 2},
+        Screen screen;
+    } cases[] = {{QKeySequence(Qt::Key_F5), "btnMenuComponent", "Components1", Screen::Components},
                  {QKeySequence(Qt::CTRL | Qt::Key_F2), "btnMenuKreirajKonfiguraciju",
-                  "Createcomputersystem1", 8},
-                 {QKeySequence(Qt::Key_F2), "btnMenuOut", "Prodajadelova1", 7},
-                 {QKeySequence(Qt::Key_F3), "btnMenuPregledOut", "Pregledprodatihdelova1", 9}};
+                  "Createcomputersystem1", Screen::Configuration},
+                 {QKeySequence(Qt::Key_F2), "btnMenuOut", "Prodajadelova1", Screen::NewSale},
+                 {QKeySequence(Qt::Key_F3), "btnMenuPregledOut", "Pregledprodatihdelova1",
+                  Screen::SalesOverview}};
     // A button's key presses it visibly and clicks it when it comes up again.
     const auto press = [this](const QKeySequence &key, const char *buttonName) {
         auto *button = form->findChild<QToolButton *>(buttonName);
@@ -280,7 +283,7 @@ TEST_F(MainWindowScreen, KeysOpenWorkAreasAndTheOpenScreensButtonStaysPressed) {
     }
     inst.db().run("DELETE FROM component");
     press(QKeySequence(Qt::Key_F2), "btnMenuOut"); // nothing to sell
-    EXPECT_EQ(form->currentScreen(), 9);
+    EXPECT_EQ(form->currentScreen(), Screen::SalesOverview);
     EXPECT_TRUE(form->findChild<QToolButton *>("btnMenuPregledOut")->isChecked());
     EXPECT_FALSE(form->findChild<QToolButton *>("btnMenuOut")->isChecked());
 }
@@ -305,7 +308,7 @@ TEST_F(MainWindowScreen, F7AsksForABarCodeOnlyOnScreensThatTakeOne) {
     form->findChild<QToolButton *>("btnMenuComponent")->click();
     dialogs.textAnswers.enqueue(QString("8600123"));
     form->typeBarcode();
-    EXPECT_EQ(dialogs.prompts.last(), kovrel::lang(340));
+    EXPECT_EQ(dialogs.prompts.last(), kovrel::lang(LanguageLine::EnterBarCode));
     EXPECT_EQ(form->findChild<QLineEdit *>("edOutBarCod")->text(), "8600123");
 }
 
@@ -490,7 +493,8 @@ TEST(MainWindowStart, AnAmountFormatWithoutDigitsFallsBackWithOneWarning) {
         MainWindow form(inst.home());
         ASSERT_EQ(dialogs.plainMessages.size(), 1) << pattern.constData();
         EXPECT_EQ(dialogs.plainMessages.first(),
-                  kovrel::lang(479).arg(QString::fromLatin1(pattern), "###0.00"));
+                  kovrel::lang(LanguageLine::AmountFormatShowsNoDigits)
+                      .arg(QString::fromLatin1(pattern), "###0.00"));
         EXPECT_EQ(kovrel::formatAmount(12.5), "12.50");
     }
 }
@@ -563,7 +567,8 @@ TEST_F(ShownMainWindow, QuittingWithUnsavedInputAsksFirst) {
 
     quit->click(); // unanswered: Cancel
     ASSERT_EQ(dialogs.unsavedWorkQuestions.size(), 1);
-    EXPECT_EQ(dialogs.unsavedWorkQuestions.last(), kovrel::lang(500));
+    EXPECT_EQ(dialogs.unsavedWorkQuestions.last(),
+              kovrel::lang(LanguageLine::QuestionSaveUnsavedChanges));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(name->text(), "Cables");
 
@@ -619,18 +624,19 @@ TEST_F(ShownMainWindow, LeavingASaleByAKeyAsksSaveDiscardOrCancel) {
         emit row->activated(index);
     };
     pressKey(Qt::Key_F2);
-    ASSERT_EQ(form->currentScreen(), 7);
+    ASSERT_EQ(form->currentScreen(), Screen::NewSale);
     chooseSsd();
 
     pressKey(Qt::Key_F3); // unscripted: Cancel
-    ASSERT_EQ(dialogs.unsavedWorkQuestions, QStringList{kovrel::lang(500)});
-    EXPECT_EQ(form->currentScreen(), 7);
+    ASSERT_EQ(dialogs.unsavedWorkQuestions,
+              QStringList{kovrel::lang(LanguageLine::QuestionSaveUnsavedChanges)});
+    EXPECT_EQ(form->currentScreen(), Screen::NewSale);
     EXPECT_EQ(form->findChild<QComboBox *>("cbOut1")->currentText(), "SSD");
     EXPECT_TRUE(form->findChild<QToolButton *>("btnMenuOut")->isChecked());
 
     dialogs.unsavedWorkAnswers.enqueue(Dialogs::UnsavedWork::Discard);
     pressKey(Qt::Key_F3);
-    EXPECT_EQ(form->currentScreen(), 9);
+    EXPECT_EQ(form->currentScreen(), Screen::SalesOverview);
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM comp_out").toInt(), 0);
 
     pressKey(Qt::Key_F2);
@@ -639,7 +645,7 @@ TEST_F(ShownMainWindow, LeavingASaleByAKeyAsksSaveDiscardOrCancel) {
     dialogs.unsavedWorkAnswers.enqueue(Dialogs::UnsavedWork::Save);
     pressKey(Qt::Key_F3);
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM comp_out").toInt(), 1);
-    EXPECT_EQ(form->currentScreen(), 9);
+    EXPECT_EQ(form->currentScreen(), Screen::SalesOverview);
 }
 
 TEST_F(ShownMainWindow, QuittingAfterAnsweringDiscardOrWithoutInputEndsAtOnce) {

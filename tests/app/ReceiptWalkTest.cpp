@@ -1,6 +1,7 @@
 // Two suppliers' deliveries through the whole main window, one entered by scanning bar
 // codes: the stock on the components screen follows every save, change and delete.
 #include "app/MainWindow.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -88,7 +89,7 @@ protected:
 
 TEST_F(ReceiptWalk, ScannedAndTypedDeliveriesChangedDeletedAndFoundInTheOverview) {
     click("btnMenuIn");
-    ASSERT_EQ(form->currentScreen(), 4);
+    ASSERT_EQ(form->currentScreen(), Screen::NewReceipt);
     choose("cbInCompany", "Alfa Trade");
     click("btnInBarKod");
     scan("860001");
@@ -119,14 +120,14 @@ TEST_F(ReceiptWalk, ScannedAndTypedDeliveriesChangedDeletedAndFoundInTheOverview
     ASSERT_EQ(overviewGrid()->model()->rowCount(), 1);
     const int alfa = overviewGrid()->model()->index(0, 0).data().toInt();
     emit overviewGrid()->clicked(overviewGrid()->model()->index(0, 0));
-    EXPECT_EQ(form->currentScreen(), 6);
+    EXPECT_EQ(form->currentScreen(), Screen::StoredReceipt);
     EXPECT_EQ(form->visibleWorkArea()->objectName(), "panelIn");
     auto *rows = childNamed<QTableWidget>(form.get(), "gridIn");
     ASSERT_EQ(rows->rowCount(), 2);
     emit rows->cellClicked(0, 0);
     childNamed<QSpinBox>(form.get(), "edInCol")->setValue(3);
     click("btnSaveIn");
-    EXPECT_EQ(form->currentScreen(), 4);
+    EXPECT_EQ(form->currentScreen(), Screen::NewReceipt);
     EXPECT_EQ(stockShown(), (QStringList{"DDR4 8GB=3", "DDR5 16GB=6"}));
 
     // The paid one is deleted.
@@ -138,7 +139,7 @@ TEST_F(ReceiptWalk, ScannedAndTypedDeliveriesChangedDeletedAndFoundInTheOverview
     emit overviewGrid()->clicked(overviewGrid()->model()->index(0, 0));
     dialogs.yesNoAnswers.enqueue(true);
     click("btnDeleteIn");
-    EXPECT_EQ(form->currentScreen(), 5);
+    EXPECT_EQ(form->currentScreen(), Screen::ReceiptOverview);
     EXPECT_EQ(stockShown(), (QStringList{"DDR4 8GB=3", "DDR5 16GB=1"}));
 
     click("btnMenuPregledIn");
@@ -157,7 +158,7 @@ TEST_F(ReceiptWalk, AScanOnTheComponentsScreenFillsItsForm) {
     QSignalSpy taken(form->barcodeCollector(), &BarcodeCollector::scanned);
     form->typeBarcode(); // F7
     ASSERT_TRUE(taken.wait(2000));
-    EXPECT_EQ(dialogs.prompts, QStringList{kovrel::lang(340)});
+    EXPECT_EQ(dialogs.prompts, QStringList{kovrel::lang(LanguageLine::EnterBarCode)});
     EXPECT_EQ(childNamed<QLineEdit>(form.get(), "edCompName")->text(), "DDR5 16GB");
     EXPECT_EQ(childNamed<QLineEdit>(form.get(), "edCompBarCod")->text(), "860002");
     EXPECT_TRUE(childNamed<QPushButton>(form.get(), "btnDeleteComponent")->isVisibleTo(form.get()));

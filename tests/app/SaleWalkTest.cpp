@@ -72,7 +72,7 @@ protected:
 
 TEST_F(SaleWalk, ASaleScannedFoundInTheOverviewChangedAndSavedAgain) {
     click("btnMenuOut");
-    ASSERT_EQ(form->currentScreen(), 7);
+    ASSERT_EQ(form->currentScreen(), Screen::NewSale);
     ASSERT_EQ(form->visibleWorkArea()->objectName(), "panelOut");
     click("btnOutBarKod");
     scan("860001");
@@ -90,16 +90,16 @@ TEST_F(SaleWalk, ASaleScannedFoundInTheOverviewChangedAndSavedAgain) {
     auto *grid = childNamed<QTableView>(form.get(), "gridPregledOut");
     ASSERT_EQ(grid->model()->rowCount(), 1);
     emit grid->clicked(grid->model()->index(0, 0));
-    EXPECT_EQ(form->currentScreen(), 10);
+    EXPECT_EQ(form->currentScreen(), Screen::StoredSale);
     EXPECT_EQ(form->visibleWorkArea()->objectName(), "panelOut");
     EXPECT_EQ(childNamed<QLineEdit>(form.get(), "edOutCustomer")->text(), "Mila");
     row("cbOut1")->setQuantity(1);
     click("btnOutProdaj");
     EXPECT_EQ(stockOf(components[0]), 9);
-    EXPECT_EQ(form->currentScreen(), 7);
+    EXPECT_EQ(form->currentScreen(), Screen::NewSale);
 
     click("btnMenuKreirajKonfiguraciju");
-    EXPECT_EQ(form->currentScreen(), 8);
+    EXPECT_EQ(form->currentScreen(), Screen::Configuration);
     const WorkArea *area = form->visibleWorkArea();
     EXPECT_TRUE(childNamed<QWidget>(area, "panelBrisiKonfiguraciju")->isVisibleTo(area));
     EXPECT_FALSE(childNamed<QWidget>(area, "btnOutProdaj")->isVisibleTo(area));

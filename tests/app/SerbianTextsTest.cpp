@@ -5,6 +5,7 @@
 #include "core/Files.h"
 #include "data/ConnectString.h"
 #include "lang/LanguageFile.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "support/TestInstallation.h"
@@ -67,8 +68,9 @@ TEST_F(SerbianTexts, ErrorsOfBackupRestoreAndOpeningTheDatabaseAreSerbian) {
 }
 
 TEST_F(SerbianTexts, TheQuitQuestionAndTheFirstStartSpeakSerbian) {
-    EXPECT_EQ(kovrel::lang(501), serbian.at(501));
-    EXPECT_NE(kovrel::lang(501), LanguageTable::builtInEnglish().at(501));
+    EXPECT_EQ(kovrel::lang(LanguageLine::QuestionQuitWithUnsavedInput), serbian.at(501));
+    EXPECT_NE(kovrel::lang(LanguageLine::QuestionQuitWithUnsavedInput),
+              LanguageTable::builtInEnglish().at(501));
 
     FirstRunDialog firstRun([](const FirstAdministrator &) {});
     const auto *intro = firstRun.findChild<QLabel *>("labelFirstRunIntro");

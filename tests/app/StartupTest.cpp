@@ -1,5 +1,5 @@
-#include "app/Startup.h"
 #include "app/FirstRunDialog.h"
+#include "app/Startup.h"
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "data/Database.h"
@@ -8,6 +8,7 @@
 #include "data/PasswordHash.h"
 #include "data/Schema.h"
 #include "data/Session.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -265,7 +266,8 @@ TEST(InitDb, CreatesTheDatabaseInAConfiguredFolderOnlyWhenTheFolderExists) {
     QString errors;
     EXPECT_EQ(runInitDb(inst.home(), "boss", "pw\n", &errors), 1);
     // (The short settings file is reported first, as at a normal start.)
-    EXPECT_TRUE(errors.endsWith("kovrel: " + kovrel::lang(363).arg(missing) + "\n"))
+    EXPECT_TRUE(errors.endsWith(
+        "kovrel: " + kovrel::lang(LanguageLine::DatabaseFolderUnreachable).arg(missing) + "\n"))
         << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
 
@@ -287,17 +289,21 @@ TEST(Startup, CreatesTheDatabaseOnlyWhereTheShopKeepsIt) {
         Folder folder;
         bool databaseThere;
         kovrel::DatabaseUse use;
-        int refusalLine; // 0: opens
+        std::optional<LanguageLine> refusalLine; // none: opens
     } cases[] = {
-        {"first start", Default, false, kovrel::DatabaseUse::Start, 0},
+        {"first start", Default, false, kovrel::DatabaseUse::Start, LanguageLine::Sale},
         {"first start without the default folder", DefaultMissing, false,
-         kovrel::DatabaseUse::Start, 0},
-        {"shared folder with the database", Configured, true, kovrel::DatabaseUse::Start, 0},
-        {"unmounted shared folder", ConfiguredMissing, false, kovrel::DatabaseUse::Start, 363},
-        {"shared folder without a database", Configured, false, kovrel::DatabaseUse::Start, 364},
-        {"set-up in the shared folder", Configured, false, kovrel::DatabaseUse::Setup, 0},
+         kovrel::DatabaseUse::Start, LanguageLine::Sale},
+        {"shared folder with the database", Configured, true, kovrel::DatabaseUse::Start,
+         LanguageLine::Sale},
+        {"unmounted shared folder", ConfiguredMissing, false, kovrel::DatabaseUse::Start,
+         LanguageLine::DatabaseFolderUnreachable},
+        {"shared folder without a database", Configured, false, kovrel::DatabaseUse::Start,
+         LanguageLine::DatabaseFolderHoldsNoDatabase},
+        {"set-up in the shared folder", Configured, false, kovrel::DatabaseUse::Setup,
+         LanguageLine::Sale},
         {"set-up in an unmounted shared folder", ConfiguredMissing, false,
-         kovrel::DatabaseUse::Setup, 363},
+         kovrel::DatabaseUse::Setup, LanguageLine::DatabaseFolderUnreachable},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,11 +327,11 @@ TEST(Startup, CreatesTheDatabaseOnlyWhereTheShopKeepsIt) {
         const QString refusal = failureOf([&] {
             Database db(kovrel::shopDatabaseConnection(settings, inst.folders(), c.use), "shop");
         });
-        if (c.refusalLine == 0) {
+        if (!c.refusalLine) {
             EXPECT_EQ(refusal, "");
             EXPECT_TRUE(QFileInfo::exists(file));
         } else {
-            EXPECT_EQ(refusal, kovrel::lang(c.refusalLine).arg(folder));
+            EXPECT_EQ(refusal, kovrel::lang(*c.refusalLine).arg(folder));
             EXPECT_FALSE(QFileInfo::exists(file));
             EXPECT_EQ(QFileInfo::exists(folder), c.folder == Configured);
         }
@@ -622,9 +628,9 @@ TEST(FirstRun, ChecksTheEntriesInOrder) {
         QString repeated;
         std::optional<QString> problem;
     } cases[] = {
-        {{"boss", "", "B", "pw"}, "pw", lang(259)},
-        {{"boss", "A", " ", "pw"}, "pw", lang(259)},
-        {{"boss", "A", "B", "pw"}, "pW", lang(57)},
+        {{"boss", "", "B", "pw"}, "pw", lang(LanguageLine::FirstAndLastNameEmpty)},
+        {{"boss", "A", " ", "pw"}, "pw", lang(LanguageLine::FirstAndLastNameEmpty)},
+        {{"boss", "A", "B", "pw"}, "pW", lang(LanguageLine::PasswordsDoNotMatch)},
         {{"boss", "A", "B", "pw"}, "pw", std::nullopt},
     };
     for (const Case &c : cases)
@@ -653,8 +659,9 @@ TEST(FirstRun, TheFirstAdministratorIsAskedForAndStored) {
         return childNamed<QLabel>(&shown, "labelFirstRunError")->text();
     };
     dialogs.dialogAnswers.enqueue([&](QDialog &shown) {
-        EXPECT_EQ(fill(shown, "  ", "tajna"), lang(51) + " " + lang(59));
-        EXPECT_EQ(fill(shown, "boss", "   "), lang(606));
+        EXPECT_EQ(fill(shown, "  ", "tajna"),
+                  lang(LanguageLine::UserName) + " " + lang(LanguageLine::MustNotBeEmpty));
+        EXPECT_EQ(fill(shown, "boss", "   "), lang(LanguageLine::PasswordMustNotBeBlank));
         EXPECT_EQ(shown.result(), QDialog::Rejected) << "still open";
         fill(shown, "boss", "tajna");
     });

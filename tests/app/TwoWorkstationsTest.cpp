@@ -1,9 +1,9 @@
 // Two workstations meet in the middle of a write: the other one has made its call and holds
 // its transaction open when this one makes its own. Whatever the engine, one change is kept,
 // the other is refused with its line, and the stock adds up: start + received - sold.
-#include "support/TwoWorkstations.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
+#include "support/TwoWorkstations.h"
 
 #include "catalogue/CompanyService.h"
 #include "catalogue/ComponentService.h"
@@ -11,6 +11,7 @@
 #include "catalogue/NamedListService.h"
 #include "core/Stamps.h"
 #include "finance/DebtService.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "receipt/ReceiptService.h"
 #include "sales/SaleService.h"
@@ -26,7 +27,7 @@ QString n(int value) {
     return QString::number(value);
 }
 
-Outcome refused(int line) {
+Outcome refused(LanguageLine line) {
     return Outcome::refusedWith(lang(line));
 }
 
@@ -94,8 +95,8 @@ protected:
                   0);
     }
     // Exactly one of the two went through; the other was refused with its own line.
-    static void expectOneWinner(const TwoWorkstations::Result &result, int heldRefusal,
-                                int myRefusal) {
+    static void expectOneWinner(const TwoWorkstations::Result &result, LanguageLine heldRefusal,
+                                LanguageLine myRefusal) {
         EXPECT_NE(result.held.done, result.mine.done)
             << "held: " << testing::PrintToString(result.held)
             << ", mine: " << testing::PrintToString(result.mine);
@@ -116,10 +117,34 @@ TEST_P(TwoWorkstationsTest, AStoredSaleIsChangedOnceAndItsStockMovesOnce) {
         int stock;        // of the disk afterwards
         int storedPieces; // on the sale's line afterwards; 0: the sale is gone
     } cases[] = {
-        {"delete x delete", {"sale-delete"}, {"sale-delete"}, done, refused(261), 10, 0},
-        {"re-save x re-save", {"sale-resave", "3"}, {"sale-resave", "5"}, done, refused(260), 7, 3},
-        {"re-save x delete", {"sale-resave", "3"}, {"sale-delete"}, done, refused(260), 7, 3},
-        {"delete x re-save", {"sale-delete"}, {"sale-resave", "5"}, done, refused(261), 10, 0},
+        {"delete x delete",
+         {"sale-delete"},
+         {"sale-delete"},
+         done,
+         refused(LanguageLine::RecordDeletedByAnotherUser),
+         10,
+         0},
+        {"re-save x re-save",
+         {"sale-resave", "3"},
+         {"sale-resave", "5"},
+         done,
+         refused(LanguageLine::RecordChangedByAnotherUser),
+         7,
+         3},
+        {"re-save x delete",
+         {"sale-resave", "3"},
+         {"sale-delete"},
+         done,
+         refused(LanguageLine::RecordChangedByAnotherUser),
+         7,
+         3},
+        {"delete x re-save",
+         {"sale-delete"},
+         {"sale-resave", "5"},
+         done,
+         refused(LanguageLine::RecordDeletedByAnotherUser),
+         10,
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,7 +173,7 @@ TEST_P(TwoWorkstationsTest, AComponentSavedAroundASaleNeverOverwritesItsStock) {
     auto result =
         shop.race({"sale-new", n(disk), "2", "-", "0"}, {"component-save", n(disk), n(seen), "10"});
     EXPECT_EQ(result.held, done);
-    EXPECT_EQ(result.mine, refused(260));
+    EXPECT_EQ(result.mine, refused(LanguageLine::RecordChangedByAnotherUser));
     EXPECT_EQ(stockOf(disk), 8);
     expectStockAddsUp(disk, 10);
 
@@ -166,14 +191,14 @@ TEST_P(TwoWorkstationsTest, AComponentIsNeverDeletedUnderASale) {
     auto result = shop.race({"sale-new", n(fan), "1", "-", "0"},
                             {"component-delete", n(fan), n(stamp("component", "comp_id", fan))});
     EXPECT_EQ(result.held, done);
-    EXPECT_EQ(result.mine, refused(131));
+    EXPECT_EQ(result.mine, refused(LanguageLine::ComponentUsedInSales));
     expectStockAddsUp(fan, 5);
 
     const int cable = addComponent("Cable", 5);
     result = shop.race({"component-delete", n(cable), n(stamp("component", "comp_id", cable))},
                        {"sale-new", n(cable), "1", "-", "0"});
     EXPECT_EQ(result.held, done);
-    EXPECT_EQ(result.mine, refused(191));
+    EXPECT_EQ(result.mine, refused(LanguageLine::ComponentVanished));
     expectNothingOrphaned();
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
 }
@@ -183,7 +208,7 @@ TEST_P(TwoWorkstationsTest, AnInvoiceNumberGoesToOneDocument) {
     const auto result =
         shop.race({"sale-new", n(disk), "1", "F-7", "0"}, {"sale-new", n(disk), "2", "f-7", "1"});
     EXPECT_EQ(result.held, done);
-    EXPECT_EQ(result.mine, refused(360));
+    EXPECT_EQ(result.mine, refused(LanguageLine::InvoiceNumberTaken));
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
     expectStockAddsUp(disk, 10);
     EXPECT_EQ(stockOf(disk), 9);
@@ -196,7 +221,8 @@ TEST_P(TwoWorkstationsTest, TheLastPiecesAreSoldOnceWhenTheStockMayNotGoBelowZer
     const auto result =
         shop.race({"sale-within-stock", n(disk), "2"}, {"sale-within-stock", n(disk), "2"});
     EXPECT_EQ(result.held, done);
-    EXPECT_EQ(result.mine, Outcome::refusedWith(lang(497).arg("Disk").arg(1)));
+    EXPECT_EQ(result.mine,
+              Outcome::refusedWith(lang(LanguageLine::CannotSellBeyondStock).arg("Disk").arg(1)));
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
     EXPECT_EQ(stockOf(disk), 1);
     expectStockAddsUp(disk, 3);
@@ -218,7 +244,7 @@ TEST_P(TwoWorkstationsTest, ADebtEntryNeverOutlivesItsParty) {
         const Outcome &written = deleteHeld ? result.mine : result.held;
         EXPECT_EQ(removal, done);
         if (!written.done)
-            EXPECT_EQ(written, refused(477));
+            EXPECT_EQ(written, refused(LanguageLine::ChosenPartyVanished));
         EXPECT_EQ(count("SELECT count(*) FROM poverioci WHERE id=:id", {{"id", id}}), 0);
         expectNothingOrphaned();
     }
@@ -245,7 +271,7 @@ TEST_P(TwoWorkstationsTest, AStoredReceiptIsChangedOnceAndItsStockMovesOnce) {
         const QStringList remove{"receipt-delete", n(id), "500"};
         const auto result = resaveHeld ? shop.race(resave, remove) : shop.race(remove, resave);
         EXPECT_EQ(result.held, done);
-        EXPECT_EQ(result.mine, refused(261));
+        EXPECT_EQ(result.mine, refused(LanguageLine::RecordDeletedByAnotherUser));
         EXPECT_EQ(stockOf(ram), resaveHeld ? 6 : 0);
         expectStockAddsUp(ram, 0);
     }
@@ -262,7 +288,7 @@ TEST_P(TwoWorkstationsTest, ACustomerChangedOnTwoWorkstationsKeepsTheFirstChange
     const auto result = shop.race({"customer-save", n(id), n(seen), "Subotica"},
                                   {"customer-save", n(id), n(seen), "Beograd"});
     EXPECT_EQ(result.held, done);
-    EXPECT_EQ(result.mine, refused(260));
+    EXPECT_EQ(result.mine, refused(LanguageLine::RecordChangedByAnotherUser));
     EXPECT_EQ(customers.readCustomer(id).city, "Subotica");
 }
 
@@ -277,7 +303,7 @@ TEST_P(TwoWorkstationsTest, DeletingProFormasMeetsTheReSaveOfOne) {
         const QStringList resave{"sale-resave", n(offer.saleId), n(offer.stamp), "4"};
         const auto result = bulkHeld ? shop.race(bulk, resave) : shop.race(resave, bulk);
         EXPECT_EQ(result.held, done);
-        EXPECT_EQ(result.mine, bulkHeld ? refused(261) : done);
+        EXPECT_EQ(result.mine, bulkHeld ? refused(LanguageLine::RecordDeletedByAnotherUser) : done);
         EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 0);
         expectNothingOrphaned();
         EXPECT_EQ(stockOf(disk), 10);
@@ -290,7 +316,7 @@ TEST_P(TwoWorkstationsTest, AnImportedPriceIsNeverOverwrittenByAnOlderForm) {
     const auto result =
         shop.race({"import-prices", "Disk", "99.5"}, {"component-save", n(disk), n(seen), "12"});
     EXPECT_EQ(result.held, done);
-    EXPECT_EQ(result.mine, refused(260));
+    EXPECT_EQ(result.mine, refused(LanguageLine::RecordChangedByAnotherUser));
     EXPECT_EQ(inst.db()
                   .scalar("SELECT sell_price FROM component WHERE comp_id=:id", {{"id", disk}})
                   .toDouble(),
@@ -307,11 +333,11 @@ TEST_P(TwoWorkstationsTest, AGroupIsNeverDeletedUnderANewComponent) {
         const QStringList remove{"group-delete", n(boxes), n(stamp("grupe", "group_id", boxes))};
         const QStringList save{"component-new", n(boxes), deleteHeld ? "Box" : "Case"};
         const auto result = deleteHeld ? shop.race(remove, save) : shop.race(save, remove);
-        const int stillUsed = NamedListKind::groups().stillUsedLine;
+        const LanguageLine stillUsed = NamedListKind::groups().stillUsedLine;
         if (deleteHeld)
-            expectOneWinner(result, stillUsed, 371);
+            expectOneWinner(result, stillUsed, LanguageLine::ChosenGroupVanished);
         else
-            expectOneWinner(result, 371, stillUsed);
+            expectOneWinner(result, LanguageLine::ChosenGroupVanished, stillUsed);
         expectNothingOrphaned();
     }
 }

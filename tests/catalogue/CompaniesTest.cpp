@@ -5,6 +5,7 @@
 #include "catalogue/CompanyArea.h"
 #include "catalogue/CompanyService.h"
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Messages.h"
 
@@ -60,8 +61,10 @@ TEST_P(Companies, ABlankNameIsRefusedOnInsertAndUpdate) {
     company.setStamp(service.readCompany(company.id())->stamp());
     for (const QString &blank : {QString(), QString(" \t ")}) {
         company.setName(blank);
-        EXPECT_EQ(failureOf([&] { service.insertCompany(company); }), lang(102) + " " + lang(59));
-        EXPECT_EQ(failureOf([&] { service.updateCompany(company); }), lang(102) + " " + lang(59));
+        EXPECT_EQ(failureOf([&] { service.insertCompany(company); }),
+                  lang(LanguageLine::Company) + " " + lang(LanguageLine::MustNotBeEmpty));
+        EXPECT_EQ(failureOf([&] { service.updateCompany(company); }),
+                  lang(LanguageLine::Company) + " " + lang(LanguageLine::MustNotBeEmpty));
     }
     EXPECT_EQ(service.readCompany(company.id())->name(), "Sigma");
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM company").toInt(), 1);
@@ -107,9 +110,11 @@ TEST_P(Companies, NameTakenInAnyLetterCaseIsRefused) {
     service.insertCompany(company(QString::fromUtf8("Čelik")));
     Company other = *service.readCompany(service.insertCompany(company("Drvo")));
     const QString probe = QString::fromUtf8("čELIK");
-    EXPECT_EQ(failureOf([&] { service.insertCompany(company(probe)); }), lang(125) + probe);
+    EXPECT_EQ(failureOf([&] { service.insertCompany(company(probe)); }),
+              lang(LanguageLine::CompanyNameTaken) + probe);
     other.setName(probe);
-    EXPECT_EQ(failureOf([&] { service.updateCompany(other); }), lang(125) + probe);
+    EXPECT_EQ(failureOf([&] { service.updateCompany(other); }),
+              lang(LanguageLine::CompanyNameTaken) + probe);
     other.setName("DRVO");
     EXPECT_EQ(failureOf([&] { service.updateCompany(other); }), QString());
 }
@@ -124,8 +129,10 @@ TEST_P(Companies, UpdateOfACompanyChangedOrDeletedElsewhereIsRefused) {
     elsewhere.updateCompany(theirs);
     elsewhere.deleteCompany(gone.id(), storedStamp(inst.db(), "company", "company_id", gone.id()));
 
-    EXPECT_EQ(failureOf([&] { service.updateCompany(mine); }), "changed: " + lang(260));
-    EXPECT_EQ(failureOf([&] { service.updateCompany(gone); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { service.updateCompany(mine); }),
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser));
+    EXPECT_EQ(failureOf([&] { service.updateCompany(gone); }),
+              "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser));
     EXPECT_EQ(service.readCompany(mine.id())->city(), "Zrenjanin");
 }
 
@@ -137,7 +144,7 @@ TEST_P(Companies, CompanyWithAGoodsReceiptCannotBeDeleted) {
                   service.deleteCompany(used,
                                         storedStamp(inst.db(), "company", "company_id", used));
               }),
-              lang(126));
+              lang(LanguageLine::CompanyHasReceipts));
     EXPECT_TRUE(service.readCompany(used).has_value());
     EXPECT_TRUE(
         service.deleteCompany(unused, storedStamp(inst.db(), "company", "company_id", unused)));
@@ -228,15 +235,15 @@ TEST_P(CompanyScreen, EnterInTheSearchFieldChoosesTheFoundCompany) {
 
 TEST_P(CompanyScreen, CreateSearchSelectChangeDeleteRound) {
     EXPECT_EQ(area->objectName(), "panelCompany");
-    EXPECT_EQ(area->screenCode(), 1);
-    EXPECT_EQ(status.last(), lang(7));
+    EXPECT_EQ(area->screen(), Screen::Companies);
+    EXPECT_EQ(status.last(), lang(LanguageLine::SupplierCompaniesTitle));
     EXPECT_TRUE(control<QPushButton>("btnPrintCompanyList")->isVisible());
     EXPECT_TRUE(control<QPushButton>("FlatButton3")->isVisible());
     EXPECT_EQ(control<QComboBox>("cbCompSearchFieldName")->count(), 5);
 
     enterCompany("Omega", "Novi Sad", "021/1");
     enterCompany("Delta", "Kragujevac", "034/2");
-    EXPECT_EQ(status.last(), lang(61));
+    EXPECT_EQ(status.last(), lang(LanguageLine::NewCompanySaved));
     EXPECT_EQ(gridColumn(0), (QStringList{"Delta", "Omega"}));
     EXPECT_EQ(gridColumn(3), (QStringList{"034/2", "021/1"}));
     EXPECT_TRUE(edit("edCompanyName")->text().isEmpty());
@@ -250,11 +257,11 @@ TEST_P(CompanyScreen, CreateSearchSelectChangeDeleteRound) {
     EXPECT_EQ(gridColumn(0), QStringList{"Omega"});
 
     clickRow(0);
-    EXPECT_EQ(status.last(), lang(98));
+    EXPECT_EQ(status.last(), lang(LanguageLine::EditCompany));
     EXPECT_EQ(edit("edCompanyCity")->text(), "Novi Sad");
     edit("edCompanyCity")->setText("Sombor");
     click("btnSaveCompany");
-    EXPECT_EQ(status.last(), lang(56));
+    EXPECT_EQ(status.last(), lang(LanguageLine::DataSaved));
     EXPECT_TRUE(edit("edCompSearchString")->text().isEmpty()) << "the area opened afresh";
     EXPECT_EQ(gridColumn(0), (QStringList{"Delta", "Omega"}));
 
@@ -262,8 +269,8 @@ TEST_P(CompanyScreen, CreateSearchSelectChangeDeleteRound) {
     EXPECT_EQ(edit("edCompanyCity")->text(), "Sombor");
     dialogs.yesNoAnswers << true;
     click("btnDeleteCompany");
-    EXPECT_EQ(dialogs.questions, QStringList{lang(336)});
-    EXPECT_EQ(status.last(), lang(62));
+    EXPECT_EQ(dialogs.questions, QStringList{lang(LanguageLine::QuestionDeleteRow)});
+    EXPECT_EQ(status.last(), lang(LanguageLine::CompanyDeleted));
     EXPECT_EQ(gridColumn(0), QStringList{"Delta"});
     EXPECT_EQ(area->selectedId(), -1);
 
@@ -283,7 +290,9 @@ TEST_P(CompanyScreen, RefusalsShowTheirLine) {
     dialogs.yesNoAnswers << true;
     click("btnDeleteCompany");
     EXPECT_EQ(dialogs.errors,
-              (QStringList{lang(102) + " " + lang(59), lang(125) + "SIGMA", lang(126)}));
+              (QStringList{lang(LanguageLine::Company) + " " + lang(LanguageLine::MustNotBeEmpty),
+                           lang(LanguageLine::CompanyNameTaken) + "SIGMA",
+                           lang(LanguageLine::CompanyHasReceipts)}));
     EXPECT_EQ(gridColumn(0), QStringList{"Sigma"});
 }
 
@@ -299,7 +308,7 @@ TEST_P(CompanyScreen, ChangedElsewhereShowsTheOtherWorkstationsDataAndSavesAfter
 
     edit("edCompanyPhone")->setText("99");
     click("btnSaveCompany");
-    EXPECT_EQ(dialogs.errors, QStringList{lang(260)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::RecordChangedByAnotherUser)});
     EXPECT_EQ(edit("edCompanyCity")->text(), "Leskovac");
     EXPECT_EQ(edit("edCompanyPhone")->text(), "1");
     EXPECT_EQ(area->selectedId(), theirs.id());

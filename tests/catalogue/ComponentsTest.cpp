@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/Stamps.h"
 #include "core/TextKeys.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
@@ -106,7 +107,7 @@ TEST_P(ComponentsFixture, InsertedComponentReadsBackWithEveryFieldAndStampsTheTa
         service.readComponent(id + 100);
         FAIL() << "a missing component was read";
     } catch (const UserError &e) {
-        EXPECT_EQ(e.message(), lang(191));
+        EXPECT_EQ(e.message(), lang(LanguageLine::ComponentVanished));
     }
 }
 
@@ -117,9 +118,10 @@ TEST_P(ComponentsFixture, ANameAndAGroupAreRequiredOnInsertAndUpdate) {
         QString name;
         int group;
         QString refusal;
-    } cases[] = {{"", memory, lang(103) + ' ' + lang(59)},
-                 {" \t", memory, lang(103) + ' ' + lang(59)},
-                 {"SSD", -1234, lang(66)}};
+    } cases[] = {
+        {"", memory, lang(LanguageLine::Component) + ' ' + lang(LanguageLine::MustNotBeEmpty)},
+        {" \t", memory, lang(LanguageLine::Component) + ' ' + lang(LanguageLine::MustNotBeEmpty)},
+        {"SSD", -1234, lang(LanguageLine::ChooseGroup)}};
     for (const auto &c : cases) {
         EXPECT_EQ(failureOf([&] { add(comp(c.name, c.group)); }), c.refusal);
         Component changed = service.readComponent(stored);
@@ -142,10 +144,12 @@ TEST_P(ComponentsFixture, TakenNameOrBarCodeIsRefusedOnInsertAndUpdate) {
         QString barCode;
         QString expected; // empty: accepted
     } cases[] = {
-        {"name in other letter case", "kingston ddr4", "", lang(129) + "kingston ddr4"},
+        {"name in other letter case", "kingston ddr4", "",
+         lang(LanguageLine::ComponentNameTaken) + "kingston ddr4"},
         {"name with č/Č", QStringLiteral("ČITAČ KARTICA"), "",
-         lang(129) + QStringLiteral("ČITAČ KARTICA")},
-        {"bar code of another", "New name", "abc-1", lang(329) + "Kingston DDR4"},
+         lang(LanguageLine::ComponentNameTaken) + QStringLiteral("ČITAČ KARTICA")},
+        {"bar code of another", "New name", "abc-1",
+         lang(LanguageLine::BarCodeUsedByComponent) + "Kingston DDR4"},
         {"empty bar code is never compared", "Free of code", "", ""},
     };
     for (const Case &c : cases) {
@@ -187,13 +191,14 @@ TEST_P(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     struct Case {
         const char *what;
         const char *otherStatement;
-        int line;
+        LanguageLine line;
     } cases[] = {
         {"stock sold",
          "UPDATE component SET number=number - 2, random=random + 1 "
          "WHERE comp_id=:comp_id",
-         260},
-        {"deleted", "DELETE FROM component WHERE comp_id=:comp_id", 261},
+         LanguageLine::RecordChangedByAnotherUser},
+        {"deleted", "DELETE FROM component WHERE comp_id=:comp_id",
+         LanguageLine::RecordDeletedByAnotherUser},
     };
     auto other = inst.openSecondConnection();
     for (const Case &c : cases) {
@@ -208,7 +213,7 @@ TEST_P(ComponentsFixture, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
         } catch (const RowChangedError &e) {
             EXPECT_EQ(e.message(), lang(c.line));
         }
-        if (c.line == 260) {
+        if (c.line == LanguageLine::RecordChangedByAnotherUser) {
             const Component stored = service.readComponent(id);
             EXPECT_EQ(stored.quantity(), 8);
             EXPECT_DOUBLE_EQ(stored.sellPrice(), 0);
@@ -224,10 +229,13 @@ TEST_P(ComponentsFixture, AGroupOrMakerDeletedElsewhereIsRefusedInsideTheSave) {
 
     auto other = inst.openSecondConnection();
     other->run("DELETE FROM proizvodjaci WHERE id=:id", {{"id", seagate}});
-    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), lang(372));
+    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }),
+              lang(LanguageLine::ChosenManufacturerVanished));
     other->run("DELETE FROM grupe WHERE group_id=:id", {{"id", disks}});
-    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }), lang(371));
-    EXPECT_EQ(failureOf([&] { add(comp("HDD 2TB", disks)); }), lang(371));
+    EXPECT_EQ(failureOf([&] { service.updateComponent(c); }),
+              lang(LanguageLine::ChosenGroupVanished));
+    EXPECT_EQ(failureOf([&] { add(comp("HDD 2TB", disks)); }),
+              lang(LanguageLine::ChosenGroupVanished));
     EXPECT_EQ(inst.db().scalar("SELECT count(*) FROM component").toInt(), 1);
 
     c.setGroupId(memory);
@@ -239,11 +247,11 @@ TEST_P(ComponentsFixture, DeleteIsRefusedWhileTheComponentIsReferenced) {
     struct Case {
         const char *table;
         const char *column;
-        int line;
+        LanguageLine line;
     } cases[] = {
-        {"comp_in_data", "f_comp_id", 130},
-        {"comp_out_data", "f_comp_id", 131},
-        {"konfiguracije", "f_component_id", 132},
+        {"comp_in_data", "f_comp_id", LanguageLine::ComponentUsedInReceipts},
+        {"comp_out_data", "f_comp_id", LanguageLine::ComponentUsedInSales},
+        {"konfiguracije", "f_component_id", LanguageLine::ComponentUsedInConfigurations},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
@@ -507,7 +515,7 @@ TEST_P(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
     click("btnSaveComponent");
 
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
-    EXPECT_EQ(status.last(), lang(67));
+    EXPECT_EQ(status.last(), lang(LanguageLine::NewComponentSaved));
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4)}),
               QStringList({QStringLiteral("Čip 'x' 50%_ 😀"), "-3", "10.50", "15.00", "Memory"}));
@@ -529,7 +537,7 @@ TEST_P(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
     fillForm("Renamed", "+7", "Disks");
     click("btnSaveComponent");
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
-    EXPECT_EQ(status.last(), lang(56));
+    EXPECT_EQ(status.last(), lang(LanguageLine::DataSaved));
     const Component stored = service.readComponent(id);
     EXPECT_EQ(stored.name(), "Renamed");
     EXPECT_EQ(stored.quantity(), 7);
@@ -541,8 +549,9 @@ TEST_P(ComponentsAreaFixture, CreateSelectChangeAndDeleteRound) {
     click("btnDeleteComponent");
     EXPECT_EQ(rows(), 1);
     click("btnDeleteComponent");
-    EXPECT_EQ(dialogs.questions, QStringList({lang(336), lang(336)}));
-    EXPECT_EQ(status.last(), lang(73));
+    EXPECT_EQ(dialogs.questions, QStringList({lang(LanguageLine::QuestionDeleteRow),
+                                              lang(LanguageLine::QuestionDeleteRow)}));
+    EXPECT_EQ(status.last(), lang(LanguageLine::ComponentDeleted));
     EXPECT_EQ(rows(), 0);
     EXPECT_THROW(service.readComponent(id), UserError);
 }
@@ -585,11 +594,14 @@ TEST_P(ComponentsAreaFixture, SaveChecksStopAtTheFirstFailure) {
         QString name, count, buy, group;
         QString error;
     } cases[] = {
-        {"no name", "  ", "1", "1", "Memory", lang(103) + ' ' + lang(59)},
-        {"quantity not whole", "A", "1.5", "1", "Memory", lang(68)},
-        {"buy price not a number", "A", "1", "x", "Memory", lang(245)},
-        {"group on the first entry", "A", "1", "1", kovrel::noneEntryText(), lang(66)},
-        {"name taken", "Taken", "1", "1", "Memory", lang(129) + "Taken"},
+        {"no name", "  ", "1", "1", "Memory",
+         lang(LanguageLine::Component) + ' ' + lang(LanguageLine::MustNotBeEmpty)},
+        {"quantity not whole", "A", "1.5", "1", "Memory", lang(LanguageLine::EnterWholeNumber)},
+        {"buy price not a number", "A", "1", "x", "Memory", lang(LanguageLine::EnterValidNumber)},
+        {"group on the first entry", "A", "1", "1", kovrel::noneEntryText(),
+         lang(LanguageLine::ChooseGroup)},
+        {"name taken", "Taken", "1", "1", "Memory",
+         lang(LanguageLine::ComponentNameTaken) + "Taken"},
     };
     add(comp("Taken", memory));
     area->runSearch();
@@ -621,7 +633,7 @@ TEST_P(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved)
                {{"broj", 3}, {"random", 31000}, {"comp_id", second}});
     edit("edCompSellPrice")->setText("77");
     click("btnSaveComponent");
-    EXPECT_EQ(dialogs.errors, QStringList{lang(260)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::RecordChangedByAnotherUser)});
     EXPECT_EQ(area->selectedComponentId(), second);
     EXPECT_EQ(edit("edCompCount")->text(), "1");
     EXPECT_DOUBLE_EQ(service.readComponent(second).sellPrice(), 0);
@@ -639,7 +651,7 @@ TEST_P(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved)
                {{"comp_id", second}});
     dialogs.yesNoAnswers << true << true;
     click("btnDeleteComponent");
-    EXPECT_EQ(dialogs.errors.last(), lang(260));
+    EXPECT_EQ(dialogs.errors.last(), lang(LanguageLine::RecordChangedByAnotherUser));
     EXPECT_EQ(edit("edCompCount")->text(), "5");
     click("btnDeleteComponent");
     EXPECT_EQ(rowOf("Second"), -1) << "deleted once its change was seen";
@@ -647,7 +659,7 @@ TEST_P(ComponentsAreaFixture, ChangeFromAnotherWorkstationIsShownInsteadOfSaved)
     clickRow(rowOf("First"));
     other->run("DELETE FROM component WHERE comp_id=:comp_id", {{"comp_id", first}});
     click("btnSaveComponent");
-    EXPECT_EQ(dialogs.errors.last(), lang(261));
+    EXPECT_EQ(dialogs.errors.last(), lang(LanguageLine::RecordDeletedByAnotherUser));
     EXPECT_EQ(rowOf("First"), -1);
     EXPECT_NE(area->selectedComponentId(), first);
 }
@@ -740,8 +752,10 @@ TEST_P(ComponentsAreaFixture, PrintedListIsTheWholeFilteredListAndTheScreenStays
     EXPECT_EQ(printedNames.mid(0, expected.size()), expected);
     EXPECT_TRUE(printedNames.last().startsWith("WWW"));
     EXPECT_TRUE(printedNames.last().endsWith(QChar(0x2026))) << "cut with a visible sign";
-    EXPECT_TRUE(dialogs.lastReportTexts().contains(lang(115) + " 2")) << "a second page";
-    EXPECT_EQ(dialogs.lastReportTexts().count(lang(327)), 1) << "the title, on the first page";
+    EXPECT_TRUE(dialogs.lastReportTexts().contains(lang(LanguageLine::Page) + " 2"))
+        << "a second page";
+    EXPECT_EQ(dialogs.lastReportTexts().count(lang(LanguageLine::ComponentsListTitle)), 1)
+        << "the title, on the first page";
     EXPECT_EQ(rows(), loaded);
     EXPECT_EQ(area->selectedComponentId(), selected);
     EXPECT_EQ(grid()->currentIndex().row(), 1);

@@ -1,6 +1,7 @@
 #include "catalogue/CustomerDialog.h"
 #include "catalogue/CustomerService.h"
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -108,18 +109,18 @@ TEST_P(CustomerServiceTest, UpdateIsGuardedByTheStampAndDeleteByDocuments) {
     other.updateCustomer(theirs, theirs.stamp);
     onScreen.city = "Niš";
     EXPECT_EQ(failureOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
-              "changed: " + lang(260));
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser));
 
     addDocument(id, 10, true);
     EXPECT_EQ(failureOf([&] {
                   service.deleteCustomer(id, storedStamp(inst.db(), "customers", "id", id));
               }),
-              lang(350));
+              lang(LanguageLine::CustomerOnStoredDocuments));
     EXPECT_EQ(service.readCustomer(id).city, "Novi Sad");
     inst.db().run("DELETE FROM comp_out");
     service.deleteCustomer(id, storedStamp(inst.db(), "customers", "id", id));
     EXPECT_EQ(failureOf([&] { service.updateCustomer(onScreen, onScreen.stamp); }),
-              "changed: " + lang(261));
+              "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser));
 }
 
 // --- the dialog, driven by its controls ---
@@ -162,13 +163,13 @@ TEST_P(CustomerDialogTest, EnterInAFieldSavesTheTypedCustomerAndKeepsTheDialog) 
 }
 
 TEST_P(CustomerDialogTest, CreateSelectChangeDeleteRound) {
-    EXPECT_EQ(title(), lang(345));
+    EXPECT_EQ(title(), lang(LanguageLine::NewCustomer));
     EXPECT_FALSE(w<QPushButton>("btnDelete")->isVisibleTo(dialog.get()));
     EXPECT_FALSE(w<QPushButton>("btnExport")->isVisibleTo(dialog.get()));
     EXPECT_EQ(w<QComboBox>("cbSearchField")->itemText(0), kovrel::allEntryText());
 
     click("btnSave");
-    EXPECT_EQ(dialogs.errors, QStringList{lang(325)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::EnterName)});
     EXPECT_EQ(grid()->model()->rowCount(), 0);
 
     ed("edNaziv")->setText("  O'Brien & Sinovi 😀 ");
@@ -181,7 +182,7 @@ TEST_P(CustomerDialogTest, CreateSelectChangeDeleteRound) {
     EXPECT_TRUE(ed("edNaziv")->text().isEmpty());
 
     select("O'Brien & Sinovi 😀");
-    EXPECT_EQ(title(), lang(346));
+    EXPECT_EQ(title(), lang(LanguageLine::EditCustomer));
     EXPECT_EQ(ed("edGrad")->text(), "Subotica");
     EXPECT_EQ(w<QPlainTextEdit>("memoKomentar")->toPlainText(), "plaća 50% unapred");
     EXPECT_TRUE(w<QPushButton>("btnDelete")->isVisibleTo(dialog.get()));
@@ -198,7 +199,7 @@ TEST_P(CustomerDialogTest, CreateSelectChangeDeleteRound) {
 
     select("O'Brien & Sinovi 😀");
     click("btnDelete");
-    EXPECT_EQ(dialogs.lastError(), lang(350));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::CustomerOnStoredDocuments));
     EXPECT_EQ(service.readCustomer(id).id, id);
     inst.db().run("DELETE FROM comp_out");
     click("btnDelete");
@@ -215,7 +216,7 @@ TEST_P(CustomerDialogTest, ChooseNeedsASelectedCustomerAndEscCancels) {
     dialog->prepareForOpening();
     dialog->show();
     click("btnSelect");
-    EXPECT_EQ(dialogs.errors, QStringList{lang(348)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::ChooseCustomerFirst)});
     EXPECT_TRUE(dialog->isVisible());
 
     select("Kupac");
@@ -299,7 +300,7 @@ TEST_P(CustomerDialogTest, ACustomerChangedElsewhereIsReadAgainAndThenSaves) {
 
     ed("edTelefon")->setText("021/333");
     click("btnSave");
-    EXPECT_EQ(dialogs.errors, QStringList{lang(260)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::RecordChangedByAnotherUser)});
     EXPECT_EQ(ed("edTelefon")->text(), "011/222");
     ed("edTelefon")->setText("021/333");
     click("btnSave");

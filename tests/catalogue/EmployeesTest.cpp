@@ -2,6 +2,7 @@
 #include "catalogue/EmployeesArea.h"
 #include "core/Errors.h"
 #include "data/PasswordHash.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -83,19 +84,26 @@ TEST_P(EmployeeServiceTest, EverySaveRefusesEntriesThatBreakTheRules) {
         std::function<void(Employee &)> change;
         QString refusal;
     } cases[] = {
-        {"no password", [](Employee &e) { e.setPassword({}); }, lang(606)},
-        {"spaces as password", [](Employee &e) { e.setPassword("   "); }, lang(606)},
-        {"tab as password", [](Employee &e) { e.setPassword("\t"); }, lang(606)},
-        {"blank user name", [](Employee &e) { e.setUsername("  "); }, lang(51) + " " + lang(59)},
-        {"blank first name", [](Employee &e) { e.setFirstName(" "); }, lang(259)},
-        {"no last name", [](Employee &e) { e.setLastName({}); }, lang(259)},
-        {"negative salary", [](Employee &e) { e.setSalary(-0.01); }, lang(370)},
+        {"no password", [](Employee &e) { e.setPassword({}); },
+         lang(LanguageLine::PasswordMustNotBeBlank)},
+        {"spaces as password", [](Employee &e) { e.setPassword("   "); },
+         lang(LanguageLine::PasswordMustNotBeBlank)},
+        {"tab as password", [](Employee &e) { e.setPassword("\t"); },
+         lang(LanguageLine::PasswordMustNotBeBlank)},
+        {"blank user name", [](Employee &e) { e.setUsername("  "); },
+         lang(LanguageLine::UserName) + " " + lang(LanguageLine::MustNotBeEmpty)},
+        {"blank first name", [](Employee &e) { e.setFirstName(" "); },
+         lang(LanguageLine::FirstAndLastNameEmpty)},
+        {"no last name", [](Employee &e) { e.setLastName({}); },
+         lang(LanguageLine::FirstAndLastNameEmpty)},
+        {"negative salary", [](Employee &e) { e.setSalary(-0.01); },
+         lang(LanguageLine::SalaryMustNotBeNegative)},
         {"percentage over 100",
          [](Employee &e) {
              e.setPercentageFlag(1);
              e.setSalary(100.5);
          },
-         lang(244)},
+         lang(LanguageLine::PercentageAbove100)},
     };
     const int storedId = add(person("marko"));
     for (const auto &c : cases) {
@@ -130,11 +138,14 @@ TEST_P(EmployeeServiceTest, UserNamesDifferingOnlyInLetterCaseAreTaken) {
     for (const auto &c : cases) {
         const int storedId = add(person(QString::fromUtf8(c.stored)));
         const QString typed = QString::fromUtf8(c.typed);
-        EXPECT_EQ(failureOf([&] { add(person(typed)); }), lang(123) + typed + "!") << c.typed;
+        EXPECT_EQ(failureOf([&] { add(person(typed)); }),
+                  lang(LanguageLine::UserNameTaken) + typed + "!")
+            << c.typed;
         Employee other = person(QStringLiteral("other-") + typed);
         other.setId(add(other));
         other.setUsername(typed);
-        EXPECT_EQ(failureOf([&] { service.updateEmployee(other); }), lang(123) + typed + "!");
+        EXPECT_EQ(failureOf([&] { service.updateEmployee(other); }),
+                  lang(LanguageLine::UserNameTaken) + typed + "!");
         Employee same = service.readEmployee(storedId);
         same.setUsername(typed); // renaming oneself to another case is no clash
         EXPECT_EQ(failureOf([&] { service.updateEmployee(same); }), QString());
@@ -162,24 +173,29 @@ TEST_P(EmployeeServiceTest, UpdateOfARowChangedOrDeletedElsewhereIsRefused) {
     theirs.setCity("Beograd");
     other.updateEmployee(theirs);
     onScreen.setCity("Subotica");
-    EXPECT_EQ(failureOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(260));
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(onScreen); }),
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser));
     EXPECT_EQ(service.readEmployee(id).city(), "Beograd");
     other.deleteEmployee(id, storedStamp(inst.db(), "employee", "employee_id", id));
-    EXPECT_EQ(failureOf([&] { service.updateEmployee(onScreen); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(onScreen); }),
+              "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser));
 }
 
 TEST_P(EmployeeServiceTest, TheLastAdministratorCannotLoseTheFlag) {
     Employee admin = service.readEmployee(inst.adminId());
     admin.setAdmin(false);
-    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }),
+              lang(LanguageLine::OtherAdministratorMustRemain) + "!");
     // renaming in the same save must not let the old row count as the other administrator
     admin.setUsername("renamed");
-    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }),
+              lang(LanguageLine::OtherAdministratorMustRemain) + "!");
     EXPECT_TRUE(service.readEmployee(inst.adminId()).admin());
 
     // An inactive administrator cannot log in: he does not count.
     const int inactiveAdmin = add(person("retired", true, false));
-    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), lang(338) + "!");
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }),
+              lang(LanguageLine::OtherAdministratorMustRemain) + "!");
 
     // Nor may the only other active administrator be deactivated while keeping the flag.
     const int second = add(person("second", true));
@@ -187,7 +203,8 @@ TEST_P(EmployeeServiceTest, TheLastAdministratorCannotLoseTheFlag) {
     EXPECT_EQ(failureOf([&] { service.updateEmployee(admin); }), QString());
     EXPECT_FALSE(service.readEmployee(inst.adminId()).admin());
     secondOnScreen.setActive(false);
-    EXPECT_EQ(failureOf([&] { service.updateEmployee(secondOnScreen); }), lang(338) + "!");
+    EXPECT_EQ(failureOf([&] { service.updateEmployee(secondOnScreen); }),
+              lang(LanguageLine::OtherAdministratorMustRemain) + "!");
     EXPECT_TRUE(service.readEmployee(second).active());
     EXPECT_FALSE(service.readEmployee(inactiveAdmin).active());
 }
@@ -213,12 +230,17 @@ TEST_P(EmployeeServiceTest, DeleteRefusesAdministratorsAndCreatorsOfData) {
                       inst.adminId(),
                       storedStamp(inst.db(), "employee", "employee_id", inst.adminId()));
               }),
-              lang(208));
+              lang(LanguageLine::AdministratorCannotBeDeleted));
     const struct {
         const char *table;
-        int line;
-    } references[] = {{"comp_in", 124},   {"comp_out", 124}, {"employee", 175}, {"company", 175},
-                      {"component", 175}, {"grupe", 175},    {"payments", 175}};
+        LanguageLine line;
+    } references[] = {{"comp_in", LanguageLine::EmployeeHasDocuments},
+                      {"comp_out", LanguageLine::EmployeeHasDocuments},
+                      {"employee", LanguageLine::EmployeeHasEntries},
+                      {"company", LanguageLine::EmployeeHasEntries},
+                      {"component", LanguageLine::EmployeeHasEntries},
+                      {"grupe", LanguageLine::EmployeeHasEntries},
+                      {"payments", LanguageLine::EmployeeHasEntries}};
     for (const auto &reference : references) {
         const int id = add(person(QStringLiteral("creator-") + reference.table));
         inst.db().run(
@@ -322,7 +344,7 @@ TEST_P(EmployeesAreaTest, OpensOnANewEmployeeForm) {
     EXPECT_TRUE(w<QRadioButton>("rbPlata")->isChecked());
     EXPECT_EQ(w<QComboBox>("cbEmployeeSearchFieldName")->count(), 5);
     EXPECT_EQ(w<QComboBox>("cbEmployeeSearchSort")->currentIndex(), 0);
-    EXPECT_EQ(status, lang(4));
+    EXPECT_EQ(status, lang(LanguageLine::Employees));
     EXPECT_EQ(grid()->model()->rowCount(), 1);
     EXPECT_TRUE(w<QPushButton>("btnEmployeePrint")->isVisibleTo(area.get()));
 }
@@ -333,15 +355,16 @@ TEST_P(EmployeesAreaTest, SaveChecksRunInOrder) {
         bool percentage;
         QString expected;
     } cases[] = {
-        {"edUserName", "  ", false, lang(51) + " " + lang(59)},
-        {"edPassword", "", false, lang(606)},
-        {"edPassword", "   ", false, lang(606)},
-        {"edFirstName", " ", false, lang(259)},
-        {"edLastName", "", false, lang(259)},
-        {"edRePassword", "other", false, lang(57)},
-        {"edPlata", "-5", false, lang(370)},
-        {"edPlata", "abc", false, lang(370)},
-        {"edPlata", "100.5", true, lang(244)},
+        {"edUserName", "  ", false,
+         lang(LanguageLine::UserName) + " " + lang(LanguageLine::MustNotBeEmpty)},
+        {"edPassword", "", false, lang(LanguageLine::PasswordMustNotBeBlank)},
+        {"edPassword", "   ", false, lang(LanguageLine::PasswordMustNotBeBlank)},
+        {"edFirstName", " ", false, lang(LanguageLine::FirstAndLastNameEmpty)},
+        {"edLastName", "", false, lang(LanguageLine::FirstAndLastNameEmpty)},
+        {"edRePassword", "other", false, lang(LanguageLine::PasswordsDoNotMatch)},
+        {"edPlata", "-5", false, lang(LanguageLine::SalaryMustNotBeNegative)},
+        {"edPlata", "abc", false, lang(LanguageLine::SalaryMustNotBeNegative)},
+        {"edPlata", "100.5", true, lang(LanguageLine::PercentageAbove100)},
     };
     for (const auto &c : cases) {
         area->openArea();
@@ -362,7 +385,7 @@ TEST_P(EmployeesAreaTest, SaveChecksRunInOrder) {
     dialogs.clear();
     click("btnSnimiRadnika");
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
-    EXPECT_EQ(status, lang(58));
+    EXPECT_EQ(status, lang(LanguageLine::NewEmployeeSaved));
 
     // An owner may draw no salary.
     area->openArea();
@@ -384,7 +407,7 @@ TEST_P(EmployeesAreaTest, CreateSelectChangeDeleteRound) {
     ASSERT_GE(rowOf("pera"), 0);
 
     select("pera");
-    EXPECT_EQ(status, lang(80));
+    EXPECT_EQ(status, lang(LanguageLine::EditEmployee));
     EXPECT_EQ(ed("edLastName")->text(), "Petrović");
     EXPECT_EQ(ed("edNote")->text(), "voli 'navodnike' i 😀");
     EXPECT_EQ(ed("edPlata")->text(), "1500");
@@ -395,11 +418,12 @@ TEST_P(EmployeesAreaTest, CreateSelectChangeDeleteRound) {
     w<QCheckBox>("checkRadnikAktivan")->setChecked(false);
     click("btnSnimiRadnika");
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
-    EXPECT_EQ(status, lang(56));
+    EXPECT_EQ(status, lang(LanguageLine::DataSaved));
     EXPECT_TRUE(inst.db().checkLogin("pera", "tajna") == std::nullopt); // now inactive
     const int row = rowOf("pera");
     EXPECT_EQ(grid()->model()->index(row, 2).data().toString(), "Perić");
-    EXPECT_EQ(grid()->model()->index(row, 6).data().toString(), lang(393)) << "No, in words";
+    EXPECT_EQ(grid()->model()->index(row, 6).data().toString(), lang(LanguageLine::No))
+        << "No, in words";
     EXPECT_EQ(grid()->model()->index(row, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
               QColor(128, 0, 0));
     w<QCheckBox>("checkRadnikPrikaziAktivne")->setChecked(true);
@@ -418,7 +442,7 @@ TEST_P(EmployeesAreaTest, CreateSelectChangeDeleteRound) {
     ed("edRePassword")->setText("   ");
     dialogs.clear();
     click("btnSnimiRadnika");
-    EXPECT_EQ(dialogs.errors, QStringList{lang(606)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::PasswordMustNotBeBlank)});
     EXPECT_TRUE(inst.db().checkLogin("pera", "tajna").has_value());
 
     select("pera");
@@ -427,9 +451,9 @@ TEST_P(EmployeesAreaTest, CreateSelectChangeDeleteRound) {
     EXPECT_GE(rowOf("pera"), 0);
     dialogs.yesNoAnswers.enqueue(true);
     click("btnDeleteEmployee");
-    EXPECT_EQ(dialogs.questions.last(), lang(336));
+    EXPECT_EQ(dialogs.questions.last(), lang(LanguageLine::QuestionDeleteRow));
     EXPECT_EQ(rowOf("pera"), -1);
-    EXPECT_EQ(status, lang(60));
+    EXPECT_EQ(status, lang(LanguageLine::EmployeeDeleted));
 }
 
 TEST_P(EmployeesAreaTest, SearchFieldAsksForTheDebounceAndFilters) {
@@ -456,7 +480,7 @@ TEST_P(EmployeesAreaTest, ARowChangedElsewhereIsReadAgainAndThenSaves) {
 
     ed("edCity")->setText("Čačak");
     click("btnSnimiRadnika");
-    EXPECT_EQ(dialogs.errors, QStringList{lang(260)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::RecordChangedByAnotherUser)});
     EXPECT_EQ(ed("edCity")->text(), "Kragujevac");
     ed("edCity")->setText("Čačak");
     click("btnSnimiRadnika");

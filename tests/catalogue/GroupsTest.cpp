@@ -6,6 +6,7 @@
 #include "catalogue/NamedListArea.h"
 #include "catalogue/NamedListService.h"
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "ui/Messages.h"
 
@@ -37,7 +38,7 @@ void PrintTo(const Twin &twin, std::ostream *os) {
     *os << twin.label;
 }
 
-QString takenMessage(const NamedListKind &kind, int line, const QString &name) {
+QString takenMessage(const NamedListKind &kind, LanguageLine line, const QString &name) {
     return lang(line) + (kind.nameInParentheses ? "(" + name + ")" : name);
 }
 
@@ -61,7 +62,7 @@ protected:
 // Whichever screen saves, a blank name is refused with the name's caption; nothing is written.
 TEST_P(NamedLists, ABlankNameIsRefusedOnInsertAndUpdate) {
     const int id = service.insertName("Kablovi");
-    const QString refusal = lang(kind.nameLabelLine) + " " + lang(59);
+    const QString refusal = lang(kind.nameLabelLine) + " " + lang(LanguageLine::MustNotBeEmpty);
     for (const QString &blank : {QString(), QString("   ")}) {
         EXPECT_EQ(failureOf([&] { service.insertName(blank); }), refusal);
         EXPECT_EQ(failureOf([&] { service.updateName(id, blank, stampOf(id)); }), refusal);
@@ -131,12 +132,13 @@ TEST_P(NamedLists, UpdateOfARowChangedOrDeletedOnAnotherWorkstationIsRefused) {
     struct Case {
         int id;
         int stamp;
-        int line;
-    } cases[] = {{renamed, seenStamp, 260}, {deleted, 100, 261}};
+        LanguageLine line;
+    } cases[] = {{renamed, seenStamp, LanguageLine::RecordChangedByAnotherUser},
+                 {deleted, 100, LanguageLine::RecordDeletedByAnotherUser}};
     for (const Case &c : cases) {
         try {
             service.updateName(c.id, "Mine", c.stamp);
-            FAIL() << "line " << c.line;
+            FAIL() << "line " << static_cast<int>(c.line);
         } catch (const RowChangedError &e) {
             EXPECT_EQ(e.message(), lang(c.line));
         }
@@ -249,7 +251,7 @@ protected:
 
 TEST_P(NamedListScreens, CreateSelectChangeDeleteRound) {
     EXPECT_EQ(area->objectName(), screen.panelName);
-    EXPECT_EQ(area->screenCode(), screen.screenCode);
+    EXPECT_EQ(area->screen(), screen.screen);
     EXPECT_EQ(status.last(), lang(screen.titleLine));
     EXPECT_FALSE(deleteButton()->isVisible());
     EXPECT_TRUE(control<QPushButton>(screen.exportButtonName)->isVisible());
@@ -266,7 +268,7 @@ TEST_P(NamedListScreens, CreateSelectChangeDeleteRound) {
     EXPECT_TRUE(deleteButton()->isVisible());
 
     saveName("Scanners");
-    EXPECT_EQ(status.last(), lang(56));
+    EXPECT_EQ(status.last(), lang(LanguageLine::DataSaved));
     EXPECT_EQ(gridNames(), (QStringList{"Keyboards", "Scanners"}));
     EXPECT_EQ(area->selectedId(), -1);
 
@@ -276,7 +278,8 @@ TEST_P(NamedListScreens, CreateSelectChangeDeleteRound) {
     EXPECT_EQ(gridNames().size(), 2) << "declined";
     dialogs.yesNoAnswers << true;
     deleteButton()->click();
-    EXPECT_EQ(dialogs.questions, (QStringList{lang(336), lang(336)}));
+    EXPECT_EQ(dialogs.questions, (QStringList{lang(LanguageLine::QuestionDeleteRow),
+                                              lang(LanguageLine::QuestionDeleteRow)}));
     EXPECT_EQ(status.last(), lang(screen.deletedLine));
     EXPECT_EQ(gridNames(), (QStringList{"Scanners"}));
     EXPECT_FALSE(deleteButton()->isVisible());
@@ -295,9 +298,10 @@ TEST_P(NamedListScreens, RefusalsShowTheirLineAndKeepTheList) {
                                       {"kreiraoId", inst.adminId()}});
     dialogs.yesNoAnswers << true;
     deleteButton()->click();
-    EXPECT_EQ(dialogs.errors, (QStringList{lang(screen.fieldLabelLine) + " " + lang(59),
-                                           takenMessage(kind, kind.takenOnInsertLine, "ROUTERS"),
-                                           lang(kind.stillUsedLine)}));
+    EXPECT_EQ(dialogs.errors,
+              (QStringList{lang(screen.fieldLabelLine) + " " + lang(LanguageLine::MustNotBeEmpty),
+                           takenMessage(kind, kind.takenOnInsertLine, "ROUTERS"),
+                           lang(kind.stillUsedLine)}));
     EXPECT_EQ(gridNames(), (QStringList{"Routers"}));
 }
 
@@ -311,7 +315,7 @@ TEST_P(NamedListScreens, ChangedElsewhereShowsTheOtherWorkstationsRowAndSavesAft
     elsewhere.updateName(id, "Adapters", elsewhere.readName(id)->stamp);
 
     saveName("Mine");
-    EXPECT_EQ(dialogs.errors, QStringList{lang(260)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::RecordChangedByAnotherUser)});
     EXPECT_EQ(nameEdit()->text(), "Adapters");
     EXPECT_EQ(area->selectedId(), id);
     EXPECT_EQ(gridNames(), (QStringList{"Adapters", "Cables"}));

@@ -2,6 +2,7 @@
 #include "controls/SaleRowBox.h"
 #include "controls/SellLabel.h"
 #include "core/SaleLine.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/LanguageLabel.h"
@@ -352,12 +353,12 @@ TEST(Flabel, LanguageAppliesToLabelsWithALine) {
     LanguageTable::instance().setLines(numberedLines());
     QWidget window;
     auto *titled = new LanguageLabel(QStringLiteral("Kupac:"), &window);
-    titled->setLanguageItem(42);
+    titled->setLanguageItem(LanguageLine::SearchIn);
     auto *panel = new QWidget(&window);
     auto *nested = new LanguageLabel(QStringLiteral("Grad:"), panel);
-    nested->setLanguageItem(0);
+    nested->setLanguageItem(LanguageLine::Sale);
     auto *fixed = new LanguageLabel(QStringLiteral("12345"), panel);
-    EXPECT_EQ(fixed->languageItem(), -1);
+    EXPECT_FALSE(fixed->languageItem());
 
     LanguageLabel::applyLanguageTo(&window);
     EXPECT_EQ(titled->text(), "L42");

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "data/Schema.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QComboBox>
@@ -159,10 +160,11 @@ TEST_P(DataStore, LockAndReadOnlyFailuresSpeakPlainly) {
                       Transaction t(*other);
                       other->run("UPDATE grupe SET random=902 WHERE group_id=:id", {{"id", held}});
                   }),
-                  kovrel::lang(373));
+                  kovrel::lang(LanguageLine::AnotherWorkstationSaving));
     }
     other->run(sqlite ? "PRAGMA query_only=1" : "SET default_transaction_read_only TO on");
-    EXPECT_EQ(failureOf([&] { other->run("DELETE FROM grupe"); }), kovrel::lang(374));
+    EXPECT_EQ(failureOf([&] { other->run("DELETE FROM grupe"); }),
+              kovrel::lang(LanguageLine::DatabaseReadOnly));
     QFile log(QDir(inst.home()).filePath("debuglog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains(sqlite ? "readonly" : "read-only"))
@@ -214,7 +216,7 @@ TEST_P(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
             try {
                 db.updateStamped("grupe", "group_id", id, 601, {{"group_name", "X"}});
             } catch (const RowChangedError &e) {
-                EXPECT_EQ(e.message(), kovrel::lang(260));
+                EXPECT_EQ(e.message(), kovrel::lang(LanguageLine::RecordChangedByAnotherUser));
                 throw;
             }
         },
@@ -229,7 +231,7 @@ TEST_P(DataStore, OptimisticUpdateRefusesChangedAndVanishedRows) {
         db.updateStamped("grupe", "group_id", id, fresh, {{"group_name", "Y"}});
         FAIL() << "a deleted row was updated";
     } catch (const RowChangedError &e) {
-        EXPECT_EQ(e.message(), kovrel::lang(261));
+        EXPECT_EQ(e.message(), kovrel::lang(LanguageLine::RecordDeletedByAnotherUser));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/TextKeys.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDir>
@@ -94,7 +95,7 @@ protected:
     QString refusalOf(DatabaseCreation creation) {
         return failureOf([&] { open(creation); });
     }
-    QString message(int line) const {
+    QString message(LanguageLine line) const {
         return kovrel::lang(line).arg(QDir::toNativeSeparators(file));
     }
 
@@ -223,7 +224,8 @@ TEST_F(DatabaseFiles, UpgradesAVersion0DatabaseKeepingEveryRow) {
 TEST_F(DatabaseFiles, UpgradeRefusesANameTakenTwiceAndChangesNothing) {
     makeVersion0Database("INSERT INTO grupe (group_name) VALUES ('Disk'), ('DISK')");
     const QStringList schemaBefore = schemaOf(file);
-    EXPECT_EQ(refusalOf(DatabaseCreation::Never), kovrel::lang(369).arg("Disk", "grupe"));
+    EXPECT_EQ(refusalOf(DatabaseCreation::Never),
+              kovrel::lang(LanguageLine::DatabaseUpgradeDuplicateName).arg("Disk", "grupe"));
     EXPECT_EQ(schemaOf(file), schemaBefore);
     PlainSqlite old(file);
     old.registerVersion0Collation();
@@ -239,22 +241,22 @@ TEST_F(DatabaseFiles, RefusesWhatIsNotItsDatabaseAndLeavesItUnchanged) {
     const struct {
         const char *what;
         std::function<void()> make;
-        int line;
+        LanguageLine line;
     } cases[] = {
-        {"an empty file from a failed copy", [&] { writeFile(file, {}); }, 366},
-        {"a text file", [&] { writeFile(file, "name;price\nmouse;10\n"); }, 365},
+        {"an empty file from a failed copy", [&] { writeFile(file, {}); }, LanguageLine::DatabaseFileEmpty},
+        {"a text file", [&] { writeFile(file, "name;price\nmouse;10\n"); }, LanguageLine::FileIsNotOurDatabase},
         {"another program's database",
          [&] {
              PlainSqlite(file).runScript(
                  "CREATE TABLE notes (x TEXT);\nINSERT INTO notes VALUES ('a')");
          },
-         365},
+         LanguageLine::FileIsNotOurDatabase},
         {"a database without tables", [&] { PlainSqlite(file).runScript("PRAGMA user_version=3"); },
-         365},
-        {"our tables marked by another program", [&] { ours("PRAGMA application_id=42"); }, 365},
+         LanguageLine::FileIsNotOurDatabase},
+        {"our tables marked by another program", [&] { ours("PRAGMA application_id=42"); }, LanguageLine::FileIsNotOurDatabase},
         {"a newer version",
          [&] { ours(QStringLiteral("PRAGMA user_version=%1").arg(schema::currentVersion + 1)); },
-         367},
+         LanguageLine::DatabaseFromNewerVersion},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "export/ExportWriters.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
 #include <QDateTime>
@@ -321,7 +322,9 @@ TEST_F(ExportWriters, AWorkbookRefusesMoreRowsThanASheetHolds) {
     table.columns = {{"Name", true, 150}};
     table.rows.resize(workbookMaxRows + 1);
     EXPECT_EQ(failureOf([&] { writeXlsx(table, "Big", path("big.xlsx")); }),
-              kovrel::lang(482).arg(workbookMaxRows).arg(workbookMaxRows + 1));
+              kovrel::lang(LanguageLine::TooManyRowsForSheet)
+                  .arg(workbookMaxRows)
+                  .arg(workbookMaxRows + 1));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "sales/SalesOverviewArea.h"
 
 #include "core/Stamps.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -133,7 +134,7 @@ TEST_F(ListExportTest, EveryListExportsUnderItsOwnRecordNameAndFileName) {
             area->applyLanguage();
         auto *button = screen->findChild<QPushButton *>(c.button);
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->text(), lang(247));
+        EXPECT_EQ(button->text(), lang(LanguageLine::Export));
         EXPECT_FALSE(button->isHidden());
         const QString path = out.filePath(c.xmlFile);
         dialogs.menuAnswers << "ExportasXMLComponent";
@@ -183,7 +184,7 @@ TEST_F(ComponentsExportTest, XmlHoldsTheWholeListWithStoredValuesAndTheScreenSta
     exportAs("ExportasXMLComponent");
 
     const QStringList values = xmlValues(path);
-    const QString nameTag = lang(103).replace(' ', '_');
+    const QString nameTag = lang(LanguageLine::Component).replace(' ', '_');
     QStringList names;
     for (const QString &value : values)
         if (value.startsWith(nameTag + "="))
@@ -191,9 +192,10 @@ TEST_F(ComponentsExportTest, XmlHoldsTheWholeListWithStoredValuesAndTheScreenSta
     ASSERT_EQ(names.size(), 13) << values.join('\n').toStdString();
     EXPECT_EQ(names.first(), QString::fromUtf8("Čitač <b>&\"'{}\\")) << "Č sorts with C";
     EXPECT_EQ(names.last(), "Disk 11");
-    EXPECT_TRUE(values.contains(lang(44).replace(' ', '_') + "=1245.5")) << "a stored number";
-    EXPECT_TRUE(values.contains(lang(43).replace(' ', '_') + "=10000000"));
-    EXPECT_TRUE(values.contains(lang(173).replace(' ', '_') + "=-2"));
+    EXPECT_TRUE(values.contains(lang(LanguageLine::BuyPrice).replace(' ', '_') + "=1245.5"))
+        << "a stored number";
+    EXPECT_TRUE(values.contains(lang(LanguageLine::SellPrice).replace(' ', '_') + "=10000000"));
+    EXPECT_TRUE(values.contains(lang(LanguageLine::Quantity).replace(' ', '_') + "=-2"));
     EXPECT_EQ(grid()->model()->rowCount(), loaded);
     EXPECT_EQ(grid()->currentIndex().row(), 2);
 }
@@ -246,7 +248,7 @@ TEST_F(ComponentsExportTest, EmptyFileNameIsRefusedAndCancelWritesNothing) {
     };
     exportAs("ExportasHTML");
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(dialogs.warnings, QStringList{lang(255)});
+    EXPECT_EQ(dialogs.warnings, QStringList{lang(LanguageLine::ChooseFileName)});
 
     exportAs("ExportasXMLComponent"); // the save dialog is cancelled
     EXPECT_TRUE(QDir(out.path()).isEmpty());

@@ -1,5 +1,6 @@
 #include "finance/DebtService.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -132,11 +133,11 @@ TEST_P(DebtServiceTest, SavingRefusesInOrderAndOnlyTheCreatorChanges) {
         int partyId;
         double amount;
         const char *description;
-        int line;
-    } refusals[] = {{PartyRecord::newParty, 0, "", 326},
-                    {bank, 0, "", 307},
-                    {bank, -1, "x", 307},
-                    {bank, 5, "   ", 308}};
+        LanguageLine line;
+    } refusals[] = {{PartyRecord::newParty, 0, "", LanguageLine::ChooseCreditorDebtor},
+                    {bank, 0, "", LanguageLine::DebtAmountMustBePositive},
+                    {bank, -1, "x", LanguageLine::DebtAmountMustBePositive},
+                    {bank, 5, "   ", LanguageLine::EnterDescription}};
     for (const auto &r : refusals) {
         DebtInput input{
             DebtEntry::newEntry, r.partyId, r.description, day, r.amount, false, true, 0};
@@ -157,23 +158,24 @@ TEST_P(DebtServiceTest, SavingRefusesInOrderAndOnlyTheCreatorChanges) {
     EXPECT_EQ(failureOf([&] {
                   clerks.saveDebt({id, bank, "mine", day, 1, false, true, stored.stamp});
               }),
-              lang(309));
+              lang(LanguageLine::OnlyOwnEntriesChangeable));
     EXPECT_EQ(failureOf([&] {
                   debts.saveDebt({id, bank, "stale", day, 1, false, true, stored.stamp - 1});
               }),
-              "changed: " + lang(260));
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser));
     clerks.deleteDebt(id); // deleting asks for neither creator nor stamp
     EXPECT_EQ(failureOf([&] {
                   debts.saveDebt({id, bank, "gone", day, 1, false, true, stored.stamp});
               }),
-              "changed: " + lang(261));
+              "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser));
 }
 
 TEST_P(DebtServiceTest, PartiesHaveUniqueNamesAndOnlyActiveOnesAreOffered) {
     const int bank = party("Banka Intesa");
     party("Old supplier", false);
-    EXPECT_EQ(failureOf([&] { party("BANKA intesa"); }), lang(323));
-    EXPECT_EQ(failureOf([&] { party("  "); }), lang(325));
+    EXPECT_EQ(failureOf([&] { party("BANKA intesa"); }),
+              lang(LanguageLine::CreditorDebtorNameTaken));
+    EXPECT_EQ(failureOf([&] { party("  "); }), lang(LanguageLine::EnterName));
     EXPECT_EQ(debts.activeParties(), (LookupList{{"Banka Intesa", bank}}));
     EXPECT_EQ(debts.parties({QStringLiteral("banka%"), true}).size(), 1);
     EXPECT_EQ(debts.parties({QStringLiteral("%"), true}).size(), 1);
@@ -182,7 +184,8 @@ TEST_P(DebtServiceTest, PartiesHaveUniqueNamesAndOnlyActiveOnesAreOffered) {
     PartyRecord renamed = partyNamed("Banka Intesa");
     renamed.name = "Banka";
     debts.saveParty(renamed);
-    EXPECT_EQ(failureOf([&] { debts.saveParty(renamed); }), "changed: " + lang(260));
+    EXPECT_EQ(failureOf([&] { debts.saveParty(renamed); }),
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser));
 }
 
 TEST_P(DebtServiceTest, DeletingAPartyRemovesItsEntriesInOneTransaction) {

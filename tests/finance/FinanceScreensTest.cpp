@@ -7,6 +7,7 @@
 
 #include "core/AmountFormat.h"
 #include "data/SqlDialect.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -75,7 +76,7 @@ TEST_F(FinanceScreensTest, MonthlyChartShowsTheGridsFiguresPerMonth) {
         EXPECT_EQ(area.model()->data(area.model()->index(i, 1), Qt::DisplayRole).toString(),
                   kovrel::formatAmount(turnover.at(i)));
     }
-    EXPECT_EQ(chart->categories().first(), lang(214).left(3));
+    EXPECT_EQ(chart->categories().first(), lang(LanguageLine::January).left(3));
 
     // Split per employee, the bars still add up each month's lines.
     childNamed<QCheckBox>(&area, "checkMesecniPregledRadnik")->setChecked(true);
@@ -108,7 +109,7 @@ TEST_F(FinanceScreensTest, SoldComponentsShowSalesColumnsOnlyPerSaleAndTheTopAsB
     EXPECT_EQ(area.model()->rowCount(), 2);
     EXPECT_TRUE(grid->isColumnHidden(3));
     EXPECT_EQ(childNamed<QLabel>(&area, "lbprodatoUkupno")->text(),
-              lang(109) + ": " + kovrel::formatAmount(230));
+              lang(LanguageLine::Sum) + ": " + kovrel::formatAmount(230));
 
     childNamed<QCheckBox>(&area, "checkProdatoPrikaziRacune")->setChecked(true);
     area.runSearch();
@@ -139,13 +140,13 @@ TEST_F(FinanceScreensTest, SalariesRecordAPaymentAndListIt) {
     auto *save = childNamed<QPushButton>(&area, "btnPlataSave");
     amount->setText("250");
     save->click();
-    EXPECT_EQ(dialogs.lastError(), lang(150));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::ChooseEmployee));
     auto *employee = childNamed<QComboBox>(&area, "cbPlataRadnik");
     employee->setCurrentIndex(employee->findData(ana));
     for (const char *bad : {"abc", "0"}) {
         amount->setText(bad);
         save->click();
-        EXPECT_EQ(dialogs.lastError(), lang(143)) << bad;
+        EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::AmountMustBePositive)) << bad;
     }
     dialogs.clear();
     amount->setText("250");
@@ -177,13 +178,13 @@ TEST_F(FinanceScreensTest, DebtsKeepACreditorsAccountAndPrintItsCard) {
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
     ASSERT_EQ(area.model()->rowCount(), 2);
     EXPECT_EQ(childNamed<QLabel>(&area, "lbDugStanje")->text(),
-              lang(301) + ": " + kovrel::formatAmount(60));
+              lang(LanguageLine::Balance) + ": " + kovrel::formatAmount(60));
 
     dialogs.reports.clear();
     childNamed<QPushButton>(&area, "btnDugPrint")->click();
     const QStringList texts = dialogs.lastReportTexts();
     for (const QString &text : {QString("Bank"), QString("Loan"), QString("Repaid"),
-                                kovrel::formatAmount(60), lang(301) + ':'})
+                                kovrel::formatAmount(60), lang(LanguageLine::Balance) + ':'})
         EXPECT_TRUE(texts.contains(text)) << text.toStdString();
 
     // Another employee may read the entry but not change it.
@@ -192,7 +193,7 @@ TEST_F(FinanceScreensTest, DebtsKeepACreditorsAccountAndPrintItsCard) {
     EXPECT_TRUE(childNamed<QPushButton>(&area, "btnDugDelete")->isVisibleTo(&area));
     description->setText("Changed");
     save->click();
-    EXPECT_EQ(dialogs.lastError(), lang(309));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::OnlyOwnEntriesChangeable));
 }
 
 TEST_F(FinanceScreensTest, PartyDialogAddsAndDeletesAPartyWithItsEntries) {
@@ -220,7 +221,8 @@ TEST_F(FinanceScreensTest, PartyDialogAddsAndDeletesAPartyWithItsEntries) {
     dialogs.yesNoAnswers << false << true;
     childNamed<QPushButton>(dialog, "btnDelete")->click();
     ASSERT_FALSE(dialogs.questions.isEmpty());
-    EXPECT_EQ(dialogs.questions.last(), lang(478).arg("Supplier A").arg(1));
+    EXPECT_EQ(dialogs.questions.last(),
+              lang(LanguageLine::QuestionDeletePartyWithEntries).arg("Supplier A").arg(1));
     EXPECT_EQ(dialog->model()->rowCount(), 1) << "answered no: nothing goes";
     childNamed<QPushButton>(dialog, "btnDelete")->click();
     EXPECT_EQ(dialog->model()->rowCount(), 0);

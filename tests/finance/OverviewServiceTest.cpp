@@ -2,6 +2,7 @@
 #include "finance/SalaryService.h"
 
 #include "data/SqlDialect.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -277,9 +278,12 @@ TEST_P(SalariesTest, PaymentsAreRecordedAndListedWhenTheirWholePeriodIsInside) {
     EXPECT_EQ(failureOf([&] {
                   service.addPayment({PaymentFilter::allEmployees, 10, jan1, jan31});
               }),
-              lang(150));
+              lang(LanguageLine::ChooseEmployee));
     for (const double amount : {0.0, -5.0})
-        EXPECT_EQ(failureOf([&] { service.addPayment({ana, amount, jan1, jan31}); }), lang(143));
+        EXPECT_EQ(failureOf([&] {
+                      service.addPayment({ana, amount, jan1, jan31});
+                  }),
+                  lang(LanguageLine::AmountMustBePositive));
     service.addPayment({ana, 500, jan1, jan31});
     service.addPayment({ana, 500, jan1, jan31}); // paid in two equal halves
     service.addPayment({boris, 700, QDate(2024, 2, 1), feb29});

@@ -79,16 +79,16 @@ TEST(LanguageTableLines, LinesPastTheEndOfAShortFileAreTheBuiltInEnglishOnes) {
     ASSERT_GE(english.size(), kovrel::requiredLanguageLines);
 
     LanguageTable::instance().setLines({"a", "b"});
-    EXPECT_EQ(kovrel::lang(1), "b");
-    EXPECT_EQ(kovrel::lang(2), english.at(2));
-    EXPECT_EQ(kovrel::lang(362), english.at(362));
+    EXPECT_EQ(kovrel::lineNumbered(1), "b");
+    EXPECT_EQ(kovrel::lineNumbered(2), english.at(2));
+    EXPECT_EQ(kovrel::lineNumbered(362), english.at(362));
     EXPECT_EQ(LanguageTable::instance().count(), 2); // the table itself stays the file's
-    EXPECT_EQ(kovrel::lang(-1), "");
-    EXPECT_EQ(kovrel::lang(100000), "");
+    EXPECT_EQ(kovrel::lineNumbered(-1), "");
+    EXPECT_EQ(kovrel::lineNumbered(100000), "");
 
     TestInstallation::loadEnglish();
     for (int n = 0; n < kovrel::requiredLanguageLines; ++n)
-        EXPECT_FALSE(kovrel::lang(n).trimmed().isEmpty()) << "line " << n;
+        EXPECT_FALSE(kovrel::lineNumbered(n).trimmed().isEmpty()) << "line " << n;
 }
 
 TEST(LanguageStart, AMissingStoredLanguageFallsBackToEnglish) {
@@ -129,8 +129,8 @@ TEST(LanguageStart, AShortLanguageIsLoadedItsMissingLinesAreEnglishAndTheUserIsT
     EXPECT_EQ(result.notices.first(), "Language file \"old.dat\" has only 100 of its 363 lines; "
                                       "the missing lines are shown in English.");
     EXPECT_EQ(registry.value("language").toString(), "old.dat");
-    EXPECT_EQ(kovrel::lang(99), "old 99");
-    EXPECT_EQ(kovrel::lang(100), LanguageTable::builtInEnglish().at(100));
+    EXPECT_EQ(kovrel::lineNumbered(99), "old 99");
+    EXPECT_EQ(kovrel::lineNumbered(100), LanguageTable::builtInEnglish().at(100));
 
     EXPECT_TRUE(kovrel::loadLanguageAtStart(registry, inst.folders().language).notices.isEmpty());
     EXPECT_TRUE(kovrel::loadLanguage(inst.folders().language, "old.dat", 238).isEmpty());
@@ -145,11 +145,11 @@ QByteArray numberedLines(const QByteArray &prefix, int lines) {
     return bytes;
 }
 
-TEST(LanguageStart, TheLinesAShortFileLacksComeFromTheFoldersEnglishThenFromTheBuiltInOnes) {
+TEST(LanguageStart, TheLinesAShortFileLacksComeFromTheBuiltInEnglishOnly) {
     TestInstallation inst(false);
     const int builtInLines = static_cast<int>(LanguageTable::builtInEnglish().size());
     ASSERT_GT(builtInLines, 400);
-    // A shop's own english.dat, worded unlike the built-in copy and shorter than it.
+    // A shop's own english.dat, worded unlike the built-in copy: it never stands in.
     writeBytes(inst.folders().language + "english.dat", numberedLines("base", 400));
     writeBytes(inst.folders().language + "old.dat", numberedLines("old", 100));
     kovrel::loadLanguage(inst.folders().language, "old.dat", 238);
@@ -160,24 +160,31 @@ TEST(LanguageStart, TheLinesAShortFileLacksComeFromTheFoldersEnglishThenFromTheB
     } cases[] = {
         {0, "old 0"},
         {99, "old 99"},
-        {100, "base 100"},
-        {399, "base 399"},
-        {400, LanguageTable::builtInEnglish().at(400)},
+        {100, LanguageTable::builtInEnglish().at(100)},
+        {399, LanguageTable::builtInEnglish().at(399)},
         {builtInLines - 1, LanguageTable::builtInEnglish().last()},
         {builtInLines, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(kovrel::lang(c.line), c.text) << "line " << c.line;
-    EXPECT_EQ(kovrel::lang(150, "built in"), "base 150");
-    EXPECT_EQ(kovrel::lang(builtInLines, "built in"), "built in");
+        EXPECT_EQ(kovrel::lineNumbered(c.line), c.text) << "line " << c.line;
     // The editor edits and saves the file's own lines only.
     EXPECT_EQ(LanguageTable::instance().count(), 100);
     EXPECT_EQ(LanguageTable::instance().lines().last(), "old 99");
+    TestInstallation::loadEnglish();
+}
 
-    // Without a readable english.dat the built-in lines stand in.
-    QFile::remove(inst.folders().language + "english.dat");
-    kovrel::loadLanguage(inst.folders().language, "old.dat", 238);
-    EXPECT_EQ(kovrel::lang(100), LanguageTable::builtInEnglish().at(100));
+TEST(LanguageLines, EveryNamedLineReadsEnglishDatsTextWhenTheActiveFileLacksIt) {
+    const QStringList english = kovrel::readLanguageFile(
+        QStringLiteral(KOVREL_SOURCE_DIR "/resources/language/english.dat"), 238);
+    LanguageTable::instance().setLines({"only line 0"});
+    for (const LanguageLine line : kovrel::namedLanguageLines) {
+        const int number = static_cast<int>(line);
+        if (number == 0)
+            continue;
+        ASSERT_LT(number, english.size());
+        EXPECT_EQ(kovrel::lang(line), english.at(number)) << "line " << number;
+    }
+    EXPECT_EQ(kovrel::lang(LanguageLine::Sale), "only line 0");
     TestInstallation::loadEnglish();
 }
 

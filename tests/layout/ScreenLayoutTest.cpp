@@ -7,6 +7,7 @@
 #include "controls/SaleRowBox.h"
 #include "controls/SellLabel.h"
 #include "export/ExportWriters.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -242,7 +243,7 @@ TEST_P(ScreenLayout, SaleRowsShowWholeNamesAndStayApart) {
 class YesNoWords : public ScreenLayout {};
 
 TEST_P(YesNoWords, ListsSayYesAndNoInWords) {
-    const QStringList words = {kovrel::lang(392), kovrel::lang(393)};
+    const QStringList words = {kovrel::lang(LanguageLine::Yes), kovrel::lang(LanguageLine::No)};
     const struct {
         const char *button;
         const char *grid;

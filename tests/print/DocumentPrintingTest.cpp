@@ -8,6 +8,7 @@
 #include "core/AmountFormat.h"
 #include "core/InitFile.h"
 #include "data/SqlDialect.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageLocale.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
@@ -135,8 +136,9 @@ TEST_P(DocumentPrintingTest, AnInvoiceWithItsColumnsTotalsAndStoredComment) {
         type(d, "edKomentar", "Hvala na kupovini");
     }));
     ASSERT_EQ(dialogs.reports.size(), 1);
-    EXPECT_TRUE(printed(lang(116) + " " + QString::number(saleId))) << "invoice number is the id";
-    EXPECT_TRUE(printed(lang(11) + QString::fromUtf8(" Đorđe Ilić")));
+    EXPECT_TRUE(printed(lang(LanguageLine::DocumentNo) + " " + QString::number(saleId)))
+        << "invoice number is the id";
+    EXPECT_TRUE(printed(lang(LanguageLine::Customer) + QString::fromUtf8(" Đorđe Ilić")));
     EXPECT_TRUE(printed(QString::fromUtf8("Disk 1TB Č")));
     EXPECT_TRUE(printed("SN-1, SN-2"));
     EXPECT_TRUE(printed("200.00"));
@@ -144,7 +146,8 @@ TEST_P(DocumentPrintingTest, AnInvoiceWithItsColumnsTotalsAndStoredComment) {
     EXPECT_TRUE(printed("20%"));
     EXPECT_TRUE(printed("264.60"));
     EXPECT_TRUE(printed("Hvala na kupovini"));
-    EXPECT_FALSE(printed(lang(362) + " ")) << "no PDV number line without a number";
+    EXPECT_FALSE(printed(lang(LanguageLine::PdvNumber) + " "))
+        << "no PDV number line without a number";
     EXPECT_EQ(inst.db().scalar("SELECT komentar FROM comp_out").toString(), "Hvala na kupovini");
     EXPECT_EQ(stored.value("printSerial").toString(), "true");
     EXPECT_EQ(stored.value("printProizvodjac").toString(), "false");
@@ -159,7 +162,7 @@ TEST_P(DocumentPrintingTest, AnInvoiceWithItsColumnsTotalsAndStoredComment) {
         check(d, "checkStampajproizvodjace", true);
     }));
     EXPECT_FALSE(printed("SN-1, SN-2"));
-    EXPECT_FALSE(printed(lang(236)));
+    EXPECT_FALSE(printed(lang(LanguageLine::SerialNumbers)));
     EXPECT_FALSE(printed("200.00"));
     EXPECT_FALSE(printed("Hvala na kupovini"));
     EXPECT_TRUE(printed(QString::fromUtf8("Seagate Disk 1TB Č")));
@@ -186,7 +189,8 @@ TEST_P(DocumentPrintingTest, TheMultiplierDoublesEveryAmountAndRefusesBadInput) 
             },
             true));
         EXPECT_TRUE(error.isEmpty() ||
-                    error.contains(bad == QString("1,5") ? lang(256) : lang(231)))
+                    error.contains(bad == QString("1,5") ? lang(LanguageLine::MultiplierHasComma)
+                                                         : lang(LanguageLine::EnterValidNumberFor)))
             << error.toStdString();
     }
     ASSERT_TRUE(printSale([](PrintSetupDialog &d) {
@@ -206,13 +210,15 @@ TEST_P(DocumentPrintingTest, ProFormaTitleAndInvoiceNumbers) {
     const struct {
         bool invoiceNumbers;
         QString title;
-    } cases[] = {{false, lang(151) + " "}, {true, lang(116) + " 2026-17"}};
+    } cases[] = {{false, lang(LanguageLine::ProFormaInvoice) + " "},
+                 {true, lang(LanguageLine::DocumentNo) + " 2026-17"}};
     for (const auto &c : cases) {
         settings.invoiceNumbers = c.invoiceNumbers;
         ASSERT_TRUE(printSale());
         EXPECT_TRUE(printed(c.title)) << c.title.toStdString();
         for (const QString &text : texts())
-            EXPECT_FALSE(text.startsWith(lang(104))) << "no payment notice on a pro-forma";
+            EXPECT_FALSE(text.startsWith(lang(LanguageLine::PaymentDuePrefix)))
+                << "no payment notice on a pro-forma";
     }
 }
 
@@ -224,32 +230,36 @@ TEST_P(DocumentPrintingTest, TaxModesRegionAndSecondCurrencyShapeTheTotals) {
     } cases[] = {
         {"turnover tax",
          [](InitSettings &) {},
-         {lang(109) + ":", lang(155) + ":", lang(159) + ":", lang(156) + ":", lang(288), "245.00",
-          "49.00", "294.00", "29.40", "264.60"},
+         {lang(LanguageLine::Sum) + ":", lang(LanguageLine::TurnoverTax) + ":",
+          lang(LanguageLine::TotalWithTax) + ":", lang(LanguageLine::Rebate) + ":",
+          lang(LanguageLine::TotalCapitals), "245.00", "49.00", "294.00", "29.40", "264.60"},
          {}},
         {"rebate and tax swapped",
          [](InitSettings &s) { s.swapRebateAndTax = true; },
-         {lang(156) + ":", lang(155) + ":", lang(335) + ":", "215.60", "264.60"},
-         {lang(159) + ":"}},
+         {lang(LanguageLine::Rebate) + ":", lang(LanguageLine::TurnoverTax) + ":",
+          lang(LanguageLine::TotalLessRebate) + ":", "215.60", "264.60"},
+         {lang(LanguageLine::TotalWithTax) + ":"}},
         {"VAT",
          [](InitSettings &s) { s.taxMode = 1; },
-         {lang(287), lang(283), lang(286)},
-         {lang(156) + ":"}},
+         {lang(LanguageLine::TotalIncludingVat), lang(LanguageLine::Vat),
+          lang(LanguageLine::AmountLessVat)},
+         {lang(LanguageLine::Rebate) + ":"}},
         {"VAT added",
          [](InitSettings &s) {
              s.taxMode = 1;
              s.vatAddedMarker = 1;
          },
-         {lang(286), lang(283)},
-         {lang(287)}},
+         {lang(LanguageLine::AmountLessVat), lang(LanguageLine::Vat)},
+         {lang(LanguageLine::TotalIncludingVat)}},
         {"GST and PST, no discount",
          [](InitSettings &s) { s.taxMode = 2; },
-         {lang(297) + ":", lang(294) + ":", lang(295) + ":"},
-         {lang(155) + ":", lang(296) + ":"}},
+         {lang(LanguageLine::Subtotal) + ":", lang(LanguageLine::Gst) + ":",
+          lang(LanguageLine::Pst) + ":"},
+         {lang(LanguageLine::TurnoverTax) + ":", lang(LanguageLine::Discount) + ":"}},
         {"region rs",
          [](InitSettings &s) { s.regionCode = "rs"; },
          {"REKAPITULACIJA POREZA NA DODATNU VRIJEDNOST PO TARIFAMA:", "Porez (PDV):"},
-         {lang(155) + ":"}},
+         {lang(LanguageLine::TurnoverTax) + ":"}},
         {"second currency",
          [](InitSettings &s) {
              s.secondCurrency = true;
@@ -262,7 +272,7 @@ TEST_P(DocumentPrintingTest, TaxModesRegionAndSecondCurrencyShapeTheTotals) {
              s.secondCurrency = true;
              s.secondCurrencyLabel = "kz";
          },
-         {"kz 132.30", "ref: " + lang(353) + "264.60"},
+         {"kz 132.30", "ref: " + lang(LanguageLine::AmountPrefix) + "264.60"},
          {"264.60"}},
     };
     FirmDataService(inst.db()).save({"Shop", "Warranty: 24 months."});
@@ -315,17 +325,19 @@ TEST_P(DocumentPrintingTest, AReceiptWithSupplierRowsTotalAndDueDate) {
     printing.printReceipt(receiptId);
     ASSERT_EQ(dialogs.reports.size(), 1);
     keepReportPdf(dialogs.reports.last().definition, dialogs.reports.last().pages, "receipt");
-    EXPECT_TRUE(printed(lang(117) + QString::fromUtf8(" Dobavljač d.o.o.")));
-    EXPECT_TRUE(printed(lang(116) + " " + QString::number(receiptId)));
+    EXPECT_TRUE(printed(lang(LanguageLine::Supplier) + QString::fromUtf8(" Dobavljač d.o.o.")));
+    EXPECT_TRUE(printed(lang(LanguageLine::DocumentNo) + " " + QString::number(receiptId)));
     EXPECT_TRUE(printed(QString::fromUtf8("Disk 1TB Č")));
     EXPECT_TRUE(printed("70.00"));
     EXPECT_TRUE(printed("210.00"));
-    EXPECT_TRUE(printed(lang(118)));
-    EXPECT_TRUE(printed(lang(104).trimmed() + " " + printedDate(QDate(2026, 5, 1))))
+    EXPECT_TRUE(printed(lang(LanguageLine::ReceivedBySignature)));
+    EXPECT_TRUE(printed(lang(LanguageLine::PaymentDuePrefix).trimmed() + " " +
+                        printedDate(QDate(2026, 5, 1))))
         << "a space between the notice and its date";
-    EXPECT_EQ(texts().count(lang(115) + " 1"), 1) << "the page number once";
-    const QStringList titles = {lang(103), lang(173), lang(108), lang(278)};
-    const qsizetype first = texts().indexOf(lang(103));
+    EXPECT_EQ(texts().count(lang(LanguageLine::Page) + " 1"), 1) << "the page number once";
+    const QStringList titles = {lang(LanguageLine::Component), lang(LanguageLine::Quantity),
+                                lang(LanguageLine::Price), lang(LanguageLine::AmountColumn)};
+    const qsizetype first = texts().indexOf(lang(LanguageLine::Component));
     EXPECT_EQ(texts().mid(first, titles.size()), titles) << "quantity, price and row total";
 }
 
@@ -411,7 +423,7 @@ TEST_P(DocumentPrintingTest, ARebateOrDiscountOfNothingPrintsNothing) {
     for (const bool swapped : {false, true}) {
         settings.swapRebateAndTax = swapped;
         ASSERT_TRUE(printSale());
-        EXPECT_FALSE(printed(lang(156) + ":")) << swapped;
+        EXPECT_FALSE(printed(lang(LanguageLine::Rebate) + ":")) << swapped;
         EXPECT_FALSE(printed("0.00")) << swapped;
         EXPECT_TRUE(printed("294.00")) << swapped;
     }
@@ -432,8 +444,9 @@ TEST_P(DocumentPrintingTest, ALongInvoiceRepeatsItsColumnTitlesOnEveryPage) {
     ASSERT_GE(pages.size(), 2);
     keepReportPdf(dialogs.reports.last().definition, pages, "invoice of 62 rows");
     for (const ReportPage &page : pages)
-        for (const int title : {103, 173, 236})
-            EXPECT_EQ(page.texts().count(lang(title)), 1) << title;
+        for (const LanguageLine title :
+             {LanguageLine::Component, LanguageLine::Quantity, LanguageLine::SerialNumbers})
+            EXPECT_EQ(page.texts().count(lang(title)), 1) << static_cast<int>(title);
     for (int i = 0; i < 60; ++i)
         EXPECT_EQ(texts().count(QString("SN-%1").arg(i)), 1) << i;
 }
@@ -455,7 +468,7 @@ TEST_P(DocumentPrintingTest, DatesFollowTheLoadedLanguage) {
 // whether it is paid. A sale paid at once prints none.
 TEST_P(DocumentPrintingTest, AnInstalmentPlanFollowsTheTotals) {
     ASSERT_TRUE(printSale());
-    EXPECT_FALSE(printed(lang(230)));
+    EXPECT_FALSE(printed(lang(LanguageLine::Instalment)));
     const auto due = [](int month) {
         return SqlDialect::toDbDate(QDateTime(QDate(2026, month, 4), QTime(0, 0)));
     };
@@ -469,25 +482,21 @@ TEST_P(DocumentPrintingTest, AnInstalmentPlanFollowsTheTotals) {
                                  {"datum", due(5)},
                                  {"iznos", 132.3},
                                  {"placeno", 0}});
-    const QStringList expected = {lang(230),
-                                  lang(104).trimmed(),
-                                  lang(278),
-                                  "1",
-                                  printedDate(QDate(2026, 4, 4)),
-                                  "132.30",
-                                  lang(105),
-                                  "2",
-                                  printedDate(QDate(2026, 5, 4)),
-                                  "132.30",
-                                  lang(234)};
+    const QStringList expected = {
+        lang(LanguageLine::Instalment),   lang(LanguageLine::PaymentDuePrefix).trimmed(),
+        lang(LanguageLine::AmountColumn), "1",
+        printedDate(QDate(2026, 4, 4)),   "132.30",
+        lang(LanguageLine::PaidYes),      "2",
+        printedDate(QDate(2026, 5, 4)),   "132.30",
+        lang(LanguageLine::Unpaid)};
     // Also when the totals are kept at the page foot (VAT added to the prices).
     for (const int vatAddedMarker : {-1, 1}) {
         settings.taxMode = 1;
         settings.vatAddedMarker = vatAddedMarker;
         ASSERT_TRUE(printSale());
         const QStringList all = texts();
-        const qsizetype total = all.indexOf(lang(288));
-        const qsizetype plan = all.indexOf(lang(230));
+        const qsizetype total = all.indexOf(lang(LanguageLine::TotalCapitals));
+        const qsizetype plan = all.indexOf(lang(LanguageLine::Instalment));
         ASSERT_GE(total, 0) << vatAddedMarker;
         ASSERT_GT(plan, total) << vatAddedMarker << ": the plan comes after the totals";
         EXPECT_EQ(all.mid(plan, expected.size()), expected) << vatAddedMarker;

@@ -1,6 +1,7 @@
 #include "print/Report.h"
 #include "core/AmountFormat.h"
 #include "core/Errors.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
@@ -338,19 +339,21 @@ TEST(ListReports, CompanyAndEmployeeRowsWithTheirSecondLines) {
     ASSERT_EQ(names.size(), 1);
     EXPECT_TRUE(names.first().endsWith(QChar(0x2026))) << "a name too wide for its column ends "
                                                           "with a visible sign";
-    EXPECT_TRUE(company.contains(lang(12) + ":  Bulevar 1"));
-    EXPECT_TRUE(company.contains(lang(13) + ":  Beograd     " + lang(35) + ":  064     " +
-                                 lang(34) + ":  011 9     " + lang(39) + ":  a@b.rs     " +
-                                 lang(38) + ":  b.rs"));
-    EXPECT_TRUE(company.contains(lang(121)));
+    EXPECT_TRUE(company.contains(lang(LanguageLine::Address) + ":  Bulevar 1"));
+    EXPECT_TRUE(company.contains(
+        lang(LanguageLine::City) + ":  Beograd     " + lang(LanguageLine::Mobile) + ":  064     " +
+        lang(LanguageLine::Fax) + ":  011 9     " + lang(LanguageLine::EMail) + ":  a@b.rs     " +
+        lang(LanguageLine::WebSite) + ":  b.rs"));
+    EXPECT_TRUE(company.contains(lang(LanguageLine::SupplierCompaniesListTitle)));
 
     const ReportData employees(
         {"First_name", "Last_name", "Username", "Phone", "Email", "Address", "City"},
         {{"Ana", QString::fromUtf8("Ilić"), "ana", "063", "ana@b.rs", "Kralja Petra 2", "Niš"}});
     const QStringList employee = allTexts(layoutReport(employeeListReport({}), employees));
     EXPECT_TRUE(employee.contains(QString::fromUtf8("Ana Ilić(ana)")));
-    EXPECT_TRUE(employee.contains(lang(12) + ":  Kralja Petra 2     " + lang(13) + ":  Niš"));
-    EXPECT_TRUE(employee.contains(lang(115) + " 1"));
+    EXPECT_TRUE(employee.contains(lang(LanguageLine::Address) + ":  Kralja Petra 2     " +
+                                  lang(LanguageLine::City) + ":  Niš"));
+    EXPECT_TRUE(employee.contains(lang(LanguageLine::Page) + " 1"));
 }
 
 // Any picture kept as logo.jpg is printed; without one the reports print without a logo.

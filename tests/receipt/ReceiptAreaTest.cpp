@@ -4,6 +4,7 @@
 
 #include "catalogue/ComponentService.h"
 #include "core/InitFile.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "receipt/ReceiptArea.h"
 #include "receipt/ReceiptOverviewArea.h"
@@ -135,20 +136,21 @@ TEST_F(ReceiptScreens, RowsKeepTheRunningTotalAndTheSaveRaisesStock) {
     enterRow("DDR4 8GB", 2, "10.5");
     enterRow("SSD 1TB", 1, "50");
     enterRow("DDR4 8GB", 3, "10");
-    EXPECT_EQ(text("labelInUkupno"), lang(75) + "101.00");
+    EXPECT_EQ(text("labelInUkupno"), lang(LanguageLine::TotalPrefix) + "101.00");
     EXPECT_EQ(gridRows(),
               (QStringList{"DDR4 8GB|2|10.5|21.00", "SSD 1TB|1|50|50.00", "DDR4 8GB|3|10|30.00"}));
 
     clickRow(1);
-    EXPECT_EQ(text("labelInUkupno"), lang(75) + "51.00") << "the selected row is taken off";
+    EXPECT_EQ(text("labelInUkupno"), lang(LanguageLine::TotalPrefix) + "51.00")
+        << "the selected row is taken off";
     EXPECT_EQ(in<QComboBox>("cbInComponent")->currentText(), "SSD 1TB");
     EXPECT_EQ(text("edInBuyPrice"), "50");
-    EXPECT_EQ(in<QPushButton>("btnInAddRow")->text(), lang(84));
+    EXPECT_EQ(in<QPushButton>("btnInAddRow")->text(), lang(LanguageLine::Change));
     EXPECT_TRUE(in<QPushButton>("btnInDeleteRow")->isVisibleTo(area.get()));
     clickRow(2); // the first selection is stored back before the second is taken
-    EXPECT_EQ(text("labelInUkupno"), lang(75) + "71.00");
+    EXPECT_EQ(text("labelInUkupno"), lang(LanguageLine::TotalPrefix) + "71.00");
     click("btnInDeleteRow");
-    EXPECT_EQ(text("labelInUkupno"), lang(75) + "71.00");
+    EXPECT_EQ(text("labelInUkupno"), lang(LanguageLine::TotalPrefix) + "71.00");
     EXPECT_EQ(gridRows().size(), 2);
     EXPECT_FALSE(in<QPushButton>("btnInDeleteRow")->isVisibleTo(area.get()));
 
@@ -157,7 +159,7 @@ TEST_F(ReceiptScreens, RowsKeepTheRunningTotalAndTheSaveRaisesStock) {
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
     EXPECT_EQ(stockOf(ram), 2);
     EXPECT_EQ(stockOf(disk), 1);
-    EXPECT_EQ(status, lang(77));
+    EXPECT_EQ(status, lang(LanguageLine::GoodsReceiptSaved));
     ASSERT_EQ(opened.size(), 1) << "a new empty receipt follows";
     EXPECT_EQ(opened.at(0).at(0).toString(), "panelIn");
     EXPECT_DOUBLE_EQ(inst.db().scalar("SELECT suma FROM comp_in").toDouble(), 71);
@@ -199,7 +201,7 @@ TEST_F(ReceiptScreens, ADeliveryIsEnteredFromTheKeyboard) {
     grid->setFocus();
     grid->setCurrentCell(1, 0);
     QTest::keyClick(grid, Qt::Key_Return);
-    EXPECT_EQ(in<QPushButton>("btnInAddRow")->text(), lang(84));
+    EXPECT_EQ(in<QPushButton>("btnInAddRow")->text(), lang(LanguageLine::Change));
     EXPECT_EQ(component->currentText(), "SSD 1TB");
     typeInto(price, "50");
     QTest::keyClick(price, Qt::Key_Return);
@@ -221,12 +223,18 @@ TEST_F(ReceiptScreens, RefusedInputNamesItsFieldAndAddsNothing) {
         QString error;
         const char *focused;
     } cases[] = {
-        {"no component", "", 1, "5", "btnInAddRow", lang(71), "cbInComponent"},
-        {"price not a number", "SSD 1TB", 1, "5x", "btnInAddRow", lang(72), "edInBuyPrice"},
-        {"price 0", "SSD 1TB", 1, "0", "btnInAddRow", lang(72), "edInBuyPrice"},
-        {"quantity 0", "SSD 1TB", 0, "5", "btnInAddRow", lang(72), "edInCol"},
-        {"no company", "SSD 1TB", 1, "5", "btnSaveIn", lang(205), "cbInCompany"},
-        {"no rows", "SSD 1TB", 1, "5", "btnSaveIn", lang(207), "cbInComponent"},
+        {"no component", "", 1, "5", "btnInAddRow", lang(LanguageLine::ChooseComponent),
+         "cbInComponent"},
+        {"price not a number", "SSD 1TB", 1, "5x", "btnInAddRow",
+         lang(LanguageLine::PriceAndQuantityInvalid), "edInBuyPrice"},
+        {"price 0", "SSD 1TB", 1, "0", "btnInAddRow", lang(LanguageLine::PriceAndQuantityInvalid),
+         "edInBuyPrice"},
+        {"quantity 0", "SSD 1TB", 0, "5", "btnInAddRow",
+         lang(LanguageLine::PriceAndQuantityInvalid), "edInCol"},
+        {"no company", "SSD 1TB", 1, "5", "btnSaveIn", lang(LanguageLine::ChooseSupplierCompany),
+         "cbInCompany"},
+        {"no rows", "SSD 1TB", 1, "5", "btnSaveIn", lang(LanguageLine::ReceiptHasNoRows),
+         "cbInComponent"},
     };
     area->show();
     QApplication::setActiveWindow(area.get());
@@ -234,7 +242,7 @@ TEST_F(ReceiptScreens, RefusedInputNamesItsFieldAndAddsNothing) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         dialogs.clear();
-        if (c.error == lang(207))
+        if (c.error == lang(LanguageLine::ReceiptHasNoRows))
             choose("cbInCompany", "Alfa Trade");
         if (c.component.isEmpty())
             in<QComboBox>("cbInComponent")->setCurrentIndex(0);
@@ -280,7 +288,7 @@ TEST_F(ReceiptScreens, PriceCheckAsksForDifferingRowsBeforeTheSaveHoldsTheDataba
     });
     click("btnSaveIn");
     EXPECT_EQ(dialogs.openedDialogs, QStringList{"NewPriceDialog"});
-    EXPECT_EQ(dialogs.errors, QStringList{lang(245)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::EnterValidNumber)});
     EXPECT_DOUBLE_EQ(priceOf("buy_price", disk), 48);
     EXPECT_DOUBLE_EQ(priceOf("sell_price", disk), 61.5);
     EXPECT_DOUBLE_EQ(priceOf("buy_price", ram), 10.25);
@@ -303,21 +311,22 @@ TEST_F(ReceiptScreens, StoredReceiptOpensChangesToANewNumberAndRefusesAStaleStam
     area->applyLanguage();
     area->openStoredReceipt(id);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.at(0).at(0).toInt(), ReceiptArea::storedReceiptScreen);
-    EXPECT_EQ(status, lang(82) + QString::number(id));
+    EXPECT_EQ(shown.at(0).at(0).value<Screen>(), Screen::StoredReceipt);
+    EXPECT_EQ(status, lang(LanguageLine::GoodsReceiptNoPrefix) + QString::number(id));
     EXPECT_EQ(in<QComboBox>("cbInCompany")->currentText(), "Alfa Trade");
     EXPECT_EQ(in<QDateTimeEdit>("dtInEnter")->dateTime(),
               QDateTime(QDate(2024, 5, 6), QTime(9, 30)));
     EXPECT_FALSE(in<QCheckBox>("checkInPayed")->isChecked());
-    EXPECT_TRUE(text("labelInImeRadnika").startsWith(lang(83)));
-    EXPECT_EQ(text("labelInUkupno"), lang(75) + "91.00");
+    EXPECT_TRUE(text("labelInImeRadnika").startsWith(lang(LanguageLine::EnteredByPrefix)));
+    EXPECT_EQ(text("labelInUkupno"), lang(LanguageLine::TotalPrefix) + "91.00");
     EXPECT_EQ(gridRows(), (QStringList{"DDR4 8GB|4|10.25|41.00", "SSD 1TB|1|50|50.00"}));
     EXPECT_TRUE(in<QPushButton>("btnDeleteIn")->isVisibleTo(area.get()));
     EXPECT_TRUE(in<QPushButton>("btnInPrint")->isVisibleTo(area.get()));
     dialogs.reports.clear();
     click("btnInPrint");
     ASSERT_EQ(dialogs.reports.size(), 1);
-    EXPECT_TRUE(dialogs.lastReportTexts().contains(lang(116) + " " + QString::number(id)));
+    EXPECT_TRUE(dialogs.lastReportTexts().contains(lang(LanguageLine::DocumentNo) + " " +
+                                                   QString::number(id)));
 
     clickRow(0);
     in<QSpinBox>("edInCol")->setValue(1);
@@ -328,7 +337,8 @@ TEST_F(ReceiptScreens, StoredReceiptOpensChangesToANewNumberAndRefusesAStaleStam
     const int newNumber = inst.db().scalar("SELECT in_id FROM comp_in").toInt();
     EXPECT_NE(newNumber, id);
     ASSERT_EQ(dialogs.reports.size(), 2) << "the save ends with the receipt's preview";
-    EXPECT_TRUE(dialogs.lastReportTexts().contains(lang(116) + " " + QString::number(newNumber)));
+    EXPECT_TRUE(dialogs.lastReportTexts().contains(lang(LanguageLine::DocumentNo) + " " +
+                                                   QString::number(newNumber)));
     EXPECT_DOUBLE_EQ(inst.db().scalar("SELECT suma FROM comp_in").toDouble(), 60.25);
 
     // Another workstation changes the receipt after it was opened here.
@@ -336,7 +346,7 @@ TEST_F(ReceiptScreens, StoredReceiptOpensChangesToANewNumberAndRefusesAStaleStam
     inst.db().run("UPDATE comp_in SET random=random+1");
     opened.clear();
     click("btnSaveIn");
-    EXPECT_EQ(dialogs.errors, QStringList{lang(260)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::RecordChangedByAnotherUser)});
     ASSERT_EQ(opened.size(), 1) << "a new empty receipt follows";
     EXPECT_EQ(opened.at(0).at(0).toString(), "panelIn");
     EXPECT_EQ(stockOf(ram), 1);
@@ -349,7 +359,8 @@ TEST_F(ReceiptScreens, DeletingAStoredReceiptTakesItsStockOffAndOpensTheOverview
     dialogs.yesNoAnswers.enqueue(false);
     click("btnDeleteIn");
     EXPECT_EQ(stockOf(ram), 4);
-    EXPECT_EQ(dialogs.questions, QStringList{lang(79) + " " + QString::number(id) + "?"});
+    EXPECT_EQ(dialogs.questions, QStringList{lang(LanguageLine::DeleteGoodsReceiptNo) + " " +
+                                             QString::number(id) + "?"});
     dialogs.yesNoAnswers.enqueue(true);
     click("btnDeleteIn");
     EXPECT_EQ(stockOf(ram), 0);
@@ -386,7 +397,8 @@ TEST_F(ReceiptScreens, OverviewRefusesAReversedRangeAndOpensOnlyReceiptLines) {
     ASSERT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(grid->model()->index(0, 0).data().toInt(), second);
     EXPECT_EQ(childNamed<QLabel>(&overview, "labPregledInUkupno")->text(),
-              lang(378, "Receipts listed: ") + "2    " + lang(75) + "130.75");
+              lang(LanguageLine::ReceiptsListedPrefix) + "2    " + lang(LanguageLine::TotalPrefix) +
+                  "130.75");
 
     childNamed<QCheckBox>(&overview, "checkPregledInFrom")->setChecked(true);
     childNamed<QCheckBox>(&overview, "checkPregledInTo")->setChecked(true);
@@ -394,7 +406,7 @@ TEST_F(ReceiptScreens, OverviewRefusesAReversedRangeAndOpensOnlyReceiptLines) {
     to->setDateTime(
         childNamed<QDateTimeEdit>(&overview, "dtPregledInFrom")->dateTime().addDays(-1));
     childNamed<QPushButton>(&overview, "btnPregledInSearch")->click();
-    EXPECT_EQ(dialogs.errors, QStringList{lang(78)});
+    EXPECT_EQ(dialogs.errors, QStringList{lang(LanguageLine::EndDateBeforeStartDate)});
     EXPECT_EQ(grid->model()->rowCount(), 2) << "the list stays as it was";
 
     QSignalSpy chosen(&overview, &ReceiptOverviewArea::receiptChosen);

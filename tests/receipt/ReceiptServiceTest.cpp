@@ -4,6 +4,7 @@
 #include "catalogue/ComponentService.h"
 #include "core/Errors.h"
 #include "data/KeysetPage.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "receipt/ReceiptService.h"
 
@@ -133,7 +134,8 @@ TEST_P(ReceiptServiceFixture, StockFollowsInsertReplaceAndDeleteAlsoWithTwoRowsO
     ComponentService components(inst.db());
     Component edited = components.readComponent(ram);
     edited.setStamp(ramStamp);
-    EXPECT_EQ(failureOf([&] { components.updateComponent(edited); }), "changed: " + lang(260));
+    EXPECT_EQ(failureOf([&] { components.updateComponent(edited); }),
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser));
 
     const int rewritten = service.replaceReceipt(first, 777, receipt({row(ram, 1, 10)}), 778);
     EXPECT_NE(rewritten, first) << "a changed receipt gets a new number";
@@ -144,14 +146,14 @@ TEST_P(ReceiptServiceFixture, StockFollowsInsertReplaceAndDeleteAlsoWithTwoRowsO
 
     const int rewrittenStamp = storedStamp(inst.db(), "comp_in", "in_id", rewritten);
     EXPECT_EQ(failureOf([&] { service.deleteReceipt(rewritten, rewrittenStamp + 5); }),
-              "changed: " + lang(260))
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser))
         << "a receipt rewritten since it was read is not deleted";
     service.deleteReceipt(rewritten, rewrittenStamp);
     EXPECT_EQ(stockOf(ram), 0);
     EXPECT_EQ(count("comp_in"), 0);
     EXPECT_EQ(count("comp_in_data"), 0);
     EXPECT_EQ(failureOf([&] { service.deleteReceipt(rewritten, rewrittenStamp); }),
-              "changed: " + lang(261));
+              "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser));
     EXPECT_EQ(stockOf(ram), 0) << "a receipt deleted twice takes its stock off once";
 }
 
@@ -191,8 +193,10 @@ TEST_P(ReceiptServiceFixture, RefusedReplaceLeavesTheStoredReceiptAndStockUntouc
         int stamp;
         QString expected;
     } cases[] = {
-        {"changed since it was opened", kept, 399, "changed: " + lang(260)},
-        {"deleted by another workstation", gone, 401, "changed: " + lang(261)},
+        {"changed since it was opened", kept, 399,
+         "changed: " + lang(LanguageLine::RecordChangedByAnotherUser)},
+        {"deleted by another workstation", gone, 401,
+         "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,9 +237,12 @@ TEST_P(ReceiptServiceFixture, BadInputIsRefusedWithItsLineAndWritesNothing) {
         QString expectedStart;
         QString expectedEnd;
     } cases[] = {
-        {"no rows", receipt({}), lang(207), lang(207)},
-        {"quantity below 1", receipt({row(ram, 0, 10)}), lang(72), lang(72)},
-        {"price not above 0", receipt({row(ram, 1, 0)}), lang(72), lang(72)},
+        {"no rows", receipt({}), lang(LanguageLine::ReceiptHasNoRows),
+         lang(LanguageLine::ReceiptHasNoRows)},
+        {"quantity below 1", receipt({row(ram, 0, 10)}),
+         lang(LanguageLine::PriceAndQuantityInvalid), lang(LanguageLine::PriceAndQuantityInvalid)},
+        {"price not above 0", receipt({row(ram, 1, 0)}),
+         lang(LanguageLine::PriceAndQuantityInvalid), lang(LanguageLine::PriceAndQuantityInvalid)},
         {"component deleted meanwhile", receipt({row(ram, 1, 10), missing}), "A component",
          ": Old fan"},
         {"company deleted meanwhile", receipt({row(ram, 1, 10)}, deletedCompany),

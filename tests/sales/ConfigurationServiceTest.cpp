@@ -1,5 +1,6 @@
 #include "sales/ConfigurationService.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -56,9 +57,11 @@ TEST_P(ConfigurationServiceTest, CreationRefusesBadInput) {
         QList<ConfigurationLine> lines;
         QString refusal;
     } cases[] = {
-        {"  ", {{cpu, 1, 0.0}}, lang(89) + ' ' + lang(59)},
-        {"Office", {}, lang(263)},
-        {"gAMER", {{ram, 1, 0.0}}, lang(90)},
+        {"  ",
+         {{cpu, 1, 0.0}},
+         lang(LanguageLine::ConfigurationName) + ' ' + lang(LanguageLine::MustNotBeEmpty)},
+        {"Office", {}, lang(LanguageLine::NoComponentChosen)},
+        {"gAMER", {{ram, 1, 0.0}}, lang(LanguageLine::ConfigurationNameTaken)},
     };
     for (const auto &c : cases)
         EXPECT_EQ(failureOf([&] { service.createConfiguration(c.name, c.lines); }), c.refusal)
@@ -95,7 +98,8 @@ TEST_P(ConfigurationServiceTest, DeleteIsRefusedWhileASaleNamesTheConfiguration)
     service.createConfiguration("Office", {{cpu, 1, 0.0}, {ram, 2, 0.0}});
     service.createConfiguration("Gamer", {{cpu, 1, 0.0}});
     inst.db().insertRow("comp_out", {{"f_config_name", "Office"}, {"kreiraoId", inst.adminId()}});
-    EXPECT_EQ(failureOf([&] { service.deleteConfiguration("OFFICE"); }), lang(204));
+    EXPECT_EQ(failureOf([&] { service.deleteConfiguration("OFFICE"); }),
+              lang(LanguageLine::ConfigurationUsedBySale));
     service.deleteConfiguration("gamer");
     EXPECT_EQ(names(false), QStringList{"Office"});
     EXPECT_TRUE(service.exists("office"));

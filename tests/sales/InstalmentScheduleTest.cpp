@@ -1,6 +1,7 @@
 #include "sales/InstalmentSchedule.h"
 #include "sales/SerialNumberList.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/TestHelpers.h"
 
@@ -120,11 +121,12 @@ TEST_F(InstalmentScheduleTest, PaidAmountsAboveTheTotalOrBelowZeroAreRefused) {
     schedule.setLine(1, {saleDate, "60", true});
     const auto before = schedule.lines();
     EXPECT_EQ(failureOf([&] { schedule.recalculate(300, saleDate); }),
-              lang(480).arg("310.00", "300.00"));
+              lang(LanguageLine::PaidInstalmentsAboveTotal).arg("310.00", "300.00"));
     EXPECT_EQ(schedule.lines(), before);
 
     schedule.setLine(1, {saleDate, "-10", true});
-    EXPECT_EQ(failureOf([&] { schedule.recalculate(300, saleDate); }), lang(231) + ' ' + lang(107));
+    EXPECT_EQ(failureOf([&] { schedule.recalculate(300, saleDate); }),
+              lang(LanguageLine::EnterValidNumberFor) + ' ' + lang(LanguageLine::Amount));
     schedule.setLine(1, {saleDate, "50", true});
     schedule.recalculate(300, saleDate);
     EXPECT_EQ(schedule.line(2).amountText, "0");
@@ -136,7 +138,7 @@ TEST_F(InstalmentScheduleTest, APaidLineWithoutAnAmountStopsTheRecalculation) {
     schedule.setPaid(1, true);
     const auto before = schedule.lines();
     EXPECT_EQ(failureOf([&] { schedule.recalculate(100, QDate(2024, 1, 1)); }),
-              lang(231) + ' ' + lang(107));
+              lang(LanguageLine::EnterValidNumberFor) + ' ' + lang(LanguageLine::Amount));
     EXPECT_EQ(schedule.lines(), before);
 }
 

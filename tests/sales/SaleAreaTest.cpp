@@ -1,5 +1,5 @@
-#include "sales/SaleArea.h"
 #include "sales/QuickComponentSearch.h"
+#include "sales/SaleArea.h"
 
 #include "catalogue/ComponentService.h"
 #include "catalogue/CustomerService.h"
@@ -10,6 +10,7 @@
 #include "controls/SellLabel.h"
 #include "core/AmountFormat.h"
 #include "core/InitFile.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "sales/ConfigurationService.h"
 #include "sales/SaleRowPanel.h"
@@ -76,7 +77,7 @@ protected:
     }
     int count(const QString &sql) { return inst.db().scalar(sql).toInt(); }
 
-    SaleArea &openSale(int screen = SaleArea::newSaleScreen) {
+    SaleArea &openSale(Screen screen = Screen::NewSale) {
         if (!area) {
             area = std::make_unique<SaleArea>();
             area->resize(900, 600);
@@ -153,14 +154,15 @@ TEST_F(SaleAreaTest, RowsFollowTheGroupsByNameAndTheSettings) {
     } expected[] = {{"cbOut1", "Disks", true},
                     {"cbOut2", "Empty", false},
                     {"cbOut3", "Memory", true},
-                    {"cbOutAll1", lang(122), true},
-                    {"cbOutAll2", lang(122), true}};
+                    {"cbOutAll1", lang(LanguageLine::AnyComponent), true},
+                    {"cbOutAll2", lang(LanguageLine::AnyComponent), true}};
     for (const auto &e : expected) {
         SaleRowBox *box = row(e.name);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->groupCaption(), e.caption) << e.name;
         EXPECT_EQ(box->isEnabled(), e.enabled) << e.name;
-        EXPECT_EQ(box->itemText(0), lang(e.enabled ? 88 : 87)) << e.name;
+        EXPECT_EQ(box->itemText(0), lang(e.enabled ? LanguageLine::None : LanguageLine::EmptyList))
+            << e.name;
     }
     EXPECT_EQ(area->findChild<SaleRowBox *>("cbOutAll3"), nullptr);
     EXPECT_EQ(listedEntries(row("cbOutAll1")), 4);
@@ -182,7 +184,9 @@ TEST_F(SaleAreaTest, SellsByChoiceAndScanToANewCustomerInInstalmentsAndPrints) {
     choose("cbOut1", "SSD 1TB");
     for (int i = 0; i < 3; ++i)
         scan("333");
-    EXPECT_EQ(status, lang(31) + ":Memory, " + lang(172) + ":DDR4 8GB, " + lang(173) + ":3");
+    EXPECT_EQ(status, lang(LanguageLine::Group) + ":Memory, " +
+                          lang(LanguageLine::ComponentColumn) + ":DDR4 8GB, " +
+                          lang(LanguageLine::Quantity) + ":3");
     // The disk row holds the SSD: the HDD goes to the first any-component row.
     scan("222");
     EXPECT_EQ(chosenRows(),
@@ -210,7 +214,7 @@ TEST_F(SaleAreaTest, SellsByChoiceAndScanToANewCustomerInInstalmentsAndPrints) {
         [](QDialog &dialog) { dialog.findChild<QPushButton *>("btnOutPrint")->click(); });
     click("btnOutProdaj");
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
-    EXPECT_EQ(dialogs.questions, QStringList{lang(341)});
+    EXPECT_EQ(dialogs.questions, QStringList{lang(LanguageLine::QuestionSaveAsNewCustomer)});
     EXPECT_EQ(dialogs.reports.size(), 1);
 
     EXPECT_EQ(stockOf(ssd), 9);
@@ -287,12 +291,12 @@ TEST_F(SaleAreaTest, ASaleIsMadeFromTheKeyboardAlone) {
 TEST_F(SaleAreaTest, NothingChosenIsRefusedAndThePlaceholderTakesTheRowOut) {
     openSale();
     click("btnOutProdaj");
-    EXPECT_EQ(dialogs.lastError(), lang(263));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::NoComponentChosen));
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 0);
     // Choosing the placeholder again takes the row's amount out at once.
     choose("cbOut1", "SSD 1TB");
     EXPECT_EQ(total(), "100.00");
-    choose("cbOut1", lang(88));
+    choose("cbOut1", lang(LanguageLine::None));
     EXPECT_EQ(total(), "0.00");
 }
 
@@ -306,7 +310,7 @@ TEST_F(SaleAreaTest, AStoredSaleIsReopenedChangedResavedAndDeleted) {
                   {{"clerk", clerk}, {"id", id}});
     openSale();
     area->openStoredSale(id);
-    EXPECT_EQ(area->currentScreen(), SaleArea::storedSaleScreen);
+    EXPECT_EQ(area->currentScreen(), Screen::StoredSale);
     EXPECT_EQ(chosenRows(), (QStringList{"cbOut1: SSD 1TB x2", "cbOut3: DDR4 8GB x1"}));
     // Opening a row's list keeps what the stored sale chose in it.
     EXPECT_EQ(listedEntries(row("cbOut1")), 3);
@@ -328,16 +332,16 @@ TEST_F(SaleAreaTest, AStoredSaleIsReopenedChangedResavedAndDeleted) {
     const QList<SaleLineRecord> lines = storedLines(id);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(0).serialNumbers, "SN-" + QString::number(lines.at(0).componentId));
-    EXPECT_EQ(area->currentScreen(), SaleArea::newSaleScreen);
+    EXPECT_EQ(area->currentScreen(), Screen::NewSale);
 
     area->openStoredSale(id);
     dialogs.yesNoAnswers.enqueue(true);
     click("btnDeleteOut");
-    EXPECT_EQ(dialogs.questions.last(), lang(336));
+    EXPECT_EQ(dialogs.questions.last(), lang(LanguageLine::QuestionDeleteRow));
     EXPECT_EQ(stockOf(ssd), 10);
     EXPECT_EQ(stockOf(ram), 20);
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 0);
-    EXPECT_EQ(status, lang(93));
+    EXPECT_EQ(status, lang(LanguageLine::SaleDeleted));
 }
 
 TEST_F(SaleAreaTest, OnlyAnAdministratorSeesWhatTheGoodsCost) {
@@ -358,8 +362,8 @@ TEST_F(SaleAreaTest, SellingBeyondTheStockAsksFirst) {
     dialogs.yesNoAnswers.enqueue(false);
     click("btnOutProdaj");
     ASSERT_EQ(dialogs.destructiveQuestions.size(), 1);
-    EXPECT_TRUE(
-        dialogs.destructiveQuestions.first().startsWith(lang(496).arg("HDD 2TB").arg(7).arg(5)))
+    EXPECT_TRUE(dialogs.destructiveQuestions.first().startsWith(
+        lang(LanguageLine::StockShortage).arg("HDD 2TB").arg(7).arg(5)))
         << dialogs.destructiveQuestions.first().toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 0);
     EXPECT_EQ(stockOf(hdd), 5);
@@ -373,7 +377,8 @@ TEST_F(SaleAreaTest, SellingBeyondTheStockAsksFirst) {
         .setValue("refuseSaleBeyondStock", true);
     choose("cbOut1", "HDD 2TB");
     click("btnOutProdaj");
-    EXPECT_EQ(dialogs.lastError(), lang(497).arg("HDD 2TB").arg(-2));
+    EXPECT_EQ(dialogs.lastError(),
+              lang(LanguageLine::CannotSellBeyondStock).arg("HDD 2TB").arg(-2));
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
     EXPECT_EQ(dialogs.destructiveQuestions.size(), 2) << "refused, not asked";
 }
@@ -386,10 +391,10 @@ TEST_F(SaleAreaTest, AResaveRefusedByAnotherWorkstationsChangeLeavesTheSaleAsSto
     row("cbOut1")->setQuantity(5);
     dialogs.yesNoAnswers.enqueue(false);
     click("btnOutProdaj");
-    EXPECT_EQ(dialogs.lastError(), lang(260));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::RecordChangedByAnotherUser));
     EXPECT_EQ(stockOf(ssd), 8);
     EXPECT_EQ(storedLines(id).at(0).quantity, 2);
-    EXPECT_EQ(area->currentScreen(), SaleArea::newSaleScreen);
+    EXPECT_EQ(area->currentScreen(), Screen::NewSale);
 }
 
 TEST_F(SaleAreaTest, AProFormaTurnedIntoASaleLowersStockOnce) {
@@ -426,18 +431,19 @@ TEST_F(SaleAreaTest, LinesBeyondTheRowsGetExtraRowsAndSurviveAResave) {
 }
 
 TEST_F(SaleAreaTest, ConfigurationsAreCreatedLoadedDeactivatedAndDeleted) {
-    openSale(SaleArea::configurationScreen);
+    openSale(Screen::Configuration);
     EXPECT_FALSE(in<QWidget>("panNoVAT")->isVisibleTo(area.get()));
     EXPECT_FALSE(in<QWidget>("btnOutProdaj")->isVisibleTo(area.get()));
     click("btnOutSnimiKonfiguraciju");
-    EXPECT_EQ(dialogs.lastError(), lang(89) + " " + lang(59));
+    EXPECT_EQ(dialogs.lastError(),
+              lang(LanguageLine::ConfigurationName) + " " + lang(LanguageLine::MustNotBeEmpty));
 
     in<QLineEdit>("edOutImeKonfiguracije")->setText("Office PC");
     choose("cbOut1", "SSD 1TB");
     choose("cbOutAll1", "HDD 2TB");
     row("cbOutAll1")->setRebate(10);
     click("btnOutSnimiKonfiguraciju");
-    ASSERT_EQ(status, lang(91));
+    ASSERT_EQ(status, lang(LanguageLine::ConfigurationCreated));
     EXPECT_EQ(count("SELECT count(*) FROM konfiguracije WHERE config_name='Office PC'"), 2);
 
     // Two components of one group: the group row and the first any-component row.
@@ -452,22 +458,23 @@ TEST_F(SaleAreaTest, ConfigurationsAreCreatedLoadedDeactivatedAndDeleted) {
     EXPECT_EQ(inst.db().scalar("SELECT f_config_name FROM comp_out").toString(), "Office PC");
 
     // Deactivated: gone from the sale's list, still in the configuration layout's list.
-    openSale(SaleArea::configurationScreen);
+    openSale(Screen::Configuration);
     auto *toDelete = in<QComboBox>("cboutBrisiKonfiguraciju");
     toDelete->setCurrentIndex(1);
     click("btnDeactivateConfiguration");
     openSale();
     EXPECT_FALSE(in<QComboBox>("cbOutImeKofiguracije")->isEnabled());
-    openSale(SaleArea::configurationScreen);
+    openSale(Screen::Configuration);
     ASSERT_EQ(toDelete->count(), 2);
     toDelete->setCurrentIndex(1);
     click("btnDeleteKonfiguraca");
-    EXPECT_EQ(dialogs.lastError(), lang(204));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::ConfigurationUsedBySale));
     const int soldId = count("SELECT out_id FROM comp_out");
     SaleService(inst.db(), inst.adminId())
         .deleteSale(soldId, storedStamp(inst.db(), "comp_out", "out_id", soldId));
     click("btnDeleteKonfiguraca");
-    EXPECT_EQ(status, lang(95) + " Office PC " + lang(94));
+    EXPECT_EQ(status, lang(LanguageLine::Configuration) + " Office PC " +
+                          lang(LanguageLine::DeletedSuffix));
     EXPECT_EQ(count("SELECT count(*) FROM konfiguracije"), 0);
 }
 
@@ -507,13 +514,13 @@ TEST_F(SaleAreaTest, ABadTaxInputIsReportedAndKeepsTheTotal) {
     choose("cbOut1", "SSD 1TB");
     in<QLineEdit>("edOutRabat")->setText("abc");
     emit in<QLineEdit>("edOutRabat")->editingFinished();
-    EXPECT_EQ(dialogs.lastError(), lang(157));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::RebatePercentInvalid));
     EXPECT_EQ(total(), "100.00");
     // A percentage above 100 passes on screen but not in the save.
     in<QLineEdit>("edOutRabat")->setText("150");
     in<QCheckBox>("checkPorezRabat")->click();
     click("btnOutProdaj");
-    EXPECT_EQ(dialogs.lastError(), lang(157));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::RebatePercentInvalid));
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 0);
 }
 

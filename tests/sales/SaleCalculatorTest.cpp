@@ -1,6 +1,6 @@
-#include "sales/SaleCalculator.h"
 #include "core/Rounding.h"
 #include "lang/LanguageTable.h"
+#include "sales/SaleCalculator.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -296,53 +296,69 @@ struct InputCheckCase {
     const char *name;
     TaxMode mode;
     SaleTaxInputs inputs;
-    int screenFailureLine; // 0: accepted
-    int saveFailureLine;
+    std::optional<LanguageLine> screenFailureLine; // none: accepted
+    std::optional<LanguageLine> saveFailureLine;
 };
 
 TEST_F(SaleCalculatorTest, TaxInputChecksReportTheFirstFailingField) {
     const TaxMode turnover = TaxMode::TurnoverTaxAndRebate;
     const TaxMode gstPst = TaxMode::GstPst;
     const QList<InputCheckCase> cases = {
-        {"checked 150 % tax", turnover, turnoverInputs(percent("150"), percent("0")), 0, 154},
-        {"checked 100 % tax", turnover, turnoverInputs(percent("100"), percent("0")), 0, 0},
-        {"checked negative tax", turnover, turnoverInputs(percent("-1"), percent("0")), 154, 154},
-        {"negative tax amount", turnover, turnoverInputs(amount("-1"), amount("-2")), 0, 0},
-        {"tax not a number", turnover, turnoverInputs(amount("abc"), amount("0")), 154, 154},
-        {"empty rebate", turnover, turnoverInputs(amount("0"), amount("")), 157, 157},
-        {"checked 150 % rebate", turnover, turnoverInputs(amount("0"), percent("150")), 0, 157},
-        {"tax is checked first", turnover, turnoverInputs(amount("x"), amount("y")), 154, 154},
-        {"group separator", turnover, turnoverInputs(amount("1,000"), amount("0")), 154, 154},
-        {"infinite tax", turnover, turnoverInputs(amount("inf"), amount("0")), 154, 154},
-        {"VAT not a number", TaxMode::Vat, vatInputs("abc"), 285, 285},
-        {"negative VAT", TaxMode::Vat, vatInputs("-1"), 285, 285},
-        {"VAT above 100", TaxMode::Vat, vatInputs("150"), 0, 0},
-        {"VAT not a number value", TaxMode::Vat, vatInputs("nan"), 285, 285},
+        {"checked 150 % tax", turnover, turnoverInputs(percent("150"), percent("0")), std::nullopt,
+         LanguageLine::TurnoverTaxInvalid},
+        {"checked 100 % tax", turnover, turnoverInputs(percent("100"), percent("0")), std::nullopt,
+         std::nullopt},
+        {"checked negative tax", turnover, turnoverInputs(percent("-1"), percent("0")),
+         LanguageLine::TurnoverTaxInvalid, LanguageLine::TurnoverTaxInvalid},
+        {"negative tax amount", turnover, turnoverInputs(amount("-1"), amount("-2")), std::nullopt,
+         std::nullopt},
+        {"tax not a number", turnover, turnoverInputs(amount("abc"), amount("0")),
+         LanguageLine::TurnoverTaxInvalid, LanguageLine::TurnoverTaxInvalid},
+        {"empty rebate", turnover, turnoverInputs(amount("0"), amount("")),
+         LanguageLine::RebatePercentInvalid, LanguageLine::RebatePercentInvalid},
+        {"checked 150 % rebate", turnover, turnoverInputs(amount("0"), percent("150")),
+         std::nullopt, LanguageLine::RebatePercentInvalid},
+        {"tax is checked first", turnover, turnoverInputs(amount("x"), amount("y")),
+         LanguageLine::TurnoverTaxInvalid, LanguageLine::TurnoverTaxInvalid},
+        {"group separator", turnover, turnoverInputs(amount("1,000"), amount("0")),
+         LanguageLine::TurnoverTaxInvalid, LanguageLine::TurnoverTaxInvalid},
+        {"infinite tax", turnover, turnoverInputs(amount("inf"), amount("0")),
+         LanguageLine::TurnoverTaxInvalid, LanguageLine::TurnoverTaxInvalid},
+        {"VAT not a number", TaxMode::Vat, vatInputs("abc"), LanguageLine::VatPercentInvalid,
+         LanguageLine::VatPercentInvalid},
+        {"negative VAT", TaxMode::Vat, vatInputs("-1"), LanguageLine::VatPercentInvalid,
+         LanguageLine::VatPercentInvalid},
+        {"VAT above 100", TaxMode::Vat, vatInputs("150"), std::nullopt, std::nullopt},
+        {"VAT not a number value", TaxMode::Vat, vatInputs("nan"), LanguageLine::VatPercentInvalid,
+         LanguageLine::VatPercentInvalid},
         {"other modes' inputs ignored", TaxMode::Vat,
          [] {
              SaleTaxInputs inputs = vatInputs("20");
              inputs.turnoverTax = amount("abc");
              return inputs;
          }(),
-         0, 0},
-        {"checked 150 % GST", gstPst, gstPstInputs(percent("150"), amount("0"), amount("0")), 0,
-         291},
-        {"PST not a number", gstPst, gstPstInputs(amount("0"), amount("x"), amount("0")), 292, 292},
+         std::nullopt, std::nullopt},
+        {"checked 150 % GST", gstPst, gstPstInputs(percent("150"), amount("0"), amount("0")),
+         std::nullopt, LanguageLine::GstInvalid},
+        {"PST not a number", gstPst, gstPstInputs(amount("0"), amount("x"), amount("0")),
+         LanguageLine::PstInvalid, LanguageLine::PstInvalid},
         {"checked negative discount", gstPst,
-         gstPstInputs(amount("0"), amount("0"), percent("-0.5")), 293, 293},
+         gstPstInputs(amount("0"), amount("0"), percent("-0.5")), LanguageLine::DiscountInvalid,
+         LanguageLine::DiscountInvalid},
         {"checked 150 % discount", gstPst, gstPstInputs(amount("0"), amount("0"), percent("150")),
-         0, 293},
-        {"GST is checked first", gstPst, gstPstInputs(amount("x"), amount("0"), amount("y")), 291,
-         291},
+         std::nullopt, LanguageLine::DiscountInvalid},
+        {"GST is checked first", gstPst, gstPstInputs(amount("x"), amount("0"), amount("y")),
+         LanguageLine::GstInvalid, LanguageLine::GstInvalid},
     };
     for (const InputCheckCase &c : cases) {
         SCOPED_TRACE(c.name);
         const SaleCalculator calculator(settingsFor(c.mode), formatAmount);
-        const std::pair<TaxCheckRule, int> rules[] = {{TaxCheckRule::Screen, c.screenFailureLine},
-                                                      {TaxCheckRule::Save, c.saveFailureLine}};
+        const std::pair<TaxCheckRule, std::optional<LanguageLine>> rules[] = {
+            {TaxCheckRule::Screen, c.screenFailureLine}, {TaxCheckRule::Save, c.saveFailureLine}};
         for (const auto &[rule, line] : rules) {
             const TaxCheckResult result = calculator.checkInputs(c.inputs, rule);
-            EXPECT_EQ(result.failure ? result.failure->languageLine : 0, line)
+            EXPECT_EQ(result.failure ? std::optional(result.failure->languageLine) : std::nullopt,
+                      line)
                 << (rule == TaxCheckRule::Save ? "save" : "screen");
         }
     }
@@ -362,7 +378,7 @@ TEST_F(SaleCalculatorTest, ScreenRecalculationStopsOnABadInput) {
     const SaleRecalculation result = calculator.recalculate(rowsWorth(100, 50), vatInputs("-3"));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.failure->field, TaxField::VatRate);
-    EXPECT_EQ(result.failure->languageLine, 285);
+    EXPECT_EQ(result.failure->languageLine, LanguageLine::VatPercentInvalid);
     EXPECT_TRUE(result.texts.totalText.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "sales/SaleService.h"
 #include "sales/SerialNumbersDialog.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -33,11 +34,13 @@ TEST(InstalmentsDialog, AcceptsANumberOnlyAndHandsTheLineBack) {
     auto *amount = childNamed<QLineEdit>(&dialog, "edIznos");
     EXPECT_EQ(date->date(), QDate(2024, 2, 29));
     EXPECT_EQ(amount->text(), "333.333");
-    EXPECT_EQ(childNamed<QLabel>(&dialog, "LabelINFO")->text(), lang(230) + " 2");
+    EXPECT_EQ(childNamed<QLabel>(&dialog, "LabelINFO")->text(),
+              lang(LanguageLine::Instalment) + " 2");
 
     amount->setText("three hundred");
     QTest::mouseClick(childNamed<QPushButton>(&dialog, "btnPrihvati"), Qt::LeftButton);
-    EXPECT_EQ(dialogs.lastError(), lang(231) + ' ' + lang(107));
+    EXPECT_EQ(dialogs.lastError(),
+              lang(LanguageLine::EnterValidNumberFor) + ' ' + lang(LanguageLine::Amount));
     EXPECT_EQ(accepted.count(), 0);
 
     amount->setText(" 350 ");
@@ -63,7 +66,7 @@ TEST(SerialNumbersDialog, OnlyTheSerialNumbersOfANamedLineCanBeTyped) {
     ASSERT_EQ(grid->rowCount(), 3); // the entries and one empty line
     EXPECT_TRUE(grid->isColumnHidden(0));
     EXPECT_EQ(grid->item(0, 0)->text(), "i1i5");
-    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), lang(236));
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), lang(LanguageLine::SerialNumbers));
     EXPECT_TRUE(grid->item(1, 2)->flags() & Qt::ItemIsEditable);
     EXPECT_FALSE(grid->item(1, 1)->flags() & Qt::ItemIsEditable);
     EXPECT_FALSE(grid->item(2, 2)->flags() & Qt::ItemIsEditable);
@@ -130,7 +133,7 @@ TEST_F(InvoiceNumberDialogTest, ShowsZeroWithoutEarlierNumbers) {
     dialog.prepare(SaleDocument::newSaleId);
     EXPECT_EQ(childNamed<QLabel>(&dialog, "labelbrojfakture")->text(), "0");
     EXPECT_EQ(childNamed<QLabel>(&dialog, "labelBrojPredracuna")->text(), "0");
-    EXPECT_EQ(dialog.windowTitle(), lang(359));
+    EXPECT_EQ(dialog.windowTitle(), lang(LanguageLine::InvoiceNumberOfNewSale));
 }
 
 TEST_F(InvoiceNumberDialogTest, RefusesANumberOfAnotherDocumentAndKeepsTheOwnOne) {
@@ -145,7 +148,7 @@ TEST_F(InvoiceNumberDialogTest, RefusesANumberOfAnotherDocumentAndKeepsTheOwnOne
 
     numberEdit()->setText("pf-1");
     pressContinue();
-    EXPECT_EQ(dialogs.warnings, QStringList{lang(360)});
+    EXPECT_EQ(dialogs.warnings, QStringList{lang(LanguageLine::InvoiceNumberTaken)});
     EXPECT_EQ(accepted.count(), 0);
     numberEdit()->setText(" F-10 ");
     dialog.show(); // the Enter key presses the default button of a visible dialog
@@ -154,7 +157,7 @@ TEST_F(InvoiceNumberDialogTest, RefusesANumberOfAnotherDocumentAndKeepsTheOwnOne
     EXPECT_EQ(dialog.number(), "F-10");
 
     dialog.prepare(proForma);
-    EXPECT_EQ(dialog.windowTitle(), lang(361));
+    EXPECT_EQ(dialog.windowTitle(), lang(LanguageLine::InvoiceNumberOfStoredSale));
     EXPECT_EQ(numberEdit()->text(), "PF-1");
     pressContinue();
     EXPECT_EQ(accepted.count(), 2);

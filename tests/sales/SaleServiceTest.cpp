@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "data/Schema.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -109,7 +110,7 @@ TEST_P(SaleServiceTest, ProFormaTurnedIntoSaleLowersStockOnceButNeverTheOtherWay
     SaleDocument backToProForma = service.loadSale(proForma);
     backToProForma.proForma = true;
     EXPECT_EQ(failureOf([&] { save(backToProForma); }),
-              lang(379, "A stored sale cannot be turned into a pro-forma invoice."));
+              lang(LanguageLine::StoredSaleCannotBecomeProForma));
     EXPECT_EQ(stockOf(disk), 6);
     EXPECT_FALSE(service.loadSale(proForma).proForma);
 }
@@ -122,7 +123,7 @@ TEST_P(SaleServiceTest, DeletingASaleReturnsItsPiecesAndRemovesEverything) {
     const int kept = save(saleOf({{other, 1}}));
     EXPECT_EQ(stockOf(disk), 7);
     EXPECT_EQ(failureOf([&] { service.deleteSale(id, saleStamp(id) - 1); }),
-              "changed: " + lang(260))
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser))
         << "a sale re-saved since it was read is not deleted";
     EXPECT_EQ(stockOf(disk), 7);
     service.deleteSale(id, saleStamp(id));
@@ -131,7 +132,8 @@ TEST_P(SaleServiceTest, DeletingASaleReturnsItsPiecesAndRemovesEverything) {
     EXPECT_EQ(rowsOf("rate"), 0);
     EXPECT_EQ(rowsOf("comp_out_data"), 1);
     EXPECT_EQ(inst.db().scalar("SELECT out_id FROM comp_out").toInt(), kept);
-    EXPECT_EQ(failureOf([&] { service.deleteSale(id, saleStamp(id)); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { service.deleteSale(id, saleStamp(id)); }),
+              "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser));
 }
 
 TEST_P(SaleServiceTest, TwoLinesOfOneComponentTakeAndReturnBoth) {
@@ -236,8 +238,10 @@ TEST_P(SaleServiceTest, ARefusalBeyondStockNamesTheStockItsLineFound) {
         QList<std::pair<int, int>> lines;
         QString refusal;
     } cases[] = {
-        {{{disk, 3}, {fan, 1}, {disk, 3}}, lang(497).arg("Disk").arg(2)},
-        {{{disk, 2}, {fan, 2}, {disk, 9}}, lang(497).arg("Fan").arg(1)},
+        {{{disk, 3}, {fan, 1}, {disk, 3}},
+         lang(LanguageLine::CannotSellBeyondStock).arg("Disk").arg(2)},
+        {{{disk, 2}, {fan, 2}, {disk, 9}},
+         lang(LanguageLine::CannotSellBeyondStock).arg("Fan").arg(1)},
         {{{disk, 2}, {disk, 3}, {fan, 1}}, QString()},
     };
     for (const auto &c : cases) {
@@ -284,7 +288,10 @@ TEST_P(SaleServiceTest, StockShortagesAreNamedAndCanBeRefused) {
               (QList<StockShortage>{{disk, "Disk", 4, 3}}));
 
     service.setRefuseSalesBeyondStock(true);
-    EXPECT_EQ(failureOf([&] { save(reopened(id, {{disk, 4}})); }), lang(497).arg("Disk").arg(3));
+    EXPECT_EQ(failureOf([&] {
+                  save(reopened(id, {{disk, 4}}));
+              }),
+              lang(LanguageLine::CannotSellBeyondStock).arg("Disk").arg(3));
     EXPECT_EQ(stockOf(disk), 0);
     EXPECT_EQ(service.loadSale(id).lines.at(0).quantity, 3);
     save(reopened(id, {{disk, 3}}));
@@ -300,7 +307,7 @@ TEST(SaleCustomerQuestion, OnlyAChangedOrNewCustomerIsAskedAbout) {
     sale.customer.name = " Marko ";
     EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), std::nullopt);
     sale.customer.city = "Beograd";
-    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), 342);
+    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), LanguageLine::QuestionUpdateChosenCustomer);
     EXPECT_EQ(SaleService::customerQuestionLine(sale), 342) << "chosen, texts not known";
     sale.customer.id = SaleCustomer::none;
     EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), 341);
@@ -345,14 +352,15 @@ TEST_P(SaleServiceTest, CustomerIsWrittenOnlyWhenTheUserSaidSo) {
     inst.db().run("UPDATE customers SET telefon='021 9', random=random+1");
     const int salesBefore = rowsOf("comp_out");
     EXPECT_EQ(failureOf([&] { service.saveSale(sale, CustomerAnswer::StoreCustomer); }),
-              "changed: " + lang(260));
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser));
     EXPECT_EQ(rowsOf("comp_out"), salesBefore);
     EXPECT_EQ(inst.db().scalar("SELECT telefon FROM customers").toString(), "021 9");
     sale.customer.stamp = storedStamp(inst.db(), "customers", "id", created.customerId);
     EXPECT_EQ(service.saveSale(sale, CustomerAnswer::StoreCustomer).customerId, created.customerId);
     EXPECT_EQ(inst.db().scalar("SELECT grad FROM customers").toString(), "Kragujevac");
     inst.db().run("DELETE FROM customers");
-    EXPECT_EQ(failureOf([&] { service.saveSale(sale, CustomerAnswer::LeaveCustomers); }), lang(476))
+    EXPECT_EQ(failureOf([&] { service.saveSale(sale, CustomerAnswer::LeaveCustomers); }),
+              lang(LanguageLine::ChosenCustomerVanished))
         << "a sale never points to a customer that is gone";
     const SavedSale again = service.saveSale(sale, CustomerAnswer::StoreCustomer);
     EXPECT_NE(again.customerId, created.customerId);
@@ -383,7 +391,7 @@ TEST_P(SaleServiceTest, RepeatedNumbersOfAnOlderDatabaseStayAndNoNumberIsGivenTw
     SaleDocument numbered = saleOf({{disk, 1}});
     numbered.invoiceNumber = "f-1";
     EXPECT_EQ(failureOf([&] { sales.saveSale(numbered, CustomerAnswer::LeaveCustomers); }),
-              lang(360));
+              lang(LanguageLine::InvoiceNumberTaken));
     EXPECT_EQ(failureOf([&] {
                   upgraded->run("UPDATE comp_out SET out_sifra_repeat=0 WHERE out_id=:id",
                                 {{"id", second}});
@@ -398,7 +406,7 @@ TEST_P(SaleServiceTest, RepeatedNumbersOfAnOlderDatabaseStayAndNoNumberIsGivenTw
     sales.saveSale(renumbered, CustomerAnswer::LeaveCustomers);
     numbered.invoiceNumber = "F-9";
     EXPECT_EQ(failureOf([&] { sales.saveSale(numbered, CustomerAnswer::LeaveCustomers); }),
-              lang(360));
+              lang(LanguageLine::InvoiceNumberTaken));
     EXPECT_EQ(sales.loadSale(first).invoiceNumber, "F-1");
     EXPECT_EQ(sales.loadSale(third).invoiceNumber, "F-1");
 }
@@ -420,7 +428,7 @@ TEST_P(SaleServiceTest, InvoiceNumbersShareOneSpaceAndKeepTheirOwnDocument) {
 
     SaleDocument taken = saleOf({{disk, 2}});
     taken.invoiceNumber = "pf-7";
-    EXPECT_EQ(failureOf([&] { save(taken); }), lang(360));
+    EXPECT_EQ(failureOf([&] { save(taken); }), lang(LanguageLine::InvoiceNumberTaken));
     EXPECT_EQ(stockOf(disk), 9);
     save(service.loadSale(proFormaId)); // its own number again
 
@@ -484,7 +492,7 @@ TEST_P(SaleServiceTest, RefusedReSaveLeavesTheStoredSaleAndStockUntouched) {
     mine.lines = saleOf({{fan, 5}, {disk, 4}}).lines;
     mine.customer.name = "New buyer";
     EXPECT_EQ(failureOf([&] { service.saveSale(mine, CustomerAnswer::StoreCustomer); }),
-              "changed: " + lang(260));
+              "changed: " + lang(LanguageLine::RecordChangedByAnotherUser));
     const SaleDocument after = service.loadSale(id);
     EXPECT_EQ(after.stamp, before.stamp);
     ASSERT_EQ(after.lines.size(), 1);
@@ -495,19 +503,21 @@ TEST_P(SaleServiceTest, RefusedReSaveLeavesTheStoredSaleAndStockUntouched) {
     EXPECT_EQ(rowsOf("customers"), 0);
 
     other.deleteSale(id, saleStamp(id));
-    EXPECT_EQ(failureOf([&] { save(mine); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { save(mine); }),
+              "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser));
     EXPECT_EQ(stockOf(fan), 10);
 }
 
 TEST_P(SaleServiceTest, RefusalsBeforeWritingAnything) {
     const int disk = addComponent("Disk", 10);
-    EXPECT_EQ(failureOf([&] { save(saleOf({})); }), lang(263));
+    EXPECT_EQ(failureOf([&] { save(saleOf({})); }), lang(LanguageLine::NoComponentChosen));
     const int gone = addComponent("Gone", 3);
     inst.db().run("DELETE FROM component WHERE comp_id=:id", {{"id", gone}});
     for (const bool proForma : {false, true}) {
         SaleDocument sale = saleOf({{disk, 1}, {gone, 1}});
         sale.proForma = proForma;
-        EXPECT_EQ(failureOf([&] { save(sale); }), lang(191)) << "pro-forma " << proForma;
+        EXPECT_EQ(failureOf([&] { save(sale); }), lang(LanguageLine::ComponentVanished))
+            << "pro-forma " << proForma;
     }
     EXPECT_EQ(rowsOf("comp_out"), 0);
     EXPECT_EQ(stockOf(disk), 10);
@@ -540,20 +550,22 @@ TEST_P(SaleServiceTest, FiguresNoOneCanReadBackAreRefused) {
         SaleDocument sale;
         QString refusal;
     } cases[] = {
-        {"negative quantity", withLine(-1, 100, 0), lang(194)},
-        {"NaN price", withLine(1, nan, 0), lang(231) + ' ' + lang(108)},
-        {"infinite price", withLine(1, inf, 0), lang(231) + ' ' + lang(108)},
-        {"rebate above 100", withLine(1, 100, 100.5), lang(157)},
-        {"negative rebate", withLine(1, 100, -1), lang(157)},
-        {"NaN rebate", withLine(1, 100, nan), lang(157)},
-        {"infinite tax", withAmounts(inf, inf), lang(481)},
-        {"NaN total", withAmounts(nan, 0), lang(481)},
+        {"negative quantity", withLine(-1, 100, 0), lang(LanguageLine::QuantityMustBeWholeNumber)},
+        {"NaN price", withLine(1, nan, 0),
+         lang(LanguageLine::EnterValidNumberFor) + ' ' + lang(LanguageLine::Price)},
+        {"infinite price", withLine(1, inf, 0),
+         lang(LanguageLine::EnterValidNumberFor) + ' ' + lang(LanguageLine::Price)},
+        {"rebate above 100", withLine(1, 100, 100.5), lang(LanguageLine::RebatePercentInvalid)},
+        {"negative rebate", withLine(1, 100, -1), lang(LanguageLine::RebatePercentInvalid)},
+        {"NaN rebate", withLine(1, 100, nan), lang(LanguageLine::RebatePercentInvalid)},
+        {"infinite tax", withAmounts(inf, inf), lang(LanguageLine::SaleAmountsTooLarge)},
+        {"NaN total", withAmounts(nan, 0), lang(LanguageLine::SaleAmountsTooLarge)},
         {"negative instalment",
          withInstalments({{1, saleDay, -5, false}, {2, saleDay, 105, false}}),
-         lang(231) + ' ' + lang(107)},
+         lang(LanguageLine::EnterValidNumberFor) + ' ' + lang(LanguageLine::Amount)},
         {"paid above the total",
          withInstalments({{1, saleDay, 60, true}, {2, saleDay, 40.01, true}}),
-         lang(480).arg("100.01", "100.00")},
+         lang(LanguageLine::PaidInstalmentsAboveTotal).arg("100.01", "100.00")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(failureOf([&] { save(c.sale); }), c.refusal) << c.name;
@@ -631,10 +643,12 @@ TEST_P(SaleServiceTest, BulkDeleteRemovesTheListedProFormasAndTheirInstalments) 
     listed.proFormas = true;
     ASSERT_EQ(overview.listAll(listed).size(), 1);
     EXPECT_EQ(service.deleteProFormas(february), 1);
-    EXPECT_EQ(failureOf([&] { service.loadSale(buyers); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { service.loadSale(buyers); }),
+              "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser));
     february.customerId = SalesOverviewFilter::noCustomer;
     EXPECT_EQ(service.deleteProFormas(february), 1);
-    EXPECT_EQ(failureOf([&] { service.loadSale(inRange); }), "changed: " + lang(261));
+    EXPECT_EQ(failureOf([&] { service.loadSale(inRange); }),
+              "changed: " + lang(LanguageLine::RecordDeletedByAnotherUser));
     EXPECT_EQ(rowsOf("comp_out"), 3);
     EXPECT_EQ(rowsOf("rate"), 3);
     EXPECT_EQ(service.deleteProFormas(SalesOverviewFilter{}), 2);

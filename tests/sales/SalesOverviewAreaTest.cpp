@@ -3,6 +3,7 @@
 #include "catalogue/CustomerService.h"
 #include "core/AmountFormat.h"
 #include "export/ListExport.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "sales/SaleService.h"
 #include "support/ScriptedDialogs.h"
@@ -76,13 +77,14 @@ TEST_F(SalesOverviewAreaTest, OpensOnTheSalesWithTheirTotals) {
     EXPECT_TRUE(QTest::qWaitFor([this] {
         return control<QLabel>("labPregledOutTotals")
             ->text()
-            .contains(lang(75) + kovrel::formatAmount(10));
+            .contains(lang(LanguageLine::TotalPrefix) + kovrel::formatAmount(10));
     }));
     EXPECT_EQ(control<QDateTimeEdit>("dtPregledOutTo")->time(), QTime(23, 59, 59, 999));
     EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))
                   ->headerData(8, Qt::Horizontal, Qt::DisplayRole),
-              lang(237));
-    EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))->index(0, 3).data(), lang(393))
+              lang(LanguageLine::ProfitColumn));
+    EXPECT_EQ(pagedModelOf(control<QTableView>("gridPregledOut"))->index(0, 3).data(),
+              lang(LanguageLine::No))
         << "paid or not in words";
 }
 
@@ -93,17 +95,22 @@ TEST_F(SalesOverviewAreaTest, AClerksOverviewHasNoProfit) {
     const QAbstractItemModel *model = pagedModelOf(control<QTableView>("gridPregledOut"));
     ASSERT_EQ(model->columnCount(), 8);
     for (int column = 0; column < model->columnCount(); ++column)
-        EXPECT_NE(model->headerData(column, Qt::Horizontal, Qt::DisplayRole), lang(237));
+        EXPECT_NE(model->headerData(column, Qt::Horizontal, Qt::DisplayRole),
+                  lang(LanguageLine::ProfitColumn));
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return !control<QLabel>("labPregledOutTotals")->text().isEmpty(); }));
-    EXPECT_FALSE(control<QLabel>("labPregledOutTotals")->text().contains(lang(237)));
+    EXPECT_FALSE(
+        control<QLabel>("labPregledOutTotals")->text().contains(lang(LanguageLine::ProfitColumn)));
     EXPECT_EQ(exportTableOf(*control<QTableView>("gridPregledOut")).columns.size(), 8);
 
     inst.logInAs(inst.adminId(), true);
     area.openArea();
     EXPECT_EQ(model->columnCount(), 9);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return control<QLabel>("labPregledOutTotals")->text().contains(lang(237)); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] {
+        return control<QLabel>("labPregledOutTotals")
+            ->text()
+            .contains(lang(LanguageLine::ProfitColumn));
+    }));
 }
 
 TEST_F(SalesOverviewAreaTest, ProFormaSwitchClearsTheTextFiltersAndOffersTheBulkDelete) {
@@ -119,7 +126,7 @@ TEST_F(SalesOverviewAreaTest, ProFormaSwitchClearsTheTextFiltersAndOffersTheBulk
 
     dialogs.yesNoAnswers.enqueue(false);
     deleteButton->click();
-    EXPECT_EQ(dialogs.questions, QStringList{lang(336)});
+    EXPECT_EQ(dialogs.questions, QStringList{lang(LanguageLine::QuestionDeleteRow)});
     EXPECT_EQ(listedIds(), QList<int>{proForma});
     dialogs.yesNoAnswers.enqueue(true);
     deleteButton->click();
@@ -160,7 +167,7 @@ TEST_F(SalesOverviewAreaTest, AReversedRangeIsRefusedAndTheListStays) {
     control<QCheckBox>("checkPregledOutTo")->setChecked(true);
     control<QDateTimeEdit>("dtPregledOutTo")->setDate(QDate::currentDate().addDays(-1));
     control<QPushButton>("btnPregledOutSearch")->click();
-    EXPECT_EQ(dialogs.lastError(), lang(78));
+    EXPECT_EQ(dialogs.lastError(), lang(LanguageLine::EndDateBeforeStartDate));
     EXPECT_EQ(listedIds(), QList<int>{sale});
 }
 

@@ -1,6 +1,7 @@
 #include "sales/SaleService.h"
 #include "sales/SalesOverviewService.h"
 
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -166,8 +167,10 @@ TEST_P(SalesOverviewTest, AReversedRangeIsRefused) {
     SalesOverviewFilter reversed;
     reversed.from = at(3, 1);
     reversed.to = at(2, 1);
-    EXPECT_EQ(failureOf([&] { overview.listPage(reversed, nullptr, 10); }), lang(78));
-    EXPECT_EQ(failureOf([&] { overview.totals(reversed); }), lang(78));
+    EXPECT_EQ(failureOf([&] { overview.listPage(reversed, nullptr, 10); }),
+              lang(LanguageLine::EndDateBeforeStartDate));
+    EXPECT_EQ(failureOf([&] { overview.totals(reversed); }),
+              lang(LanguageLine::EndDateBeforeStartDate));
 }
 
 KOVREL_ON_EVERY_ENGINE(SalesOverviewTest);

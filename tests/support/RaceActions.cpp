@@ -8,6 +8,7 @@
 #include "finance/DebtService.h"
 #include "import/ImportFields.h"
 #include "import/ImportService.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "receipt/ReceiptService.h"
 #include "sales/SaleService.h"
@@ -96,7 +97,8 @@ void resaveReceipt(Database &db, int userId, const Arguments &args) {
     const int receiptId = number(args, 0);
     const std::optional<WholeReceipt> whole = service.readWholeReceipt(receiptId);
     if (!whole)
-        throw RowChangedError(kovrel::lang(261)); // as the entry screen finds it
+        throw RowChangedError(
+            kovrel::lang(LanguageLine::RecordDeletedByAnotherUser)); // as the entry screen finds it
     const StoredReceipt *stored = &whole->header;
     Receipt receipt;
     receipt.creatorId = userId;

@@ -7,6 +7,7 @@
 #include "core/ProgramSettings.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/PrintSetupDialog.h"
 #include "support/ScriptedDialogs.h"
@@ -214,9 +215,9 @@ void visitEachPopup(MainWindow &window, ScriptedDialogs &dialogs,
     lookWhileShown(printOptions, QStringLiteral("print-options"), look);
 
     MessageBox message(&window);
-    message.layoutForUnsavedWork(kovrel::lang(500));
+    message.layoutForUnsavedWork(kovrel::lang(LanguageLine::QuestionSaveUnsavedChanges));
     lookWhileShown(message, QStringLiteral("message"), look);
-    message.layoutFor(kovrel::lang(74), false);
+    message.layoutFor(kovrel::lang(LanguageLine::LoginFailed), false);
     lookWhileShown(message, QStringLiteral("message-error"), look);
 }
 

@@ -110,7 +110,6 @@ void TestInstallation::installHelp() {
 void TestInstallation::loadEnglish() {
     const QStringList english = kovrel::readLanguageFile(sourceLanguageFile(), 238);
     LanguageTable::instance().setLines(english);
-    LanguageTable::instance().setBaseLines(english);
 }
 
 void TestInstallation::openDatabase(bool withConstants) {

@@ -1,3 +1,4 @@
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestInstallation.h"
@@ -31,11 +32,12 @@ TEST_F(EntryChecks, MainWindowChecksShowTheirLines) {
         QString error; // empty: accepted
     } cases[] = {
         {" a ", [](QLineEdit *e) { return kovrel::requireText(e, "Name"); }, ""},
-        {"   ", [](QLineEdit *e) { return kovrel::requireText(e, "Name"); }, "Name " + lang(59)},
+        {"   ", [](QLineEdit *e) { return kovrel::requireText(e, "Name"); },
+         "Name " + lang(LanguageLine::MustNotBeEmpty)},
         {"12", kovrel::requireInteger, ""},
-        {"1.5", kovrel::requireInteger, lang(68)},
+        {"1.5", kovrel::requireInteger, lang(LanguageLine::EnterWholeNumber)},
         {"1.5", kovrel::requireNumber, ""},
-        {"x", kovrel::requireNumber, lang(245)},
+        {"x", kovrel::requireNumber, lang(LanguageLine::EnterValidNumber)},
     };
     for (const Case &c : cases) {
         dialogs.clear();
@@ -54,13 +56,13 @@ TEST_F(EntryChecks, PopupChecksTrimFirst) {
     EXPECT_EQ(field->text(), "7.5");
     field->setText(" seven ");
     EXPECT_FALSE(popup.popupRequireNumber(field, "Amount"));
-    EXPECT_EQ(dialogs.lastError(), kovrel::lang(231) + " Amount");
+    EXPECT_EQ(dialogs.lastError(), kovrel::lang(LanguageLine::EnterValidNumberFor) + " Amount");
     field->setText("   ");
     EXPECT_FALSE(popup.popupRequireText(field, "Enter the name"));
     EXPECT_EQ(dialogs.lastError(), "Enter the name");
 }
 
-TEST_F(EntryChecks, ClearingAPanelFollowsTheTags) {
+TEST_F(EntryChecks, ClearingAPanelFollowsTheFieldKinds) {
     QWidget panel;
     auto *cleared = new QLineEdit("a", &panel);
     auto *zeroed = new QLineEdit("5", &panel);
@@ -68,9 +70,9 @@ TEST_F(EntryChecks, ClearingAPanelFollowsTheTags) {
     auto *combo = new QComboBox(&panel);
     combo->addItems({"none", "one"});
     combo->setCurrentIndex(1);
-    kovrel::setTag(cleared, -1);
-    kovrel::setTag(zeroed, -2);
-    kovrel::setTag(combo, -1);
+    kovrel::setFieldKind(cleared, kovrel::FieldKind::Text);
+    kovrel::setFieldKind(zeroed, kovrel::FieldKind::Amount);
+    kovrel::setFieldKind(combo, kovrel::FieldKind::Text);
     PopupDialog popup;
     popup.clearPopupPanel(&panel);
     EXPECT_EQ(cleared->text(), "");

@@ -1,3 +1,4 @@
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestInstallation.h"
@@ -249,7 +250,7 @@ TEST(NumberCheck, TheRefusalNamesTheField) {
     label.setBuddy(&edit);
     edit.setText(QStringLiteral("12x"));
     EXPECT_FALSE(kovrel::requireNumber(&edit));
-    EXPECT_EQ(dialogs.lastError(), kovrel::lang(245) + " (Buy price)");
+    EXPECT_EQ(dialogs.lastError(), kovrel::lang(LanguageLine::EnterValidNumber) + " (Buy price)");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/WorkArea.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "support/TestInstallation.h"
 #include "ui/PopupDialog.h"
@@ -92,7 +93,8 @@ TEST(PopupDialogLanguage, TheTitleAndNoticeKeepTheTextsTheWindowGaveThem) {
     popup.applyLanguage();
     EXPECT_EQ(popup.findChild<QLabel *>("LabelINFO")->text(), "Serial numbers");
     EXPECT_EQ(popup.findChild<QLabel *>("labelError")->text(), "Saved");
-    EXPECT_EQ(popup.findChild<QPushButton *>("btnClose")->toolTip(), kovrel::lang(232));
+    EXPECT_EQ(popup.findChild<QPushButton *>("btnClose")->toolTip(),
+              kovrel::lang(LanguageLine::Close));
 }
 
 } // namespace
