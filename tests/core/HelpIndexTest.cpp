@@ -46,12 +46,17 @@ TEST(HelpIndex, PageNamesStopAt250Characters) {
 }
 
 TEST(HelpIndex, EveryScreenCodeHasItsTopic) {
-    const std::pair<int, QString> topics[] = {
-        {0, "Employee"}, {4, "In"},          {6, "InEdit"}, {8, "KreirajKonfiguraciju"},
-        {10, "OutEdit"}, {11, "Statistika"}, {17, "Dug"},   {18, "Poverioc"},
-        {19, "Login"},   {-1, ""},           {20, ""}};
+    const std::pair<Screen, QString> topics[] = {{Screen::Employees, "Employee"},
+                                                 {Screen::NewReceipt, "In"},
+                                                 {Screen::StoredReceipt, "InEdit"},
+                                                 {Screen::Configuration, "KreirajKonfiguraciju"},
+                                                 {Screen::StoredSale, "OutEdit"},
+                                                 {Screen::Statistics, "Statistika"},
+                                                 {Screen::Debts, "Dug"},
+                                                 {Screen::Creditors, "Poverioc"},
+                                                 {Screen::Login, "Login"}};
     for (const auto &[screen, topic] : topics)
-        EXPECT_EQ(kovrel::helpTopicOfScreen(screen), topic) << screen;
+        EXPECT_EQ(kovrel::helpTopicOfScreen(screen), topic) << static_cast<int>(screen);
 }
 
 TEST(HelpIndex, TheLanguageFolderIsTheFileNameLessItsExtension) {
