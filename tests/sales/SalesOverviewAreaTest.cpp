@@ -53,7 +53,7 @@ protected:
     }
     template <typename T> T *control(const char *name) { return childNamed<T>(&area, name); }
     int addCustomer(const QString &name) {
-        return inst.db().insertRow("customers", {{"naziv", name}, {"random", 1}});
+        return inst.db().insertRow("customers", {{"naziv", name}, {"aktivan", 1}, {"random", 1}});
     }
     // Chooses the customer by its name in the customer list the "..." button opens.
     void chooseCustomer(const QString &name) {
