@@ -101,9 +101,9 @@ QString nameTakenMessage(const QString &name) {
 
 // A company without a name is refused before anything is written.
 void requireName(const Company &company) {
-    constexpr int nameCaptionLine = 102, mustNotBeEmptyLine = 59;
     if (company.name().trimmed().isEmpty())
-        throw UserError(kovrel::lang(nameCaptionLine) + u' ' + kovrel::lang(mustNotBeEmptyLine));
+        throw UserError(kovrel::lang(LanguageLine::Company) + u' ' +
+                        kovrel::lang(LanguageLine::MustNotBeEmpty));
 }
 
 } // namespace

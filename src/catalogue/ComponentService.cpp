@@ -138,11 +138,11 @@ QString sortOrder(const SqlDialect &dialect, int sortIndex) {
 
 // A component needs a name and a group; refused before anything is written.
 void requireNameAndGroup(const Component &comp) {
-    constexpr int nameCaptionLine = 103, mustNotBeEmptyLine = 59, chooseGroupLine = 66;
     if (comp.name().trimmed().isEmpty())
-        throw UserError(kovrel::lang(nameCaptionLine) + u' ' + kovrel::lang(mustNotBeEmptyLine));
+        throw UserError(kovrel::lang(LanguageLine::Component) + u' ' +
+                        kovrel::lang(LanguageLine::MustNotBeEmpty));
     if (comp.groupId() <= 0)
-        throw UserError(kovrel::lang(chooseGroupLine));
+        throw UserError(kovrel::lang(LanguageLine::ChooseGroup));
 }
 
 } // namespace

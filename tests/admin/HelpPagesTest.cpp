@@ -96,9 +96,10 @@ TEST(HelpPages, TheContentsLeadToEveryPage) {
     for (const QString &language : languages) {
         const QString contents = textOf(helpFolder + language + "/index.htm");
         for (const QString &page : pagesOf(language))
-            if (page != "index.htm")
+            if (page != "index.htm") {
                 EXPECT_TRUE(contents.contains("href=\"" + page + '"'))
                     << (language + '/' + page).toStdString();
+            }
     }
 }
 

@@ -678,7 +678,7 @@ TEST_F(MainWindowScreen, ChangedGroupsOrComponentsOfAnotherWorkstationMarkTheCom
         form->setComponentsChanged(false);
         // Change stamps are milliseconds: the other workstation writes in a later one.
         const qint64 before = form->lookups().readTableStamp(c.table);
-        QTest::qWaitFor([&] { return kovrel::millisecondsSinceBoot() > before; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return kovrel::millisecondsSinceBoot() > before; }));
         if (QLatin1String(c.table) == QLatin1String("GRUPE"))
             GroupService(*other).insertGroup("Cables");
         else

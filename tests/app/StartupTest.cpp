@@ -1,5 +1,5 @@
-#include "app/FirstRunDialog.h"
 #include "app/Startup.h"
+#include "app/FirstRunDialog.h"
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "data/Database.h"
@@ -579,10 +579,12 @@ TEST(Startup, ConnectStringChoosesTheEngine) {
         QDir(path).removeRecursively();
         if (c.kind == File)
             writeFile(path, c.bytes);
-        if (c.kind == DanglingLink)
+        if (c.kind == DanglingLink) {
             ASSERT_TRUE(QFile::link(folder + "/moved-away.vq", path));
-        if (c.kind == Folder)
+        }
+        if (c.kind == Folder) {
             ASSERT_TRUE(QDir().mkpath(path));
+        }
         ConnectionSettings settings;
         const QString refusal =
             failureOf([&] { settings = Database::connectionSettingsFor("/elsewhere", folder); });

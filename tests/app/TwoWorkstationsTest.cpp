@@ -1,9 +1,9 @@
 // Two workstations meet in the middle of a write: the other one has made its call and holds
 // its transaction open when this one makes its own. Whatever the engine, one change is kept,
 // the other is refused with its line, and the stock adds up: start + received - sold.
+#include "support/TwoWorkstations.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
-#include "support/TwoWorkstations.h"
 
 #include "catalogue/CompanyService.h"
 #include "catalogue/ComponentService.h"
@@ -100,10 +100,12 @@ protected:
         EXPECT_NE(result.held.done, result.mine.done)
             << "held: " << testing::PrintToString(result.held)
             << ", mine: " << testing::PrintToString(result.mine);
-        if (!result.held.done)
+        if (!result.held.done) {
             EXPECT_EQ(result.held, refused(heldRefusal));
-        if (!result.mine.done)
+        }
+        if (!result.mine.done) {
             EXPECT_EQ(result.mine, refused(myRefusal));
+        }
     }
 };
 
@@ -243,8 +245,9 @@ TEST_P(TwoWorkstationsTest, ADebtEntryNeverOutlivesItsParty) {
         const Outcome &removal = deleteHeld ? result.held : result.mine;
         const Outcome &written = deleteHeld ? result.mine : result.held;
         EXPECT_EQ(removal, done);
-        if (!written.done)
+        if (!written.done) {
             EXPECT_EQ(written, refused(LanguageLine::ChosenPartyVanished));
+        }
         EXPECT_EQ(count("SELECT count(*) FROM poverioci WHERE id=:id", {{"id", id}}), 0);
         expectNothingOrphaned();
     }

@@ -434,7 +434,8 @@ TEST_P(ComponentsFixture, TheWholeListComesBackInOrderPastThePages) {
     inst.db().inTransaction([&] {
         for (int i = 0; i < count; ++i) {
             // Names that sort otherwise than they were written.
-            const QString name = QStringLiteral("Part %1").arg((i * 7919) % count, 4, 10, u'0');
+            const QString name =
+                QStringLiteral("Part %1").arg((i * 7919) % count, 4, 10, QLatin1Char('0'));
             inst.db().insertRow("component", {{"comp_name", name},
                                               {"f_group_id", memory},
                                               {"number", i},

@@ -137,8 +137,9 @@ TEST_P(DataStore, DatesAreStoredInOneFormWhateverIsBound) {
     db.run("INSERT INTO dugovanja (opis, datum) VALUES ('next day', :d)",
            {{"d", morning.addDays(1)}});
     const QVariant stored = db.scalar("SELECT datum FROM dugovanja WHERE opis='datetime'");
-    if (inst.engine() == TestEngine::SQLite)
+    if (inst.engine() == TestEngine::SQLite) {
         EXPECT_EQ(stored.toString(), "2026-03-07 10:00:00.000");
+    }
     EXPECT_EQ(SqlDialect::fromDbDate(stored), morning);
     const QVariantMap day = {{"from", QDateTime(QDate(2026, 3, 7), QTime(0, 0))},
                              {"to", QDateTime(QDate(2026, 3, 7), QTime(23, 59, 59))}};

@@ -36,10 +36,11 @@ TEST(RowBatches, ParameterNamesOfABatchAreDistinct) {
     EXPECT_EQ(rowbatch::valueRows({"a", "b"}, 2), "(:r0_a, :r0_b), (:r1_a, :r1_b)");
     for (qsizetype a = 0; a < rowbatch::maxRowBatch; ++a)
         for (qsizetype b = 0; b < rowbatch::maxRowBatch; ++b)
-            if (a != b)
+            if (a != b) {
                 EXPECT_FALSE(
                     rowbatch::parameterName("id", b).startsWith(rowbatch::parameterName("id", a)))
                     << a << " " << b;
+            }
 }
 
 } // namespace

@@ -111,9 +111,10 @@ TEST(ConnectString, RefusesWhatItCannotReadSafelyAndSaysWhere) {
         const QString message = failureOf([&] { connectstring::parse(c.bytes); });
         EXPECT_TRUE(message.startsWith("connectString.vq")) << c.what;
         EXPECT_TRUE(message.contains(c.saying)) << c.what << " -> " << message.toStdString();
-        if (c.neverShown)
+        if (c.neverShown) {
             EXPECT_FALSE(message.contains(c.neverShown))
                 << c.what << " -> " << message.toStdString();
+        }
     }
 }
 

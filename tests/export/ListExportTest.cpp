@@ -227,8 +227,9 @@ TEST_F(ComponentsExportTest, TitledFormatsTakeTitleAndFooterFromTheExportDialog)
         const QByteArray written = contentOf(path);
         EXPECT_TRUE(written.contains("Stock on hand"));
         EXPECT_TRUE(written.contains("Disk 11"));
-        if (QByteArray(c.entry) != "ExportasRTFfileComponent")
+        if (QByteArray(c.entry) != "ExportasRTFfileComponent") {
             EXPECT_TRUE(written.contains("Checked by Ana"));
+        }
         dialogs.clear();
     }
     const QStringList tabLines =

@@ -231,11 +231,12 @@ TEST_P(ScreenLayout, SaleRowsShowWholeNamesAndStayApart) {
     for (SaleRowBox *row : rows)
         for (SaleRowBox *other : rows)
             for (QWidget *part : partsOf(other))
-                if (other != row)
+                if (other != row) {
                     EXPECT_FALSE(row->sellLabel()->geometry().intersects(part->geometry()))
                         << row->sellLabel()->text().toStdString() << " over "
                         << part->objectName().toStdString() << " of "
                         << other->objectName().toStdString();
+                }
 }
 
 // A yes or no reads as a word in every list that shows one, and in what the lists export.

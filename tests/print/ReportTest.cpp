@@ -244,8 +244,9 @@ TEST(ReportLayout, RichTextStretchesItsBandAndMovesOnWhenItDoesNotFit) {
     ASSERT_EQ(fits.size(), 1);
     EXPECT_EQ(overflowsOf(fits), "");
     for (const PlacedElement &element : fits.first().elements)
-        if (element.kind == ReportElement::Kind::RichText)
+        if (element.kind == ReportElement::Kind::RichText) {
             EXPECT_NEAR(element.rect.height(), textHeight, 0.5);
+        }
 
     const QList<ReportPage> moves = layoutReport(report, numberedRows(29));
     ASSERT_EQ(moves.size(), 2);

@@ -1,5 +1,5 @@
-#include "sales/QuickComponentSearch.h"
 #include "sales/SaleArea.h"
+#include "sales/QuickComponentSearch.h"
 
 #include "catalogue/ComponentService.h"
 #include "catalogue/CustomerService.h"
@@ -504,8 +504,9 @@ TEST_F(SaleAreaTest, EachTaxModeShowsItsPanelAndTotal) {
         else
             emit in<QLineEdit>(c.edit)->editingFinished();
         EXPECT_EQ(total(), c.total) << c.mode;
-        if (c.vatAmount)
+        if (c.vatAmount) {
             EXPECT_EQ(in<QLabel>("labVatAmount")->text(), c.vatAmount);
+        }
     }
 }
 

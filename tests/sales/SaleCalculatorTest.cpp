@@ -1,6 +1,7 @@
-#include "core/Rounding.h"
-#include "lang/LanguageTable.h"
 #include "sales/SaleCalculator.h"
+#include "core/Rounding.h"
+#include "lang/LanguageLine.h"
+#include "lang/LanguageTable.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

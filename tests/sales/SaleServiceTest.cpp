@@ -307,10 +307,13 @@ TEST(SaleCustomerQuestion, OnlyAChangedOrNewCustomerIsAskedAbout) {
     sale.customer.name = " Marko ";
     EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), std::nullopt);
     sale.customer.city = "Beograd";
-    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), LanguageLine::QuestionUpdateChosenCustomer);
-    EXPECT_EQ(SaleService::customerQuestionLine(sale), 342) << "chosen, texts not known";
+    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen),
+              LanguageLine::QuestionUpdateChosenCustomer);
+    EXPECT_EQ(SaleService::customerQuestionLine(sale), LanguageLine::QuestionUpdateChosenCustomer)
+        << "chosen, texts not known";
     sale.customer.id = SaleCustomer::none;
-    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), 341);
+    EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen),
+              LanguageLine::QuestionSaveAsNewCustomer);
     sale.customer.name = "  ";
     EXPECT_EQ(SaleService::customerQuestionLine(sale, asChosen), std::nullopt);
 }
@@ -327,7 +330,7 @@ TEST_P(SaleServiceTest, CustomerIsWrittenOnlyWhenTheUserSaidSo) {
     SaleDocument sale = saleOf({{disk, 1}});
     sale.customer.name = "Jovan";
     sale.customer.phone = "011 123";
-    EXPECT_EQ(SaleService::customerQuestionLine(sale), 341);
+    EXPECT_EQ(SaleService::customerQuestionLine(sale), LanguageLine::QuestionSaveAsNewCustomer);
     service.saveSale(sale, CustomerAnswer::LeaveCustomers);
     EXPECT_EQ(rowsOf("customers"), 0);
 
@@ -348,7 +351,7 @@ TEST_P(SaleServiceTest, CustomerIsWrittenOnlyWhenTheUserSaidSo) {
     sale.customer.id = created.customerId;
     sale.customer.stamp = storedStamp(inst.db(), "customers", "id", created.customerId);
     sale.customer.city = "Kragujevac";
-    EXPECT_EQ(SaleService::customerQuestionLine(sale), 342);
+    EXPECT_EQ(SaleService::customerQuestionLine(sale), LanguageLine::QuestionUpdateChosenCustomer);
     inst.db().run("UPDATE customers SET telefon='021 9', random=random+1");
     const int salesBefore = rowsOf("comp_out");
     EXPECT_EQ(failureOf([&] { service.saveSale(sale, CustomerAnswer::StoreCustomer); }),

@@ -52,8 +52,9 @@ TEST_F(ScanDetectorTest, AFastBurstOfAKnownCodeIsAScanAndNeverReachesTheField) {
         detector.finishBurst();
         EXPECT_EQ(field.text(), c.fieldText) << c.typed << " " << c.apart;
         EXPECT_EQ(scans.count(), c.scanned ? 1 : 0) << c.typed << " " << c.apart;
-        if (c.scanned)
+        if (c.scanned) {
             EXPECT_EQ(scans.first().first().toString(), "40012");
+        }
     }
 }
 

@@ -19,7 +19,8 @@ namespace {
 // A work area as the screens build them: a form of fields and a button.
 class FormArea : public WorkArea {
 public:
-    explicit FormArea(QWidget *parent = nullptr) : WorkArea("panelTest", 3, -1, parent) {
+    explicit FormArea(QWidget *parent = nullptr)
+        : WorkArea("panelTest", Screen::Groups, std::nullopt, parent) {
         auto *layout = new QVBoxLayout(this);
         for (QWidget *w : {static_cast<QWidget *>(save), static_cast<QWidget *>(name),
                            static_cast<QWidget *>(count), static_cast<QWidget *>(note)})
@@ -63,9 +64,9 @@ TEST(WorkAreaFocus, TheFirstEntryFieldOrElseTheAreaTakesTheFocus) {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *form = new FormArea(&window);
-    auto *buttonsOnly = new WorkArea("panelButtons", 4, -1, &window);
+    auto *buttonsOnly = new WorkArea("panelButtons", Screen::NewReceipt, std::nullopt, &window);
     new QPushButton("Print", buttonsOnly);
-    auto *empty = new WorkArea("panelEmpty", 5, -1, &window);
+    auto *empty = new WorkArea("panelEmpty", Screen::ReceiptOverview, std::nullopt, &window);
     new QLabel("About", empty);
     for (QWidget *w : {static_cast<QWidget *>(form), static_cast<QWidget *>(buttonsOnly),
                        static_cast<QWidget *>(empty)})
