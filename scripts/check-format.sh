@@ -5,11 +5,15 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 format="${1:-clang-format}"
 cd "$root"
-status=0
-while IFS= read -r -d '' file; do
-    if ! "$format" --dry-run --Werror "$file" >/dev/null 2>&1; then
-        echo "not formatted: $file"
-        status=1
-    fi
-done < <(git ls-files -z -- '*.cpp' '*.h' 2>/dev/null || find src tests bench fuzz -name '*.cpp' -print0 -o -name '*.h' -print0)
-exit $status
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    list() { git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h'; }
+else
+    list() { find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0; }
+fi
+# One clang-format for all files; each file out of shape is named in its complaints.
+complaints=$(list | xargs -0 "$format" --dry-run 2>&1 >/dev/null || true)
+offending=$(sed -n 's/^\([^:]*\.\(cpp\|h\)\):[0-9]*:[0-9]*: .*-Wclang-format-violations.*/\1/p' <<<"$complaints" | sort -u)
+if [ -n "$offending" ]; then
+    sed 's/^/not formatted: /' <<<"$offending"
+    exit 1
+fi

@@ -242,7 +242,8 @@ TEST_F(LanguageApplied, EveryWindowTakesItsCaptionsFromTheLanguageLines) {
 
 TEST_F(LanguageApplied, SwitchingToSerbianRetitlesTheTitleBarFiltersAndCaptionsAtOnce) {
     const QStringList serbian = kovrel::readLanguageFile(serbianFile, 238);
-    ASSERT_TRUE(form->openWorkArea("panelPlata", Screen::Salaries, LanguageLine::Salaries)); // fills its employee filter
+    ASSERT_TRUE(form->openWorkArea("panelPlata", Screen::Salaries,
+                                   LanguageLine::Salaries)); // fills its employee filter
     ASSERT_TRUE(form->openWorkArea("panelAdministration", Screen::Administration,
                                    LanguageLine::Administration));
     auto *title = qobject_cast<QLabel *>(objectIn(form.get(), "LabelINFO"));

@@ -291,17 +291,17 @@ TEST(Startup, CreatesTheDatabaseOnlyWhereTheShopKeepsIt) {
         kovrel::DatabaseUse use;
         std::optional<LanguageLine> refusalLine; // none: opens
     } cases[] = {
-        {"first start", Default, false, kovrel::DatabaseUse::Start, LanguageLine::Sale},
+        {"first start", Default, false, kovrel::DatabaseUse::Start, std::nullopt},
         {"first start without the default folder", DefaultMissing, false,
-         kovrel::DatabaseUse::Start, LanguageLine::Sale},
+         kovrel::DatabaseUse::Start, std::nullopt},
         {"shared folder with the database", Configured, true, kovrel::DatabaseUse::Start,
-         LanguageLine::Sale},
+         std::nullopt},
         {"unmounted shared folder", ConfiguredMissing, false, kovrel::DatabaseUse::Start,
          LanguageLine::DatabaseFolderUnreachable},
         {"shared folder without a database", Configured, false, kovrel::DatabaseUse::Start,
          LanguageLine::DatabaseFolderHoldsNoDatabase},
         {"set-up in the shared folder", Configured, false, kovrel::DatabaseUse::Setup,
-         LanguageLine::Sale},
+         std::nullopt},
         {"set-up in an unmounted shared folder", ConfiguredMissing, false,
          kovrel::DatabaseUse::Setup, LanguageLine::DatabaseFolderUnreachable},
     };

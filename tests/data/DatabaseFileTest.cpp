@@ -243,8 +243,10 @@ TEST_F(DatabaseFiles, RefusesWhatIsNotItsDatabaseAndLeavesItUnchanged) {
         std::function<void()> make;
         LanguageLine line;
     } cases[] = {
-        {"an empty file from a failed copy", [&] { writeFile(file, {}); }, LanguageLine::DatabaseFileEmpty},
-        {"a text file", [&] { writeFile(file, "name;price\nmouse;10\n"); }, LanguageLine::FileIsNotOurDatabase},
+        {"an empty file from a failed copy", [&] { writeFile(file, {}); },
+         LanguageLine::DatabaseFileEmpty},
+        {"a text file", [&] { writeFile(file, "name;price\nmouse;10\n"); },
+         LanguageLine::FileIsNotOurDatabase},
         {"another program's database",
          [&] {
              PlainSqlite(file).runScript(
@@ -253,7 +255,8 @@ TEST_F(DatabaseFiles, RefusesWhatIsNotItsDatabaseAndLeavesItUnchanged) {
          LanguageLine::FileIsNotOurDatabase},
         {"a database without tables", [&] { PlainSqlite(file).runScript("PRAGMA user_version=3"); },
          LanguageLine::FileIsNotOurDatabase},
-        {"our tables marked by another program", [&] { ours("PRAGMA application_id=42"); }, LanguageLine::FileIsNotOurDatabase},
+        {"our tables marked by another program", [&] { ours("PRAGMA application_id=42"); },
+         LanguageLine::FileIsNotOurDatabase},
         {"a newer version",
          [&] { ours(QStringLiteral("PRAGMA user_version=%1").arg(schema::currentVersion + 1)); },
          LanguageLine::DatabaseFromNewerVersion},

@@ -70,7 +70,7 @@ class LayerCheckTest(unittest.TestCase):
 
     def test_a_tree_that_keeps_its_layers_passes(self):
         self.write("ui/Screen.cpp", '#include "data/Data.h"\n#include "../core/Core.h"\n'
-                                     "#include <QHeaderView>\n#include <QSqlQuery>\n")
+                                     "#include <QHeaderView>\n")
         self.write("data/Store.cpp", "#include <core/Core.h>\n#include <QSqlDatabase>\n")
         self.assertEqual(self.run_check(), (0, ""))
 

@@ -134,15 +134,14 @@ void TestInstallation::openDatabase(bool withConstants) {
 
 int TestInstallation::addEmployee(const QString &userName, const QString &password, bool admin,
                                   bool active) {
-    return m_db->insertRow(QStringLiteral("employee"),
-                           {{"username", userName},
-                            {"password", hashOnce(password)},
-                            {"first_name", userName},
-                            {"last_name", QStringLiteral("Tester")},
-                            {"admin", admin ? 1 : 0},
-                            {"aktivan", active ? 1 : 0},
-                            {"random", kovrel::nextRandomStamp()},
-                            {"kreiraoId", m_adminId}});
+    return m_db->insertRow(QStringLiteral("employee"), {{"username", userName},
+                                                        {"password", hashOnce(password)},
+                                                        {"first_name", userName},
+                                                        {"last_name", QStringLiteral("Tester")},
+                                                        {"admin", admin ? 1 : 0},
+                                                        {"aktivan", active ? 1 : 0},
+                                                        {"random", kovrel::nextRandomStamp()},
+                                                        {"kreiraoId", m_adminId}});
 }
 
 void TestInstallation::closeDatabase() {
