@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString topic = lineEnd < 0 ? text : text.left(lineEnd);
     const kovrel::HelpIndex index(lineEnd < 0 ? QString() : text.mid(lineEnd + 1));
     index.pageFor(topic);
-    index.pageFor(kovrel::helpTopicOfScreen(static_cast<int>(size % 64)));
+    index.pageFor(kovrel::helpTopicOfScreen(static_cast<Screen>(size % 64)));
     return 0;
 }

@@ -48,7 +48,10 @@ QString kovrel::HelpIndex::pageFor(const QString &topic) const {
 }
 
 QString kovrel::helpTopicOfScreen(Screen screen) {
-    return QString::fromLatin1(screenTopics.at(static_cast<size_t>(screen)));
+    const auto code = static_cast<size_t>(screen);
+    if (code >= screenTopics.size()) // a screen without a help topic of its own
+        return QString();
+    return QString::fromLatin1(screenTopics[code]);
 }
 
 QString kovrel::helpLanguageFolder(const QString &languageFile) {
