@@ -146,8 +146,16 @@ QString restoreRefusalOf(const QString &entryName, bool folder) {
 
 int keptBackups() {
     constexpr int defaultKept = 30;
-    const int kept =
-        kovrel::programSettings().value(QStringLiteral("keepBackups"), defaultKept).toInt();
+    const QString key = QStringLiteral("keepBackups");
+    QSettings settings = kovrel::programSettings();
+    if (!settings.contains(key)) {
+        // Earlier versions kept this one value under the program's lower-case name; it is
+        // carried over, so a shop never loses more archives than it chose to keep.
+        const QSettings earlier(QStringLiteral("Halvorn"), QStringLiteral("kovrel"));
+        if (earlier.contains(key))
+            settings.setValue(key, earlier.value(key));
+    }
+    const int kept = settings.value(key, defaultKept).toInt();
     return kept > 0 ? kept : defaultKept;
 }
 

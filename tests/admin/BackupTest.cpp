@@ -8,6 +8,7 @@
 #include "admin/BackupService.h"
 #include "admin/ZipArchive.h"
 #include "core/Errors.h"
+#include "core/ProgramSettings.h"
 #include "data/Database.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -180,6 +182,34 @@ TEST(BackupNames, OnlyTheDatabaseAndPlainFilesAreRestored) {
             EXPECT_TRUE(refusal.isEmpty()) << c.name << ": " << refusal.toStdString();
         else
             EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << c.name;
+    }
+}
+
+// The number of archives kept is read where every registry value lives; a number stored by an
+// earlier version under the lower-case program name is carried over, never silently lost.
+TEST(BackupSettings, TheKeptCountIsCarriedOverFromTheEarlierPlace) {
+    const struct {
+        const char *what;
+        QVariant earlier;
+        QVariant current;
+        int kept;
+    } cases[] = {
+        {"nothing stored", {}, {}, 30},
+        {"stored by an earlier version", 60, {}, 60},
+        {"stored in both places", 60, 12, 12},
+        {"a count that makes no sense", {}, 0, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestInstallation inst(false); // the settings go into its own folder
+        QSettings earlier("Halvorn", "kovrel");
+        if (c.earlier.isValid())
+            earlier.setValue("keepBackups", c.earlier);
+        earlier.sync();
+        if (c.current.isValid())
+            kovrel::programSettings().setValue("keepBackups", c.current);
+        EXPECT_EQ(backup::keptBackups(), c.kept);
+        EXPECT_EQ(backup::keptBackups(), c.kept) << "read again";
     }
 }
 
