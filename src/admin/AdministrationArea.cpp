@@ -11,6 +11,7 @@
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
+#include "stock/StockCheckPage.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
@@ -51,6 +52,8 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     m_pages->addTab(m_about, QString());
     m_backupPage = named<BackupPage>(m_pages, "TabSheet6");
     m_pages->addTab(m_backupPage, QString());
+    m_stockCheck = new StockCheckPage(m_pages);
+    m_pages->addTab(m_stockCheck, QString());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     m_import = named<QPushButton>(this, "btnAdminImport");
@@ -148,6 +151,8 @@ void AdministrationArea::applyLanguage() {
     m_pages->setTabText(languagePage, lang(LanguageLine::LanguageTab));
     m_languageEditor->applyLanguage();
     m_backupPage->applyLanguage();
+    m_pages->setTabText(m_pages->indexOf(m_stockCheck), lang(LanguageLine::StockCheck));
+    m_stockCheck->applyLanguage();
     m_import->setText(lang(LanguageLine::ImportData));
 }
 

@@ -5,6 +5,7 @@
 class AboutPage;
 class LanguageEditor;
 class BackupPage;
+class StockCheckPage;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -55,4 +56,5 @@ private:
     int m_currentPage = 0;
     QPushButton *m_import = nullptr;
     BackupPage *m_backupPage = nullptr;
+    StockCheckPage *m_stockCheck = nullptr;
 };

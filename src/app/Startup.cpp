@@ -13,6 +13,7 @@
 #include "data/Session.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
+#include "stock/StockCheckService.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -77,12 +78,12 @@ QString refusalOf(const QCommandLineParser &parser, const QList<QCommandLineOpti
                   const QCommandLineOption &home, const QCommandLineOption &initDb,
                   const QCommandLineOption &admin, const QCommandLineOption &copyDbTo,
                   const QCommandLineOption &backup, const QCommandLineOption &restore,
-                  const ImportOptionSet &importing) {
+                  const QCommandLineOption &verifyStock, const ImportOptionSet &importing) {
     const bool importsFile = parser.isSet(importing.import);
     if (importsFile && (parser.isSet(initDb) || parser.isSet(copyDbTo) || parser.isSet(backup) ||
-                        parser.isSet(restore)))
-        return QStringLiteral(
-            "--import cannot be given with --init-db, --copy-db-to, --backup or --restore.");
+                        parser.isSet(restore) || parser.isSet(verifyStock)))
+        return QStringLiteral("--import cannot be given with --init-db, --copy-db-to, --backup, "
+                              "--restore or --verify-stock.");
     if (!importing.refusal(parser).isEmpty())
         return importing.refusal(parser);
     if (!importsFile && !parser.positionalArguments().isEmpty())
@@ -102,11 +103,11 @@ QString refusalOf(const QCommandLineParser &parser, const QList<QCommandLineOpti
     if (parser.isSet(restore) && parser.value(restore).trimmed().isEmpty())
         return QStringLiteral("--restore needs an archive.");
     int tasks = 0;
-    for (const QCommandLineOption *task : {&initDb, &copyDbTo, &backup, &restore})
+    for (const QCommandLineOption *task : {&initDb, &copyDbTo, &backup, &restore, &verifyStock})
         tasks += parser.isSet(*task) ? 1 : 0;
     if (tasks > 1)
-        return QStringLiteral("--init-db, --copy-db-to, --backup and --restore are given one at "
-                              "a time.");
+        return QStringLiteral("--init-db, --copy-db-to, --backup, --restore and --verify-stock "
+                              "are given one at a time.");
     return {};
 }
 
@@ -140,6 +141,11 @@ const QList<kovrel::ProgramOption> &kovrel::programOptions() {
          "ARCHIVE",
          "Restore the shop's data from ARCHIVE, with every check of the backup page; the "
          "current data are backed up first.",
+         true},
+        {{"verify-stock"},
+         {},
+         "Check that every component's stock equals the sum of its stock ledger and that each "
+         "balance in the ledger is the running sum; list each component that differs.",
          true},
         {{"import"},
          "KIND",
@@ -180,6 +186,7 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
     const QCommandLineOption copyDbTo = commandLineOption("copy-db-to");
     const QCommandLineOption backup = commandLineOption("backup");
     const QCommandLineOption restore = commandLineOption("restore");
+    const QCommandLineOption verifyStock = commandLineOption("verify-stock");
     for (const ProgramOption &option : programOptions())
         if (!option.description.isEmpty()) // the parser's own help and version are in already
             parser.addOption(commandLineOption(option.names.constFirst()));
@@ -193,11 +200,12 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
         result.error = parser.errorText();
         return result;
     }
-    result.error = refusalOf(
-        parser,
-        QList<QCommandLineOption>{help, version, home, initDb, admin, copyDbTo, backup, restore} +
-            importing.all(),
-        home, initDb, admin, copyDbTo, backup, restore, importing);
+    result.error =
+        refusalOf(parser,
+                  QList<QCommandLineOption>{help, version, home, initDb, admin, copyDbTo, backup,
+                                            restore, verifyStock} +
+                      importing.all(),
+                  home, initDb, admin, copyDbTo, backup, restore, verifyStock, importing);
     result.home = parser.value(home);
     result.adminName = parser.value(admin);
     result.copyTarget = parser.value(copyDbTo);
@@ -223,6 +231,8 @@ kovrel::CommandLine kovrel::parseCommandLine(const QStringList &arguments) {
         result.mode = CommandLine::Mode::Backup;
     else if (parser.isSet(restore))
         result.mode = CommandLine::Mode::Restore;
+    else if (parser.isSet(verifyStock))
+        result.mode = CommandLine::Mode::VerifyStock;
     return result;
 }
 
@@ -427,6 +437,22 @@ int withBackupService(const QString &installationFolder, QTextStream &errors,
     }
 }
 
+// One component of --verify-stock's list.
+QString describedDiscrepancy(const StockDiscrepancy &found) {
+    QString text = QStringLiteral("%1 (id %2): stock %3, ledger sum %4; ")
+                       .arg(found.componentName)
+                       .arg(found.componentId)
+                       .arg(found.stock)
+                       .arg(found.ledgerSum);
+    if (found.firstWrongRowId == 0)
+        return text + QStringLiteral("the stock changed outside the ledger after its last row");
+    return text + QStringLiteral("first wrong ledger row %1 of %2: balance %3, running sum %4")
+                      .arg(found.firstWrongRowId)
+                      .arg(found.firstWrongRowTime.toString(Qt::ISODate))
+                      .arg(found.firstWrongBalance)
+                      .arg(found.runningSum);
+}
+
 } // namespace
 
 int kovrel::backupDatabase(const QString &installationFolder, QTextStream &output,
@@ -437,6 +463,27 @@ int kovrel::backupDatabase(const QString &installationFolder, QTextStream &outpu
             errors << "kovrel: " << note << "\n";
         output << made.archive << "\n";
     });
+}
+
+int kovrel::verifyStock(const QString &installationFolder, QTextStream &output,
+                        QTextStream &errors) {
+    const ProgramFolders folders = ProgramFolders::under(installationFolder);
+    const InitFileResult settings =
+        readInitFile(QDir(installationFolder).filePath(QStringLiteral("initFile.vq")));
+    try {
+        Database db(shopDatabaseConnection(settings.settings, folders, DatabaseUse::Start),
+                    QStringLiteral("verify-stock"));
+        StockCheckService check(db);
+        const QList<StockDiscrepancy> found = check.findDiscrepancies();
+        for (const StockDiscrepancy &each : found)
+            output << describedDiscrepancy(each) << "\n";
+        output << "kovrel: " << check.componentCount() << " components checked, " << found.size()
+               << (found.size() == 1 ? " differs" : " differ") << " from the stock ledger.\n";
+        return found.isEmpty() ? 0 : 1;
+    } catch (const UserError &e) {
+        errors << "kovrel: " << e.message() << "\n";
+        return 1;
+    }
 }
 
 int kovrel::restoreDatabase(const QString &installationFolder, const QString &archive,

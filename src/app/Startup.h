@@ -18,7 +18,17 @@ namespace kovrel {
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Mode { Run, InitDatabase, CopyDatabase, Import, Backup, Restore, Help, Version };
+    enum class Mode {
+        Run,
+        InitDatabase,
+        CopyDatabase,
+        Import,
+        Backup,
+        Restore,
+        VerifyStock,
+        Help,
+        Version
+    };
     Mode mode = Mode::Run;
     QString home;       // --home DIR; empty when not given
     QString adminName;  // --admin NAME
@@ -54,7 +64,7 @@ bool wantsWindowlessRun(const QStringList &arguments);
 // repeated options, stray arguments, an empty --home, --admin without --init-db and
 // --copy-db-to together with --init-db or without a file, --import without KIND and FILE or
 // with an unknown mode, --restore without an archive, and more than one of --init-db,
-// --copy-db-to, --import, --backup and --restore.
+// --copy-db-to, --import, --backup, --restore and --verify-stock.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // --home DIR, else $KOVREL_HOME, else the executable's folder.
@@ -112,6 +122,11 @@ int copyDatabaseTo(const QString &installationFolder, const QString &connectFile
 // `kovrel --backup`: makes and verifies a backup archive as the backup tab does and prints
 // its path. Returns the exit code.
 int backupDatabase(const QString &installationFolder, QTextStream &output, QTextStream &errors);
+
+// `kovrel --verify-stock`: checks the stock of every component against the stock ledger and
+// lists each one that differs, with the first ledger row where it stops adding up. Returns 0
+// when every stock is proved, 1 otherwise.
+int verifyStock(const QString &installationFolder, QTextStream &output, QTextStream &errors);
 
 // `kovrel --restore ARCHIVE`: restores the archive with every check of the backup tab.
 // Returns the exit code; the database is unchanged when it is not 0.

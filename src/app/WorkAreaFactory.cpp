@@ -23,8 +23,13 @@ QList<WorkArea *> createWorkAreas(QWidget *parent) {
     auto *salesOverview = new SalesOverviewArea(parent);
     QObject::connect(salesOverview, &SalesOverviewArea::saleOpenRequested, sale,
                      &SaleArea::openStoredSale);
+    auto *components = new ComponentsArea(parent);
+    QObject::connect(components, &ComponentsArea::receiptOpenRequested, receipt,
+                     &ReceiptArea::openStoredReceipt);
+    QObject::connect(components, &ComponentsArea::saleOpenRequested, sale,
+                     &SaleArea::openStoredSale);
     return {
-        new ComponentsArea(parent),
+        components,
         new SoldComponentsArea(parent),
         new MonthlyOverviewArea(parent),
         new AdministrationArea(parent),

@@ -80,6 +80,8 @@ int runCommandLine() {
         return kovrel::importFromCommandLine(installation, command, out, err);
     if (command.mode == CommandLine::Mode::Backup)
         return kovrel::backupDatabase(installation, out, err);
+    if (command.mode == CommandLine::Mode::VerifyStock)
+        return kovrel::verifyStock(installation, out, err);
     if (command.mode == CommandLine::Mode::Restore)
         return kovrel::restoreDatabase(installation, command.archive, out, err);
     return runProgram(installation);

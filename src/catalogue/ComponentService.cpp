@@ -8,6 +8,7 @@
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "data/SqlDialect.h"
+#include "data/StockLedger.h"
 #include "data/TextSql.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
@@ -149,6 +150,10 @@ void requireNameAndGroup(const Component &comp) {
 
 ComponentService::ComponentService(Database &db) : m_db(db) {}
 
+StockPosting ComponentService::correction() {
+    return {StockCause::Correction, 0, Session::currentUserId()};
+}
+
 void ComponentService::checkUnique(const Component &comp, int exceptId) {
     if (m_db.isValueTaken(componentTable, "comp_name", comp.name(), idColumn, exceptId))
         throw UserError(kovrel::lang(LanguageLine::ComponentNameTaken) + comp.name());
@@ -187,6 +192,7 @@ int ComponentService::insertComponent(const Component &comp) {
         values.insert("random", comp.stamp());
         values.insert("kreiraoId", Session::currentUserId());
         const int id = m_db.insertRow(componentTable, values);
+        stockledger::recordStockSet(m_db, id, comp.quantity(), correction());
         m_db.stampTableChange(stampName);
         return id;
     });
@@ -197,7 +203,14 @@ int ComponentService::updateComponent(const Component &comp) {
     return m_db.inTransaction([&] {
         requireReferencesExist(comp);
         checkUnique(comp, comp.id());
+        // The stock shown was the stored one while the stamp holds: the difference typed is
+        // the correction.
+        const int storedStock = m_db.scalar(QStringLiteral("SELECT number FROM component WHERE "
+                                                           "comp_id=:id"),
+                                            {{"id", comp.id()}})
+                                    .toInt();
         m_db.updateStamped(componentTable, idColumn, comp.id(), comp.stamp(), columnValues(comp));
+        stockledger::recordStockSet(m_db, comp.id(), comp.quantity() - storedStock, correction());
         m_db.stampTableChange(stampName);
         return comp.id();
     });
@@ -280,10 +293,7 @@ std::pair<double, double> ComponentService::stockValue() {
 
 void ComponentService::changeStock(int id, int delta) {
     m_db.inTransaction([&] {
-        m_db.run(
-            QStringLiteral("UPDATE component SET number = number + :delta, random = random + 1 "
-                           "WHERE comp_id=:id"),
-            {{"delta", delta}, {"id", id}});
+        stockledger::moveStock(m_db, {{id, delta}}, correction());
         m_db.stampTableChange(stampName);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "data/Component.h"
 #include "data/Database.h"
+#include "data/StockLedger.h"
 
 #include <QList>
 #include <QString>
@@ -82,6 +83,8 @@ public:
     std::pair<double, double> stockValue();
 
 private:
+    // A stock typed on the components screen, by the employee logged in.
+    static StockPosting correction();
     void checkUnique(const Component &comp, int exceptId);
     void requireReferencesExist(const Component &comp);
     QVariantMap columnValues(const Component &comp) const;

@@ -12,6 +12,8 @@
 #include "lang/LanguageTable.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
+#include "stock/StockHistoryDialog.h"
+#include "stock/StocktakeDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
 #include "ui/LookupCombos.h"
@@ -161,6 +163,10 @@ void ComponentsArea::buildForm() {
     m_delete = named<QPushButton>(m_formPanel, "btnDeleteComponent");
     m_delete->setVisible(false);
     m_print = named<QPushButton>(m_formPanel, "btnGroupPrint");
+    m_history = named<QPushButton>(m_formPanel, "btnComponentHistory");
+    m_history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_history->setVisible(false);
+    m_stocktake = named<QPushButton>(m_formPanel, "btnStocktake");
 
     auto *barCodeLabel = named<LanguageLabel>(m_formPanel, "Flabel5");
     barCodeLabel->setLanguageItem(LanguageLine::BarCode);
@@ -193,13 +199,15 @@ void ComponentsArea::buildForm() {
     grid->addWidget(m_active, 0, 4, 1, 2);
     grid->setColumnStretch(6, 1);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_save, m_delete, m_print})
+    for (QPushButton *button : {m_save, m_delete, m_print, m_history, m_stocktake})
         buttons->addWidget(button);
     buttons->addStretch();
     grid->addLayout(buttons, 3, 0, 1, 7);
     m_captions.append({m_save, LanguageLine::Save});
     m_captions.append({m_delete, LanguageLine::Delete});
     m_captions.append({m_print, LanguageLine::Print});
+    m_captions.append({m_history, LanguageLine::StockHistory});
+    m_captions.append({m_stocktake, LanguageLine::Stocktake});
     m_captions.append({m_active, LanguageLine::ActiveCaption});
 }
 
@@ -285,6 +293,8 @@ void ComponentsArea::connectSearchBar() {
     connect(m_save, &QPushButton::clicked, this, &ComponentsArea::saveComponent);
     connect(m_delete, &QPushButton::clicked, this, &ComponentsArea::deleteComponent);
     connect(m_print, &QPushButton::clicked, this, &ComponentsArea::printList);
+    connect(m_history, &QPushButton::clicked, this, &ComponentsArea::showStockHistory);
+    connect(m_stocktake, &QPushButton::clicked, this, &ComponentsArea::openStocktake);
     kovrel::submitFormByKeys(m_formPanel, m_save, [this] {
         resetForm();
         m_grid->clearSelection();
@@ -354,6 +364,7 @@ void ComponentsArea::resetForm() {
     m_active->setChecked(true);
     m_searchActive->setChecked(true);
     m_delete->setVisible(false);
+    m_history->setVisible(false);
 }
 
 QWidget *ComponentsArea::firstEntryField() const {
@@ -431,6 +442,7 @@ void ComponentsArea::showInForm(const ComponentListRow &item) {
     else if (m_manufacturer->count() > 0)
         m_manufacturer->setCurrentIndex(0);
     m_delete->setVisible(true);
+    m_history->setVisible(true);
 }
 
 // Another workstation changed or deleted the row: show its current data and stamp. The
@@ -502,6 +514,29 @@ void ComponentsArea::deleteComponent() {
             kovrel::showNotice(kovrel::lang(LanguageLine::ComponentDeleted));
         },
         [&] { rereadKeepingPosition(); });
+}
+
+// The selected component's movements; a receipt or sale chosen there opens on its screen.
+void ComponentsArea::showStockHistory() {
+    if (m_selectedId == -1)
+        return;
+    StockHistoryDialog history(m_selectedId, m_name->text(), this);
+    if (Dialogs::current().execDialog(history) != QDialog::Accepted)
+        return;
+    const auto chosen = history.chosenDocument();
+    if (!chosen)
+        return;
+    if (chosen->kind == stockledger::DocumentKind::Receipt)
+        emit receiptOpenRequested(chosen->id);
+    else if (chosen->kind == stockledger::DocumentKind::Sale)
+        emit saleOpenRequested(chosen->id);
+}
+
+// Counting the stock; the list shows the stock the count left.
+void ComponentsArea::openStocktake() {
+    StocktakeDialog stocktake(this);
+    Dialogs::current().execDialog(stocktake);
+    rereadKeepingPosition();
 }
 
 // The list as it stands, filter and order included, every row; the screen stays as it is.

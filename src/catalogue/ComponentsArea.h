@@ -35,6 +35,11 @@ public:
     // -1 while the form holds a new component.
     int selectedComponentId() const { return m_selectedId; }
 
+signals:
+    // A document chosen in a component's stock history, to open on its own screen.
+    void receiptOpenRequested(int receiptId);
+    void saleOpenRequested(int saleId);
+
 protected:
     QAbstractButton *formSaveButton() const override;
     QWidget *firstEntryField() const override;
@@ -60,6 +65,8 @@ private:
     Component compFromForm() const;
     void deleteComponent();
     void printList();
+    void showStockHistory();
+    void openStocktake();
 
     QFrame *m_formPanel = nullptr;
     QLineEdit *m_name = nullptr;
@@ -73,6 +80,8 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_history = nullptr;
+    QPushButton *m_stocktake = nullptr;
 
     QFrame *m_searchPanel = nullptr;
     QLineEdit *m_searchText = nullptr;

@@ -83,7 +83,10 @@ const QList<Table> allTables = {
       {"import_batch", T::Integer, 3},
       {"comp_name_key", T::FoldedKey},
       {"comp_name_sort", T::SortKey},
-      {"barkod_key", T::FoldedKey}}},
+      {"barkod_key", T::FoldedKey},
+      // The stock to order at (0: none) and to order up to.
+      {"min_stock", T::Integer, 6},
+      {"max_stock", T::Integer, 6}}},
     {"comp_in",
      {{"in_id", T::AutoId},
       {"date_enter", T::DateTime},
@@ -236,6 +239,42 @@ const QList<Table> allTables = {
       {"old_values", T::Text},
       {"new_stamp", T::Integer}},
      3},
+    // Every change of a component's stock, never changed or deleted: the pieces (negative
+    // when taken), the stock after it, why (stockledger's causes) and by which document and
+    // employee.
+    {"stock_ledger",
+     {{"ledger_id", T::AutoId},
+      {"f_comp_id", T::Integer},
+      {"pieces", T::Integer},
+      {"balance_after", T::Integer},
+      {"cause", T::Integer},
+      {"f_document_id", T::Integer},
+      {"f_employee_id", T::Integer},
+      {"date_enter", T::DateTime}},
+     6},
+    // A count of the stock: started for all components or some groups (their ids, comma
+    // separated; empty for all), counted, then applied or cancelled.
+    {"stocktakes",
+     {{"stocktake_id", T::AutoId},
+      {"date_enter", T::DateTime},
+      {"group_ids", T::Text},
+      {"status", T::Integer}, // 0 counting, 1 applied, 2 cancelled
+      {"applied_date", T::DateTime},
+      {"kreiraoId", T::Integer},
+      {"random", T::Integer}},
+     6},
+    // One component of a count: its stock when the count started, the pieces counted (none
+    // until counted), and once applied the stock then, the adjustment and the buy price.
+    {"stocktake_lines",
+     {{"f_stocktake_id", T::Integer},
+      {"f_comp_id", T::Integer},
+      {"book_at_start", T::Integer},
+      {"counted", T::Integer},
+      {"is_counted", T::YesNo},
+      {"book_at_apply", T::Integer},
+      {"adjustment", T::Integer},
+      {"buy_price", T::Float}},
+     6},
 };
 
 // Equality and prefix searches by name use the folded keys, lists the sort keys, also after
@@ -294,6 +333,9 @@ const QList<Index> allIndexes = {
     {"ix_payments_f_employee_id", "payments", "f_employee_id"},
     {"ix_tabele_ime", "tabele", "ime"},
     {"ix_import_changes_f_batch_id", "import_changes", "f_batch_id, table_name"},
+    {"ix_stock_ledger_component", "stock_ledger", "f_comp_id, ledger_id"},
+    {"ix_stock_ledger_document", "stock_ledger", "cause, f_document_id"},
+    {"ix_stocktake_lines_component", "stocktake_lines", "f_stocktake_id, f_comp_id", true},
 };
 
 QString typeSql(ColumnType type, const SqlDialect &dialect) {

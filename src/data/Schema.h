@@ -19,8 +19,9 @@ namespace schema {
 // version 2 has the covering indexes of the overviews; version 3 records imports (the batch
 // column of the master tables and the tables of the batches and of the rows they changed);
 // version 4 refuses an invoice number on two documents (a unique index) and stamps the firm
-// data.
-constexpr int currentVersion = 5;
+// data; version 5 keeps the buy price with each sale line; version 6 keeps the stock ledger
+// and the minimum and maximum stock of each component.
+constexpr int currentVersion = 6;
 // The unique index of invoice numbers.
 constexpr const char *invoiceNumberIndex = "ix_comp_out_invoice_number";
 // Marks the file as this program's database (PRAGMA application_id on SQLite): "KOVR".

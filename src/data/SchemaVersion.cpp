@@ -3,7 +3,9 @@
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
 #include "data/Schema.h"
+#include "data/StockLedger.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -243,6 +245,21 @@ void upgradeFromVersion4(Database &db) {
     addLaterColumns(db, 4);
 }
 
+// The stock ledger, which starts with each component's stock as its opening balance, and the
+// minimum and maximum stock.
+void upgradeFromVersion5(Database &db) {
+    addLaterColumns(db, 5);
+    createLaterTables(db, 5);
+    for (const Index &index : indexes())
+        if (isTableSince(index.table, 5))
+            db.run(createIndexStatement(index));
+}
+
+void writeOpeningBalances(Database &db) {
+    db.run(stockledger::openingBalancesSql(db.dialect()),
+           {{"moment", QDateTime::currentDateTime()}});
+}
+
 } // namespace
 
 ServerContent inspectServer(Database &db) {
@@ -275,7 +292,11 @@ void upgrade(Database &db, int fromVersion) {
             upgradeFromVersion3(db);
         if (fromVersion <= 4)
             upgradeFromVersion4(db);
+        if (fromVersion <= 5)
+            upgradeFromVersion5(db);
     }
+    if (fromVersion <= 5)
+        writeOpeningBalances(db);
     for (const QString &statement :
          db.dialect().markSchemaStatements(currentVersion, applicationId))
         db.run(statement);

@@ -199,6 +199,11 @@ QString SqlDialect::dateTimeType() const {
     return m_backend == Backend::SQLite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMP(3)");
 }
 
+QString SqlDialect::dateTimeParameter(const QString &name) const {
+    return m_backend == Backend::SQLite ? u':' + name
+                                        : QStringLiteral("CAST(:%1 AS TIMESTAMP(3))").arg(name);
+}
+
 QString SqlDialect::declaredName(const QString &name) const {
     return u'"' + (m_backend == Backend::SQLite ? name : name.toLower()) + u'"';
 }

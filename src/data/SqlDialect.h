@@ -58,6 +58,9 @@ public:
     QString autoIdType() const;
     QString textType() const;
     QString dateTimeType() const;
+    // A date-time parameter where nothing tells the server its type (a SELECT list):
+    // ":name" on SQLite, which keeps the text, and cast on the server.
+    QString dateTimeParameter(const QString &name) const;
     // Whole numbers, 64 bits: change stamps are milliseconds since a workstation started.
     QString integerType() const;
     // The stored folded and sort keys of names: compared by code point (byte) order.

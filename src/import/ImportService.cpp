@@ -5,6 +5,8 @@
 #include "core/TextKeys.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/Session.h"
+#include "data/StockLedger.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
@@ -25,6 +27,7 @@ namespace {
 
 const QString batchColumn = QStringLiteral("import_batch");
 const QString barCodeColumn = QStringLiteral("barkod");
+const QString stockColumn = QStringLiteral("number");
 const QString groupColumn = QStringLiteral("f_group_id");
 const QString manufacturerColumn = QStringLiteral("f_proizvodjac_Id");
 
@@ -441,11 +444,18 @@ private:
         values.insert("kreiraoId", m_request.creatorId);
         values.insert(batchColumn, m_result.batch);
         const int id = m_db.insertRow(m_kind.table, values);
+        if (m_request.kind == ImportKind::Components)
+            stockledger::recordStockSet(m_db, id, values.value(stockColumn).toInt(), posting());
         m_insertedIds.insert(id);
         m_newStamps.insert(id, stamp);
         remember(id, kovrel::foldedKey(values.value(m_kind.nameColumn).toString()),
                  kovrel::foldedKey(values.value(barCodeColumn).toString()));
         ++m_result.inserted;
+    }
+
+    // The stock an imported row sets is a ledger movement of the batch.
+    StockPosting posting() const {
+        return {StockCause::Import, m_result.batch, m_request.creatorId};
     }
 
     // Writes only what differs; the former values go to the batch for an undo.
@@ -474,6 +484,10 @@ private:
         // By the stamp just read: a screen that read the row before the import is refused.
         const int stamp = m_db.updateStamped(m_kind.table, m_kind.idColumn, id,
                                              stored->value("random").toInt(), changed);
+        if (m_request.kind == ImportKind::Components && changed.contains(stockColumn))
+            stockledger::recordStockSet(
+                m_db, id, changed.value(stockColumn).toInt() - stored->value(stockColumn).toInt(),
+                posting());
         rememberFormerValues(id, former, stamp);
         const QString name =
             changed.value(m_kind.nameColumn, stored->value(m_kind.nameColumn)).toString();
@@ -601,6 +615,14 @@ void keep(UndoResult &result, const UndoTable &table, int id, const QString &nam
     result.keptRows.append({table.table, id, name, reason});
 }
 
+// The stock of a component before an undo gives it back its former one; 0 for other tables.
+int storedStock(Database &db, const UndoTable &table, int id) {
+    if (table.table != QLatin1String("component"))
+        return 0;
+    return db.scalar(QStringLiteral("SELECT number FROM component WHERE comp_id=:id"), {{"id", id}})
+        .toInt();
+}
+
 // Gives the rows the batch updated their former values; returns their ids.
 QSet<int> revertUpdates(Database &db, const UndoTable &table, int batch, UndoResult &result) {
     QSet<int> ids;
@@ -619,8 +641,13 @@ QSet<int> revertUpdates(Database &db, const UndoTable &table, int batch, UndoRes
         for (auto it = values.begin(); it != values.end(); ++it)
             it.value() = asStored(*schema::columnType(table.table, it.key()), it.value());
         try {
+            const int stockBefore = storedStock(db, table, id);
             const int revertedStamp =
                 db.updateStamped(table.table, table.idColumn, id, stamp, values);
+            if (values.contains(stockColumn))
+                stockledger::recordStockSet(
+                    db, id, values.value(stockColumn).toInt() - stockBefore,
+                    {StockCause::ImportUndo, batch, Session::currentUserId()});
             // The row is again as the batch before left it: that batch's undo knows it by the
             // stamp it bears now.
             db.run(QStringLiteral("UPDATE import_changes SET new_stamp=:stamp WHERE "

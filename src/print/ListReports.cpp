@@ -221,3 +221,71 @@ ReportDefinition debtCardReport(const QImage &logo, const QDateTime &printedAt,
                                              reportFont(9, true), right)));
     return report;
 }
+
+namespace {
+
+// A page header that also says when the list was printed, and a title taken as it is.
+void addDatedHeaderAndTitle(ReportDefinition &report, const QImage &logo,
+                            const QDateTime &printedAt, const QString &title) {
+    report.title = title;
+    addPageHeader(report, logo);
+    report.bands.last().add(
+        ReportElement::label({report.contentWidth() - 160, lineHeight, 160, lineHeight},
+                             printedDateTime(printedAt), reportFont(8), right));
+    ReportBand &band = report.addBand(Kind::Title, 24);
+    band.onEveryPage = true;
+    band.add(ReportElement::label({0, 2, report.contentWidth(), 20}, title, reportFont(13, true),
+                                  Qt::AlignHCenter | Qt::AlignVCenter));
+}
+
+ReportElement number(const QRectF &box, const QString &column) {
+    return elided(ReportElement::field(box, column, reportFont(8), right));
+}
+
+} // namespace
+
+ReportDefinition countSheetReport(const QImage &logo, const QDateTime &printedAt,
+                                  const QString &title) {
+    ReportDefinition report;
+    addDatedHeaderAndTitle(report, logo, printedAt, title);
+    addColumnTitles(report, {{LanguageLine::BarCode, {0, 0, 110, lineHeight}},
+                             {LanguageLine::Component, {115, 0, 235, lineHeight}},
+                             {LanguageLine::Group, {355, 0, 100, lineHeight}},
+                             {LanguageLine::Counted, {460, 0, 80, lineHeight}, right}});
+    // A taller row with a line to write the count on.
+    const double row = lineHeight + 6;
+    report.addBand(Kind::Detail, row)
+        .add(textField({0, 3, 110, lineHeight}, QStringLiteral("Bar_code")))
+        .add(textField({115, 3, 235, lineHeight}, QStringLiteral("Comp_name")))
+        .add(textField({355, 3, 100, lineHeight}, QStringLiteral("Group_name")))
+        .add(ReportElement::horizontalLine(row - 1, report.contentWidth()));
+    return report;
+}
+
+ReportDefinition stocktakeReport(const QImage &logo, const QDateTime &printedAt,
+                                 const StocktakeReportTotals &totals) {
+    ReportDefinition report;
+    addDatedHeaderAndTitle(report, logo, printedAt, totals.title);
+    addColumnTitles(report, {{LanguageLine::Component, {0, 0, 200, lineHeight}},
+                             {LanguageLine::BookStock, {205, 0, 60, lineHeight}, right},
+                             {LanguageLine::Counted, {270, 0, 60, lineHeight}, right},
+                             {LanguageLine::Difference, {335, 0, 55, lineHeight}, right},
+                             {LanguageLine::BuyPrice, {395, 0, 70, lineHeight}, right},
+                             {LanguageLine::ValueAtBuyPrice, {470, 0, 70, lineHeight}, right}});
+    report.addBand(Kind::Detail, lineHeight)
+        .add(textField({0, 0, 200, lineHeight}, QStringLiteral("Comp_name")))
+        .add(number({205, 0, 60, lineHeight}, QStringLiteral("Book")))
+        .add(number({270, 0, 60, lineHeight}, QStringLiteral("Counted")))
+        .add(number({335, 0, 55, lineHeight}, QStringLiteral("Difference")))
+        .add(amount({395, 0, 70, lineHeight}, QStringLiteral("Buy_price")))
+        .add(amount({470, 0, 70, lineHeight}, QStringLiteral("Value")));
+    report.addBand(Kind::Summary, lineHeight + 8)
+        .add(ReportElement::horizontalLine(2, report.contentWidth()))
+        .add(ReportElement::label({0, 6, 200, lineHeight}, lang(LanguageLine::Total),
+                                  reportFont(8, true)))
+        .add(ReportElement::label({335, 6, 55, lineHeight}, totals.pieces, reportFont(8, true),
+                                  right))
+        .add(ReportElement::label({470, 6, 70, lineHeight}, totals.value, reportFont(8, true),
+                                  right));
+    return report;
+}

@@ -30,3 +30,18 @@ struct DebtCardTotals {
 // Columns Datum (a date), opis, Dugovanje, Potraznja.
 ReportDefinition debtCardReport(const QImage &logo, const QDateTime &printedAt,
                                 const DebtCardTotals &totals);
+
+// The sheet a stocktake is counted on: columns Bar_code, Comp_name, Group_name, and an empty
+// box for the pieces counted. `title` names the count.
+ReportDefinition countSheetReport(const QImage &logo, const QDateTime &printedAt,
+                                  const QString &title);
+
+// The differences of an applied stocktake: columns Comp_name, Book, Counted, Difference,
+// Buy_price, Value; the totals (pieces and value) as printed from the rows above.
+struct StocktakeReportTotals {
+    QString title;
+    QString pieces;
+    QString value;
+};
+ReportDefinition stocktakeReport(const QImage &logo, const QDateTime &printedAt,
+                                 const StocktakeReportTotals &totals);

@@ -2,9 +2,12 @@
 
 #include "core/Errors.h"
 #include "data/SqlDialect.h"
+#include "data/StockLedger.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
+#include <QMap>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -19,17 +22,13 @@ const QString unpaidFlag = QStringLiteral("f");
 const QString insertRowSql =
     QStringLiteral("INSERT INTO comp_in_data (f_in_id, f_comp_id, col, price) "
                    "VALUES (:f_in_id, :f_comp_id, :col, :price)");
-// Every stock change gives the component a new version stamp: the stamp only grows, so a
-// stamp remembered by the components screen before the change never matches again.
-const QString raiseStockSql = QStringLiteral(
-    "UPDATE component SET number=number + :col, random=random + 1 WHERE comp_id=:comp_id");
-const QString raiseStockWithPricesSql =
-    QStringLiteral("UPDATE component SET number=number + :col, random=random + 1, "
-                   "buy_price=:buy_price, sell_price=:sell_price WHERE comp_id=:comp_id");
-const QString lowerStockSql = QStringLiteral(
-    "UPDATE component SET number=number - :col, random=random + 1 WHERE comp_id=:comp_id");
-const QString storedRowsSql =
-    QStringLiteral("SELECT f_comp_id, col FROM comp_in_data WHERE f_in_id=:f_in_id");
+// A receipt may confirm new prices for its components.
+const QString writePricesSql =
+    QStringLiteral("UPDATE component SET buy_price=:buy_price, sell_price=:sell_price, "
+                   "random=random + 1 "
+                   "WHERE comp_id=:comp_id");
+const QString storedPiecesSql = QStringLiteral(
+    "SELECT f_comp_id, sum(col) FROM comp_in_data WHERE f_in_id=:f_in_id GROUP BY f_comp_id");
 const QString deleteRowsSql = QStringLiteral("DELETE FROM comp_in_data WHERE f_in_id=:f_in_id");
 const QString storedPricesSql =
     QStringLiteral("SELECT buy_price, sell_price FROM component WHERE comp_id=:comp_id");
@@ -98,23 +97,23 @@ ReceiptService::ReceiptService(Database &db) : m_db(db) {}
 
 int ReceiptService::insertReceipt(const Receipt &receipt, int stamp) {
     requireValidRows(receipt.rows);
-    return m_db.inTransaction([&] { return writeReceipt(receipt, stamp); });
+    return m_db.inTransaction([&] { return writeReceipt(receipt, stamp, StockCause::Receipt); });
 }
 
 int ReceiptService::replaceReceipt(int receiptId, int rememberedStamp, const Receipt &receipt,
                                    int newStamp) {
     requireValidRows(receipt.rows);
     return m_db.inTransaction([&] {
-        removeReceipt(receiptId, rememberedStamp);
-        return writeReceipt(receipt, newStamp);
+        removeReceipt(receiptId, rememberedStamp, StockCause::ReceiptChange);
+        return writeReceipt(receipt, newStamp, StockCause::ReceiptChange);
     });
 }
 
 void ReceiptService::deleteReceipt(int receiptId, int seenStamp) {
-    m_db.inTransaction([&] { removeReceipt(receiptId, seenStamp); });
+    m_db.inTransaction([&] { removeReceipt(receiptId, seenStamp, StockCause::ReceiptDeletion); });
 }
 
-int ReceiptService::writeReceipt(const Receipt &receipt, int stamp) {
+int ReceiptService::writeReceipt(const Receipt &receipt, int stamp, StockCause cause) {
     // Another workstation may have deleted the company since the screen listed it.
     if (!m_db.isValueUsed(QStringLiteral("company"), QStringLiteral("company_id"),
                           receipt.companyId))
@@ -127,21 +126,33 @@ int ReceiptService::writeReceipt(const Receipt &receipt, int stamp) {
                                     {"payed", receipt.paid ? paidFlag : unpaidFlag},
                                     {"payed_date", SqlDialect::toDbDate(receipt.paymentDate())},
                                     {"random", stamp}});
+    raiseStock(receiptId, receipt, cause);
     for (const ReceiptRow &row : receipt.rows)
         writeRow(receiptId, row);
     return receiptId;
 }
 
+// Every component of the receipt gets its pieces and a ledger row; a component another
+// workstation deleted meanwhile is named.
+void ReceiptService::raiseStock(int receiptId, const Receipt &receipt, StockCause cause) {
+    QMap<int, int> pieces;
+    for (const ReceiptRow &row : receipt.rows)
+        pieces[row.componentId] += row.quantity;
+    const int moved = stockledger::moveStock(m_db, pieces, {cause, receiptId, receipt.creatorId});
+    if (moved == pieces.size())
+        return;
+    const QSet<int> missing = stockledger::missingComponents(m_db, pieces.keys());
+    for (const ReceiptRow &row : receipt.rows)
+        if (missing.contains(row.componentId))
+            throw UserError(kovrel::lang(LanguageLine::ReceiptComponentVanished) +
+                            row.componentName);
+}
+
 void ReceiptService::writeRow(int receiptId, const ReceiptRow &row) {
-    QVariantMap stock{{"col", row.quantity}, {"comp_id", row.componentId}};
-    if (row.newPrices) {
-        stock.insert("buy_price", row.newPrices->buyPrice);
-        stock.insert("sell_price", row.newPrices->sellPrice);
-    }
-    const QSqlQuery update =
-        m_db.run(row.newPrices ? raiseStockWithPricesSql : raiseStockSql, stock);
-    if (update.numRowsAffected() == 0)
-        throw UserError(kovrel::lang(LanguageLine::ReceiptComponentVanished) + row.componentName);
+    if (row.newPrices)
+        m_db.run(writePricesSql, {{"buy_price", row.newPrices->buyPrice},
+                                  {"sell_price", row.newPrices->sellPrice},
+                                  {"comp_id", row.componentId}});
     m_db.run(insertRowSql, {{"f_in_id", receiptId},
                             {"f_comp_id", row.componentId},
                             {"col", row.quantity},
@@ -151,18 +162,21 @@ void ReceiptService::writeRow(int receiptId, const ReceiptRow &row) {
 // The header goes first, by the stamp the user saw: a second workstation rewriting or
 // deleting the same receipt at once waits for it, is then refused, and never takes the
 // receipt's stock off twice.
-void ReceiptService::removeReceipt(int receiptId, int seenStamp) {
+void ReceiptService::removeReceipt(int receiptId, int seenStamp, StockCause cause) {
+    const int creatorId =
+        m_db.scalar(QStringLiteral("SELECT kreiraoId FROM comp_in WHERE in_id=:id"),
+                    {{"id", receiptId}})
+            .toInt();
     m_db.deleteStamped(QStringLiteral("comp_in"), QStringLiteral("in_id"), receiptId, seenStamp);
-    takeOffStock(receiptId);
+    takeOffStock(receiptId, {cause, receiptId, creatorId});
 }
 
-void ReceiptService::takeOffStock(int receiptId) {
-    QList<std::pair<int, int>> rows; // component, quantity
-    QSqlQuery stored = m_db.run(storedRowsSql, {{"f_in_id", receiptId}});
+void ReceiptService::takeOffStock(int receiptId, const StockPosting &posting) {
+    QMap<int, int> pieces;
+    QSqlQuery stored = m_db.run(storedPiecesSql, {{"f_in_id", receiptId}});
     while (stored.next())
-        rows.append({stored.value(0).toInt(), stored.value(1).toInt()});
-    for (const auto &[componentId, quantity] : rows)
-        m_db.run(lowerStockSql, {{"col", quantity}, {"comp_id", componentId}});
+        pieces.insert(stored.value(0).toInt(), -stored.value(1).toInt());
+    stockledger::moveStock(m_db, pieces, posting);
     m_db.run(deleteRowsSql, {{"f_in_id", receiptId}});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
+#include "data/StockLedger.h"
 #include "receipt/Receipt.h"
 
 #include <QList>
@@ -9,9 +10,10 @@
 // Goods receipts: storing, rewriting and deleting them with their stock changes, the
 // price check before a save, and the reads of the entry screen and the overview.
 //
-// Stock changes are relative (number = number + :col), so receipts and sales saved at once
-// on several workstations add up; each changed component gets a new version stamp, so an
-// edit of it that the components screen started before fails its stamp check.
+// Stock moves through the stock ledger (stockledger::moveStock): relative, so receipts and
+// sales saved at once on several workstations add up, with a ledger row per component and
+// document; each changed component gets a new version stamp, so an edit of it that the
+// components screen started before fails its stamp check.
 class ReceiptService {
 public:
     explicit ReceiptService(Database &db);
@@ -54,10 +56,11 @@ public:
     double rowsTotal(const ReceiptFilter &filter);
 
 private:
-    int writeReceipt(const Receipt &receipt, int stamp);
+    int writeReceipt(const Receipt &receipt, int stamp, StockCause cause);
+    void raiseStock(int receiptId, const Receipt &receipt, StockCause cause);
     void writeRow(int receiptId, const ReceiptRow &row);
-    void takeOffStock(int receiptId);
-    void removeReceipt(int receiptId, int seenStamp);
+    void takeOffStock(int receiptId, const StockPosting &posting);
+    void removeReceipt(int receiptId, int seenStamp, StockCause cause);
     QList<int> receiptIdsPage(const ReceiptFilter &filter, std::optional<int> before, int limit);
 
     Database &m_db;

@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/RowBatches.h"
 #include "data/SqlDialect.h"
+#include "data/StockLedger.h"
 #include "data/TextSql.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
@@ -16,6 +17,7 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,12 +29,9 @@ QString saleBecomesProForma() {
     return kovrel::lang(LanguageLine::StoredSaleCannotBecomeProForma);
 }
 
-// Every line of the document goes back to stock in one statement; each changed component
-// gets a fresh stamp, so a screen that read it before saves it no more.
-const QString returnStockSql = QStringLiteral(
-    "UPDATE component SET number = number + (SELECT sum(d.col) FROM comp_out_data d "
-    "WHERE d.f_out_id=:out_id AND d.f_comp_id=component.comp_id), random = random + 1 "
-    "WHERE comp_id IN (SELECT f_comp_id FROM comp_out_data WHERE f_out_id=:same_out_id)");
+// The pieces of each component on a stored document's lines.
+const QString storedPiecesSql = QStringLiteral(
+    "SELECT f_comp_id, sum(col) FROM comp_out_data WHERE f_out_id=:id GROUP BY f_comp_id");
 const QStringList lineColumns{"f_out_id",    "f_comp_id",    "price",    "col",
                               "rabatStavka", "serijskiBroj", "buy_price"};
 const QString insertInstalmentSql =
@@ -48,20 +47,6 @@ const QString deleteProFormaSql =
 QString insertLinesSql(qsizetype count) {
     return QStringLiteral("INSERT INTO comp_out_data (%1) VALUES %2")
         .arg(lineColumns.join(QStringLiteral(", ")), rowbatch::valueRows(lineColumns, count));
-}
-
-// The pieces of a batch of components taken in one statement. Relative, so that
-// workstations selling the same component at once all count. The quantity is cast because
-// the server gives an untyped parameter in CASE the type text.
-QString takeStockSql(qsizetype count) {
-    QString pieces;
-    for (qsizetype row = 0; row < count; ++row)
-        pieces += QStringLiteral(" WHEN :%1 THEN CAST(:%2 AS INTEGER)")
-                      .arg(rowbatch::parameterName(QStringLiteral("case_id"), row),
-                           rowbatch::parameterName(QStringLiteral("pieces"), row));
-    return QStringLiteral("UPDATE component SET number = number - CASE comp_id%1 END, "
-                          "random = random + 1 WHERE comp_id IN (%2)")
-        .arg(pieces, rowbatch::parameterList(QStringLiteral("id"), count));
 }
 
 QString componentStockSql(qsizetype count) {
@@ -205,6 +190,7 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
     refuseUnreadableFigures(sale);
     return m_db.inTransaction([&] {
         SavedSale saved;
+        QMap<int, int> returned; // the pieces of the stored lines, back in stock
         bool keepsItsNumber = false;
         int sellerId = m_userId;
         // A stored sale is claimed before anything moves: of two workstations re-saving or
@@ -214,7 +200,7 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
             const StoredFacts stored = storedFacts(sale.id);
             if (!stored.proForma && sale.proForma)
                 throw UserError(saleBecomesProForma());
-            removeContent(sale.id, stored.proForma);
+            returned = removeContent(sale.id, stored.proForma);
             // A number that repeated another document's before numbers were unique stays
             // with the documents that carry it.
             keepsItsNumber = kovrel::foldedKey(stored.invoiceNumber) ==
@@ -232,7 +218,8 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
                 : requireChosenCustomer(sale.customer);
         saved.saleId =
             writeDocument(sale, {sellerId, saved.customerId, saved.stamp, keepsItsNumber});
-        writeLines(saved.saleId, sale);
+        const StockCause cause = sale.isStored() ? StockCause::SaleChange : StockCause::Sale;
+        writeLines(saved.saleId, sale, returned, {cause, saved.saleId, m_userId});
         writeInstalments(saved.saleId, sale.instalments);
         return saved;
     });
@@ -251,26 +238,20 @@ QHash<int, SaleService::ComponentStock> SaleService::componentStock(const QList<
     return stock;
 }
 
-// Takes the pieces of every line, one statement per batch of components. Only when a
-// component is missing, or the shop refuses sales beyond stock, are the components read
-// back, inside the save: what other workstations committed before counts, and the pieces of
-// this sale's earlier lines are already back.
-void SaleService::takeStock(const QList<SaleLineRecord> &lines) {
-    const QMap<int, int> pieces = piecesByComponent(lines);
-    const QList<int> ids = pieces.keys();
-    int taken = 0;
-    rowbatch::forEachBatch(ids.size(), [&](qsizetype first, qsizetype count) {
-        QVariantMap params;
-        for (qsizetype row = 0; row < count; ++row) {
-            const int id = ids.at(first + row);
-            params.insert(rowbatch::parameterName(QStringLiteral("case_id"), row), id);
-            params.insert(rowbatch::parameterName(QStringLiteral("pieces"), row), pieces[id]);
-            params.insert(rowbatch::parameterName(QStringLiteral("id"), row), id);
-        }
-        taken += m_db.runRepeated(takeStockSql(count), params);
-    });
-    if (taken < ids.size() || m_refuseBeyondStock)
-        refuseMissingOrBeyondStock(lines, pieces);
+// Moves the stock of each component by what the stored lines give back less what the new
+// lines take, one ledger row per component (a re-save that changes no quantity moves
+// nothing). Only when a component is missing, or the shop refuses sales beyond stock, are the
+// components read back, inside the save: what other workstations committed before counts.
+void SaleService::takeStock(const QList<SaleLineRecord> &lines, const QMap<int, int> &returned,
+                            const StockPosting &posting) {
+    const QMap<int, int> taken = piecesByComponent(lines);
+    QMap<int, int> change = returned;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        change[it.key()] -= it.value();
+    const auto moving =
+        std::count_if(change.cbegin(), change.cend(), [](int pieces) { return pieces != 0; });
+    if (stockledger::moveStock(m_db, change, posting) < moving || m_refuseBeyondStock)
+        refuseMissingOrBeyondStock(lines, taken);
 }
 
 // The refusal each line would have met had it been taken on its own, line after line: a
@@ -340,11 +321,14 @@ SaleService::StoredFacts SaleService::storedFacts(int saleId) {
     return {row->value(0).toInt() != 0, row->value(1).toString(), row->value(2).toInt()};
 }
 
-void SaleService::removeContent(int saleId, bool proForma) {
+QMap<int, int> SaleService::removeContent(int saleId, bool proForma) {
+    QMap<int, int> pieces;
     if (!proForma)
-        m_db.runRepeated(returnStockSql, {{"out_id", saleId}, {"same_out_id", saleId}});
+        for (const QSqlRecord &line : m_db.lookupRows(storedPiecesSql, {{"id", saleId}}))
+            pieces.insert(line.value(0).toInt(), line.value(1).toInt());
     m_db.runRepeated(deleteInstalmentsSql, {{"id", saleId}});
     m_db.runRepeated(deleteLinesSql, {{"id", saleId}});
+    return pieces;
 }
 
 // The chosen customer is written with the stamp read when it was chosen, so a change another
@@ -419,11 +403,12 @@ int SaleService::writeDocument(const SaleDocument &sale, const DocumentFacts &fa
 
 // Another workstation may have deleted a component since the rows were filled: the stock
 // update then misses its row; a pro-forma invoice, which takes no stock, asks.
-void SaleService::writeLines(int saleId, const SaleDocument &sale) {
+void SaleService::writeLines(int saleId, const SaleDocument &sale, const QMap<int, int> &returned,
+                             const StockPosting &posting) {
     if (sale.proForma)
         requireComponentsExist(sale.lines);
     else
-        takeStock(sale.lines);
+        takeStock(sale.lines, returned, posting);
     rowbatch::forEachBatch(sale.lines.size(), [&](qsizetype first, qsizetype count) {
         QVariantMap params;
         for (qsizetype row = 0; row < count; ++row) {
@@ -451,7 +436,8 @@ void SaleService::writeInstalments(int saleId, const QList<InstalmentRecord> &in
 void SaleService::deleteSale(int saleId, int seenStamp) {
     m_db.inTransaction([&] {
         m_db.claimStamped(saleTable, saleIdColumn, saleId, seenStamp);
-        removeContent(saleId, storedFacts(saleId).proForma);
+        const QMap<int, int> returned = removeContent(saleId, storedFacts(saleId).proForma);
+        stockledger::moveStock(m_db, returned, {StockCause::SaleDeletion, saleId, m_userId});
         m_db.deleteExisting(saleTable, saleIdColumn, saleId);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/StockLedger.h"
 #include "lang/LanguageLine.h"
 #include "sales/SaleRecords.h"
 #include "sales/SalesOverviewService.h"
@@ -86,16 +87,20 @@ private:
     StoredFacts storedFacts(int saleId);
     // The components of the ids that exist, read in batches.
     QHash<int, ComponentStock> componentStock(const QList<int> &ids);
-    void takeStock(const QList<SaleLineRecord> &lines);
+    void takeStock(const QList<SaleLineRecord> &lines, const QMap<int, int> &returned,
+                   const StockPosting &posting);
     void refuseMissingOrBeyondStock(const QList<SaleLineRecord> &lines,
                                     const QMap<int, int> &pieces);
     void requireComponentsExist(const QList<SaleLineRecord> &lines);
-    void removeContent(int saleId, bool proForma);
+    // Deletes the lines and instalments; returns the pieces of each component the lines held
+    // (none for a pro-forma invoice, which took no stock).
+    QMap<int, int> removeContent(int saleId, bool proForma);
     int writeCustomer(const SaleCustomer &customer);
     // The chosen customer's id, refused with its line when another workstation deleted it.
     int requireChosenCustomer(const SaleCustomer &customer);
     int writeDocument(const SaleDocument &sale, const DocumentFacts &facts);
-    void writeLines(int saleId, const SaleDocument &sale);
+    void writeLines(int saleId, const SaleDocument &sale, const QMap<int, int> &returned,
+                    const StockPosting &posting);
     void writeInstalments(int saleId, const QList<InstalmentRecord> &instalments);
     QList<SaleLineRecord> loadLines(int saleId);
     QList<InstalmentRecord> loadInstalments(int saleId);

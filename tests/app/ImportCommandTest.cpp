@@ -25,7 +25,8 @@ TEST(ImportCommandLine, OptionsAreReadAndWrongCombinationsRefused) {
         {{"--dry-run"}, "--dry-run goes only with --import."},
         {{"--map", "m.json"}, "--map goes only with --import."},
         {{"--import", "groups", "g.csv", "--init-db"},
-         "--import cannot be given with --init-db, --copy-db-to, --backup or --restore."},
+         "--import cannot be given with --init-db, --copy-db-to, --backup, --restore or "
+         "--verify-stock."},
     };
     for (const Case &c : cases) {
         const kovrel::CommandLine command =

@@ -1,7 +1,9 @@
 #include "app/Startup.h"
 #include "app/FirstRunDialog.h"
+#include "catalogue/ComponentService.h"
 #include "core/Errors.h"
 #include "core/InitFile.h"
+#include "core/Stamps.h"
 #include "data/Database.h"
 #include "data/Employee.h"
 #include "data/ExclusiveHold.h"
@@ -408,7 +410,12 @@ TEST(CommandLine, RefusesWhatItCannotMeanAndSaysWhy) {
         {{"--restore", "old.zip"}, "", Mode::Restore},
         {{"--restore", " "}, "--restore needs an archive."},
         {{"--backup", "--restore", "old.zip"},
-         "--init-db, --copy-db-to, --backup and --restore are given one at a time."},
+         "--init-db, --copy-db-to, --backup, --restore and --verify-stock are given one at a "
+         "time."},
+        {{"--verify-stock"}, "", Mode::VerifyStock},
+        {{"--verify-stock", "--backup"},
+         "--init-db, --copy-db-to, --backup, --restore and --verify-stock are given one at a "
+         "time."},
     };
     for (const Case &c : cases) {
         const kovrel::CommandLine command =
@@ -448,6 +455,7 @@ TEST(CommandLine, TheOptionTableGivesTheHelpAndTheRunsWithoutAWindow) {
         {{"--import=components", "parts.csv"}, true},
         {{"--backup"}, true},
         {{"--restore", "a.zip"}, true},
+        {{"--verify-stock"}, true},
         {{"-h"}, true},
         {{"-?"}, true},
         {{"--help-all"}, true},
@@ -710,6 +718,35 @@ TEST(CommandLine, BackupAndRestoreWithoutAWindow) {
     const ProgramRun restored = runProgram({"--home", inst.home(), "--restore", archive});
     EXPECT_EQ(restored.exitCode, 0) << restored.errors.toStdString();
     EXPECT_TRUE(QFile::exists(inst.folders().database + "/kovreldb.db.before-restore"));
+}
+
+// The stock check from the command line: 0 while the ledger proves every stock; 1 and the
+// component that differs once its stock was changed behind the program's back.
+TEST(CommandLine, VerifyStockWithoutAWindow) {
+    TestInstallation inst(false);
+    ASSERT_EQ(
+        runProgram({"--home", inst.home(), "--init-db", "--admin", "boss"}, "secret\n").exitCode,
+        0);
+    inst.openDatabase();
+    Component ram;
+    ram.setName("RAM");
+    ram.setGroupId(inst.db().insertRow("grupe", {{"group_name", "Memory"}, {"random", 1}}));
+    ram.setQuantity(4);
+    ram.setStamp(kovrel::nextRandomStamp());
+    const int id = ComponentService(inst.db()).insertComponent(ram);
+
+    const ProgramRun proved = runProgram({"--home", inst.home(), "--verify-stock"});
+    EXPECT_EQ(proved.exitCode, 0) << proved.errors.toStdString();
+    EXPECT_EQ(proved.output, "kovrel: 1 components checked, 0 differ from the stock ledger.\n");
+
+    inst.db().run("UPDATE component SET number=7");
+    const ProgramRun found = runProgram({"--home", inst.home(), "--verify-stock"});
+    EXPECT_EQ(found.exitCode, 1);
+    EXPECT_EQ(found.output, QStringLiteral("RAM (id %1): stock 7, ledger sum 4; the stock changed "
+                                           "outside the ledger after its last row\n"
+                                           "kovrel: 1 components checked, 1 differs from the "
+                                           "stock ledger.\n")
+                                .arg(id));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/TextKeys.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
+#include "receipt/ReceiptService.h"
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
@@ -782,6 +783,51 @@ TEST_P(ComponentsAreaFixture, GroupCombosFollowAnotherWorkstationAtTheNextSwitch
     EXPECT_EQ(combo("cbComponentSearchGroupName")->currentIndex(), 0);
     EXPECT_EQ(combo("cbComponentSearchGroupName")->currentText(), kovrel::allEntryText());
     EXPECT_EQ(combo("cbCompGroup")->currentText(), "Hard disks");
+}
+
+// Ctrl+H on a selected component lists its movements, newest first; Enter on the receipt's
+// row asks for that receipt to be opened.
+TEST_P(ComponentsAreaFixture, StockHistoryListsTheMovementsAndOpensTheReceipt) {
+    const int ram = add(comp("RAM", memory, {}, 5));
+    const int supplier =
+        inst.db().insertRow("company", {{"company_name", "Alfa"}, {"random", 100}});
+    Receipt receipt;
+    receipt.creatorId = inst.adminId();
+    receipt.companyId = supplier;
+    receipt.receiptDate = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
+    receipt.dueDate = receipt.receiptDate;
+    ReceiptRow row;
+    row.componentId = ram;
+    row.quantity = 3;
+    row.price = 1;
+    receipt.rows = {row};
+    const int receiptId =
+        ReceiptService(inst.db()).insertReceipt(receipt, kovrel::nextRandomStamp());
+    area->openArea();
+    clickRow(rowOf("RAM"));
+    QSignalSpy opened(area.get(), &ComponentsArea::receiptOpenRequested);
+
+    QStringList shown;
+    dialogs.dialogAnswers.enqueue([&](QDialog &dialog) {
+        auto *history = dialog.findChild<QTableView *>("gridStockHistory");
+        ASSERT_NE(history, nullptr);
+        for (int r = 0; r < history->model()->rowCount(); ++r)
+            shown << QStringLiteral("%1 %2 %3 %4")
+                         .arg(history->model()->index(r, 1).data().toString(),
+                              history->model()->index(r, 2).data().toString(),
+                              history->model()->index(r, 3).data().toString(),
+                              history->model()->index(r, 4).data().toString());
+        history->setFocus();
+        QTest::keyClick(history, Qt::Key_Return);
+    });
+    QTest::keyClick(grid(), Qt::Key_H, Qt::ControlModifier);
+
+    EXPECT_EQ(dialogs.openedDialogs, QStringList{"fStockHistory"});
+    EXPECT_EQ(shown, (QStringList{lang(LanguageLine::CauseReceipt) + " " +
+                                      QString::number(receiptId) + " +3 8",
+                                  lang(LanguageLine::CauseCorrection) + "  +5 5"}));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.first().first().toInt(), receiptId);
 }
 
 KOVREL_ON_EVERY_ENGINE(ComponentsFixture);

@@ -310,6 +310,25 @@ TEST_F(DatabaseFiles, AVersion1DatabaseGetsTheCoveringIndexesOfTheOverviews) {
     EXPECT_EQ(plain.rows("PRAGMA user_version"), Rows{{QString::number(schema::currentVersion)}});
 }
 
+// A database kept before the stock ledger gets it, opening with each component's stock, and
+// the minimum and maximum stock; the stock verifies at once.
+TEST_F(DatabaseFiles, AVersion5DatabaseGetsItsLedgerWithTheOpeningStock) {
+    { open(DatabaseCreation::InExistingFolder); }
+    PlainSqlite(file).runScript(
+        "DROP TABLE stock_ledger;\nALTER TABLE component DROP COLUMN min_stock;\n"
+        "ALTER TABLE component DROP COLUMN max_stock;\n"
+        "INSERT INTO component (comp_id, comp_name, number) VALUES (4, 'RAM', 12), "
+        "(7, 'SSD', 0), (9, 'Fan', -2);\nPRAGMA user_version=5");
+    { open(); }
+    PlainSqlite plain(file);
+    EXPECT_EQ(plain.rows("SELECT f_comp_id, pieces, balance_after, cause FROM stock_ledger "
+                         "ORDER BY ledger_id"),
+              (Rows{{"4", "12", "12", "0"}, {"9", "-2", "-2", "0"}}));
+    EXPECT_EQ(plain.rows("SELECT min_stock, max_stock FROM component WHERE comp_id=4"),
+              (Rows{{"0", "0"}}));
+    EXPECT_EQ(plain.rows("PRAGMA user_version"), Rows{{QString::number(schema::currentVersion)}});
+}
+
 TEST_F(DatabaseFiles, ReadOnlyDatabaseIsReportedInTheUsersLanguage) {
     { open(DatabaseCreation::InExistingFolder); }
     FilePermissionsEnforced permissions;

@@ -82,16 +82,20 @@ TEST_P(SaleServiceTest, ProFormaNeverMovesStock) {
     EXPECT_EQ(rowsOf("comp_out"), 0);
 }
 
-TEST_P(SaleServiceTest, ReSaveWithUnchangedLinesLeavesStockAndRenewsStamps) {
+// Saving a sale again with the same lines (to tick an instalment paid) moves no stock: the
+// component keeps its stock and its stamp, and the ledger gets no row.
+TEST_P(SaleServiceTest, ReSaveWithUnchangedLinesLeavesStockAndRenewsTheSalesStamp) {
     const int disk = addComponent("Disk", 10);
     const int id = save(saleOf({{disk, 3}}));
     EXPECT_EQ(stockOf(disk), 7);
     const int componentStamp = stampOf(disk);
+    const int ledgerRows = rowsOf("stock_ledger");
     const SaleDocument stored = service.loadSale(id);
     const SavedSale saved = service.saveSale(stored, CustomerAnswer::LeaveCustomers);
     EXPECT_EQ(saved.saleId, id);
     EXPECT_EQ(stockOf(disk), 7);
-    EXPECT_NE(stampOf(disk), componentStamp);
+    EXPECT_EQ(stampOf(disk), componentStamp);
+    EXPECT_EQ(rowsOf("stock_ledger"), ledgerRows);
     EXPECT_NE(saved.stamp, stored.stamp);
     EXPECT_EQ(service.loadSale(id).stamp, saved.stamp);
     EXPECT_EQ(rowsOf("comp_out_data"), 1);
