@@ -45,4 +45,10 @@ function(kovrel_layer folder)
     if(precompiled)
         target_precompile_headers(${target} PRIVATE ${precompiled})
     endif()
+    # Every folder may include the generated language lines (lang/LanguageLine.h).
+    if(NOT folder STREQUAL "core")
+        add_dependencies(${target} kovrel_language_lines)
+        set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS
+                     kovrel_language_lines)
+    endif()
 endfunction()

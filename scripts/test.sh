@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the packages, builds the program as scripts/run.sh does (build/), then builds
-# everything with AddressSanitizer and UndefinedBehaviorSanitizer (build type Asan, in
-# build-asan/) and runs every test there, offscreen, on SQLite and on a throw-away
+# Installs the packages, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build type Asan, in build-asan/: the program, the tests and the
+# tools they start) and runs every test there, offscreen, on SQLite and on a throw-away
 # PostgreSQL server of its own: a cluster made in a temporary folder, run by an unprivileged
 # user, reachable only through a Unix socket in that folder, and stopped and removed at the
 # end, also when a test fails. Any sanitizer report fails its test. KOVREL_TEST_NO_SERVER=1
@@ -11,7 +11,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" -DKOVREL_BUILD_TESTS=OFF
 asan="${KOVREL_ASAN_BUILD_DIR:-$root/build-asan}"
 KOVREL_BUILD_DIR="$asan" KOVREL_BUILD_TYPE=Asan "$root/scripts/build.sh" -DKOVREL_BUILD_TESTS=ON
 

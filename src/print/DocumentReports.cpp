@@ -20,13 +20,8 @@ namespace {
 using kovrel::lang;
 using Kind = ReportBand::Kind;
 
-constexpr double lineHeight = 13;
-constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+using namespace reportlayout;
 constexpr Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
-
-QString pageText(int page) {
-    return lang(LanguageLine::Page) + u' ' + QString::number(page);
-}
 
 QString dateText(const QVariant &value) {
     return printedDate(value.toDateTime().date());

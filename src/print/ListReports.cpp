@@ -12,13 +12,8 @@ namespace {
 using kovrel::lang;
 using Kind = ReportBand::Kind;
 
-constexpr double lineHeight = 13;
+using namespace reportlayout;
 const QRectF logoBox(0, 0, 396, 48.75); // 528 x 65 screen pixels
-constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-
-QString pageText(int page) {
-    return lang(LanguageLine::Page) + u' ' + QString::number(page);
-}
 
 // Logo at the top left and the page number at the top right, on every page.
 void addPageHeader(ReportDefinition &report, const QImage &logo) {
@@ -63,7 +58,7 @@ ReportElement amount(const QRectF &box, const QString &column) {
     return element;
 }
 
-ReportElement text(const QRectF &box, const QString &column) {
+ReportElement textField(const QRectF &box, const QString &column) {
     return elided(ReportElement::field(box, column, reportFont(8)));
 }
 
@@ -110,7 +105,7 @@ ReportDefinition componentListReport(const QImage &logo) {
                                          reportFont(8), right)))
         .add(amount({285, 0, 75, lineHeight}, QStringLiteral("Buy_price")))
         .add(amount({365, 0, 75, lineHeight}, QStringLiteral("Sell_price")))
-        .add(text({450, 0, 90, lineHeight}, QStringLiteral("Group_name")));
+        .add(textField({450, 0, 90, lineHeight}, QStringLiteral("Group_name")));
     return report;
 }
 
@@ -144,8 +139,8 @@ ReportDefinition companyListReport(const QImage &logo, const QDateTime &printedA
     };
     report.addBand(Kind::Detail, 3 * lineHeight + 4)
         .add(shortened(name, 40))
-        .add(text({235, 0, 120, lineHeight}, QStringLiteral("phone")))
-        .add(shortened(text({360, 0, 180, lineHeight}, QStringLiteral("Contact_person")), 40))
+        .add(textField({235, 0, 120, lineHeight}, QStringLiteral("phone")))
+        .add(shortened(textField({360, 0, 180, lineHeight}, QStringLiteral("Contact_person")), 40))
         .add(expression({12, lineHeight, width - 12, lineHeight}, addressLine))
         .add(expression({12, 2 * lineHeight, width - 12, lineHeight}, contactLine));
     return report;
@@ -173,8 +168,8 @@ ReportDefinition employeeListReport(const QImage &logo) {
         ReportElement::computed({0, 0, 260, lineHeight}, nameLine, reportFont(8, true));
     report.addBand(Kind::Detail, 2 * lineHeight + 4)
         .add(shortened(name, 50))
-        .add(text({265, 0, 110, lineHeight}, QStringLiteral("Phone")))
-        .add(text({380, 0, 160, lineHeight}, QStringLiteral("Email")))
+        .add(textField({265, 0, 110, lineHeight}, QStringLiteral("Phone")))
+        .add(textField({380, 0, 160, lineHeight}, QStringLiteral("Email")))
         .add(expression({12, lineHeight, report.contentWidth() - 12, lineHeight}, addressLine));
     return report;
 }

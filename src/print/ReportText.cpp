@@ -1,7 +1,9 @@
 #include "print/ReportText.h"
 
 #include "core/AmountFormat.h"
+#include "lang/LanguageLine.h"
 #include "lang/LanguageLocale.h"
+#include "lang/LanguageTable.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
@@ -153,4 +155,8 @@ QString printedDateTime(const QDateTime &when) {
         return {};
     const QLocale locale = kovrel::languageLocale();
     return printedDate(when.date()) + u' ' + locale.toString(when.time(), QLocale::ShortFormat);
+}
+
+QString reportlayout::pageText(int page) {
+    return kovrel::lang(LanguageLine::Page) + u' ' + QString::number(page);
 }

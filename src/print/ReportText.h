@@ -45,3 +45,12 @@ QString elidedToWidth(const QString &text, const QFont &font, double width);
 // A date as the readers of the loaded language write it, with the year in full.
 QString printedDate(const QDate &date);
 QString printedDateTime(const QDateTime &when);
+
+// The measures the printed lists and documents share.
+namespace reportlayout {
+// The height of a line of 8-point text.
+inline constexpr double lineHeight = 13;
+inline constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+// "Page" and the number, for the page header.
+QString pageText(int page);
+} // namespace reportlayout
