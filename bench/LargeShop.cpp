@@ -199,6 +199,49 @@ void LargeShop::setStatistics(Database &db, Statistics statistics) {
     db.reopen();
 }
 
+namespace {
+
+// Every movement of the shop's history as the ledger would have recorded it: the receipt rows
+// in and the sale lines out (pro-forma invoices take no stock), in the order they happened.
+constexpr auto historyMoves =
+    "SELECT d.f_comp_id AS comp, d.col AS pieces, 1 AS cause, d.f_in_id AS doc, "
+    "i.date_enter AS happened, 0 AS kind, d.rowid AS seq FROM comp_in_data d JOIN comp_in i "
+    "ON i.in_id=d.f_in_id UNION ALL SELECT d.f_comp_id, -d.col, 4, d.f_out_id, o.date_enter, 1, "
+    "d.rowid FROM comp_out_data d JOIN comp_out o ON o.out_id=d.f_out_id WHERE o.predracun=0";
+
+} // namespace
+
+// A shop built or upgraded without its history in the ledger (an upgrade writes opening
+// balances only) gets it: the opening stock that, with every receipt and sale since, comes to
+// today's stock, then one row per movement with its running balance. Verifying the stock then
+// reads a ledger as large as a real shop's.
+void LargeShop::giveLedgerHistory(Database &db) {
+    const int lines = db.scalar(QStringLiteral("SELECT count(*) FROM comp_out_data")).toInt();
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM stock_ledger")).toInt() > lines)
+        return;
+    const QString moves = QString::fromLatin1(historyMoves);
+    db.inTransaction([&] {
+        db.run(QStringLiteral("DELETE FROM stock_ledger"));
+        db.run(QStringLiteral("CREATE TEMP TABLE opening AS SELECT c.comp_id AS comp, c.number - "
+                              "COALESCE(m.moved, 0) AS pieces FROM component c LEFT JOIN (SELECT "
+                              "comp, sum(pieces) AS moved FROM (%1) GROUP BY comp) m "
+                              "ON m.comp=c.comp_id")
+                   .arg(moves));
+        db.run(QStringLiteral("INSERT INTO stock_ledger (f_comp_id, pieces, balance_after, cause, "
+                              "f_document_id, f_employee_id, date_enter) SELECT comp, pieces, "
+                              "pieces, 0, 0, 1, '2020-01-01 00:00:00.000' FROM opening "
+                              "WHERE pieces<>0 ORDER BY comp"));
+        db.run(QStringLiteral("INSERT INTO stock_ledger (f_comp_id, pieces, balance_after, cause, "
+                              "f_document_id, f_employee_id, date_enter) SELECT m.comp, m.pieces, "
+                              "o.pieces + sum(m.pieces) OVER (PARTITION BY m.comp ORDER BY "
+                              "m.happened, m.kind, m.seq ROWS UNBOUNDED PRECEDING), m.cause, "
+                              "m.doc, 1, m.happened FROM (%1) m JOIN opening o ON o.comp=m.comp "
+                              "ORDER BY m.happened, m.kind, m.seq")
+                   .arg(moves));
+        db.run(QStringLiteral("DROP TABLE opening"));
+    });
+}
+
 std::unique_ptr<Database> LargeShop::open(const QString &folder, const LargeShopSize &size) {
     QDir().mkpath(folder);
     ConnectionSettings settings;
@@ -214,6 +257,7 @@ std::unique_ptr<Database> LargeShop::open(const QString &folder, const LargeShop
             .toInt() > 0)
         db->run(QStringLiteral("UPDATE employee SET password=:password WHERE username='owner'"),
                 {{QStringLiteral("password"), kovrel::hashPassword(ownerPassword)}});
+    giveLedgerHistory(*db);
     return db;
 }
 

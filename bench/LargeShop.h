@@ -48,6 +48,8 @@ public:
     // connection may write statistics as it closes) leave the shop itself untouched.
     static std::unique_ptr<Database> openCopy(const QString &folder, const QString &workFolder,
                                               const LargeShopSize &size = {});
+    // Writes the shop's receipts and sales into the stock ledger when it holds less.
+    static void giveLedgerHistory(Database &db);
     // A tenth of the large shop, for a quick run (--small).
     static LargeShopSize tenth();
 };

@@ -25,6 +25,7 @@
 #include "sales/SaleArea.h"
 #include "sales/SaleService.h"
 #include "sales/SalesOverviewService.h"
+#include "stock/StockCheckService.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -527,6 +528,25 @@ void readStoredSale(benchmark::State &state) {
         201);
 }
 
+// Every component's stock against its ledger, beside the same two queries by hand.
+void verifyStock(benchmark::State &state) {
+    StockCheckService check(*g_db);
+    comparePair(
+        state, "verify stock (every component against its ledger)",
+        [&] { benchmark::DoNotOptimize(check.findDiscrepancies()); },
+        [&] {
+            countRows("SELECT c.comp_id, c.comp_name, c.number, COALESCE(l.total, 0) FROM "
+                      "component c LEFT JOIN (SELECT f_comp_id, sum(pieces) AS total FROM "
+                      "stock_ledger GROUP BY f_comp_id) l ON l.f_comp_id=c.comp_id WHERE "
+                      "c.number<>COALESCE(l.total, 0)");
+            countRows("SELECT r.f_comp_id FROM (SELECT f_comp_id, ledger_id, balance_after, "
+                      "sum(pieces) OVER (PARTITION BY f_comp_id ORDER BY ledger_id ROWS "
+                      "UNBOUNDED PRECEDING) AS running FROM stock_ledger) r JOIN component c "
+                      "ON c.comp_id=r.f_comp_id WHERE r.balance_after<>r.running");
+        });
+}
+
+BENCHMARK(verifyStock)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(readStoredSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(saveTenLineSale)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(openStoredSale)->Iterations(1)->Unit(benchmark::kMicrosecond);

@@ -64,6 +64,8 @@ Component compFromRecord(const QSqlRecord &row) {
     comp.setManufacturerId(row.value("f_proizvodjac_Id").toInt());
     comp.setBarCode(row.value("barkod").toString());
     comp.setActive(row.value("aktivna").toInt() != 0);
+    comp.setMinStock(row.value("min_stock").toInt());
+    comp.setMaxStock(row.value("max_stock").toInt());
     return comp;
 }
 
@@ -85,6 +87,8 @@ ComponentListRow listRowFromQuery(const QSqlQuery &query, QHash<int, QString> &g
     item.active = query.value(8).toInt() != 0;
     item.barCode = query.value(9).toString();
     item.stamp = query.value(10).toInt();
+    item.minStock = query.value(11).toInt();
+    item.maxStock = query.value(12).toInt();
     return item;
 }
 
@@ -144,6 +148,9 @@ void requireNameAndGroup(const Component &comp) {
                         kovrel::lang(LanguageLine::MustNotBeEmpty));
     if (comp.groupId() <= 0)
         throw UserError(kovrel::lang(LanguageLine::ChooseGroup));
+    if (comp.minStock() < 0 || comp.maxStock() < 0 ||
+        (comp.maxStock() > 0 && comp.maxStock() < comp.minStock()))
+        throw UserError(kovrel::lang(LanguageLine::StockLimitsWrong));
 }
 
 } // namespace
@@ -171,7 +178,8 @@ QVariantMap ComponentService::columnValues(const Component &comp) const {
     return {{"comp_name", storedText(comp.name())}, {"number", comp.quantity()},
             {"buy_price", comp.buyPrice()},         {"sell_price", comp.sellPrice()},
             {"f_group_id", comp.groupId()},         {"f_proizvodjac_Id", comp.manufacturerId()},
-            {"aktivna", comp.active() ? 1 : 0},     {"barkod", storedText(comp.barCode())}};
+            {"aktivna", comp.active() ? 1 : 0},     {"barkod", storedText(comp.barCode())},
+            {"min_stock", comp.minStock()},         {"max_stock", comp.maxStock()}};
 }
 
 // Another workstation may have deleted the group or manufacturer since the form was filled.
@@ -259,7 +267,8 @@ QList<ComponentListRow> ComponentService::listComponentsPage(const ComponentFilt
         QStringLiteral("SELECT component.comp_id, component.comp_name, component.number, "
                        "component.buy_price, component.sell_price, component.f_group_id, "
                        "grupe.group_name, component.f_proizvodjac_Id, component.aktivna, "
-                       "component.barkod, component.random, %1 "
+                       "component.barkod, component.random, component.min_stock, "
+                       "component.max_stock, %1 "
                        "FROM component CROSS JOIN grupe WHERE f_group_id=group_id")
             .arg(order.sortColumns().first()) +
         listConditions(m_db.dialect(), filter, params) + QStringLiteral(" AND ") +
@@ -270,7 +279,7 @@ QList<ComponentListRow> ComponentService::listComponentsPage(const ComponentFilt
     QSqlQuery query = m_db.run(sql, params);
     while (query.next()) {
         rows.append(listRowFromQuery(query, groupNames));
-        lastSortValue = query.value(11);
+        lastSortValue = query.value(13);
     }
     // Only the last row's sort value is asked for: the next page starts after it.
     if (!rows.isEmpty())

@@ -39,6 +39,8 @@ struct ComponentListRow {
     bool active = false;
     QString barCode;
     int stamp = 0;
+    int minStock = 0;
+    int maxStock = 0;
     // The value of the list order, where the next page starts: on the last row of a page.
     QVariant sortValue;
 };

@@ -13,6 +13,7 @@
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
 #include "stock/StockHistoryDialog.h"
+#include "stock/StockReportsDialog.h"
 #include "stock/StocktakeDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
@@ -151,7 +152,11 @@ void ComponentsArea::buildForm() {
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+-]*")), m_count));
     m_buyPrice = formEdit(m_formPanel, "edCompBuyPrice", kovrel::FieldKind::Amount);
     m_sellPrice = formEdit(m_formPanel, "edCompSellPrice", kovrel::FieldKind::Amount);
+    m_minStock = formEdit(m_formPanel, "edCompMinStock", kovrel::FieldKind::Amount);
+    m_maxStock = formEdit(m_formPanel, "edCompMaxStock", kovrel::FieldKind::Amount);
     kovrel::shapeAsNumberField(m_count, 8);
+    kovrel::shapeAsNumberField(m_minStock, 8);
+    kovrel::shapeAsNumberField(m_maxStock, 8);
     kovrel::shapeAsNumberField(m_buyPrice);
     kovrel::shapeAsNumberField(m_sellPrice);
     m_barCode = formEdit(m_formPanel, "edCompBarCod", kovrel::FieldKind::Text, 20);
@@ -164,9 +169,9 @@ void ComponentsArea::buildForm() {
     m_delete->setVisible(false);
     m_print = named<QPushButton>(m_formPanel, "btnGroupPrint");
     m_history = named<QPushButton>(m_formPanel, "btnComponentHistory");
-    m_history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     m_history->setVisible(false);
     m_stocktake = named<QPushButton>(m_formPanel, "btnStocktake");
+    m_stockReports = named<QPushButton>(m_formPanel, "btnStockReports");
 
     auto *barCodeLabel = named<LanguageLabel>(m_formPanel, "Flabel5");
     barCodeLabel->setLanguageItem(LanguageLine::BarCode);
@@ -183,7 +188,9 @@ void ComponentsArea::buildForm() {
                   {"labelSellPrice", LanguageLine::SellPrice, m_sellPrice, 1, 4},
                   {"labelComponentGroup", LanguageLine::Group, m_group, 2, 0},
                   {"Label25", LanguageLine::Manufacturer, m_manufacturer, 2, 2},
-                  {nullptr, LanguageLine::BarCode, m_barCode, 2, 4}};
+                  {nullptr, LanguageLine::BarCode, m_barCode, 2, 4},
+                  {"labelCompMinStock", LanguageLine::MinimumStock, m_minStock, 3, 0},
+                  {"labelCompMaxStock", LanguageLine::MaximumStock, m_maxStock, 3, 2}};
     auto *grid = new QGridLayout(m_formPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(4);
@@ -199,15 +206,16 @@ void ComponentsArea::buildForm() {
     grid->addWidget(m_active, 0, 4, 1, 2);
     grid->setColumnStretch(6, 1);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_save, m_delete, m_print, m_history, m_stocktake})
+    for (QPushButton *button : {m_save, m_delete, m_print, m_history, m_stocktake, m_stockReports})
         buttons->addWidget(button);
     buttons->addStretch();
-    grid->addLayout(buttons, 3, 0, 1, 7);
+    grid->addLayout(buttons, 4, 0, 1, 7);
     m_captions.append({m_save, LanguageLine::Save});
     m_captions.append({m_delete, LanguageLine::Delete});
     m_captions.append({m_print, LanguageLine::Print});
     m_captions.append({m_history, LanguageLine::StockHistory});
     m_captions.append({m_stocktake, LanguageLine::Stocktake});
+    m_captions.append({m_stockReports, LanguageLine::StockReports});
     m_captions.append({m_active, LanguageLine::ActiveCaption});
 }
 
@@ -294,7 +302,10 @@ void ComponentsArea::connectSearchBar() {
     connect(m_delete, &QPushButton::clicked, this, &ComponentsArea::deleteComponent);
     connect(m_print, &QPushButton::clicked, this, &ComponentsArea::printList);
     connect(m_history, &QPushButton::clicked, this, &ComponentsArea::showStockHistory);
+    // Ctrl+H: the selected component's stock history.
+    kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_H, {m_history});
     connect(m_stocktake, &QPushButton::clicked, this, &ComponentsArea::openStocktake);
+    connect(m_stockReports, &QPushButton::clicked, this, &ComponentsArea::openStockReports);
     kovrel::submitFormByKeys(m_formPanel, m_save, [this] {
         resetForm();
         m_grid->clearSelection();
@@ -434,6 +445,8 @@ void ComponentsArea::showInForm(const ComponentListRow &item) {
     m_barCode->setText(item.barCode);
     m_buyPrice->setText(kovrel::numberToEditText(item.buyPrice));
     m_sellPrice->setText(kovrel::numberToEditText(item.sellPrice));
+    m_minStock->setText(QString::number(item.minStock));
+    m_maxStock->setText(QString::number(item.maxStock));
     m_active->setChecked(item.active);
     Session::instance().rememberRowStamp(rowStampTable, item.stamp);
     kovrel::selectComboObject(m_group, item.groupId);
@@ -463,7 +476,8 @@ void ComponentsArea::rereadKeepingPosition() {
 // service's rules, shown as it refuses the save.
 bool ComponentsArea::formIsValid() {
     return kovrel::requireInteger(m_count) && kovrel::requireNumber(m_buyPrice) &&
-           kovrel::requireNumber(m_sellPrice);
+           kovrel::requireNumber(m_sellPrice) && kovrel::requireInteger(m_minStock) &&
+           kovrel::requireInteger(m_maxStock);
 }
 
 Component ComponentsArea::compFromForm() const {
@@ -476,6 +490,8 @@ Component ComponentsArea::compFromForm() const {
     comp.setManufacturerId(kovrel::selectedComboId(m_manufacturer));
     comp.setActive(m_active->isChecked());
     comp.setBarCode(m_barCode->text().trimmed());
+    comp.setMinStock(m_minStock->text().toInt());
+    comp.setMaxStock(m_maxStock->text().toInt());
     return comp;
 }
 
@@ -537,6 +553,11 @@ void ComponentsArea::openStocktake() {
     StocktakeDialog stocktake(this);
     Dialogs::current().execDialog(stocktake);
     rereadKeepingPosition();
+}
+
+void ComponentsArea::openStockReports() {
+    StockReportsDialog stockReports(this);
+    Dialogs::current().execDialog(stockReports);
 }
 
 // The list as it stands, filter and order included, every row; the screen stays as it is.

@@ -67,10 +67,13 @@ private:
     void printList();
     void showStockHistory();
     void openStocktake();
+    void openStockReports();
 
     QFrame *m_formPanel = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_count = nullptr;
+    QLineEdit *m_minStock = nullptr;
+    QLineEdit *m_maxStock = nullptr;
     QLineEdit *m_buyPrice = nullptr;
     QLineEdit *m_sellPrice = nullptr;
     QLineEdit *m_barCode = nullptr;
@@ -82,6 +85,7 @@ private:
     QPushButton *m_print = nullptr;
     QPushButton *m_history = nullptr;
     QPushButton *m_stocktake = nullptr;
+    QPushButton *m_stockReports = nullptr;
 
     QFrame *m_searchPanel = nullptr;
     QLineEdit *m_searchText = nullptr;

@@ -26,6 +26,11 @@ public:
     void setManufacturerId(int value) { m_manufacturerId = value; }
     bool active() const { return m_active; }
     void setActive(bool value) { m_active = value; }
+    // The stock to order at (0: none) and the stock to order up to (0: the minimum).
+    int minStock() const { return m_minStock; }
+    void setMinStock(int value) { m_minStock = value; }
+    int maxStock() const { return m_maxStock; }
+    void setMaxStock(int value) { m_maxStock = value; }
 
 private:
     int m_id = 0;
@@ -38,4 +43,6 @@ private:
     int m_stamp = 0;
     int m_manufacturerId = 0;
     bool m_active = false;
+    int m_minStock = 0;
+    int m_maxStock = 0;
 };

@@ -157,10 +157,19 @@ void markRepeatedInvoiceNumbers(Database &db) {
         "AND earlier.out_id < comp_out.out_id)"));
 }
 
+bool isTableSince(const char *name, int fromVersion) {
+    for (const Table &table : tables())
+        if (QLatin1String(table.name) == QLatin1String(name))
+            return table.sinceVersion > fromVersion;
+    return false;
+}
+
 void createIndexes(Database &db) {
     markRepeatedInvoiceNumbers(db);
     for (const Index &index : indexes()) {
-        if (index.unique && !isInvoiceNumberIndex(index))
+        // Names stored twice before the keys were unique are refused; a table of a later
+        // version starts empty.
+        if (index.unique && !isInvoiceNumberIndex(index) && !isTableSince(index.table, 0))
             requireUniqueNames(db, index);
         db.run(createIndexStatement(index));
     }
@@ -190,11 +199,11 @@ void createLaterTables(Database &db, int fromVersion) {
             db.run(createTableStatement(table, QString::fromLatin1(table.name), db.dialect()));
 }
 
-bool isTableSince(const char *name, int fromVersion) {
-    for (const Table &table : tables())
-        if (QLatin1String(table.name) == QLatin1String(name))
-            return table.sinceVersion > fromVersion;
-    return false;
+// An index of a table a version added, which an upgrade from an older version made already.
+void createIndexIfMissing(Database &db, const Index &index) {
+    QString statement = createIndexStatement(index);
+    statement.replace(QStringLiteral("INDEX "), QStringLiteral("INDEX IF NOT EXISTS "));
+    db.run(statement);
 }
 
 void upgradeFromVersion0(Database &db) {
@@ -224,9 +233,7 @@ void upgradeFromVersion2(Database &db) {
     createLaterTables(db, 2);
     for (const Index &index : indexes())
         if (isTableSince(index.table, 2))
-            db.run(QString(createIndexStatement(index))
-                       .replace(QStringLiteral("CREATE INDEX"),
-                                QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+            createIndexIfMissing(db, index);
 }
 
 // The stamp of the firm data and the unique index of invoice numbers.
@@ -252,7 +259,7 @@ void upgradeFromVersion5(Database &db) {
     createLaterTables(db, 5);
     for (const Index &index : indexes())
         if (isTableSince(index.table, 5))
-            db.run(createIndexStatement(index));
+            createIndexIfMissing(db, index);
 }
 
 void writeOpeningBalances(Database &db) {

@@ -62,7 +62,13 @@ QList<ImportKindInfo> makeKinds() {
          typed("f_proizvodjac_Id", LanguageLine::Manufacturer, F::ManufacturerName,
                {"manufacturer", "proizvođač", "brand", "marka", "make", "vendor", "producer"}, 30),
          typed("aktivna", LanguageLine::Active, F::YesNo,
-               {"active", "aktivan", "aktivna", "aktivno"})}};
+               {"active", "aktivan", "aktivna", "aktivno"}),
+         typed("min_stock", LanguageLine::MinimumStock, F::WholeNumber,
+               {"minimum stock", "min stock", "minimum", "min", "minimalna zaliha", "min zaliha",
+                "minimalno stanje"}),
+         typed("max_stock", LanguageLine::MaximumStock, F::WholeNumber,
+               {"maximum stock", "max stock", "maximum", "max", "maksimalna zaliha", "max zaliha",
+                "maksimalno stanje"})}};
     components.fields[5].requiredForNew = true;
     ImportKindInfo groups{ImportKind::Groups,
                           "groups",

@@ -413,12 +413,27 @@ private:
         return id;
     }
 
+    // The minimum and maximum stock a file gives follow the components screen's rule.
+    void checkStockLimits(const QVariantMap &given) const {
+        const QVariant minimum = given.value(QStringLiteral("min_stock"));
+        const QVariant maximum = given.value(QStringLiteral("max_stock"));
+        const bool wrong = (minimum.isValid() && minimum.toInt() < 0) ||
+                           (maximum.isValid() && maximum.toInt() < 0) ||
+                           (minimum.isValid() && maximum.isValid() && maximum.toInt() > 0 &&
+                            maximum.toInt() < minimum.toInt());
+        if (wrong)
+            throw Refusal{columnOf(maximum.isValid() ? QStringLiteral("max_stock")
+                                                     : QStringLiteral("min_stock")),
+                          lang(LanguageLine::StockLimitsWrong)};
+    }
+
     void writeRow(const QStringList &cells) {
         QVariantMap given = givenValues(cells);
         const int id = matchingRow(given);
         checkMode(id);
         if (id == 0)
             checkRequiredForNew(given);
+        checkStockLimits(given);
         checkUnique(given, id);
         const QList<MissingReference> missing = resolveReferences(given);
         for (const MissingReference &reference : missing) {

@@ -257,30 +257,56 @@ ReportDefinition countSheetReport(const QImage &logo, const QDateTime &printedAt
     return report;
 }
 
+ReportDefinition tableReport(const QImage &logo, const QDateTime &printedAt, const QString &title,
+                             const QList<TableReportColumn> &columns, const QStringList &totals) {
+    using ColumnKind = TableReportColumn::Kind;
+    ReportDefinition report;
+    addDatedHeaderAndTitle(report, logo, printedAt, title);
+    QList<ColumnTitle> titles;
+    QList<QRectF> boxes;
+    double left = 0;
+    for (const TableReportColumn &column : columns) {
+        boxes.append(QRectF(left, 0, column.width - 5, lineHeight));
+        titles.append({column.title, boxes.last(),
+                       column.kind == ColumnKind::Text ? Qt::AlignLeft | Qt::AlignVCenter : right});
+        left += column.width;
+    }
+    addColumnTitles(report, titles);
+    ReportBand &rows = report.addBand(Kind::Detail, lineHeight);
+    for (qsizetype index = 0; index < columns.size(); ++index) {
+        const QString name = QStringLiteral("c%1").arg(index);
+        switch (columns.at(index).kind) {
+        case ColumnKind::Text:
+            rows.add(textField(boxes.at(index), name));
+            break;
+        case ColumnKind::Number:
+            rows.add(number(boxes.at(index), name));
+            break;
+        case ColumnKind::Amount:
+            rows.add(amount(boxes.at(index), name));
+            break;
+        }
+    }
+    ReportBand &summary = report.addBand(Kind::Summary, lineHeight + 8);
+    summary.add(ReportElement::horizontalLine(2, report.contentWidth()));
+    for (qsizetype index = 0; index < boxes.size() && index < totals.size(); ++index)
+        if (!totals.at(index).isEmpty())
+            summary.add(ReportElement::label(
+                boxes.at(index).translated(0, 6), totals.at(index), reportFont(8, true),
+                columns.at(index).kind == ColumnKind::Text ? Qt::AlignLeft | Qt::AlignVCenter
+                                                           : right));
+    return report;
+}
+
 ReportDefinition stocktakeReport(const QImage &logo, const QDateTime &printedAt,
                                  const StocktakeReportTotals &totals) {
-    ReportDefinition report;
-    addDatedHeaderAndTitle(report, logo, printedAt, totals.title);
-    addColumnTitles(report, {{LanguageLine::Component, {0, 0, 200, lineHeight}},
-                             {LanguageLine::BookStock, {205, 0, 60, lineHeight}, right},
-                             {LanguageLine::Counted, {270, 0, 60, lineHeight}, right},
-                             {LanguageLine::Difference, {335, 0, 55, lineHeight}, right},
-                             {LanguageLine::BuyPrice, {395, 0, 70, lineHeight}, right},
-                             {LanguageLine::ValueAtBuyPrice, {470, 0, 70, lineHeight}, right}});
-    report.addBand(Kind::Detail, lineHeight)
-        .add(textField({0, 0, 200, lineHeight}, QStringLiteral("Comp_name")))
-        .add(number({205, 0, 60, lineHeight}, QStringLiteral("Book")))
-        .add(number({270, 0, 60, lineHeight}, QStringLiteral("Counted")))
-        .add(number({335, 0, 55, lineHeight}, QStringLiteral("Difference")))
-        .add(amount({395, 0, 70, lineHeight}, QStringLiteral("Buy_price")))
-        .add(amount({470, 0, 70, lineHeight}, QStringLiteral("Value")));
-    report.addBand(Kind::Summary, lineHeight + 8)
-        .add(ReportElement::horizontalLine(2, report.contentWidth()))
-        .add(ReportElement::label({0, 6, 200, lineHeight}, lang(LanguageLine::Total),
-                                  reportFont(8, true)))
-        .add(ReportElement::label({335, 6, 55, lineHeight}, totals.pieces, reportFont(8, true),
-                                  right))
-        .add(ReportElement::label({470, 6, 70, lineHeight}, totals.value, reportFont(8, true),
-                                  right));
-    return report;
+    using ColumnKind = TableReportColumn::Kind;
+    return tableReport(logo, printedAt, totals.title,
+                       {{LanguageLine::Component, 160},
+                        {LanguageLine::BookStock, 70, ColumnKind::Number},
+                        {LanguageLine::Counted, 70, ColumnKind::Number},
+                        {LanguageLine::Difference, 60, ColumnKind::Number},
+                        {LanguageLine::BuyPrice, 70, ColumnKind::Amount},
+                        {LanguageLine::ValueAtBuyPrice, 110, ColumnKind::Amount}},
+                       {lang(LanguageLine::Total), {}, {}, totals.pieces, {}, totals.value});
 }

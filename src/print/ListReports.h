@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/LanguageLine.h"
 #include "print/Report.h"
 
 #include <QDateTime>
@@ -36,8 +37,8 @@ ReportDefinition debtCardReport(const QImage &logo, const QDateTime &printedAt,
 ReportDefinition countSheetReport(const QImage &logo, const QDateTime &printedAt,
                                   const QString &title);
 
-// The differences of an applied stocktake: columns Comp_name, Book, Counted, Difference,
-// Buy_price, Value; the totals (pieces and value) as printed from the rows above.
+// The differences of an applied stocktake: columns c0 to c5 (component, book stock, counted,
+// difference, buy price, value); the totals (pieces and value) as printed from the rows.
 struct StocktakeReportTotals {
     QString title;
     QString pieces;
@@ -45,3 +46,14 @@ struct StocktakeReportTotals {
 };
 ReportDefinition stocktakeReport(const QImage &logo, const QDateTime &printedAt,
                                  const StocktakeReportTotals &totals);
+
+// A plain table of any list: the columns side by side from the left in the widths given
+// (points), the data columns named c0, c1, ...; under the rows a line of totals, the text of
+// each column's total printed under it (empty: none).
+struct TableReportColumn {
+    LanguageLine title;
+    double width;
+    enum class Kind { Text, Number, Amount } kind = Kind::Text;
+};
+ReportDefinition tableReport(const QImage &logo, const QDateTime &printedAt, const QString &title,
+                             const QList<TableReportColumn> &columns, const QStringList &totals);

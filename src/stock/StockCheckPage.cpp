@@ -90,7 +90,7 @@ void StockCheckPage::applyLanguage() {
                          {lang(LanguageLine::LedgerSum), right},
                          {lang(LanguageLine::FirstWrongRow), right},
                          {lang(LanguageLine::Date)},
-                         {lang(LanguageLine::Balance), right},
+                         {lang(LanguageLine::BalanceAfter), right},
                          {lang(LanguageLine::RunningSum), right}});
     showResult(m_checked);
 }

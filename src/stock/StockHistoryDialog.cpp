@@ -84,7 +84,7 @@ void StockHistoryDialog::applyLanguage() {
                          {lang(LanguageLine::Cause)},
                          {lang(LanguageLine::Document), right},
                          {lang(LanguageLine::Pieces), right},
-                         {lang(LanguageLine::Balance), right},
+                         {lang(LanguageLine::BalanceAfter), right},
                          {lang(LanguageLine::Employee)}});
     m_open->setText(lang(LanguageLine::OpenDocument));
     m_close->setText(lang(LanguageLine::Close));

@@ -168,7 +168,7 @@ void StocktakeDialog::applyLanguage() {
                          {lang(LanguageLine::Difference), right}});
     m_printSheets->setText(lang(LanguageLine::PrintCountSheets));
     m_exportSheets->setText(lang(LanguageLine::ExportCountSheets));
-    m_import->setText(lang(LanguageLine::ImportCounts));
+    m_import->setText(lang(LanguageLine::ImportCountedPieces));
     m_apply->setText(lang(LanguageLine::ApplyStocktake));
     m_cancel->setText(lang(LanguageLine::CancelStocktake));
     m_report->setText(lang(LanguageLine::PrintStocktakeReport));
@@ -304,7 +304,7 @@ void StocktakeDialog::importCounts() {
     if (!m_open)
         return;
     const QString path = Dialogs::current().openFileName(
-        lang(LanguageLine::ImportCounts), Session::instance().folders().program,
+        lang(LanguageLine::ImportCountedPieces), Session::instance().folders().program,
         QStringLiteral("Excel, CSV (*.xlsx *.csv)"));
     if (path.isEmpty())
         return;
@@ -389,6 +389,6 @@ void StocktakeDialog::printReport() {
             stocktakeReport(shopLogo(Session::instance().folders().program),
                             QDateTime::currentDateTime(),
                             {countTitle(id), QString::number(pieces), kovrel::formatAmount(value)}),
-            ReportData({"Comp_name", "Book", "Counted", "Difference", "Buy_price", "Value"}, rows));
+            ReportData({"c0", "c1", "c2", "c3", "c4", "c5"}, rows));
     });
 }

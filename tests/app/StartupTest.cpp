@@ -727,19 +727,20 @@ TEST(CommandLine, VerifyStockWithoutAWindow) {
     ASSERT_EQ(
         runProgram({"--home", inst.home(), "--init-db", "--admin", "boss"}, "secret\n").exitCode,
         0);
-    inst.openDatabase();
+    const QString folder = inst.folders().database;
+    auto db = std::make_unique<Database>(Database::connectionSettingsFor(folder, folder), "shop");
     Component ram;
     ram.setName("RAM");
-    ram.setGroupId(inst.db().insertRow("grupe", {{"group_name", "Memory"}, {"random", 1}}));
+    ram.setGroupId(db->insertRow("grupe", {{"group_name", "Memory"}, {"random", 1}}));
     ram.setQuantity(4);
     ram.setStamp(kovrel::nextRandomStamp());
-    const int id = ComponentService(inst.db()).insertComponent(ram);
+    const int id = ComponentService(*db).insertComponent(ram);
 
     const ProgramRun proved = runProgram({"--home", inst.home(), "--verify-stock"});
     EXPECT_EQ(proved.exitCode, 0) << proved.errors.toStdString();
     EXPECT_EQ(proved.output, "kovrel: 1 components checked, 0 differ from the stock ledger.\n");
 
-    inst.db().run("UPDATE component SET number=7");
+    db->run("UPDATE component SET number=7");
     const ProgramRun found = runProgram({"--home", inst.home(), "--verify-stock"});
     EXPECT_EQ(found.exitCode, 1);
     EXPECT_EQ(found.output, QStringLiteral("RAM (id %1): stock 7, ledger sum 4; the stock changed "

@@ -820,6 +820,8 @@ TEST_P(ComponentsAreaFixture, StockHistoryListsTheMovementsAndOpensTheReceipt) {
         history->setFocus();
         QTest::keyClick(history, Qt::Key_Return);
     });
+    area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
     QTest::keyClick(grid(), Qt::Key_H, Qt::ControlModifier);
 
     EXPECT_EQ(dialogs.openedDialogs, QStringList{"fStockHistory"});

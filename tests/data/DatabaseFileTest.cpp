@@ -315,10 +315,12 @@ TEST_F(DatabaseFiles, AVersion1DatabaseGetsTheCoveringIndexesOfTheOverviews) {
 TEST_F(DatabaseFiles, AVersion5DatabaseGetsItsLedgerWithTheOpeningStock) {
     { open(DatabaseCreation::InExistingFolder); }
     PlainSqlite(file).runScript(
-        "DROP TABLE stock_ledger;\nALTER TABLE component DROP COLUMN min_stock;\n"
+        "DROP TABLE stock_ledger;\nDROP TABLE stocktakes;\nDROP TABLE stocktake_lines;\n"
+        "ALTER TABLE component DROP COLUMN min_stock;\n"
         "ALTER TABLE component DROP COLUMN max_stock;\n"
-        "INSERT INTO component (comp_id, comp_name, number) VALUES (4, 'RAM', 12), "
-        "(7, 'SSD', 0), (9, 'Fan', -2);\nPRAGMA user_version=5");
+        "INSERT INTO component (comp_id, comp_name, comp_name_key, number) VALUES "
+        "(4, 'RAM', 'ram', 12), (7, 'SSD', 'ssd', 0), (9, 'Fan', 'fan', -2);\n"
+        "PRAGMA user_version=5");
     { open(); }
     PlainSqlite plain(file);
     EXPECT_EQ(plain.rows("SELECT f_comp_id, pieces, balance_after, cause FROM stock_ledger "

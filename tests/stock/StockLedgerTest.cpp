@@ -65,8 +65,8 @@ protected:
     }
     static SaleDocument saleOf(int componentId, int quantity) {
         SaleDocument sale;
-        sale.saleDate = monday;
-        sale.dueDate = monday.addDays(30);
+        sale.saleDate = monday.date();
+        sale.dueDate = monday.date().addDays(30);
         sale.lines.append({componentId, quantity, 14.0, 0.0, QString(), 10.0});
         sale.amounts.rowsSum = 14.0 * quantity;
         sale.amounts.total = sale.amounts.rowsSum;

@@ -56,7 +56,7 @@ protected:
     }
     void sell(int componentId, int pieces) {
         SaleDocument sale;
-        sale.saleDate = QDateTime::currentDateTime();
+        sale.saleDate = QDate::currentDate();
         sale.dueDate = sale.saleDate;
         sale.lines.append({componentId, pieces, 14.0, 0.0, QString(), 10.0});
         sale.amounts.rowsSum = sale.amounts.total = 14.0 * pieces;

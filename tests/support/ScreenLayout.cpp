@@ -208,6 +208,10 @@ void visitEachPopup(MainWindow &window, ScriptedDialogs &dialogs,
     dialogs.menuAnswers.enqueue(QStringLiteral("ExportasHTML"));
     scriptLook(dialogs, QStringLiteral("export"), look);
     click(window, "btnExportComponent");
+    scriptLook(dialogs, QStringLiteral("stocktake"), look);
+    click(window, "btnStocktake");
+    scriptLook(dialogs, QStringLiteral("stock-reports"), look);
+    click(window, "btnStockReports");
 
     QSettings registry = kovrel::programSettings();
     PrintSetupDialog printOptions(registry, &window);
