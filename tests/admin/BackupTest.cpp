@@ -30,13 +30,6 @@ namespace {
 
 using kovrel::lang;
 
-void writeFile(const QString &path, const QByteArray &content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
-
 // Runs a tool; its exit code, and its output in `output`.
 int runTool(const QString &program, const QStringList &arguments, QString *output = nullptr) {
     QProcess process;

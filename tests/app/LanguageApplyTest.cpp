@@ -41,12 +41,6 @@ QByteArray probeLanguage() {
     return bytes;
 }
 
-void writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 // The named object of the window `scope` belongs to (not of a pop-up window inside it).
 QObject *objectIn(QObject *scope, const QString &name) {
     const auto *scopeWidget = qobject_cast<QWidget *>(scope);

@@ -433,12 +433,6 @@ TEST_F(MainWindowScreen, DeletingTheLoggedInEmployeeEndsTheProgram) {
 } // namespace
 
 namespace {
-void writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 TEST(MainWindowStart, SettingsFileErrorsAreReportedAndTheClockFollowsLine21) {
     TestInstallation inst(false);
     ScriptedDialogs dialogs;

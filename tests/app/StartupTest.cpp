@@ -82,12 +82,6 @@ int runCopyDbTo(const QString &home, const QString &connectFile, QString *errors
     return kovrel::copyDatabaseTo(home, connectFile, out, err);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // The files of the database folder the former database file left.
 QStringList formerDatabaseFiles(const QString &folder) {
     return QDir(folder).entryList({"kovreldb.db*"}, QDir::Files | QDir::Hidden, QDir::Name);

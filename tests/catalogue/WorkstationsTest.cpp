@@ -3,6 +3,8 @@
 #include "support/TestInstallation.h"
 
 #include "data/Database.h"
+#include "data/StockLedger.h"
+#include "stock/StockCheckService.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -19,10 +21,13 @@ protected:
     TestInstallation inst{GetParam()};
 
     int addComponent(const QString &name, int number) {
-        return inst.db().insertRow("component", {{"comp_name", name},
-                                                 {"number", number},
-                                                 {"random", 1},
-                                                 {"kreiraoId", inst.adminId()}});
+        const int id = inst.db().insertRow("component", {{"comp_name", name},
+                                                         {"number", number},
+                                                         {"random", 1},
+                                                         {"kreiraoId", inst.adminId()}});
+        // The opening stock through the ledger, so the stock is proved from the start.
+        stockledger::recordStockSet(inst.db(), id, number, {});
+        return id;
     }
 };
 
@@ -60,6 +65,8 @@ TEST_P(Workstations, FourProcessesWritingAtOnceLoseNothing) {
     EXPECT_EQ(db.scalar("SELECT count(*) FROM grupe").toInt(), workers * rounds + rounds);
     EXPECT_FALSE(db.firstRow("SELECT group_name_key FROM grupe GROUP BY group_name_key "
                              "HAVING count(*) > 1"));
+    // Every movement of every workstation is in the ledger, each with its running balance.
+    EXPECT_TRUE(StockCheckService(inst.db()).findDiscrepancies().isEmpty());
 }
 
 KOVREL_ON_EVERY_ENGINE(Workstations);

@@ -20,12 +20,6 @@ namespace {
 
 using Rows = QList<QStringList>;
 
-void writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
 // The schema as any tool lists it, with quoting and spacing normalised.
 QStringList schemaOf(const QString &file) {
     PlainSqlite plain(file);

@@ -7,7 +7,10 @@
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
+#include "data/StockLedger.h"
+#include "stock/StockCheckService.h"
 #include <QProcess>
+
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -25,12 +28,15 @@ protected:
     SaleService service{inst.db(), inst.adminId()};
 
     int addComponent(const QString &name, int number) {
-        return inst.db().insertRow("component", {{"comp_name", name},
-                                                 {"number", number},
-                                                 {"buy_price", 60.0},
-                                                 {"sell_price", 100.0},
-                                                 {"random", 500},
-                                                 {"kreiraoId", inst.adminId()}});
+        const int id = inst.db().insertRow("component", {{"comp_name", name},
+                                                         {"number", number},
+                                                         {"buy_price", 60.0},
+                                                         {"sell_price", 100.0},
+                                                         {"random", 500},
+                                                         {"kreiraoId", inst.adminId()}});
+        // The opening stock through the ledger, so the stock is proved from the start.
+        stockledger::recordStockSet(inst.db(), id, number, {});
+        return id;
     }
     int stockOf(int componentId) {
         return inst.db()
@@ -688,6 +694,8 @@ TEST_P(SaleServiceTest, WorkstationsSellingTheSameComponentsAtOnceLeaveTheExactS
     EXPECT_EQ(stockOf(disk), 1000 - sold);
     EXPECT_EQ(stockOf(fan), 1000 - sold);
     EXPECT_EQ(inst.db().scalar("SELECT sum(col) FROM comp_out_data").toInt(), 2 * sold);
+    // Every movement of every workstation is in the ledger, each with its running balance.
+    EXPECT_TRUE(StockCheckService(inst.db()).findDiscrepancies().isEmpty());
 }
 
 KOVREL_ON_EVERY_ENGINE(SaleServiceTest);

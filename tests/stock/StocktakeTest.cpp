@@ -15,7 +15,9 @@
 #include "stock/StocktakeService.h"
 
 #include "core/AmountFormat.h"
+#include "import/ImportFiles.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -165,6 +167,7 @@ TEST_P(StocktakeTest, CountAGroupByScanningApplyAndPrintTheReport) {
     ScriptedDialogs dialogs;
     const int ram = createComponent("RAM", memory, 5, "4001");
     const int ecc = createComponent("ECC", memory, 1, "4002");
+    const int dimm = createComponent("DIMM", memory, 2, "4003");
     const int ssd = createComponent("SSD", disks, 4, "5001");
     StocktakeDialog dialog;
     dialog.show();
@@ -182,16 +185,32 @@ TEST_P(StocktakeTest, CountAGroupByScanningApplyAndPrintTheReport) {
         QTest::keyClick(scan, Qt::Key_Return);
     }
     auto *grid = dialog.findChild<QTableView *>("gridStocktake");
-    ASSERT_EQ(grid->model()->rowCount(), 2); // the memory group only
+    ASSERT_EQ(grid->model()->rowCount(), 3); // the memory group only
     QTest::keyClicks(scan, "4002");
     QTest::keyClick(scan, Qt::Key_Return); // selects ECC
     auto *counted = dialog.findChild<QLineEdit *>("edStocktakeCounted");
     counted->clear();
     QTest::keyClicks(counted, "4");
     QTest::keyClick(counted, Qt::Key_Return);
-    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "ECC");
-    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), "4");
-    EXPECT_EQ(grid->model()->index(1, 3).data().toString(), "3");
+    EXPECT_EQ(grid->model()->index(1, 0).data().toString(), "ECC");
+    EXPECT_EQ(grid->model()->index(1, 3).data().toString(), "4");
+    EXPECT_EQ(grid->model()->index(2, 3).data().toString(), "3");
+
+    // The count sheet as a workbook, and a filled one read back.
+    const QString sheet = QDir(inst.home()).filePath("count.xlsx");
+    dialogs.fileAnswers.enqueue(sheet);
+    QTest::mouseClick(dialog.findChild<QPushButton *>("btnExportCountSheets"), Qt::LeftButton);
+    const importfile::TableFile exported = importfile::readTableFile(sheet);
+    ASSERT_EQ(exported.rows.size(), 4);
+    EXPECT_EQ(exported.rows[0],
+              (QStringList{lang(LanguageLine::BarCode), lang(LanguageLine::Component),
+                           lang(LanguageLine::Group), lang(LanguageLine::Counted)}));
+    EXPECT_EQ(exported.rows[1].mid(0, 3), (QStringList{"4003", "DIMM", "Memory"}));
+    const QString filled = QDir(inst.home()).filePath("filled.csv");
+    writeFile(filled, "Bar code,Component,Group,Counted\n4003,DIMM,Memory,6\n");
+    dialogs.fileAnswers.enqueue(filled);
+    QTest::mouseClick(dialog.findChild<QPushButton *>("btnImportCounts"), Qt::LeftButton);
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), "6");
 
     QTest::mouseClick(dialog.findChild<QPushButton *>("btnPrintCountSheets"), Qt::LeftButton);
     ASSERT_EQ(dialogs.reports.size(), 1);
@@ -202,6 +221,7 @@ TEST_P(StocktakeTest, CountAGroupByScanningApplyAndPrintTheReport) {
     EXPECT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(stockOf(ram), 3);
     EXPECT_EQ(stockOf(ecc), 4);
+    EXPECT_EQ(stockOf(dimm), 6);
     EXPECT_EQ(stockOf(ssd), 4);
 
     QTest::mouseClick(dialog.findChild<QPushButton *>("btnPrintStocktakeReport"), Qt::LeftButton);

@@ -5,7 +5,9 @@
 #include "ui/PagedListModel.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -13,6 +15,14 @@
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+
+// Writes the bytes as the whole file, making its folder when needed.
+inline void writeFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
 
 // The message of the failure an action raised: an UserError's text, "changed: " followed
 // by an RowChangedError's text, or empty when the action went through.
