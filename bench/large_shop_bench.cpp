@@ -539,10 +539,10 @@ void verifyStock(benchmark::State &state) {
                       "component c LEFT JOIN (SELECT f_comp_id, sum(pieces) AS total FROM "
                       "stock_ledger GROUP BY f_comp_id) l ON l.f_comp_id=c.comp_id WHERE "
                       "c.number<>COALESCE(l.total, 0)");
-            countRows("SELECT r.f_comp_id FROM (SELECT f_comp_id, ledger_id, balance_after, "
-                      "sum(pieces) OVER (PARTITION BY f_comp_id ORDER BY ledger_id ROWS "
-                      "UNBOUNDED PRECEDING) AS running FROM stock_ledger) r JOIN component c "
-                      "ON c.comp_id=r.f_comp_id WHERE r.balance_after<>r.running");
+            countRows("SELECT r.f_comp_id, min(r.ledger_id) FROM (SELECT f_comp_id, ledger_id, "
+                      "balance_after, sum(pieces) OVER (PARTITION BY f_comp_id ORDER BY "
+                      "ledger_id ROWS UNBOUNDED PRECEDING) AS running FROM stock_ledger) r "
+                      "WHERE r.balance_after<>r.running GROUP BY r.f_comp_id");
         });
 }
 
