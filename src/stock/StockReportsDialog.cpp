@@ -92,7 +92,7 @@ StockReportsDialog::StockReportsDialog(QWidget *parent) : PopupDialog(parent) {
     bottom->addStretch();
     bottom->addWidget(m_close);
     layout->addLayout(bottom);
-    resize(820, 560);
+    resize(780, 540); // inside the smallest main window (790 x 590)
     applyLanguage();
     showPage(m_list[ValuePage]);
 }

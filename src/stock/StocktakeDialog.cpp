@@ -74,7 +74,7 @@ StocktakeDialog::StocktakeDialog(QWidget *parent) : PopupDialog(parent) {
     layout->addWidget(buildStartPanel());
     layout->addWidget(buildCountPanel(), 1);
     layout->addWidget(buildButtons());
-    resize(820, 560);
+    resize(780, 540); // inside the smallest main window (790 x 590)
     applyLanguage();
     showState();
 }
