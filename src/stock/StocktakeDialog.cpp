@@ -144,13 +144,21 @@ QWidget *StocktakeDialog::buildButtons() {
     connect(m_cancel, &QPushButton::clicked, this, &StocktakeDialog::cancelCount);
     connect(m_report, &QPushButton::clicked, this, &StocktakeDialog::printReport);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    auto *layout = new QHBoxLayout(panel);
+    // Two rows, so every caption stays whole in the smallest window: the count sheets, then
+    // what ends the count.
+    auto *sheets = new QHBoxLayout;
+    for (QPushButton *button : {m_printSheets, m_exportSheets, m_import})
+        sheets->addWidget(button);
+    sheets->addStretch();
+    auto *ending = new QHBoxLayout;
+    for (QPushButton *button : {m_apply, m_cancel, m_report})
+        ending->addWidget(button);
+    ending->addStretch();
+    ending->addWidget(m_close);
+    auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton *button :
-         {m_printSheets, m_exportSheets, m_import, m_apply, m_cancel, m_report})
-        layout->addWidget(button);
-    layout->addStretch();
-    layout->addWidget(m_close);
+    layout->addLayout(sheets);
+    layout->addLayout(ending);
     return panel;
 }
 

@@ -6,10 +6,12 @@
 #include "controls/SellLabel.h"
 #include "core/ProgramSettings.h"
 #include "data/Database.h"
+#include "data/Session.h"
 #include "data/SqlDialect.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/PrintSetupDialog.h"
+#include "stock/StocktakeService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
@@ -208,8 +210,12 @@ void visitEachPopup(MainWindow &window, ScriptedDialogs &dialogs,
     dialogs.menuAnswers.enqueue(QStringLiteral("ExportasHTML"));
     scriptLook(dialogs, QStringLiteral("export"), look);
     click(window, "btnExportComponent");
+    // The stocktake while a count is open: its list, its entry fields and all its buttons.
+    StocktakeService counting(Session::instance().db(), Session::currentUserId());
+    const int count = counting.start({});
     scriptLook(dialogs, QStringLiteral("stocktake"), look);
     click(window, "btnStocktake");
+    counting.cancel(count, counting.read(count)->stamp);
     scriptLook(dialogs, QStringLiteral("stock-reports"), look);
     click(window, "btnStockReports");
 
