@@ -57,11 +57,7 @@ protected:
         childNamed<QLineEdit>(form.get(), "edOutBarCod")->setText(code);
         ASSERT_TRUE(taken.wait(2000));
     }
-    int stockOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT number FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
-    }
+    int stockOf(int componentId) { return storedStock(inst.db(), componentId); }
     SaleRowBox *row(const char *name) { return childNamed<SaleRowBox>(form.get(), name); }
 
     TestInstallation inst{false};

@@ -59,11 +59,7 @@ protected:
                                                  {"barkod", barCode},
                                                  {"random", 500}});
     }
-    int stockOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT number FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
-    }
+    int stockOf(int componentId) { return storedStock(inst.db(), componentId); }
     double priceOf(const char *column, int componentId) {
         return inst.db()
             .scalar(QStringLiteral("SELECT %1 FROM component WHERE comp_id=:id").arg(column),

@@ -62,15 +62,9 @@ protected:
         return r;
     }
 
-    int stockOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT number FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
-    }
+    int stockOf(int componentId) { return storedStock(inst.db(), componentId); }
     int stampOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT random FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
+        return storedStamp(inst.db(), "component", "comp_id", componentId);
     }
     int count(const QString &table) {
         return inst.db().scalar("SELECT count(*) FROM " + table).toInt();

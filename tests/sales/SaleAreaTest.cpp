@@ -70,11 +70,7 @@ protected:
                                                  {"barkod", barCode},
                                                  {"random", 500}});
     }
-    int stockOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT number FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
-    }
+    int stockOf(int componentId) { return storedStock(inst.db(), componentId); }
     int count(const QString &sql) { return inst.db().scalar(sql).toInt(); }
 
     SaleArea &openSale(Screen screen = Screen::NewSale) {

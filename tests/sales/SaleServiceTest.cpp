@@ -38,15 +38,9 @@ protected:
         stockledger::recordStockSet(inst.db(), id, number, {});
         return id;
     }
-    int stockOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT number FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
-    }
+    int stockOf(int componentId) { return storedStock(inst.db(), componentId); }
     int stampOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT random FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
+        return storedStamp(inst.db(), "component", "comp_id", componentId);
     }
     int saleStamp(int saleId) { return storedStamp(inst.db(), "comp_out", "out_id", saleId); }
     int rowsOf(const QString &table) {

@@ -84,15 +84,9 @@ protected:
         request.creatorId = inst.adminId();
         return ImportService(inst.db()).run(request);
     }
-    int stockOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT number FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
-    }
+    int stockOf(int componentId) { return storedStock(inst.db(), componentId); }
     int stampOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT random FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
+        return storedStamp(inst.db(), "component", "comp_id", componentId);
     }
     // "cause:pieces:balance" of each ledger row of the component, oldest first.
     QStringList ledgerOf(int componentId) {

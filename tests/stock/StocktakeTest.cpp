@@ -48,11 +48,7 @@ protected:
         comp.setStamp(kovrel::nextRandomStamp());
         return ComponentService(inst.db()).insertComponent(comp);
     }
-    int stockOf(int componentId) {
-        return inst.db()
-            .scalar("SELECT number FROM component WHERE comp_id=:id", {{"id", componentId}})
-            .toInt();
-    }
+    int stockOf(int componentId) { return storedStock(inst.db(), componentId); }
     void apply(int count, CountMoment moment = CountMoment::Now) {
         counting.apply(count, counting.read(count)->stamp, moment);
     }

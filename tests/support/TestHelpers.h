@@ -45,6 +45,14 @@ inline int storedStamp(Database &db, const QString &table, const QString &idColu
         .toInt();
 }
 
+// The stock a component has now.
+inline int storedStock(Database &db, int componentId) {
+    return db
+        .scalar(QStringLiteral("SELECT number FROM component WHERE comp_id=:id"),
+                {{"id", componentId}})
+        .toInt();
+}
+
 // The bytes of a file; empty when it cannot be read.
 inline QByteArray contentOf(const QString &path) {
     QFile file(path);
