@@ -338,6 +338,8 @@ const QList<Index> allIndexes = {
     {"ix_stock_ledger_component", "stock_ledger", "f_comp_id, ledger_id, pieces, balance_after"},
     {"ix_stock_ledger_document", "stock_ledger", "cause, f_document_id"},
     {"ix_stocktake_lines_component", "stocktake_lines", "f_stocktake_id, f_comp_id", true},
+    // One count open at a time, also when two workstations start one at once.
+    {"ix_stocktakes_open", "stocktakes", "status", true, "status=0"},
 };
 
 QString typeSql(ColumnType type, const SqlDialect &dialect) {

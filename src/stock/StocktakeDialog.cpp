@@ -337,8 +337,7 @@ void StocktakeDialog::applyCount() {
     int counted = 0;
     if (!runWrite([&] {
             moved = service().movedSinceStart(m_open->id);
-            for (const StocktakeLine &line : service().lines(m_open->id))
-                counted += line.counted ? 1 : 0;
+            counted = service().countedLines(m_open->id);
         }))
         return;
     if (!Dialogs::current().askYesNo(lang(LanguageLine::QuestionApplyStocktake).arg(counted),

@@ -257,6 +257,14 @@ std::optional<Stocktake> StocktakeService::lastApplied() {
     return row ? std::optional(stocktakeFrom(*row)) : std::nullopt;
 }
 
+int StocktakeService::countedLines(int stocktakeId) {
+    return m_db
+        .scalar(QStringLiteral("SELECT count(*) FROM stocktake_lines WHERE "
+                               "f_stocktake_id=:stocktake AND is_counted=1"),
+                {{"stocktake", stocktakeId}})
+        .toInt();
+}
+
 QList<StocktakeLine> StocktakeService::movedSinceStart(int stocktakeId) {
     QList<StocktakeLine> lines;
     QSqlQuery query =

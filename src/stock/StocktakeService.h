@@ -70,6 +70,8 @@ public:
     QList<StocktakeLine> linesPage(int stocktakeId, const StocktakeLine *after, int limit);
     // The last count applied; none before the first.
     std::optional<Stocktake> lastApplied();
+    // How many components of the count were counted.
+    int countedLines(int stocktakeId);
     // The counted lines whose stock moved since the count started.
     QList<StocktakeLine> movedSinceStart(int stocktakeId);
 
