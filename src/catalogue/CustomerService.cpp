@@ -8,6 +8,7 @@
 #include "data/Session.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
+#include "data/TurnoverDocuments.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 
@@ -93,8 +94,9 @@ QList<CustomerRecord> CustomerService::searchCustomersPage(const CustomerSearch 
     // The turnover of each listed customer is read from the covering index on (customerId,
     // suma): for a page that is faster than grouping the sales of all the page's customers.
     QString sql = QStringLiteral("SELECT %1, (SELECT sum(d.suma) FROM comp_out d WHERE "
-                                 "d.customerId=p.id) FROM customers p WHERE 1=1 ")
-                      .arg(QLatin1String(customerColumns));
+                                 "d.customerId=p.id) - %2 FROM customers p WHERE 1=1 ")
+                      .arg(QLatin1String(customerColumns),
+                           turnover::creditedToCustomer(QStringLiteral("p.id")));
     // The text is matched at the start of the chosen field; "all" matches it at the start of any
     // of them.
     QList<CustomerSearchField> fields = {search.field};

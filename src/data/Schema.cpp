@@ -275,6 +275,66 @@ const QList<Table> allTables = {
       {"adjustment", T::Integer},
       {"buy_price", T::Float}},
      6},
+    // A credit note: goods of one invoice taken back. The invoice's number, date and customer
+    // are copied, so the note reads the same whatever happens to the invoice later. The
+    // amounts are those of comp_out, for the pieces taken back; the seller is the invoice's,
+    // whose turnover and salary the note lowers.
+    {"credit_notes",
+     {{"credit_note_id", T::AutoId},
+      {"note_number", T::Text},
+      {"date_enter", T::DateTime},
+      {"f_out_id", T::Integer},
+      {"invoice_number", T::Text},
+      {"invoice_date", T::DateTime},
+      {"customerId", T::Integer},
+      {"customer_name", T::Text},
+      {"customer_address", T::Text},
+      {"customer_city", T::Text},
+      {"customer_vatNumber", T::Text},
+      {"customer_pdvNumber", T::Text},
+      {"kreiraoId", T::Integer},
+      {"f_seller_id", T::Integer},
+      {"reason", T::Text},
+      {"refund_as_claim", T::YesNo}, // false: paid back in cash
+      {"f_debt_id", T::Integer},     // the debts entry of a refund left as a claim, else 0
+      {"samoSuma", T::Float},
+      {"porez", T::Float},
+      {"porezIznos", T::Float},
+      {"rabat", T::Float},
+      {"rabatIznos", T::Float},
+      {"vat", T::Float},
+      {"vatIznos", T::Float},
+      {"gst", T::Float},
+      {"gstIznos", T::Float},
+      {"pst", T::Float},
+      {"pstIznos", T::Float},
+      {"discount", T::Float},
+      {"discountIznos", T::Float},
+      {"suma", T::Float},
+      {"ukupnaRazlikaUCeni", T::Float},
+      {"random", T::Integer},
+      {"note_number_key", T::FoldedKey}},
+     7},
+    // A line of a credit note: pieces of one invoice line (component, unit price and rebate)
+    // taken back, at that line's amounts; back in stock or not (a faulty piece).
+    {"credit_note_lines",
+     {{"f_credit_note_id", T::Integer},
+      {"f_comp_id", T::Integer},
+      {"col", T::Integer},
+      {"price", T::Float},
+      {"rabatStavka", T::Float},
+      {"buy_price", T::Float},
+      {"back_to_stock", T::YesNo},
+      {"serijskiBroj", T::Text}},
+     7},
+    // Each serial number taken back, once per invoice whichever workstation takes it.
+    {"credit_note_serials",
+     {{"f_credit_note_id", T::Integer},
+      {"f_out_id", T::Integer},
+      {"f_comp_id", T::Integer},
+      {"serial", T::Text},
+      {"serial_key", T::FoldedKey}},
+     7},
 };
 
 // Equality and prefix searches by name use the folded keys, lists the sort keys, also after
@@ -338,6 +398,16 @@ const QList<Index> allIndexes = {
     {"ix_stock_ledger_component", "stock_ledger", "f_comp_id, ledger_id, pieces, balance_after"},
     {"ix_stock_ledger_document", "stock_ledger", "cause, f_document_id"},
     {"ix_stocktake_lines_component", "stocktake_lines", "f_stocktake_id, f_comp_id", true},
+    // No credit-note number twice, whichever workstations store them at once.
+    {"ix_credit_notes_number", "credit_notes", "note_number_key", true},
+    {"ix_credit_notes_invoice", "credit_notes", "f_out_id"},
+    // The overviews: the credit notes of a period, read from the index alone.
+    {"ix_credit_notes_by_date", "credit_notes",
+     "date_enter, f_seller_id, suma, ukupnaRazlikaUCeni"},
+    {"ix_credit_notes_customer", "credit_notes", "customerId, suma"},
+    {"ix_credit_note_lines_note", "credit_note_lines", "f_credit_note_id"},
+    {"ix_credit_note_lines_component", "credit_note_lines", "f_comp_id"},
+    {"ix_credit_note_serials_serial", "credit_note_serials", "f_out_id, serial_key", true},
     // One count open at a time, also when two workstations start one at once.
     {"ix_stocktakes_open", "stocktakes", "status", true, "status=0"},
 };

@@ -262,6 +262,14 @@ void upgradeFromVersion5(Database &db) {
             createIndexIfMissing(db, index);
 }
 
+// The credit notes.
+void upgradeFromVersion6(Database &db) {
+    createLaterTables(db, 6);
+    for (const Index &index : indexes())
+        if (isTableSince(index.table, 6))
+            createIndexIfMissing(db, index);
+}
+
 void writeOpeningBalances(Database &db) {
     db.run(stockledger::openingBalancesSql(db.dialect()),
            {{"moment", QDateTime::currentDateTime()}});
@@ -301,6 +309,8 @@ void upgrade(Database &db, int fromVersion) {
             upgradeFromVersion4(db);
         if (fromVersion <= 5)
             upgradeFromVersion5(db);
+        if (fromVersion <= 6)
+            upgradeFromVersion6(db);
     }
     if (fromVersion <= 5)
         writeOpeningBalances(db);

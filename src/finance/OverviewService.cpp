@@ -4,23 +4,25 @@
 #include "data/KeysetPage.h"
 #include "data/SqlDialect.h"
 #include "data/TextSql.h"
+#include "data/TurnoverDocuments.h"
 
 #include <QSqlQuery>
 #include <limits>
 
 namespace {
 
-// The lines of stored sales in the period; every overview of sold goods starts here. The
+// The lines sold and taken back in the period; every overview of sold goods starts here. The
 // sale-date index of the invoices and the covering index of the lines serve it.
-constexpr auto saleLinesFrom = " FROM comp_out co JOIN comp_out_data cd ON cd.f_out_id=co.out_id";
+QString saleLinesFrom() {
+    return QStringLiteral(" FROM ") + turnover::linesTable() + QStringLiteral(" cd");
+}
 
 QString saleLineConditions(const SqlDialect &dialect, const SoldComponentsFilter &filter,
                            QVariantMap &params) {
     params.insert(QStringLiteral("od"),
                   SqlDialect::toDbDate(OverviewService::rangeStart(filter.from)));
     params.insert(QStringLiteral("do"), SqlDialect::toDbDate(OverviewService::rangeEnd(filter.to)));
-    QString sql =
-        QStringLiteral(" WHERE co.predracun=0 AND co.date_enter>=:od AND co.date_enter<=:do");
+    QString sql = QStringLiteral(" WHERE cd.date_enter>=:od AND cd.date_enter<=:do");
     const QString name = filter.name.trimmed();
     if (!name.isEmpty())
         sql += QStringLiteral(" AND cd.f_comp_id IN (SELECT c.comp_id FROM component c WHERE ") +
@@ -66,16 +68,16 @@ QVariantList perComponentValues(const SoldComponentRow &row, int sort) {
 // occur, so the sale, component, quantity and price tell the groups apart.
 MixedKeysetOrder perSaleOrder(int sort) {
     if (sort == SoldComponentsFilter::ByDate)
-        return MixedKeysetOrder({{QStringLiteral("co.date_enter"), true},
+        return MixedKeysetOrder({{QStringLiteral("cd.date_enter"), true},
                                  {QStringLiteral("c.comp_name_sort")},
                                  {QStringLiteral("cd.col")},
-                                 {QStringLiteral("co.out_id")},
+                                 {QStringLiteral("cd.out_id")},
                                  {QStringLiteral("c.comp_id")},
                                  {QStringLiteral("cd.price")}});
     return MixedKeysetOrder({{QStringLiteral("cd.col"), true},
                              {QStringLiteral("c.comp_name_sort")},
-                             {QStringLiteral("co.out_id")},
-                             {QStringLiteral("co.date_enter")},
+                             {QStringLiteral("cd.out_id")},
+                             {QStringLiteral("cd.date_enter")},
                              {QStringLiteral("c.comp_id")},
                              {QStringLiteral("cd.price")}});
 }
@@ -97,7 +99,7 @@ QList<SoldComponentRow> readPerComponent(Database &db, const SoldComponentsFilte
         QStringLiteral("SELECT c.comp_id, c.comp_name, c.comp_name_sort, t.quantity, t.amount "
                        "FROM (SELECT cd.f_comp_id AS comp, sum(cd.col) AS quantity, "
                        "sum(cd.col*cd.price) AS amount") +
-        QLatin1String(saleLinesFrom) + saleLineConditions(db.dialect(), filter, params) +
+        saleLinesFrom() + saleLineConditions(db.dialect(), filter, params) +
         QStringLiteral(" GROUP BY cd.f_comp_id) t JOIN component c ON c.comp_id=t.comp WHERE ") +
         order.condition(after ? &cursor : nullptr, params) + order.orderBy(limit);
     QSqlQuery query = db.run(sql, params);
@@ -121,13 +123,12 @@ QList<SoldComponentRow> readPerSale(Database &db, const SoldComponentsFilter &fi
     const QVariantList cursor = after ? perSaleValues(*after, filter.sort) : QVariantList();
     const QString sql =
         QStringLiteral("SELECT c.comp_id, c.comp_name, c.comp_name_sort, cd.col, cd.price, "
-                       "co.out_id, co.date_enter, count(*)") +
-        QLatin1String(saleLinesFrom) +
-        QStringLiteral(" JOIN component c ON c.comp_id=cd.f_comp_id") +
+                       "cd.out_id, cd.date_enter, count(*)") +
+        saleLinesFrom() + QStringLiteral(" JOIN component c ON c.comp_id=cd.f_comp_id") +
         saleLineConditions(db.dialect(), filter, params) + QStringLiteral(" AND ") +
         order.condition(after ? &cursor : nullptr, params) +
         QStringLiteral(" GROUP BY c.comp_id, c.comp_name, c.comp_name_sort, cd.col, cd.price, "
-                       "co.out_id, co.date_enter") +
+                       "cd.out_id, cd.date_enter") +
         order.orderBy(limit);
     QSqlQuery query = db.run(sql, params);
     QList<SoldComponentRow> rows;
@@ -177,8 +178,7 @@ QList<SoldComponentRow> OverviewService::soldComponents(const SoldComponentsFilt
 
 double OverviewService::soldComponentsTotal(const SoldComponentsFilter &filter) {
     QVariantMap params;
-    const QString sql = QStringLiteral("SELECT sum(cd.col*cd.price)") +
-                        QLatin1String(saleLinesFrom) +
+    const QString sql = QStringLiteral("SELECT sum(cd.col*cd.price)") + saleLinesFrom() +
                         saleLineConditions(m_db.dialect(), filter, params);
     return m_db.scalar(sql, params).toDouble();
 }
@@ -227,8 +227,9 @@ MonthlyShape monthlyShape(const SqlDialect &dialect, const MonthlyFilter &filter
 }
 
 QString monthlyConditions(const MonthlyFilter &filter, const QString &month, QVariantMap &params) {
-    QString sql = QStringLiteral(" FROM comp_out o JOIN employee e ON o.kreiraoId=e.employee_id "
-                                 "WHERE o.predracun=0 AND o.date_enter>=:od AND o.date_enter<=:do");
+    QString sql = QStringLiteral(" FROM ") + turnover::documentsTable() +
+                  QStringLiteral(" o JOIN employee e ON o.kreiraoId=e.employee_id "
+                                 "WHERE o.date_enter>=:od AND o.date_enter<=:do");
     params.insert(QStringLiteral("od"),
                   SqlDialect::toDbDate(QDateTime(QDate(filter.year, 1, 1), QTime(0, 0))));
     params.insert(QStringLiteral("do"), SqlDialect::toDbDate(QDateTime(QDate(filter.year, 12, 31),

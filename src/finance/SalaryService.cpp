@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/KeysetPage.h"
 #include "data/SqlDialect.h"
+#include "data/TurnoverDocuments.h"
 #include "finance/OverviewService.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
@@ -28,14 +29,17 @@ QString salarySelect(SalaryList list) {
     case SalaryList::Percentage:
         return QStringLiteral("SELECT e.employee_id, e.first_name || ' ' || e.last_name, "
                               "sum(o.suma*e.plata/100), e.first_name_sort, e.last_name_sort "
-                              "FROM employee e JOIN comp_out o ON o.kreiraoId=e.employee_id "
-                              "WHERE o.predracun=0 AND e.procenat=1 AND o.date_enter>=:od AND "
-                              "o.date_enter<=:do");
+                              "FROM employee e JOIN ") +
+               turnover::documentsTable() +
+               QStringLiteral(" o ON o.kreiraoId=e.employee_id WHERE e.procenat=1 AND "
+                              "o.date_enter>=:od AND o.date_enter<=:do");
     case SalaryList::Turnover:
         return QStringLiteral("SELECT e.employee_id, e.first_name || ' ' || e.last_name, "
                               "sum(o.suma), e.first_name_sort, e.last_name_sort "
-                              "FROM employee e JOIN comp_out o ON o.kreiraoId=e.employee_id "
-                              "WHERE o.predracun=0 AND o.date_enter>=:od AND o.date_enter<=:do");
+                              "FROM employee e JOIN ") +
+               turnover::documentsTable() +
+               QStringLiteral(" o ON o.kreiraoId=e.employee_id WHERE o.date_enter>=:od AND "
+                              "o.date_enter<=:do");
     }
     return {};
 }

@@ -63,23 +63,11 @@ double number(const QSqlQuery &query, const QString &column) {
 
 } // namespace
 
-ReportData DocumentData::invoiceRows(int saleId, double multiplier, bool withManufacturers) {
-    QStringList selected;
-    for (const QString &column : saleColumns)
-        selected << QStringLiteral("comp_out.") + column;
-    QSqlQuery query =
-        m_db.run(QStringLiteral(
-                     "SELECT %1, component.comp_name, grupe.group_name, comp_out_data.col, "
-                     "comp_out_data.price, comp_out_data.rabatStavka, comp_out_data.serijskiBroj, "
-                     "component.comp_name_sort, proizvodjaci.naziv AS maker "
-                     "FROM comp_out JOIN comp_out_data ON comp_out.out_id=comp_out_data.f_out_id "
-                     "JOIN component ON comp_out_data.f_comp_id=component.comp_id "
-                     "JOIN grupe ON component.f_group_id=grupe.group_id "
-                     "LEFT JOIN proizvodjaci ON component.f_proizvodjac_Id=proizvodjaci.id "
-                     "WHERE comp_out.out_id=:out_id ORDER BY grupe.group_name_sort, "
-                     "component.comp_name_sort")
-                     .arg(selected.join(QStringLiteral(", "))),
-                 {{"out_id", saleId}});
+namespace {
+
+// The rows of a printed invoice or credit note from a query of the document's columns (as
+// comp_out names them) and its lines.
+ReportData documentRows(QSqlQuery &query, double multiplier, bool withManufacturers) {
     const QStringList columns = {"Out_id",
                                  "Customer_name",
                                  "Customer_address",
@@ -168,6 +156,59 @@ ReportData DocumentData::invoiceRows(int saleId, double multiplier, bool withMan
                              discount * m};
     }
     return ReportData(columns, rows);
+}
+
+} // namespace
+
+ReportData DocumentData::invoiceRows(int saleId, double multiplier, bool withManufacturers) {
+    QStringList selected;
+    for (const QString &column : saleColumns)
+        selected << QStringLiteral("comp_out.") + column;
+    QSqlQuery query =
+        m_db.run(QStringLiteral(
+                     "SELECT %1, component.comp_name, grupe.group_name, comp_out_data.col, "
+                     "comp_out_data.price, comp_out_data.rabatStavka, comp_out_data.serijskiBroj, "
+                     "component.comp_name_sort, proizvodjaci.naziv AS maker "
+                     "FROM comp_out JOIN comp_out_data ON comp_out.out_id=comp_out_data.f_out_id "
+                     "JOIN component ON comp_out_data.f_comp_id=component.comp_id "
+                     "JOIN grupe ON component.f_group_id=grupe.group_id "
+                     "LEFT JOIN proizvodjaci ON component.f_proizvodjac_Id=proizvodjaci.id "
+                     "WHERE comp_out.out_id=:out_id ORDER BY grupe.group_name_sort, "
+                     "component.comp_name_sort")
+                     .arg(selected.join(QStringLiteral(", "))),
+                 {{"out_id", saleId}});
+    return documentRows(query, multiplier, withManufacturers);
+}
+
+// A credit note prints like an invoice: its own number, and the copied customer of the invoice.
+ReportData DocumentData::creditNoteRows(int creditNoteId) {
+    QSqlQuery query = m_db.run(
+        QStringLiteral(
+            "SELECT n.credit_note_id AS out_id, n.customer_name, n.customer_address, "
+            "n.customer_city, n.customer_vatNumber, n.customer_pdvNumber, 0 AS predracun, "
+            "n.note_number AS out_sifra, n.date_enter, 't' AS payed, n.date_enter AS payed_date, "
+            "n.samoSuma, n.porez, n.porezIznos, n.rabat, n.rabatIznos, n.vat, n.vatIznos, n.gst, "
+            "n.gstIznos, n.pst, n.pstIznos, n.discount, n.discountIznos, n.suma, "
+            "coalesce(c.comp_name, '') AS comp_name, coalesce(g.group_name, '') AS group_name, "
+            "l.col, l.price, l.rabatStavka, l.serijskiBroj, c.comp_name_sort, p.naziv AS maker "
+            "FROM credit_notes n JOIN credit_note_lines l ON l.f_credit_note_id=n.credit_note_id "
+            "LEFT JOIN component c ON c.comp_id=l.f_comp_id "
+            "LEFT JOIN grupe g ON g.group_id=c.f_group_id "
+            "LEFT JOIN proizvodjaci p ON p.id=c.f_proizvodjac_Id "
+            "WHERE n.credit_note_id=:id ORDER BY g.group_name_sort, c.comp_name_sort"),
+        {{"id", creditNoteId}});
+    return documentRows(query, 1, false);
+}
+
+CreditNoteHeading DocumentData::creditNoteHeading(int creditNoteId) {
+    const auto row = m_db.firstRow(
+        QStringLiteral("SELECT note_number, invoice_number, invoice_date, reason FROM "
+                       "credit_notes WHERE credit_note_id=:id"),
+        {{"id", creditNoteId}});
+    if (!row)
+        return {};
+    return {row->value(0).toString(), row->value(1).toString(),
+            SqlDialect::fromDbDate(row->value(2)).date(), row->value(3).toString()};
 }
 
 QList<InvoiceInstalment> DocumentData::invoiceInstalments(int saleId, double multiplier) {

@@ -14,6 +14,15 @@ struct InvoiceInstalment {
     bool paid = false;
 };
 
+// What a printed credit note says besides an invoice's rows: its number, the invoice it refers
+// to and why the goods came back.
+struct CreditNoteHeading {
+    QString number;
+    QString invoiceNumber;
+    QDate invoiceDate;
+    QString reason;
+};
+
 // The rows of printed documents, read for one receipt or one sale.
 class DocumentData {
 public:
@@ -27,6 +36,10 @@ public:
     // Every amount is multiplied by `multiplier` (1 for none); quantities and percentages are
     // not. With manufacturers, a component's maker's name is put in front of its name.
     ReportData invoiceRows(int saleId, double multiplier, bool withManufacturers);
+
+    // A credit note's rows, in the columns of invoiceRows.
+    ReportData creditNoteRows(int creditNoteId);
+    CreditNoteHeading creditNoteHeading(int creditNoteId);
 
     // The sale's instalments in their order (none for a sale paid at once); amounts are
     // multiplied by `multiplier` as the invoice's other amounts are.

@@ -56,3 +56,14 @@ bool DocumentPrinting::printInvoice(int saleId) {
     });
     return true;
 }
+
+void DocumentPrinting::printCreditNote(int creditNoteId) {
+    DocumentData data(m_db);
+    previewReport([&] {
+        const ReportData rows = data.creditNoteRows(creditNoteId);
+        const CreditNoteHeading heading = data.creditNoteHeading(creditNoteId);
+        const auto [firm, warranty] = data.firmAndWarrantyTexts();
+        const ShopIdentity shop{shopLogo(m_installationFolder), firm, warranty};
+        return PreparedReport::of(creditNoteReport(m_settings, shop, rows, heading), rows);
+    });
+}

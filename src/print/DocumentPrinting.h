@@ -17,6 +17,7 @@ public:
     // Asks for the print options first; the comment typed there is stored with the sale.
     // Returns false when the user closed the options without printing.
     bool printInvoice(int saleId);
+    void printCreditNote(int creditNoteId);
 
 private:
     Database &m_db;

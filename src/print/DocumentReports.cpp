@@ -284,6 +284,22 @@ QString amountInWordsLine(double printedTotal) {
 
 namespace {
 
+// The amount as printed in the words of the language file's choice (line 715), after its
+// prefix (line 713): "In words: one hundred twenty 50/100".
+QString amountInWordsOfLanguage(double printedTotal) {
+    const long long hundredths = std::llround(kovrel::shownAmount(printedTotal) * 100);
+    AmountInWords words;
+    words.setLanguage(lang(LanguageLine::AmountInWordsLanguage).trimmed() ==
+                              QLatin1String("Serbian")
+                          ? AmountInWords::Serbian
+                          : AmountInWords::EnglishUS);
+    words.setSeparator(QStringLiteral(" "));
+    words.setMinusName(QStringLiteral("minus"));
+    words.setNumber(static_cast<long double>(hundredths / 100));
+    return lang(LanguageLine::AmountInWordsPrefix).trimmed() + u' ' + words.text() + u' ' +
+           QStringLiteral("%1/100").arg(std::llabs(hundredths % 100), 2, 10, QLatin1Char('0'));
+}
+
 class InvoiceBuilder {
 public:
     InvoiceBuilder(const InitSettings &settings, const InvoiceOptions &options, double exchangeRate,
@@ -296,7 +312,7 @@ public:
     }
 
     ReportDefinition build() {
-        m_report.title = invoiceTitle() + u' ' + invoiceNumber();
+        m_report.title = documentTitle();
         addHeader();
         addColumnTitles();
         addRows();
@@ -307,13 +323,20 @@ public:
         return m_report;
     }
 
+    // A credit note: its title, no instalments or warranty, and the reason under the totals.
+    InvoiceBuilder &asCreditNote(const CreditNoteHeading &heading) {
+        m_creditNote = &heading;
+        return *this;
+    }
+
 private:
     QVariant first(const QString &column) const { return m_rows.value(0, column); }
     double width() const { return m_report.contentWidth(); }
     bool proForma() const { return first("predracun").toBool(); }
     bool secondCurrencyIsKz() const {
-        return m_settings.secondCurrency && m_settings.secondCurrencyLabel.compare(
-                                                QLatin1String("KZ"), Qt::CaseInsensitive) == 0;
+        return !m_creditNote && m_settings.secondCurrency &&
+               m_settings.secondCurrencyLabel.compare(QLatin1String("KZ"), Qt::CaseInsensitive) ==
+                   0;
     }
     double printedTotal() const { return m_printed[TotalRow]; }
 
@@ -352,6 +375,13 @@ private:
             return {};
         return m_settings.invoiceNumbers ? first("out_sifra").toString()
                                          : first("Out_id").toString();
+    }
+    QString documentTitle() const {
+        if (m_creditNote)
+            return lang(LanguageLine::CreditNoteTitle)
+                .arg(m_creditNote->number, m_creditNote->invoiceNumber,
+                     printedDate(m_creditNote->invoiceDate));
+        return invoiceTitle() + u' ' + invoiceNumber();
     }
     QString unpaidNotice() const {
         if (proForma() || first("payed").toString() != QLatin1String("f"))
@@ -393,10 +423,14 @@ private:
         const QString reference = secondCurrencyIsKz() ? lang(LanguageLine::AmountPrefix) +
                                                              kovrel::formatAmount(printedTotal())
                                                        : QString();
+        if (m_creditNote) {
+            header.add(ReportElement::label({0, numberTop, width(), 16}, documentTitle(),
+                                            reportFont(11, true), centred));
+            return;
+        }
         header.add(text({0, numberTop, 150, lineHeight}, QStringLiteral("ref: ") + reference))
-            .add(ReportElement::label({150, numberTop, 240, 16},
-                                      invoiceTitle() + u' ' + invoiceNumber(), reportFont(11, true),
-                                      centred));
+            .add(ReportElement::label({150, numberTop, 240, 16}, documentTitle(),
+                                      reportFont(11, true), centred));
     }
 
     // Component, serial numbers, group, net price, quantity, price. Names, serial numbers and
@@ -469,7 +503,7 @@ private:
             band.add(comment);
         }
         QString secondTotal;
-        if (m_settings.secondCurrency)
+        if (m_settings.secondCurrency && !m_creditNote)
             secondTotal = m_settings.secondCurrencyLabel + u' ' +
                           kovrel::formatAmount(m_rate * printedTotal());
         double top = 6;
@@ -489,6 +523,8 @@ private:
         double bottom = top + 2 * lineHeight + 8;
         if (m_settings.regionCode == QLatin1String("rs"))
             bottom = addRecapitulation(band, top + 2 * lineHeight + 4);
+        if (m_creditNote)
+            bottom = addReturnFoot(band, bottom);
         band.height = std::max(bottom, commentBox.bottom() + 4);
     }
 
@@ -516,10 +552,23 @@ private:
         return boxRect.bottom() + 4;
     }
 
+    // The refund in words and the reason of the return; returns the bottom.
+    double addReturnFoot(ReportBand &band, double top) {
+        ReportElement words =
+            text({0, top, width(), lineHeight}, amountInWordsOfLanguage(printedTotal()));
+        words.wordWrap = true;
+        ReportElement reason =
+            text({0, top + lineHeight + 4, width(), lineHeight},
+                 lang(LanguageLine::ReturnReason).trimmed() + u' ' + m_creditNote->reason);
+        reason.wordWrap = true;
+        band.add(words).add(reason);
+        return top + 2 * lineHeight + 8;
+    }
+
     // The instalment plan of a sale sold on instalments, under the totals (at the page foot
     // with them when they are kept there).
     void addInstalments() {
-        if (m_instalments.isEmpty())
+        if (m_instalments.isEmpty() || m_creditNote)
             return;
         const InstalmentColumns columns;
         ReportBand &titles = m_report.addBand(Kind::Summary, lineHeight + 12);
@@ -543,7 +592,7 @@ private:
     }
 
     void addWarranty() {
-        if (m_shop.warrantyText.trimmed().isEmpty())
+        if (m_shop.warrantyText.trimmed().isEmpty() || m_creditNote)
             return;
         m_report.addBand(Kind::Summary, 10)
             .add(ReportElement::richText({0, 4, width(), 6}, plainAsRichText(m_shop.warrantyText)));
@@ -559,6 +608,7 @@ private:
     TotalsBlock m_block;
     std::array<double, TotalsRowCount> m_printed{};
     ReportDefinition m_report;
+    const CreditNoteHeading *m_creditNote = nullptr;
 };
 
 } // namespace
@@ -568,4 +618,12 @@ ReportDefinition invoiceReport(const InitSettings &settings, const InvoiceOption
                                const ReportData &rows,
                                const QList<InvoiceInstalment> &instalments) {
     return InvoiceBuilder(settings, options, exchangeRate, shop, rows, instalments).build();
+}
+
+ReportDefinition creditNoteReport(const InitSettings &settings, const ShopIdentity &shop,
+                                  const ReportData &rows, const CreditNoteHeading &heading) {
+    InvoiceOptions options;
+    options.serialNumbers = true;
+    options.componentPrices = true;
+    return InvoiceBuilder(settings, options, 0, shop, rows, {}).asCreditNote(heading).build();
 }

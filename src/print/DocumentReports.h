@@ -29,6 +29,11 @@ ReportDefinition invoiceReport(const InitSettings &settings, const InvoiceOption
                                const ReportData &rows,
                                const QList<InvoiceInstalment> &instalments = {});
 
+// A credit note from DocumentData::creditNoteRows: laid out like an invoice in the shop's tax
+// mode, titled with its own number and the invoice's, with the amount in words and the reason.
+ReportDefinition creditNoteReport(const InitSettings &settings, const ShopIdentity &shop,
+                                  const ReportData &rows, const CreditNoteHeading &heading);
+
 // "I slovima: " + the whole units in words + " i " + the hundredths + "/100", of the total as
 // the amount format prints it.
 QString amountInWordsLine(double printedTotal);

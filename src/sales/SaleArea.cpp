@@ -19,6 +19,8 @@
 #include "lang/LanguageTable.h"
 #include "print/DocumentPrinting.h"
 #include "sales/ConfigurationService.h"
+#include "sales/CreditNoteDialog.h"
+#include "sales/CreditNoteService.h"
 #include "sales/InstalmentsDialog.h"
 #include "sales/InvoiceNumberDialog.h"
 #include "sales/QuickComponentSearch.h"
@@ -48,6 +50,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+TaxSettings taxSettingsOfInstallation() {
+    const InitSettings &settings = initSettings();
+    TaxSettings tax;
+    tax.mode = static_cast<TaxMode>(std::clamp(settings.taxMode, 0, 2));
+    tax.rebateBeforeTax = settings.swapRebateAndTax;
+    tax.vatAddedMarker = settings.vatAddedMarker;
+    return tax;
+}
+
 namespace {
 
 // A row's entries, read through the connection of the moment whenever they are needed.
@@ -76,15 +87,6 @@ constexpr int customerFieldLength = 50;
 constexpr double noDefaultTax = -1234;
 
 using kovrel::named;
-
-TaxSettings taxSettingsOfInstallation() {
-    const InitSettings &settings = initSettings();
-    TaxSettings tax;
-    tax.mode = static_cast<TaxMode>(std::clamp(settings.taxMode, 0, 2));
-    tax.rebateBeforeTax = settings.swapRebateAndTax;
-    tax.vatAddedMarker = settings.vatAddedMarker;
-    return tax;
-}
 
 SaleCalculator calculatorOfInstallation() {
     return SaleCalculator(taxSettingsOfInstallation(),
@@ -369,6 +371,7 @@ QFrame *SaleArea::buildButtons() {
     m_save = named<QPushButton>(bar, "btnOutProdaj");
     m_print = named<QPushButton>(bar, "btnOutPrint");
     m_delete = named<QPushButton>(bar, "btnDeleteOut");
+    m_return = named<QPushButton>(bar, "btnOutReturn");
     m_serialButton = named<QPushButton>(bar, "btnSerialNumbers");
     m_newSale = named<QPushButton>(bar, "btnOutNew");
     m_createConfig = named<QPushButton>(bar, "btnOutSnimiKonfiguraciju");
@@ -376,6 +379,7 @@ QFrame *SaleArea::buildButtons() {
     m_captions.append({m_save, LanguageLine::Save});
     m_captions.append({m_print, LanguageLine::Print});
     m_captions.append({m_delete, LanguageLine::Delete});
+    m_captions.append({m_return, LanguageLine::ReturnGoods});
     m_captions.append({m_serialButton, LanguageLine::SerialNo});
     m_captions.append({m_createConfig, LanguageLine::CreateConfiguration});
     m_captions.append({m_proForma, LanguageLine::ProFormaInvoice});
@@ -385,10 +389,11 @@ QFrame *SaleArea::buildButtons() {
     column->setSpacing(1);
     auto *layout = new QHBoxLayout;
     column->addLayout(layout);
-    for (QWidget *w : QList<QWidget *>{
-             static_cast<QWidget *>(m_save), static_cast<QWidget *>(m_createConfig),
-             static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_delete),
-             static_cast<QWidget *>(m_serialButton), static_cast<QWidget *>(m_proForma)})
+    for (QWidget *w :
+         QList<QWidget *>{static_cast<QWidget *>(m_save), static_cast<QWidget *>(m_createConfig),
+                          static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_delete),
+                          static_cast<QWidget *>(m_return), static_cast<QWidget *>(m_serialButton),
+                          static_cast<QWidget *>(m_proForma)})
         layout->addWidget(w);
     layout->addStretch();
     layout->addWidget(m_newSale);
@@ -409,6 +414,7 @@ QFrame *SaleArea::buildButtons() {
 void SaleArea::connectKeys() {
     kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_S, {m_save, m_createConfig});
     kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_P, {m_print});
+    kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_R, {m_return});
     kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_N, {m_newSale});
     kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_L, {m_customerList});
     auto *search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
@@ -456,6 +462,7 @@ void SaleArea::connectControls() {
     connect(m_save, &QPushButton::clicked, this, &SaleArea::saveSale);
     connect(m_print, &QPushButton::clicked, this, &SaleArea::printSale);
     connect(m_delete, &QPushButton::clicked, this, &SaleArea::deleteSale);
+    connect(m_return, &QPushButton::clicked, this, &SaleArea::returnGoods);
     connect(m_serialButton, &QPushButton::clicked, this, &SaleArea::showSerialNumbers);
     connect(m_newSale, &QPushButton::clicked, this,
             [this] { emit workAreaRequested(objectName(), Screen::NewSale, LanguageLine::Sale); });
@@ -635,6 +642,7 @@ void SaleArea::setSaleLayout(bool sale) {
         w->setVisible(!sale);
     m_delete->hide();
     m_print->hide();
+    m_return->hide();
     // What the goods cost the shop is the administrator's to see.
     const bool admin = Session::instance().adminLoggedIn();
     m_buyValue->setVisible(admin);
@@ -1120,6 +1128,9 @@ void SaleArea::saveSale() {
         enterLayout(Screen::NewSale);
         emit showRequested(Screen::NewSale);
         return;
+    } catch (const InvoiceCreditedError &e) {
+        offerReturn(e.message());
+        return;
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
         return;
@@ -1154,6 +1165,9 @@ void SaleArea::deleteSale() {
         kovrel::showError(e.message());
         openOverview();
         return;
+    } catch (const InvoiceCreditedError &e) {
+        offerReturn(e.message());
+        return;
     } catch (const MessageError &e) {
         kovrel::showError(e.message());
         return;
@@ -1161,6 +1175,24 @@ void SaleArea::deleteSale() {
     enterLayout(Screen::NewSale);
     emit showRequested(Screen::NewSale);
     kovrel::showNotice(kovrel::lang(LanguageLine::SaleDeleted));
+}
+
+// Goods of the stored invoice taken back with a credit note; the invoice, claimed by the
+// return, is then opened again as it stands.
+void SaleArea::returnGoods() {
+    if (m_screen != Screen::StoredSale || m_saleId == SaleDocument::newSaleId)
+        return;
+    CreditNoteDialog dialog(m_saleId, this);
+    if (!dialog.isReady() || Dialogs::current().execDialog(dialog) != QDialog::Accepted)
+        return;
+    openStoredSale(m_saleId);
+}
+
+// Why the stored invoice cannot be deleted or lose pieces, and the way that can.
+void SaleArea::offerReturn(const QString &why) {
+    if (Dialogs::current().askYesNo(why + QStringLiteral("\n\n") +
+                                    kovrel::lang(LanguageLine::QuestionOpenReturn)))
+        returnGoods();
 }
 
 // --- a stored sale ---
@@ -1237,6 +1269,7 @@ void SaleArea::showStoredSale(const SaleDocument &sale) {
     }
     recalculateSaleTotals();
     m_print->show();
+    m_return->setVisible(!sale.proForma);
     kovrel::showNotice(kovrel::lang(LanguageLine::SaleNoPrefix) + QString::number(sale.id));
 }
 

@@ -11,6 +11,9 @@
 #include <optional>
 #include <utility>
 
+// The tax mode and its switches as the installation's settings file sets them.
+TaxSettings taxSettingsOfInstallation();
+
 class LcdLabel;
 class QCheckBox;
 class QComboBox;
@@ -66,6 +69,8 @@ public:
     void saveSale();
     void deleteSale();
     void printSale();
+    void returnGoods();
+    void offerReturn(const QString &why);
 
 protected:
     QWidget *firstEntryField() const override;
@@ -180,6 +185,7 @@ private:
 
     QPushButton *m_save = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_return = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_serialButton = nullptr;
     QPushButton *m_newSale = nullptr;

@@ -11,7 +11,9 @@
 #include "data/TextSql.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
+#include "sales/CreditNoteService.h"
 #include "sales/InstalmentSchedule.h"
+#include "sales/NumberSeries.h"
 #include "sales/SalesOverviewService.h"
 
 #include <QMap>
@@ -60,6 +62,14 @@ QMap<int, int> piecesByComponent(const QList<SaleLineRecord> &lines) {
     for (const SaleLineRecord &line : lines)
         pieces[line.componentId] += line.quantity;
     return pieces;
+}
+
+// The sale's lines as the credit notes' lines count them.
+QList<CreditNoteLine> returnLines(const QList<SaleLineRecord> &lines) {
+    QList<CreditNoteLine> keys;
+    for (const SaleLineRecord &line : lines)
+        keys.append({line.componentId, line.unitPrice, line.rebatePercent, line.quantity});
+    return keys;
 }
 
 QVariant storedDate(const QDate &date) {
@@ -200,6 +210,7 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
             const StoredFacts stored = storedFacts(sale.id);
             if (!stored.proForma && sale.proForma)
                 throw UserError(saleBecomesProForma());
+            CreditNoteService::refuseFewerThanReturned(m_db, sale.id, returnLines(sale.lines));
             returned = removeContent(sale.id, stored.proForma);
             // A number that repeated another document's before numbers were unique stays
             // with the documents that carry it.
@@ -436,6 +447,7 @@ void SaleService::writeInstalments(int saleId, const QList<InstalmentRecord> &in
 void SaleService::deleteSale(int saleId, int seenStamp) {
     m_db.inTransaction([&] {
         m_db.claimStamped(saleTable, saleIdColumn, saleId, seenStamp);
+        CreditNoteService::refuseDeletingCredited(m_db, saleId);
         const QMap<int, int> returned = removeContent(saleId, storedFacts(saleId).proForma);
         stockledger::moveStock(m_db, returned, {StockCause::SaleDeletion, saleId, m_userId});
         m_db.deleteExisting(saleTable, saleIdColumn, saleId);
@@ -521,60 +533,6 @@ QList<InstalmentRecord> SaleService::loadInstalments(int saleId) {
     return instalments;
 }
 
-namespace {
-
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-// A number split around its last run of digits: "F-0012/a" is "F-", "0012" and "/a".
-struct NumberInSeries {
-    QString prefix, digits, suffix;
-};
-
-std::optional<NumberInSeries> splitNumber(const QString &number) {
-    qsizetype end = number.size();
-    while (end > 0 && !isAsciiDigit(number.at(end - 1)))
-        --end;
-    if (end == 0)
-        return std::nullopt;
-    qsizetype start = end;
-    while (start > 0 && isAsciiDigit(number.at(start - 1)))
-        --start;
-    return NumberInSeries{number.left(start), number.mid(start, end - start), number.mid(end)};
-}
-
-// Digit texts compared as numbers of any length: "0012" > "9".
-bool isNumericallyBelow(const QString &a, const QString &b) {
-    const auto significant = [](const QString &digits) {
-        qsizetype zeros = 0;
-        while (zeros < digits.size() - 1 && digits.at(zeros) == u'0')
-            ++zeros;
-        return digits.mid(zeros);
-    };
-    const QString x = significant(a), y = significant(b);
-    return x.size() != y.size() ? x.size() < y.size() : x < y;
-}
-
-// "0099" -> "0100", "999" -> "1000".
-QString incremented(QString digits) {
-    qsizetype at = digits.size() - 1;
-    for (; at >= 0 && digits.at(at) == u'9'; --at)
-        digits[at] = u'0';
-    if (at < 0)
-        digits.prepend(u'1');
-    else
-        digits[at] = QChar(digits.at(at).unicode() + 1);
-    return digits;
-}
-
-QString nextInSeries(const QString &highest) {
-    const auto parts = splitNumber(highest);
-    return parts ? parts->prefix + incremented(parts->digits) + parts->suffix : QString();
-}
-
-} // namespace
-
 LastInvoiceNumbers SaleService::lastInvoiceNumbers() {
     const auto latestOf = [this](bool proForma) {
         return m_db
@@ -586,37 +544,14 @@ LastInvoiceNumbers SaleService::lastInvoiceNumbers() {
     LastInvoiceNumbers numbers;
     numbers.invoice = highestInSeriesOf(latestOf(false));
     numbers.proForma = highestInSeriesOf(latestOf(true));
-    numbers.nextInvoice = nextInSeries(numbers.invoice);
-    numbers.nextProForma = nextInSeries(numbers.proForma);
+    numbers.nextInvoice = numberseries::next(numbers.invoice);
+    numbers.nextProForma = numberseries::next(numbers.proForma);
     return numbers;
 }
 
-// Invoices and pro-formas share one number space, so every document's number counts. The
-// folded prefix narrows the rows; the digits are compared here, as numbers of any length.
+// Invoices and pro-formas share one number space, so every document's number counts.
 QString SaleService::highestInSeriesOf(const QString &number) {
-    const auto series = splitNumber(number);
-    if (!series)
-        return number;
-    const QString prefixKey = kovrel::foldedKey(series->prefix);
-    const QString suffixKey = kovrel::foldedKey(series->suffix);
-    QSqlQuery query =
-        m_db.run(QStringLiteral("SELECT out_sifra FROM comp_out WHERE out_sifra_key<>'' AND "
-                                "substr(out_sifra_key, 1, %1)=:prefix")
-                     .arg(prefixKey.size()),
-                 {{"prefix", prefixKey}});
-    QString highest = number;
-    NumberInSeries highestParts = *series;
-    while (query.next()) {
-        const QString candidate = query.value(0).toString();
-        const auto parts = splitNumber(candidate);
-        if (parts && kovrel::foldedKey(parts->prefix) == prefixKey &&
-            kovrel::foldedKey(parts->suffix) == suffixKey &&
-            isNumericallyBelow(highestParts.digits, parts->digits)) {
-            highest = candidate;
-            highestParts = *parts;
-        }
-    }
-    return highest;
+    return numberseries::highestInSeries(m_db, {saleTable, QStringLiteral("out_sifra")}, number);
 }
 
 QString SaleService::storedInvoiceNumber(int saleId) {

@@ -4,10 +4,16 @@
 #include "core/AmountFormat.h"
 #include "core/Dates.h"
 #include "core/Errors.h"
+#include "core/InitFile.h"
+#include "core/ProgramSettings.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
+#include "print/DocumentPrinting.h"
+#include "sales/CreditNoteDialog.h"
+#include "sales/CreditNoteService.h"
+#include "sales/SaleArea.h"
 #include "sales/SaleService.h"
 #include "ui/Dialogs.h"
 #include "ui/LanguageLabel.h"
@@ -22,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -124,6 +131,63 @@ QVariant cellData(const SalesOverviewRow &row, int column, int role) {
     return {};
 }
 
+// The credit-note list: number, date, invoice, customer, refund, how it was paid back, reason.
+enum CreditNoteColumn {
+    NoteNumber,
+    NoteDate,
+    NoteInvoice,
+    NoteCustomer,
+    NoteRefund,
+    NoteWay,
+    NoteReason
+};
+const int creditNoteWidths[] = {80, 80, 80, 120, 80, 80, 160};
+
+QVariant creditNoteCell(const CreditNoteRow &row, int column, int role) {
+    if (role == kovrel::ExportValueRole) {
+        if (column == NoteDate)
+            return row.date;
+        if (column == NoteRefund)
+            return row.total;
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case NoteNumber:
+        return row.number;
+    case NoteDate:
+        return kovrel::dateToText(row.date.date());
+    case NoteInvoice:
+        return row.invoiceNumber;
+    case NoteCustomer:
+        return row.customerName;
+    case NoteRefund:
+        return kovrel::formatAmount(row.total);
+    case NoteWay:
+        return kovrel::lang(row.refundAsClaim ? LanguageLine::RefundClaimShort
+                                              : LanguageLine::RefundCashShort);
+    default:
+        return row.reason;
+    }
+}
+
+QList<PagedListModel::Column> creditNoteColumns() {
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    return {{kovrel::lang(LanguageLine::CreditNote)},
+            {kovrel::lang(LanguageLine::DateColumn)},
+            {kovrel::lang(LanguageLine::InvoiceNumberColumn)},
+            {kovrel::lang(LanguageLine::CustomerColumn)},
+            {kovrel::lang(LanguageLine::RefundAmount), right},
+            {kovrel::lang(LanguageLine::RefundWay)},
+            {kovrel::lang(LanguageLine::ReturnReasonLabel)}};
+}
+
+CreditNoteService creditNoteService() {
+    return CreditNoteService(Session::instance().db(), Session::currentUserId(),
+                             taxSettingsOfInstallation());
+}
+
 } // namespace
 
 SalesOverviewArea::SalesOverviewArea(QWidget *parent)
@@ -135,6 +199,8 @@ SalesOverviewArea::SalesOverviewArea(QWidget *parent)
     layout->addWidget(m_grid, 1);
     m_totals = named(new QLabel(this), "labPregledOutTotals");
     layout->addWidget(m_totals);
+    buildCreditNoteGrid();
+    layout->addWidget(m_creditNoteGrid);
     applyLanguage();
     trackUserInput();
 }
@@ -168,11 +234,18 @@ QWidget *SalesOverviewArea::buildFilterPanel() {
     m_deleteProFormas = named(new QPushButton(panel), "btnPregledOutPredracunDelete");
     m_deleteProFormas->hide();
     m_export = named(new QPushButton(panel), "FlatButton1");
+    m_creditNotesOn = named(new QCheckBox(panel), "checkPregledOutCreditNotes");
+    m_creditNotesOn->setChecked(true);
+    m_return = named(new QPushButton(panel), "btnPregledOutReturn");
+    m_exportCreditNotes = named(new QPushButton(panel), "btnExportCreditNotes");
     m_captions = {{m_unpaidOnly, LanguageLine::UnpaidOnly},
                   {m_proFormas, LanguageLine::ShowProFormaInvoicesOnly},
                   {m_search, LanguageLine::Search},
                   {m_deleteProFormas, LanguageLine::DeleteProFormaInvoices},
-                  {m_export, LanguageLine::Export}};
+                  {m_export, LanguageLine::Export},
+                  {m_creditNotesOn, LanguageLine::ShowCreditNotes},
+                  {m_return, LanguageLine::ReturnGoods},
+                  {m_exportCreditNotes, LanguageLine::Export}};
 
     caption("Label8", LanguageLine::Customer, m_customerName, 0, 0);
     grid->addWidget(m_customerName, 0, 1);
@@ -194,7 +267,17 @@ QWidget *SalesOverviewArea::buildFilterPanel() {
     grid->addWidget(m_search, 0, 6);
     grid->addWidget(m_deleteProFormas, 1, 6);
     grid->addWidget(m_export, 2, 6);
+    grid->addWidget(m_return, 3, 6);
+    grid->addWidget(m_creditNotesOn, 4, 3, 1, 3);
+    grid->addWidget(m_exportCreditNotes, 4, 6);
     grid->setColumnStretch(7, 1);
+    connect(m_return, &QPushButton::clicked, this, &SalesOverviewArea::returnGoods);
+    kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_R, {m_return});
+    connect(m_creditNotesOn, &QCheckBox::clicked, this, &SalesOverviewArea::runSearch);
+    connect(m_exportCreditNotes, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_exportCreditNotes, {m_creditNoteGrid, QStringLiteral("Credit_note"),
+                                             QStringLiteral("creditNotes")});
+    });
 
     connect(m_search, &QPushButton::clicked, this, &SalesOverviewArea::runSearch);
     connect(m_chooseCustomer, &QPushButton::clicked, this, &SalesOverviewArea::chooseCustomer);
@@ -223,11 +306,31 @@ void SalesOverviewArea::buildGrid() {
     addFittedGrid(m_grid);
 }
 
+// The credit notes of the same days and customer, beside the invoices they refer to; Enter
+// on one shows it printed.
+void SalesOverviewArea::buildCreditNoteGrid() {
+    m_creditNoteGrid = named(new QTableView(this), "gridCreditNotes");
+    m_creditNoteModel =
+        new RowListModel<CreditNoteRow>([](const CreditNoteRow &row) { return row.creditNoteId; },
+                                        creditNoteCell, m_creditNoteGrid);
+    m_creditNoteGrid->setModel(m_creditNoteModel);
+    connect(m_creditNoteModel, &PagedListModel::readFailed, this, &kovrel::showError);
+    kovrel::setUpList(m_creditNoteGrid);
+    for (int column = 0; column < int(std::size(creditNoteWidths)); ++column)
+        m_creditNoteGrid->setColumnWidth(column, creditNoteWidths[column]);
+    m_creditNoteGrid->setMaximumHeight(150);
+    kovrel::chooseRowsBy(
+        m_creditNoteGrid, [this](int row) { printCreditNoteAt(row); },
+        kovrel::RowKeys::EnterChooses);
+    addFittedGrid(m_creditNoteGrid);
+}
+
 void SalesOverviewArea::applyLanguage() {
     LanguageLabel::applyLanguageTo(this);
     for (const auto &[widget, line] : m_captions)
         widget->setProperty("text", kovrel::lang(line));
     m_model->setColumns(listColumns());
+    m_creditNoteModel->setColumns(creditNoteColumns());
 }
 
 QWidget *SalesOverviewArea::firstEntryField() const {
@@ -287,6 +390,7 @@ void SalesOverviewArea::runSearch() {
     m_model->setPageReader([filter](const SalesOverviewRow *after, int limit) {
         return overviewService().listPage(filter, after, limit);
     });
+    showCreditNotes(filter);
     // Totals may cover every document of the shop: they follow once the list shows, so
     // neither the login nor a search waits for them. A newer search supersedes them.
     m_totals->clear();
@@ -350,4 +454,44 @@ void SalesOverviewArea::openDocumentAt(int row) {
     const qint64 id = m_model->idAt(row);
     if (id >= 0)
         emit saleOpenRequested(static_cast<int>(id));
+}
+
+// The credit notes of the listed days and customer name; none while pro-formas are listed.
+void SalesOverviewArea::showCreditNotes(const SalesOverviewFilter &filter) {
+    const bool shown = m_creditNotesOn->isChecked() && !filter.proFormas;
+    m_creditNoteGrid->setVisible(shown);
+    m_exportCreditNotes->setVisible(shown);
+    if (!shown)
+        return;
+    CreditNoteFilter notes;
+    notes.from = filter.from;
+    notes.to = filter.to;
+    notes.customerName = filter.customerName;
+    m_creditNoteModel->setPageReader([notes](const CreditNoteRow *after, int limit) {
+        return creditNoteService().listPage(notes, after, limit);
+    });
+}
+
+void SalesOverviewArea::printCreditNoteAt(int row) {
+    const qint64 id = m_creditNoteModel->idAt(row);
+    if (id < 0)
+        return;
+    QSettings registry = kovrel::programSettings();
+    DocumentPrinting(Session::instance().db(), initSettings(), registry,
+                     Session::instance().folders().program)
+        .printCreditNote(static_cast<int>(id));
+}
+
+// Goods of the selected invoice taken back with a credit note.
+void SalesOverviewArea::returnGoods() {
+    const int row = m_grid->currentIndex().row();
+    if (row < 0 || m_proFormas->isChecked())
+        return;
+    const qint64 id = m_model->idAt(row);
+    if (id < 0)
+        return;
+    CreditNoteDialog dialog(static_cast<int>(id), this);
+    if (!dialog.isReady() || Dialogs::current().execDialog(dialog) != QDialog::Accepted)
+        return;
+    runSearch();
 }

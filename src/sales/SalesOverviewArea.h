@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lang/LanguageLine.h"
+#include "sales/CreditNoteRecords.h"
 #include "sales/SalesOverviewService.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
@@ -53,6 +54,10 @@ private:
     void switchProFormas(bool on);
     void showTotals(const SalesOverviewFilter &filter);
     void openDocumentAt(int row);
+    void buildCreditNoteGrid();
+    void showCreditNotes(const SalesOverviewFilter &filter);
+    void printCreditNoteAt(int row);
+    void returnGoods();
 
     QLineEdit *m_customerName = nullptr;
     QLineEdit *m_customerCity = nullptr;
@@ -68,6 +73,11 @@ private:
     QPushButton *m_search = nullptr;
     QPushButton *m_deleteProFormas = nullptr;
     QPushButton *m_export = nullptr;
+    QCheckBox *m_creditNotesOn = nullptr;
+    QPushButton *m_return = nullptr;
+    QPushButton *m_exportCreditNotes = nullptr;
+    QTableView *m_creditNoteGrid = nullptr;
+    RowListModel<CreditNoteRow> *m_creditNoteModel = nullptr;
     QLabel *m_totals = nullptr;
     int m_searchNumber = 0; // the totals shown belong to the latest search
     QTableView *m_grid = nullptr;

@@ -167,6 +167,29 @@ TEST_P(TwoWorkstationsTest, AStoredSaleIsChangedOnceAndItsStockMovesOnce) {
     expectNothingOrphaned();
 }
 
+// Two workstations take pieces of one invoice line back at once: 2 and 2 of 3 sold. The
+// second waits for the first and then counts what it took back; the invoice can never lose
+// more than it sold, and a credited invoice cannot be deleted under a return.
+TEST_P(TwoWorkstationsTest, GoodsAreNeverTakenBackTwice) {
+    const int disk = addComponent("Disk", 10);
+    const SavedSale sale = sell(disk, 3);
+    auto result = shop.race({"credit-note", n(sale.saleId), "2", "CN-1"},
+                            {"credit-note", n(sale.saleId), "2", "CN-2"});
+    EXPECT_EQ(result.held, done);
+    EXPECT_EQ(result.mine,
+              Outcome::refusedWith(lang(LanguageLine::ReturnAboveSold).arg("Disk").arg(1).arg(2)));
+    EXPECT_EQ(stockOf(disk), 9);
+    EXPECT_EQ(count("SELECT COALESCE(sum(col), 0) FROM credit_note_lines"), 2);
+
+    const int saleStamp = stamp("comp_out", "out_id", sale.saleId);
+    result = shop.race({"credit-note", n(sale.saleId), "1", "CN-3"},
+                       {"sale-delete", n(sale.saleId), n(saleStamp)});
+    EXPECT_EQ(result.held, done);
+    EXPECT_FALSE(result.mine.done);
+    EXPECT_EQ(stockOf(disk), 10);
+    EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
+}
+
 // The components screen read the disk before a sale took some: saving it would write the old
 // quantity back. A correction saved first is what the sale then takes from.
 TEST_P(TwoWorkstationsTest, AComponentSavedAroundASaleNeverOverwritesItsStock) {

@@ -11,6 +11,7 @@
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "receipt/ReceiptService.h"
+#include "sales/CreditNoteService.h"
 #include "sales/SaleService.h"
 
 #include <QHash>
@@ -60,6 +61,20 @@ void resaveSale(Database &db, int userId, const Arguments &args) {
 
 void deleteSale(Database &db, int userId, const Arguments &args) {
     SaleService(db, userId).deleteSale(number(args, 0), number(args, 1));
+}
+
+// Takes pieces of the sale's first line back with a credit note of the number.
+void creditNote(Database &db, int userId, const Arguments &args) {
+    CreditNoteService service(db, userId, TaxSettings{});
+    const ReturnableInvoice invoice = service.returnableInvoice(number(args, 0));
+    const ReturnableLine &line = invoice.lines.at(0);
+    CreditNoteDraft draft;
+    draft.saleId = invoice.saleId;
+    draft.number = args.value(2);
+    draft.date = QDate(2026, 5, 5);
+    draft.reason = QStringLiteral("Returned");
+    draft.lines = {{line.componentId, line.unitPrice, line.rebatePercent, number(args, 1)}};
+    service.save(draft);
 }
 
 void deleteProFormas(Database &db, int userId, const Arguments &) {
@@ -163,6 +178,7 @@ const QHash<QString, Action> &actions() {
         {"sale-resave", resaveSale},
         {"sale-delete", deleteSale},
         {"proformas-delete", deleteProFormas},
+        {"credit-note", creditNote},
         {"component-save", saveComponent},
         {"component-new", newComponent},
         {"component-delete", deleteComponent},

@@ -14,6 +14,7 @@ class Database;
 //   sale-resave SALE STAMP QUANTITY                the stored sale with its lines' quantity
 //   sale-delete SALE STAMP
 //   proformas-delete                               every pro-forma invoice
+//   credit-note SALE QUANTITY NUMBER               pieces of the sale's first line taken back
 //   component-save COMPONENT STAMP QUANTITY        the components screen's save
 //   component-new GROUP NAME
 //   component-delete COMPONENT STAMP
