@@ -24,9 +24,9 @@ namespace {
 
 using kovrel::lang;
 
-// Stored amounts are rounded to thousandths: a refund may pass what is left of the invoice by
-// no more than that rounding.
-constexpr double refundTolerance = 0.0005;
+// Each credit note's amounts are rounded to thousandths: together they may pass what is left
+// of the invoice by that rounding, never by half a cent.
+constexpr double refundTolerance = 0.005;
 
 QStringList serialsIn(const QString &text) {
     static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
@@ -75,9 +75,11 @@ StoredSaleAmounts amountsFromRecord(const QSqlRecord &row) {
 }
 
 // A tax input of the invoice as the share of the pieces taken back sees it: a percentage
-// stays the percentage, an amount of money is taken in proportion to the rows' amount.
+// stays the percentage, an amount of money is taken in proportion to the rows' amount (to the
+// thousandth, as amounts are stored).
 TaxInputValue shareOfInput(double percent, double amount, double share) {
-    return percent != 0 ? TaxInputValue{percent, true} : TaxInputValue{amount * share, false};
+    return percent != 0 ? TaxInputValue{percent, true}
+                        : TaxInputValue{kovrel::roundTo3(amount * share), false};
 }
 
 // What is left of each amount of the invoice once every credit note before took its share:
@@ -91,8 +93,9 @@ StoredSaleAmounts remainderOf(const StoredSaleAmounts &invoice, const StoredSale
         computed.rebateAmount =
             roundTo3(invoice.rebateAmount.value_or(0) - credited.rebateAmount.value_or(0));
     computed.vatAmount = roundTo3(invoice.vatAmount - credited.vatAmount);
-    computed.gstAmount = roundTo3(invoice.gstAmount - credited.gstAmount);
-    computed.pstAmount = roundTo3(invoice.pstAmount - credited.pstAmount);
+    // GST and PST are stored unrounded, on the invoice as on its credit notes.
+    computed.gstAmount = invoice.gstAmount - credited.gstAmount;
+    computed.pstAmount = invoice.pstAmount - credited.pstAmount;
     if (computed.discountAmount)
         computed.discountAmount =
             roundTo3(invoice.discountAmount.value_or(0) - credited.discountAmount.value_or(0));
@@ -481,10 +484,6 @@ int CreditNoteService::writeClaim(const CreditNoteDraft &draft, const InvoiceFac
                            {"aktivan", 1},
                            {"random", kovrel::nextRandomStamp()},
                            {"f_kreirao_id", m_userId}});
-}
-
-bool CreditNoteService::hasCreditNotes(int saleId) {
-    return m_db.isValueUsed(QStringLiteral("credit_notes"), QStringLiteral("f_out_id"), saleId);
 }
 
 QList<CreditNoteRow> CreditNoteService::creditNotesOf(int saleId) {

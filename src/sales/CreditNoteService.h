@@ -39,7 +39,6 @@ public:
     StoredSaleAmounts draftAmounts(const CreditNoteDraft &draft);
     SavedCreditNote save(const CreditNoteDraft &draft);
 
-    bool hasCreditNotes(int saleId);
     QList<CreditNoteRow> creditNotesOf(int saleId);
     QList<CreditNoteRow> listPage(const CreditNoteFilter &filter, const CreditNoteRow *after,
                                   int limit);

@@ -54,6 +54,7 @@ protected:
         sale.saleDate = QDate(2026, 5, 4);
         sale.proForma = proForma;
         sale.lines = {{componentId, quantity, 10, 0, {}}};
+        sale.amounts.rowsSum = sale.amounts.total = quantity * 10;
         return SaleService(inst.db(), inst.adminId())
             .saveSale(sale, CustomerAnswer::LeaveCustomers);
     }

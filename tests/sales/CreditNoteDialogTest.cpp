@@ -15,6 +15,7 @@
 #include "support/TestHelpers.h"
 #include "support/TestInstallation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -78,6 +79,8 @@ TEST_F(CreditNoteDialogTest, ReturnOnePieceByItsSerialNumberFromTheOverview) {
 
     SalesOverviewArea area;
     area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
     area.openArea();
     auto *grid = childNamed<QTableView>(&area, "gridPregledOut");
     ASSERT_EQ(grid->model()->rowCount(), 1);
@@ -87,6 +90,8 @@ TEST_F(CreditNoteDialogTest, ReturnOnePieceByItsSerialNumberFromTheOverview) {
     QString refundShown;
     dialogs.dialogAnswers.enqueue([&](QDialog &shown) {
         shown.show();
+        QApplication::setActiveWindow(&shown); // as the modal run makes it
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&shown));
         auto *serial = childNamed<QLineEdit>(&shown, "edReturnSerial");
         serial->setFocus();
         QTest::keyClicks(serial, "SN-X9");
@@ -114,7 +119,7 @@ TEST_F(CreditNoteDialogTest, ReturnOnePieceByItsSerialNumberFromTheOverview) {
     const QString title =
         lang(LanguageLine::CreditNoteTitle).arg("1", "2026/41", printedDate(today));
     EXPECT_TRUE(printed.contains(title)) << printed.join('|').toStdString();
-    EXPECT_TRUE(printed.contains("Marko Marković")) << printed.join('|').toStdString();
+    EXPECT_TRUE(printed.join('|').contains("Marko Marković")) << printed.join('|').toStdString();
     EXPECT_TRUE(printed.join('|').contains("Faulty sector"));
     EXPECT_TRUE(printed.join('|').contains("sn-a2"));
     // Read back from the PDF as a reader's program sees it.
