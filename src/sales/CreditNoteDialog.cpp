@@ -33,7 +33,6 @@ using kovrel::lang;
 using kovrel::named;
 
 enum Column { Name, Price, Sold, Returned, Returnable, ToReturn, BackToStock, Serials, Columns };
-const int columnWidths[Columns] = {190, 80, 50, 60, 70, 60, 90, 150};
 constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
 
 QTableWidgetItem *readOnlyItem(const QString &text,
@@ -61,9 +60,12 @@ CreditNoteDialog::CreditNoteDialog(int saleId, QWidget *parent) : PopupDialog(pa
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    for (int column = 0; column < Columns; ++column)
-        m_grid->setColumnWidth(column, columnWidths[column]);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The figures take the room their titles need, in either language; the names the rest.
+    QHeaderView *header = m_grid->horizontalHeader();
+    for (int column = Price; column < Serials; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(Name, QHeaderView::Stretch);
+    header->setSectionResizeMode(Serials, QHeaderView::Stretch);
     layout->addWidget(m_grid, 1);
     layout->addWidget(buildButtons());
     resize(780, 540); // inside the smallest main window (790 x 590)
@@ -81,7 +83,7 @@ QWidget *CreditNoteDialog::buildHeader() {
     m_date = named<QDateEdit>(panel, "dtCreditNoteDate");
     m_date->setCalendarPopup(true);
     m_date->setDate(QDate::currentDate());
-    m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
     m_reasonLabel = named<QLabel>(panel, "labReturnReason");
     m_reason = named<QLineEdit>(panel, "edReturnReason");
     m_reason->setMaxLength(200);
@@ -177,6 +179,11 @@ void CreditNoteDialog::applyLanguage() {
                                    .arg(m_number->text(), m_invoice.invoiceNumber,
                                         kovrel::dateToText(m_invoice.invoiceDate)) +
                                QStringLiteral(" - ") + m_invoice.customerName);
+}
+
+// The clerk scans first: the piece brought back names its line.
+QWidget *CreditNoteDialog::firstField() const {
+    return m_serial;
 }
 
 CreditNoteService CreditNoteDialog::service() const {

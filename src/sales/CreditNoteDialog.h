@@ -26,6 +26,9 @@ public:
     bool isReady() const { return m_ready; }
     int savedCreditNoteId() const { return m_savedId; }
 
+protected:
+    QWidget *firstField() const override;
+
 private:
     CreditNoteService service() const;
     QWidget *buildHeader();

@@ -531,29 +531,32 @@ QList<CreditNoteRow> CreditNoteService::listAll(const CreditNoteFilter &filter) 
     return listPage(filter, nullptr, std::numeric_limits<int>::max());
 }
 
+// The credit notes refer to the invoice's lines as they stand: once goods went back, no line
+// may lose pieces (or change its price, which makes it another line), or the invoice would
+// no longer show what the customer was sold and given back.
 void CreditNoteService::refuseFewerThanReturned(Database &db, int saleId,
                                                 const QList<CreditNoteLine> &newLines) {
-    QSqlQuery returned =
-        db.run(QStringLiteral("SELECT l.f_comp_id, l.price, l.rabatStavka, sum(l.col), "
-                              "coalesce(max(c.comp_name), '') FROM credit_note_lines l "
-                              "JOIN credit_notes n ON n.credit_note_id=l.f_credit_note_id "
-                              "LEFT JOIN component c ON c.comp_id=l.f_comp_id WHERE n.f_out_id=:id "
-                              "GROUP BY l.f_comp_id, l.price, l.rabatStavka"),
+    if (!db.isValueUsed(QStringLiteral("credit_notes"), QStringLiteral("f_out_id"), saleId))
+        return;
+    QSqlQuery stored =
+        db.run(QStringLiteral("SELECT d.f_comp_id, d.price, d.rabatStavka, sum(d.col), "
+                              "coalesce(max(c.comp_name), '') FROM comp_out_data d "
+                              "LEFT JOIN component c ON c.comp_id=d.f_comp_id WHERE d.f_out_id=:id "
+                              "GROUP BY d.f_comp_id, d.price, d.rabatStavka"),
                {{"id", saleId}});
-    while (returned.next()) {
-        const int component = returned.value(0).toInt();
-        const double price = returned.value(1).toDouble();
-        const double rebate = returned.value(2).toDouble();
+    while (stored.next()) {
+        const int component = stored.value(0).toInt();
+        const double price = stored.value(1).toDouble();
+        const double rebate = stored.value(2).toDouble();
         int kept = 0;
         for (const CreditNoteLine &line : newLines)
             if (line.componentId == component && line.unitPrice == price &&
                 line.rebatePercent == rebate)
                 kept += line.quantity;
-        const int taken = returned.value(3).toInt();
-        if (kept < taken)
-            throw InvoiceCreditedError(lang(LanguageLine::ResaveBelowReturned)
-                                           .arg(returned.value(4).toString())
-                                           .arg(taken));
+        const int sold = stored.value(3).toInt();
+        if (kept < sold)
+            throw InvoiceCreditedError(
+                lang(LanguageLine::ResaveBelowReturned).arg(stored.value(4).toString()).arg(sold));
     }
 }
 

@@ -44,8 +44,8 @@ public:
                                   int limit);
     QList<CreditNoteRow> listAll(const CreditNoteFilter &filter);
 
-    // Inside a write transaction that re-saves a stored invoice: refuses (695) lines that
-    // would hold fewer pieces of an invoice line than its credit notes took back.
+    // Inside a write transaction that re-saves a stored invoice with a credit note: refuses
+    // (695) lines that would hold fewer pieces of an invoice line than it holds now.
     static void refuseFewerThanReturned(Database &db, int saleId,
                                         const QList<CreditNoteLine> &newLines);
     // Inside a write transaction that deletes a stored invoice: refused (694) with a credit

@@ -24,6 +24,7 @@
 #include <QDateTimeEdit>
 #include <QFont>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,7 +179,7 @@ QList<PagedListModel::Column> creditNoteColumns() {
             {kovrel::lang(LanguageLine::DateColumn)},
             {kovrel::lang(LanguageLine::InvoiceNumberColumn)},
             {kovrel::lang(LanguageLine::CustomerColumn)},
-            {kovrel::lang(LanguageLine::RefundAmount), right},
+            {kovrel::lang(LanguageLine::AmountColumn), right},
             {kovrel::lang(LanguageLine::RefundWay)},
             {kovrel::lang(LanguageLine::ReturnReasonLabel)}};
 }
@@ -199,8 +200,7 @@ SalesOverviewArea::SalesOverviewArea(QWidget *parent)
     layout->addWidget(m_grid, 1);
     m_totals = named(new QLabel(this), "labPregledOutTotals");
     layout->addWidget(m_totals);
-    buildCreditNoteGrid();
-    layout->addWidget(m_creditNoteGrid);
+    layout->addWidget(buildCreditNotePanel());
     applyLanguage();
     trackUserInput();
 }
@@ -237,15 +237,14 @@ QWidget *SalesOverviewArea::buildFilterPanel() {
     m_creditNotesOn = named(new QCheckBox(panel), "checkPregledOutCreditNotes");
     m_creditNotesOn->setChecked(true);
     m_return = named(new QPushButton(panel), "btnPregledOutReturn");
-    m_exportCreditNotes = named(new QPushButton(panel), "btnExportCreditNotes");
+
     m_captions = {{m_unpaidOnly, LanguageLine::UnpaidOnly},
                   {m_proFormas, LanguageLine::ShowProFormaInvoicesOnly},
                   {m_search, LanguageLine::Search},
                   {m_deleteProFormas, LanguageLine::DeleteProFormaInvoices},
                   {m_export, LanguageLine::Export},
                   {m_creditNotesOn, LanguageLine::ShowCreditNotes},
-                  {m_return, LanguageLine::ReturnGoods},
-                  {m_exportCreditNotes, LanguageLine::Export}};
+                  {m_return, LanguageLine::ReturnGoods}};
 
     caption("Label8", LanguageLine::Customer, m_customerName, 0, 0);
     grid->addWidget(m_customerName, 0, 1);
@@ -269,15 +268,10 @@ QWidget *SalesOverviewArea::buildFilterPanel() {
     grid->addWidget(m_export, 2, 6);
     grid->addWidget(m_return, 3, 6);
     grid->addWidget(m_creditNotesOn, 4, 3, 1, 3);
-    grid->addWidget(m_exportCreditNotes, 4, 6);
     grid->setColumnStretch(7, 1);
     connect(m_return, &QPushButton::clicked, this, &SalesOverviewArea::returnGoods);
     kovrel::pressButtonByKey(this, Qt::CTRL | Qt::Key_R, {m_return});
     connect(m_creditNotesOn, &QCheckBox::clicked, this, &SalesOverviewArea::runSearch);
-    connect(m_exportCreditNotes, &QPushButton::clicked, this, [this] {
-        showExportMenu(m_exportCreditNotes, {m_creditNoteGrid, QStringLiteral("Credit_note"),
-                                             QStringLiteral("creditNotes")});
-    });
 
     connect(m_search, &QPushButton::clicked, this, &SalesOverviewArea::runSearch);
     connect(m_chooseCustomer, &QPushButton::clicked, this, &SalesOverviewArea::chooseCustomer);
@@ -306,10 +300,35 @@ void SalesOverviewArea::buildGrid() {
     addFittedGrid(m_grid);
 }
 
-// The credit notes of the same days and customer, beside the invoices they refer to; Enter
-// on one shows it printed.
+// The credit notes of the same days and customer, under the invoices they refer to, with
+// their own export; Enter on one shows it printed.
+QWidget *SalesOverviewArea::buildCreditNotePanel() {
+    m_creditNotePanel = named(new QWidget(this), "panelCreditNotes");
+    auto *title = named(new LanguageLabel(m_creditNotePanel), "labCreditNotes");
+    title->setLanguageItem(LanguageLine::CreditNotes);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    m_exportCreditNotes = named(new QPushButton(m_creditNotePanel), "btnExportCreditNotes");
+    m_captions.append({m_exportCreditNotes, LanguageLine::Export});
+    connect(m_exportCreditNotes, &QPushButton::clicked, this, [this] {
+        showExportMenu(m_exportCreditNotes, {m_creditNoteGrid, QStringLiteral("Credit_note"),
+                                             QStringLiteral("creditNotes")});
+    });
+    buildCreditNoteGrid();
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(title);
+    heading->addStretch();
+    heading->addWidget(m_exportCreditNotes);
+    auto *layout = new QVBoxLayout(m_creditNotePanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(heading);
+    layout->addWidget(m_creditNoteGrid);
+    return m_creditNotePanel;
+}
+
 void SalesOverviewArea::buildCreditNoteGrid() {
-    m_creditNoteGrid = named(new QTableView(this), "gridCreditNotes");
+    m_creditNoteGrid = named(new QTableView(m_creditNotePanel), "gridCreditNotes");
     m_creditNoteModel =
         new RowListModel<CreditNoteRow>([](const CreditNoteRow &row) { return row.creditNoteId; },
                                         creditNoteCell, m_creditNoteGrid);
@@ -318,7 +337,7 @@ void SalesOverviewArea::buildCreditNoteGrid() {
     kovrel::setUpList(m_creditNoteGrid);
     for (int column = 0; column < int(std::size(creditNoteWidths)); ++column)
         m_creditNoteGrid->setColumnWidth(column, creditNoteWidths[column]);
-    m_creditNoteGrid->setMaximumHeight(150);
+    m_creditNoteGrid->setMaximumHeight(120);
     kovrel::chooseRowsBy(
         m_creditNoteGrid, [this](int row) { printCreditNoteAt(row); },
         kovrel::RowKeys::EnterChooses);
@@ -456,20 +475,20 @@ void SalesOverviewArea::openDocumentAt(int row) {
         emit saleOpenRequested(static_cast<int>(id));
 }
 
-// The credit notes of the listed days and customer name; none while pro-formas are listed.
+// The credit notes of the listed days and customer name, shown when there are any; none
+// while pro-formas are listed.
 void SalesOverviewArea::showCreditNotes(const SalesOverviewFilter &filter) {
-    const bool shown = m_creditNotesOn->isChecked() && !filter.proFormas;
-    m_creditNoteGrid->setVisible(shown);
-    m_exportCreditNotes->setVisible(shown);
-    if (!shown)
-        return;
-    CreditNoteFilter notes;
-    notes.from = filter.from;
-    notes.to = filter.to;
-    notes.customerName = filter.customerName;
-    m_creditNoteModel->setPageReader([notes](const CreditNoteRow *after, int limit) {
-        return creditNoteService().listPage(notes, after, limit);
-    });
+    const bool wanted = m_creditNotesOn->isChecked() && !filter.proFormas;
+    if (wanted) {
+        CreditNoteFilter notes;
+        notes.from = filter.from;
+        notes.to = filter.to;
+        notes.customerName = filter.customerName;
+        m_creditNoteModel->setPageReader([notes](const CreditNoteRow *after, int limit) {
+            return creditNoteService().listPage(notes, after, limit);
+        });
+    }
+    m_creditNotePanel->setVisible(wanted && m_creditNoteModel->rowCount() > 0);
 }
 
 void SalesOverviewArea::printCreditNoteAt(int row) {

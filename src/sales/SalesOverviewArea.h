@@ -54,6 +54,7 @@ private:
     void switchProFormas(bool on);
     void showTotals(const SalesOverviewFilter &filter);
     void openDocumentAt(int row);
+    QWidget *buildCreditNotePanel();
     void buildCreditNoteGrid();
     void showCreditNotes(const SalesOverviewFilter &filter);
     void printCreditNoteAt(int row);
@@ -76,6 +77,7 @@ private:
     QCheckBox *m_creditNotesOn = nullptr;
     QPushButton *m_return = nullptr;
     QPushButton *m_exportCreditNotes = nullptr;
+    QWidget *m_creditNotePanel = nullptr;
     QTableView *m_creditNoteGrid = nullptr;
     RowListModel<CreditNoteRow> *m_creditNoteModel = nullptr;
     QLabel *m_totals = nullptr;

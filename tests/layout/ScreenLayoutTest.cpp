@@ -191,9 +191,9 @@ TEST_P(ScreenLayout, EveryPopupShowsItsTextsWholeAndFillsItsLists) {
         EXPECT_EQ(listsNotFilled(&popup).join(u'\n').toStdString(), "") << name.toStdString();
         EXPECT_EQ(unlabelledFields(&popup).join(u'\n').toStdString(), "") << name.toStdString();
     });
-    EXPECT_EQ(seen,
-              (QStringList{"customers", "serial-numbers", "instalments", "export", "stocktake",
-                           "stock-reports", "print-options", "message", "message-error"}));
+    EXPECT_EQ(seen, (QStringList{"customers", "serial-numbers", "instalments", "export",
+                                 "stocktake", "stock-reports", "credit-note", "print-options",
+                                 "message", "message-error"}));
 }
 
 // The lists a clerk works in stay tall enough to pick from, and a larger window gives them

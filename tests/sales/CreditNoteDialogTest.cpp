@@ -7,6 +7,7 @@
 #include "core/Dates.h"
 #include "data/StockLedger.h"
 #include "finance/OverviewService.h"
+#include "import/ImportFiles.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "sales/SaleService.h"
@@ -141,6 +142,18 @@ TEST_F(CreditNoteDialogTest, ReturnOnePieceByItsSerialNumberFromTheOverview) {
     notes->selectRow(0);
     QTest::keyClick(notes, Qt::Key_Return);
     EXPECT_EQ(dialogs.reports.size(), 2);
+
+    // The list exports like every list: a CSV a reader takes back with the same rows.
+    const QString csv = inst.home() + "/credit-notes.csv";
+    dialogs.menuAnswers << "ExportasCSV";
+    dialogs.fileAnswers << csv;
+    childNamed<QPushButton>(&area, "btnExportCreditNotes")->click();
+    const importfile::TableFile exported = importfile::readTableFile(csv);
+    ASSERT_EQ(exported.rows.size(), 2);
+    EXPECT_EQ(exported.rows.at(0).first(), lang(LanguageLine::CreditNote));
+    EXPECT_EQ(exported.rows.at(1).mid(0, 1), QStringList{"1"});
+    EXPECT_EQ(exported.rows.at(1).at(2), "2026/41");
+    EXPECT_EQ(exported.rows.at(1).at(6), "Faulty sector");
     EXPECT_EQ(CreditNoteService(inst.db(), inst.adminId(), {}).creditNotesOf(sale).size(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "sales/CreditNoteService.h"
 
+#include "catalogue/CustomerService.h"
 #include "core/AmountFormat.h"
 #include "core/Errors.h"
 #include "data/StockLedger.h"
@@ -177,11 +178,11 @@ TEST_P(CreditNoteServiceTest, ACreditedInvoiceKeepsWhatWentBack) {
     SaleDocument fewer = sales().loadSale(sale);
     fewer.lines[0].quantity = 1;
     EXPECT_EQ(failureOf([&] { sales().saveSale(fewer, CustomerAnswer::LeaveCustomers); }),
-              lang(LanguageLine::ResaveBelowReturned).arg("Disk").arg(2));
+              lang(LanguageLine::ResaveBelowReturned).arg("Disk").arg(3));
     SaleDocument other = sales().loadSale(sale);
     other.lines[0].unitPrice = 90;
     EXPECT_EQ(failureOf([&] { sales().saveSale(other, CustomerAnswer::LeaveCustomers); }),
-              lang(LanguageLine::ResaveBelowReturned).arg("Disk").arg(2));
+              lang(LanguageLine::ResaveBelowReturned).arg("Disk").arg(3));
     EXPECT_EQ(stockOf(disk), 9);
 
     // Ticking it paid again, or selling one more on it, keeps what went back.
@@ -353,6 +354,33 @@ TEST_P(CreditNoteServiceTest, OverviewsCountACreditNoteInItsOwnMonth) {
     EXPECT_DOUBLE_EQ(overviews.soldComponentsTotal(sold), 200);
     sold.from = returnDay;
     EXPECT_DOUBLE_EQ(overviews.soldComponentsTotal(sold), -100);
+
+    // The seller's turnover (and a percentage salary) of April is lowered by the refund.
+    SalaryFilter april{SalaryList::Turnover, returnDay, returnDay.addDays(20)};
+    const QList<SalaryRow> sellers = SalaryService(inst.db(), inst.adminId()).salaries(april);
+    ASSERT_EQ(sellers.size(), 1);
+    EXPECT_DOUBLE_EQ(sellers.at(0).amount, -100);
+    april.from = saleDay;
+    EXPECT_DOUBLE_EQ(SalaryService(inst.db(), inst.adminId()).salaries(april).at(0).amount, 200);
+}
+
+// The customer list's turnover is what the customer's invoices add up to less the refunds.
+TEST_P(CreditNoteServiceTest, ACustomersTurnoverLosesTheRefund) {
+    const int disk = addComponent("Disk", 10);
+    const int ana =
+        inst.db().insertRow("customers", {{"naziv", "Ana"}, {"aktivan", 1}, {"random", 1}});
+    SaleDocument sale;
+    sale.saleDate = saleDay;
+    sale.customer.id = ana;
+    sale.customer.name = "Ana";
+    sale.lines = {line(disk, 2, 100)};
+    sale.amounts = storedFor(sale.lines, {});
+    const int saleId = sales().saveSale(sale, CustomerAnswer::LeaveCustomers).saleId;
+    notes().save(draftFor(saleId, {back(disk, 1, 100)}));
+    const QList<CustomerRecord> found =
+        CustomerService(inst.db()).searchCustomers("Ana", CustomerSearchField::Name, false);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_DOUBLE_EQ(found.at(0).turnover.value_or(0), 100);
 }
 
 KOVREL_ON_EVERY_ENGINE(CreditNoteServiceTest);

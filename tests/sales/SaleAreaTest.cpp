@@ -13,6 +13,7 @@
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "sales/ConfigurationService.h"
+#include "sales/CreditNoteService.h"
 #include "sales/SaleRowPanel.h"
 #include "sales/SaleService.h"
 #include "sales/SerialNumbersDialog.h"
@@ -613,6 +614,48 @@ TEST_F(SaleAreaTest, CtrlZTakesBackTheLastRowStep) {
     EXPECT_TRUE(chosenRows().isEmpty());
     EXPECT_EQ(total(), "0.00");
     EXPECT_FALSE(area->takeBackLastRowStep());
+}
+
+// A stored invoice with a credit note keeps what went back: its delete is refused with the
+// reason and the return is offered instead, and the return button takes goods back.
+TEST_F(SaleAreaTest, ACreditedInvoiceOffersAReturnInsteadOfADelete) {
+    const int id = storeSale({{ssd, 2}});
+    inst.db().run("UPDATE comp_out SET samoSuma=200, suma=200");
+    CreditNoteDraft draft;
+    draft.saleId = id;
+    draft.number = "CN-1";
+    draft.date = QDate(2024, 3, 20);
+    draft.reason = "Wrong size";
+    draft.lines = {{ssd, 100, 0, 1}};
+    CreditNoteService(inst.db(), inst.adminId(), {}).save(draft);
+    ASSERT_EQ(stockOf(ssd), 9);
+    openSale();
+    area->openStoredSale(id);
+    EXPECT_TRUE(in<QPushButton>("btnOutReturn")->isVisibleTo(area.get()));
+
+    dialogs.yesNoAnswers.enqueue(true); // delete it
+    dialogs.yesNoAnswers.enqueue(true); // then take goods back instead
+    dialogs.dialogAnswers.enqueue([](QDialog &shown) {
+        auto *lines = childNamed<QTableWidget>(&shown, "gridReturnLines");
+        EXPECT_EQ(lines->item(0, 4)->text(), "1"); // one of two can still go back
+        shown.reject();
+    });
+    click("btnDeleteOut");
+    ASSERT_EQ(dialogs.questions.size(), 2);
+    EXPECT_EQ(dialogs.questions.last(), lang(LanguageLine::InvoiceHasCreditNote) + "\n\n" +
+                                            lang(LanguageLine::QuestionOpenReturn));
+    EXPECT_EQ(dialogs.openedDialogs, QStringList{"fCreditNote"});
+    EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
+    EXPECT_EQ(stockOf(ssd), 9);
+
+    // Nor can it lose pieces.
+    row("cbOut1")->setQuantity(1);
+    dialogs.yesNoAnswers.enqueue(false); // leave the customers alone
+    dialogs.yesNoAnswers.enqueue(false); // no return now
+    click("btnOutProdaj");
+    EXPECT_TRUE(dialogs.questions.last().startsWith(
+        lang(LanguageLine::ResaveBelowReturned).arg("SSD 1TB").arg(2)));
+    EXPECT_EQ(storedLines(id).at(0).quantity, 2);
 }
 
 } // namespace

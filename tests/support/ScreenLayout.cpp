@@ -11,6 +11,7 @@
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "print/PrintSetupDialog.h"
+#include "sales/SaleService.h"
 #include "stock/StocktakeService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -32,6 +33,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QToolButton>
 
 namespace screens {
@@ -218,6 +220,20 @@ void visitEachPopup(MainWindow &window, ScriptedDialogs &dialogs,
     counting.cancel(count, counting.read(count)->stamp);
     scriptLook(dialogs, QStringLiteral("stock-reports"), look);
     click(window, "btnStockReports");
+
+    // Goods of a stored invoice taken back: the return window over the sales overview.
+    Database &db = Session::instance().db();
+    SaleDocument sale;
+    sale.saleDate = QDate::currentDate();
+    sale.customer.name = QStringLiteral("Marko Marković");
+    sale.lines = {{db.scalar(QStringLiteral("SELECT min(comp_id) FROM component")).toInt(), 2, 100,
+                   0, QStringLiteral("SN-1, SN-2"), 60}};
+    sale.amounts.rowsSum = sale.amounts.total = 200;
+    SaleService(db, Session::currentUserId()).saveSale(sale, CustomerAnswer::LeaveCustomers);
+    click(window, "btnMenuPregledOut");
+    window.findChild<QTableView *>(QStringLiteral("gridPregledOut"))->selectRow(0);
+    scriptLook(dialogs, QStringLiteral("credit-note"), look);
+    click(window, "btnPregledOutReturn");
 
     QSettings registry = kovrel::programSettings();
     PrintSetupDialog printOptions(registry, &window);
