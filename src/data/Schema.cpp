@@ -50,7 +50,9 @@ const QList<Table> allTables = {
       {"kreiraoId", T::Integer},
       {"import_batch", T::Integer, 3},
       {"company_name_key", T::FoldedKey},
-      {"company_name_sort", T::SortKey}}},
+      {"company_name_sort", T::SortKey},
+      // The supplier's warranty in months on what it delivers; 0: none known.
+      {"warranty_months", T::Integer, 8}}},
     {"grupe",
      {{"group_id", T::AutoId},
       {"group_name", T::Text},
@@ -59,7 +61,9 @@ const QList<Table> allTables = {
       {"kreiraoId", T::Integer},
       {"import_batch", T::Integer, 3},
       {"group_name_key", T::FoldedKey},
-      {"group_name_sort", T::SortKey}}},
+      {"group_name_sort", T::SortKey},
+      // The customer's warranty in months of the group's components; 0: the shop's.
+      {"warranty_months", T::Integer, 8}}},
     {"proizvodjaci",
      {{"id", T::AutoId},
       {"naziv", T::Text},
@@ -86,7 +90,9 @@ const QList<Table> allTables = {
       {"barkod_key", T::FoldedKey},
       // The stock to order at (0: none) and to order up to.
       {"min_stock", T::Integer, 6},
-      {"max_stock", T::Integer, 6}}},
+      {"max_stock", T::Integer, 6},
+      // The customer's warranty in months; 0: the group's.
+      {"warranty_months", T::Integer, 8}}},
     {"comp_in",
      {{"in_id", T::AutoId},
       {"date_enter", T::DateTime},
@@ -95,7 +101,9 @@ const QList<Table> allTables = {
       {"payed", T::Text},
       {"payed_date", T::DateTime},
       {"random", T::Integer},
-      {"kreiraoId", T::Integer}}},
+      {"kreiraoId", T::Integer},
+      // The supplier's warranty on this delivery; 0: the supplier's usual one.
+      {"supplier_warranty_months", T::Integer, 8}}},
     {"comp_in_data",
      {{"f_in_id", T::Integer},
       {"f_comp_id", T::Integer},
@@ -335,6 +343,59 @@ const QList<Table> allTables = {
       {"serial", T::Text},
       {"serial_key", T::FoldedKey}},
      7},
+    // A piece known by its serial number: received (and from whom, with the supplier's
+    // warranty), sold (to whom, with the customer's warranty), on a claim, or gone.
+    {"serial_numbers",
+     {{"serial_id", T::AutoId},
+      {"f_comp_id", T::Integer},
+      {"serial", T::Text},
+      {"status", T::Integer}, // serialregistry::Status
+      {"f_in_id", T::Integer},
+      {"received_date", T::DateTime},
+      {"supplier_warranty_until", T::DateTime},
+      {"f_out_id", T::Integer},
+      {"sold_date", T::DateTime},
+      {"customer_warranty_until", T::DateTime},
+      {"f_replaces_id", T::Integer}, // the piece this one replaced on a claim
+      {"random", T::Integer},
+      {"serial_key", T::FoldedKey}},
+     8},
+    // What happened to a piece, in order: never changed or deleted.
+    {"serial_events",
+     {{"event_id", T::AutoId},
+      {"f_serial_id", T::Integer},
+      {"event", T::Integer}, // serialregistry::Event
+      {"f_document_id", T::Integer},
+      {"document_text", T::Text},
+      {"date_enter", T::DateTime},
+      {"f_employee_id", T::Integer}},
+     8},
+    // A faulty piece brought back: from the counter to the supplier and back to the customer.
+    {"claims",
+     {{"claim_id", T::AutoId},
+      {"claim_number", T::Text},
+      {"f_serial_id", T::Integer},
+      {"f_comp_id", T::Integer},
+      {"f_out_id", T::Integer},
+      {"customer_name", T::Text},
+      {"customer_phone", T::Text},
+      {"fault", T::Text},
+      {"accessories", T::Text},
+      {"in_warranty", T::YesNo},
+      {"status", T::Integer}, // ClaimStatus
+      {"f_company_id", T::Integer},
+      {"supplier_in_warranty", T::YesNo},
+      {"outcome", T::Integer}, // ClaimOutcome
+      {"f_replacement_id", T::Integer},
+      {"date_received", T::DateTime},
+      {"date_checked", T::DateTime},
+      {"date_sent", T::DateTime},
+      {"date_back", T::DateTime},
+      {"date_handed", T::DateTime},
+      {"kreiraoId", T::Integer},
+      {"random", T::Integer},
+      {"claim_number_key", T::FoldedKey}},
+     8},
 };
 
 // Equality and prefix searches by name use the folded keys, lists the sort keys, also after
@@ -408,6 +469,15 @@ const QList<Index> allIndexes = {
     {"ix_credit_note_lines_note", "credit_note_lines", "f_credit_note_id"},
     {"ix_credit_note_lines_component", "credit_note_lines", "f_comp_id"},
     {"ix_credit_note_serials_serial", "credit_note_serials", "f_out_id, serial_key", true},
+    // One piece per serial number of a component, whichever workstations receive it.
+    {"ix_serial_numbers_serial", "serial_numbers", "f_comp_id, serial_key", true},
+    {"ix_serial_numbers_key", "serial_numbers", "serial_key"},
+    {"ix_serial_numbers_sale", "serial_numbers", "f_out_id"},
+    {"ix_serial_numbers_receipt", "serial_numbers", "f_in_id"},
+    {"ix_serial_events_serial", "serial_events", "f_serial_id, event_id"},
+    {"ix_claims_number", "claims", "claim_number_key", true},
+    {"ix_claims_status", "claims", "status, date_received"},
+    {"ix_claims_serial", "claims", "f_serial_id"},
     // One count open at a time, also when two workstations start one at once.
     {"ix_stocktakes_open", "stocktakes", "status", true, "status=0"},
 };

@@ -21,7 +21,7 @@ namespace schema {
 // version 4 refuses an invoice number on two documents (a unique index) and stamps the firm
 // data; version 5 keeps the buy price with each sale line; version 6 keeps the stock ledger
 // and the minimum and maximum stock of each component.
-constexpr int currentVersion = 7;
+constexpr int currentVersion = 8;
 // The unique index of invoice numbers.
 constexpr const char *invoiceNumberIndex = "ix_comp_out_invoice_number";
 // Marks the file as this program's database (PRAGMA application_id on SQLite): "KOVR".

@@ -270,6 +270,15 @@ void upgradeFromVersion6(Database &db) {
             createIndexIfMissing(db, index);
 }
 
+// Serial numbers as records, warranties and claims.
+void upgradeFromVersion7(Database &db) {
+    addLaterColumns(db, 7);
+    createLaterTables(db, 7);
+    for (const Index &index : indexes())
+        if (isTableSince(index.table, 7))
+            createIndexIfMissing(db, index);
+}
+
 void writeOpeningBalances(Database &db) {
     db.run(stockledger::openingBalancesSql(db.dialect()),
            {{"moment", QDateTime::currentDateTime()}});
@@ -311,6 +320,8 @@ void upgrade(Database &db, int fromVersion) {
             upgradeFromVersion5(db);
         if (fromVersion <= 6)
             upgradeFromVersion6(db);
+        if (fromVersion <= 7)
+            upgradeFromVersion7(db);
     }
     if (fromVersion <= 5)
         writeOpeningBalances(db);

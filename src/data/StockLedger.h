@@ -26,6 +26,7 @@ enum class StockCause {
     Correction = 9, // the stock typed on the components screen
     Import = 10,
     ImportUndo = 11,
+    Claim = 12, // a replacement from the supplier in, or a piece handed to the customer out
 };
 
 // Who moved stock and by which document (0 when none: a correction, an opening balance).

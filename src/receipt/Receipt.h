@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // A component's buy and sell price, as the new-price dialog confirms them.
@@ -19,6 +20,8 @@ struct ReceiptRow {
     double price = 0;
     // Prices the user confirmed for the component; written with the stock change.
     std::optional<ComponentPrices> newPrices;
+    // The serial numbers of the pieces received, one per piece scanned or typed.
+    QStringList serials;
 
     double amount() const { return quantity * price; }
 };
@@ -33,6 +36,8 @@ struct Receipt {
     bool paid = false;
     double total = 0; // the running total of the screen
     QList<ReceiptRow> rows;
+    // The supplier's warranty on this delivery in months; 0: the supplier's usual one.
+    int supplierWarrantyMonths = 0;
 
     // The date stored in payed_date.
     QDateTime paymentDate() const { return paid ? receiptDate : dueDate; }

@@ -1,6 +1,7 @@
 #include "receipt/ReceiptService.h"
 
 #include "core/Errors.h"
+#include "data/SerialRegistry.h"
 #include "data/SqlDialect.h"
 #include "data/StockLedger.h"
 #include "lang/LanguageLine.h"
@@ -104,13 +105,20 @@ int ReceiptService::replaceReceipt(int receiptId, int rememberedStamp, const Rec
                                    int newStamp) {
     requireValidRows(receipt.rows);
     return m_db.inTransaction([&] {
+        serialregistry::detachReceipt(m_db, receiptId);
         removeReceipt(receiptId, rememberedStamp, StockCause::ReceiptChange);
-        return writeReceipt(receipt, newStamp, StockCause::ReceiptChange);
+        const int written = writeReceipt(receipt, newStamp, StockCause::ReceiptChange);
+        serialregistry::dropDetached(m_db, receiptId);
+        return written;
     });
 }
 
 void ReceiptService::deleteReceipt(int receiptId, int seenStamp) {
-    m_db.inTransaction([&] { removeReceipt(receiptId, seenStamp, StockCause::ReceiptDeletion); });
+    m_db.inTransaction([&] {
+        serialregistry::detachReceipt(m_db, receiptId);
+        removeReceipt(receiptId, seenStamp, StockCause::ReceiptDeletion);
+        serialregistry::dropDetached(m_db, receiptId);
+    });
 }
 
 int ReceiptService::writeReceipt(const Receipt &receipt, int stamp, StockCause cause) {
@@ -125,11 +133,32 @@ int ReceiptService::writeReceipt(const Receipt &receipt, int stamp, StockCause c
                                     {"f_company_id", receipt.companyId},
                                     {"payed", receipt.paid ? paidFlag : unpaidFlag},
                                     {"payed_date", SqlDialect::toDbDate(receipt.paymentDate())},
-                                    {"random", stamp}});
+                                    {"random", stamp},
+                                    {"supplier_warranty_months", receipt.supplierWarrantyMonths}});
     raiseStock(receiptId, receipt, cause);
     for (const ReceiptRow &row : receipt.rows)
         writeRow(receiptId, row);
+    receiveSerials(receiptId, receipt);
     return receiptId;
+}
+
+// The pieces received by serial number, each with the supplier's warranty: the receipt's own
+// months, else the supplier's usual ones.
+void ReceiptService::receiveSerials(int receiptId, const Receipt &receipt) {
+    const auto supplier = m_db.firstRow(
+        QStringLiteral("SELECT company_name, warranty_months FROM company WHERE company_id=:id"),
+        {{"id", receipt.companyId}});
+    const int months = receipt.supplierWarrantyMonths > 0
+                           ? receipt.supplierWarrantyMonths
+                           : (supplier ? supplier->value(1).toInt() : 0);
+    const QDateTime until =
+        months > 0 ? QDateTime(receipt.receiptDate.date().addMonths(months), QTime(0, 0))
+                   : QDateTime();
+    const serialregistry::Posting posting{receiptId,
+                                          supplier ? supplier->value(0).toString() : QString(),
+                                          receipt.receiptDate, receipt.creatorId};
+    for (const ReceiptRow &row : receipt.rows)
+        serialregistry::receive(m_db, receiptId, row.componentId, row.serials, until, posting);
 }
 
 // Every component of the receipt gets its pieces and a ledger row; a component another
@@ -202,6 +231,17 @@ QList<ReceiptRow> ReceiptService::loadReceiptRows(int receiptId) {
         row.price = query.value(3).toDouble();
         rows.append(row);
     }
+    // The serial numbers received go with the first row of their component.
+    QSqlQuery serials = m_db.run(
+        QStringLiteral("SELECT f_comp_id, serial FROM serial_numbers WHERE f_in_id=:f_in_id "
+                       "ORDER BY serial_id"),
+        {{"f_in_id", receiptId}});
+    while (serials.next())
+        for (ReceiptRow &row : rows)
+            if (row.componentId == serials.value(0).toInt()) {
+                row.serials << serials.value(1).toString();
+                break;
+            }
     return rows;
 }
 

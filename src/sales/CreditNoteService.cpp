@@ -7,6 +7,7 @@
 #include "core/TextKeys.h"
 #include "data/Database.h"
 #include "data/KeysetPage.h"
+#include "data/SerialRegistry.h"
 #include "data/SqlDialect.h"
 #include "data/StockLedger.h"
 #include "data/TextSql.h"
@@ -448,6 +449,9 @@ void CreditNoteService::writeLines(int noteId, const CreditNoteDraft &draft,
                 throw;
             }
         }
+        serialregistry::takeBack(
+            m_db, draft.saleId, wanted.componentId, wanted.serials, wanted.backToStock,
+            {noteId, draft.number.trimmed(), draft.date.startOfDay(), m_userId});
         if (wanted.backToStock)
             backToStock[wanted.componentId] += wanted.quantity;
     }

@@ -6,6 +6,7 @@
 #include "core/TextKeys.h"
 #include "data/Database.h"
 #include "data/RowBatches.h"
+#include "data/SerialRegistry.h"
 #include "data/SqlDialect.h"
 #include "data/StockLedger.h"
 #include "data/TextSql.h"
@@ -232,6 +233,7 @@ SavedSale SaleService::saveSale(const SaleDocument &sale, CustomerAnswer answer)
         const StockCause cause = sale.isStored() ? StockCause::SaleChange : StockCause::Sale;
         writeLines(saved.saleId, sale, returned, {cause, saved.saleId, m_userId});
         writeInstalments(saved.saleId, sale.instalments);
+        sellPieces(saved.saleId, sale);
         return saved;
     });
 }
@@ -435,6 +437,22 @@ void SaleService::writeLines(int saleId, const SaleDocument &sale, const QMap<in
     });
 }
 
+// The pieces of the lines' serial numbers are the sale's, with the customer's warranty from
+// the sale date; a pro-forma invoice sells none.
+void SaleService::sellPieces(int saleId, const SaleDocument &sale) {
+    QMap<int, QStringList> wanted;
+    if (!sale.proForma)
+        for (const SaleLineRecord &line : sale.lines)
+            wanted[line.componentId] << serialregistry::serialsIn(line.serialNumbers);
+    const QString invoice = sale.invoiceNumber.trimmed().isEmpty() ? QString::number(saleId)
+                                                                   : sale.invoiceNumber.trimmed();
+    serialregistry::syncSale(
+        m_db, saleId, wanted, sale.saleDate.startOfDay(),
+        serialregistry::customerWarrantyMonths(m_db, wanted.keys(), m_shopWarrantyMonths),
+        {saleId, sale.customer.name.trimmed() + u'\n' + invoice, sale.saleDate.startOfDay(),
+         m_userId});
+}
+
 void SaleService::writeInstalments(int saleId, const QList<InstalmentRecord> &instalments) {
     for (const InstalmentRecord &instalment : instalments)
         m_db.runRepeated(insertInstalmentSql, {{"f_comp_out_id", saleId},
@@ -448,6 +466,8 @@ void SaleService::deleteSale(int saleId, int seenStamp) {
     m_db.inTransaction([&] {
         m_db.claimStamped(saleTable, saleIdColumn, saleId, seenStamp);
         CreditNoteService::refuseDeletingCredited(m_db, saleId);
+        serialregistry::syncSale(m_db, saleId, {}, {}, {},
+                                 {saleId, {}, QDateTime::currentDateTime(), m_userId});
         const QMap<int, int> returned = removeContent(saleId, storedFacts(saleId).proForma);
         stockledger::moveStock(m_db, returned, {StockCause::SaleDeletion, saleId, m_userId});
         m_db.deleteExisting(saleTable, saleIdColumn, saleId);

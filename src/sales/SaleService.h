@@ -45,6 +45,8 @@ public:
     // With the shop's setting on, a save that would leave a stock below zero is refused with
     // the component and its stock, checked inside the save's transaction.
     void setRefuseSalesBeyondStock(bool refuse) { m_refuseBeyondStock = refuse; }
+    // The customer's warranty in months of components whose own and group's are not set.
+    void setShopWarrantyMonths(int months) { m_shopWarrantyMonths = months; }
     // Deletes the document with its lines and instalments and returns its stock (unless it
     // is a pro-forma), while it still carries seenStamp: RowChangedError 261 when it is gone,
     // 260 when another workstation re-saved it since it was read.
@@ -102,10 +104,12 @@ private:
     void writeLines(int saleId, const SaleDocument &sale, const QMap<int, int> &returned,
                     const StockPosting &posting);
     void writeInstalments(int saleId, const QList<InstalmentRecord> &instalments);
+    void sellPieces(int saleId, const SaleDocument &sale);
     QList<SaleLineRecord> loadLines(int saleId);
     QList<InstalmentRecord> loadInstalments(int saleId);
 
     Database &m_db;
     int m_userId;
     bool m_refuseBeyondStock = false;
+    int m_shopWarrantyMonths = 0;
 };

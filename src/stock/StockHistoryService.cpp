@@ -67,6 +67,8 @@ LanguageLine stockledger::causeLine(StockCause cause) {
         return LanguageLine::CauseImport;
     case StockCause::ImportUndo:
         return LanguageLine::CauseImportUndo;
+    case StockCause::Claim:
+        return LanguageLine::WarrantyClaim;
     }
     return LanguageLine::CauseCorrection;
 }
