@@ -11,6 +11,8 @@
 #include "catalogue/ComponentService.h"
 #include "catalogue/CustomerDialog.h"
 #include "catalogue/EmployeesArea.h"
+#include "claims/ClaimsDialog.h"
+#include "claims/SerialSearchDialog.h"
 #include "controls/LcdLabel.h"
 #include "core/AmountFormat.h"
 #include "core/DebugLog.h"
@@ -23,6 +25,9 @@
 #include "lang/LanguageLine.h"
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
+#include "print/DocumentPrinting.h"
+#include "receipt/ReceiptArea.h"
+#include "sales/SaleArea.h"
 #include "ui/BarcodeCollector.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpRequest.h"
@@ -108,7 +113,10 @@ const QList<MenuSpec> menuLayout = {
      {{"Prodajadelova1", LanguageLine::Sale},
       {"Pregledprodatihdelova1", LanguageLine::SalesOverview},
       {"Mesecnipregled1", LanguageLine::MonthlyOverview},
-      {"Pregledprodatihkomponenti1", LanguageLine::SoldComponents}}},
+      {"Pregledprodatihkomponenti1", LanguageLine::SoldComponents},
+      {nullptr, LanguageLine::Sale},
+      {"SerialSearch1", LanguageLine::SerialSearch},
+      {"Claims1", LanguageLine::WarrantyClaims}}},
     {"labMenuIn",
      LanguageLine::GoodsReceiptMenu,
      {{"Ulazrobe1", LanguageLine::GoodsReceipt},
@@ -521,6 +529,15 @@ void MainWindow::buildMenu() {
         Dialogs::current().execDialog(wizard);
     });
     connect(m_menuItems.value(QStringLiteral("Exit1")), &QAction::triggered, this, &QWidget::close);
+    // The serial numbers and the claims, from any screen.
+    QAction *serials = m_menuItems.value(QStringLiteral("SerialSearch1"));
+    serials->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    addAction(serials);
+    connect(serials, &QAction::triggered, this, &MainWindow::openSerialSearch);
+    QAction *claims = m_menuItems.value(QStringLiteral("Claims1"));
+    claims->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    addAction(claims);
+    connect(claims, &QAction::triggered, this, &MainWindow::openClaims);
     m_menuBar->hide();
 }
 
@@ -990,6 +1007,32 @@ void MainWindow::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (m_firstActivation)
         QTimer::singleShot(0, this, &MainWindow::activateFirstTime);
+}
+
+void MainWindow::openSerialSearch() {
+    if (m_currentScreen == Screen::Login)
+        return;
+    SerialSearchDialog dialog(this);
+    connect(&dialog, &SerialSearchDialog::saleOpenRequested, this, [this](int saleId) {
+        if (auto *sale = findChild<SaleArea *>())
+            sale->openStoredSale(saleId);
+    });
+    connect(&dialog, &SerialSearchDialog::receiptOpenRequested, this, [this](int receiptId) {
+        if (auto *receipt = findChild<ReceiptArea *>())
+            receipt->openStoredReceipt(receiptId);
+    });
+    connect(&dialog, &SerialSearchDialog::creditNotePrintRequested, this, [this](int noteId) {
+        DocumentPrinting(m_session->db(), initSettings(), *m_registry, m_session->folders().program)
+            .printCreditNote(noteId);
+    });
+    Dialogs::current().execDialog(dialog);
+}
+
+void MainWindow::openClaims() {
+    if (m_currentScreen == Screen::Login)
+        return;
+    ClaimsDialog dialog(this);
+    Dialogs::current().execDialog(dialog);
 }
 
 void MainWindow::typeBarcode() {

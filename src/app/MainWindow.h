@@ -100,6 +100,8 @@ public:
     void writeDebugLog(const QString &text) const;
     // F7: on the screens that take bar codes, asks for one and passes it to edOutBarCod.
     void typeBarcode();
+    void openSerialSearch();
+    void openClaims();
     BarcodeCollector *barcodeCollector() const { return m_barcodes; }
     // Scans typed anywhere on the sale and receipt screens, without F10 first.
     ScanDetector *scanDetector() const { return m_scanDetector; }

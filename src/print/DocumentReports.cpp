@@ -627,3 +627,33 @@ ReportDefinition creditNoteReport(const InitSettings &settings, const ShopIdenti
     options.componentPrices = true;
     return InvoiceBuilder(settings, options, 0, shop, rows, {}).asCreditNote(heading).build();
 }
+
+ReportDefinition claimReceiptReport(const ShopIdentity &shop, const QString &title,
+                                    const QList<LabelledValue> &facts) {
+    ReportDefinition report;
+    report.title = title;
+    const double width = report.contentWidth();
+    ReportBand &header = report.addBand(Kind::PageHeader, 130);
+    header.add(ReportElement::picture({0, 0, 396, 48.75}, shop.logo));
+    ReportElement firm =
+        ReportElement::richText({0, 56, width, 60}, plainAsRichText(shop.firmText));
+    firm.stretches = false;
+    header.add(firm);
+    report.addBand(Kind::Title, 24)
+        .add(ReportElement::label({0, 2, width, 16}, title, reportFont(11, true), centred));
+    // Each fact on its own row; a long one (the fault) wraps and its row grows.
+    for (const LabelledValue &fact : facts) {
+        ReportBand &row = report.addBand(Kind::Summary, lineHeight + 2);
+        ReportElement value = text({150, 0, width - 150, lineHeight}, fact.value);
+        value.wordWrap = true;
+        row.add(text({0, 0, 145, lineHeight}, fact.label, true)).add(value);
+    }
+    ReportBand &terms = report.addBand(Kind::Summary, 10);
+    if (!shop.warrantyText.trimmed().isEmpty())
+        terms.add(ReportElement::richText({0, 8, width, 6}, plainAsRichText(shop.warrantyText)));
+    report.addBand(Kind::Summary, 4 * lineHeight)
+        .add(ReportElement::horizontalLine(3 * lineHeight, 200))
+        .add(lineAcross(width - 200, 3 * lineHeight, 200));
+    addPageNumberFooter(report);
+    return report;
+}

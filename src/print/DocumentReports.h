@@ -34,6 +34,15 @@ ReportDefinition invoiceReport(const InitSettings &settings, const InvoiceOption
 ReportDefinition creditNoteReport(const InitSettings &settings, const ShopIdentity &shop,
                                   const ReportData &rows, const CreditNoteHeading &heading);
 
+// A paper a customer takes home with a piece left for a claim: the firm, the title, the facts
+// as label and value, and the shop's terms (the firm's warranty text) to sign under.
+struct LabelledValue {
+    QString label;
+    QString value;
+};
+ReportDefinition claimReceiptReport(const ShopIdentity &shop, const QString &title,
+                                    const QList<LabelledValue> &facts);
+
 // "I slovima: " + the whole units in words + " i " + the hundredths + "/100", of the total as
 // the amount format prints it.
 QString amountInWordsLine(double printedTotal);

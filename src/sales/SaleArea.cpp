@@ -523,10 +523,27 @@ bool refusesSalesBeyondStock() {
 
 } // namespace
 
+// The registry value "warrantyMonths": the customer's warranty of components whose own and
+// group's are not set.
+static int shopWarrantyMonths() {
+    return kovrel::programSettings().value(QStringLiteral("warrantyMonths"), 12).toInt();
+}
+
 SaleService SaleArea::saleService() const {
     SaleService service(Session::instance().db(), Session::currentUserId());
     service.setRefuseSalesBeyondStock(refusesSalesBeyondStock());
+    service.setShopWarrantyMonths(shopWarrantyMonths());
     return service;
+}
+
+// A serial number the shop never received may be sold, once the clerk says so.
+bool SaleArea::confirmUnknownSerials(const SaleDocument &sale) {
+    for (const auto &[serial, component] : saleService().unknownSerials(sale))
+        if (!Dialogs::current().askYesNo(
+                kovrel::lang(LanguageLine::QuestionSellUnknownSerial).arg(serial, component),
+                Dialogs::Question::Destructive))
+            return false;
+    return true;
 }
 
 // Selling more than is in stock is asked about, default No, naming each component and its
@@ -1108,7 +1125,7 @@ void SaleArea::saveSale() {
     SaleDocument sale = saleFromScreen(check.values);
     sale.invoiceNumber = *invoiceNumber;
     try {
-        if (!confirmStockShortages(sale))
+        if (!confirmStockShortages(sale) || !confirmUnknownSerials(sale))
             return;
     } catch (const MessageError &e) {
         kovrel::showError(e.message());

@@ -70,6 +70,7 @@ public:
     void deleteSale();
     void printSale();
     void returnGoods();
+    bool confirmUnknownSerials(const SaleDocument &sale);
     void offerReturn(const QString &why);
 
 protected:

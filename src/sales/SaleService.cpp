@@ -324,6 +324,18 @@ QList<StockShortage> SaleService::stockShortages(const SaleDocument &sale) {
     return shortages;
 }
 
+QList<std::pair<QString, QString>> SaleService::unknownSerials(const SaleDocument &sale) {
+    QList<std::pair<QString, QString>> unknown;
+    if (sale.proForma)
+        return unknown;
+    const QHash<int, ComponentStock> names = componentStock(piecesByComponent(sale.lines).keys());
+    for (const SaleLineRecord &line : sale.lines)
+        for (const QString &serial : serialregistry::unknownSerials(
+                 m_db, line.componentId, serialregistry::serialsIn(line.serialNumbers)))
+            unknown.append({serial, names.value(line.componentId).name});
+    return unknown;
+}
+
 SaleService::StoredFacts SaleService::storedFacts(int saleId) {
     const auto row =
         m_db.lookupRow(QStringLiteral("SELECT predracun, out_sifra, kreiraoId FROM comp_out WHERE "

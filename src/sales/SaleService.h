@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <optional>
+#include <utility>
 
 class Database;
 
@@ -42,6 +43,9 @@ public:
     // The components the sale would take below zero, as the stock stands now; none for a
     // pro-forma. The screen asks before saving them.
     QList<StockShortage> stockShortages(const SaleDocument &sale);
+    // The serial numbers of the sale's lines that the shop never received, as "serial" and
+    // component name; none for a pro-forma. The screen asks before selling them.
+    QList<std::pair<QString, QString>> unknownSerials(const SaleDocument &sale);
     // With the shop's setting on, a save that would leave a stock below zero is refused with
     // the component and its stock, checked inside the save's transaction.
     void setRefuseSalesBeyondStock(bool refuse) { m_refuseBeyondStock = refuse; }

@@ -206,12 +206,15 @@ TEST_F(SaleAreaTest, SellsByChoiceAndScanToANewCustomerInInstalmentsAndPrints) {
     });
     click("btnSerialNumbers");
 
+    dialogs.yesNoAnswers.enqueue(true); // sell S-1, which the shop never received
     dialogs.yesNoAnswers.enqueue(true); // store the new customer
     dialogs.dialogAnswers.enqueue(
         [](QDialog &dialog) { dialog.findChild<QPushButton *>("btnOutPrint")->click(); });
     click("btnOutProdaj");
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
-    EXPECT_EQ(dialogs.questions, QStringList{lang(LanguageLine::QuestionSaveAsNewCustomer)});
+    EXPECT_EQ(dialogs.questions,
+              (QStringList{lang(LanguageLine::QuestionSellUnknownSerial).arg("S-1", "SSD 1TB"),
+                           lang(LanguageLine::QuestionSaveAsNewCustomer)}));
     EXPECT_EQ(dialogs.reports.size(), 1);
 
     EXPECT_EQ(stockOf(ssd), 9);

@@ -1,0 +1,143 @@
+#include "claims/ClaimsDialog.h"
+#include "claims/SerialSearchDialog.h"
+
+#include "core/Stamps.h"
+#include "lang/LanguageLine.h"
+#include "lang/LanguageTable.h"
+#include "receipt/ReceiptService.h"
+#include "sales/SaleService.h"
+#include "stock/StockCheckService.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestHelpers.h"
+#include "support/TestInstallation.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using kovrel::lang;
+
+namespace {
+
+class ClaimsDialogTest : public ::testing::Test {
+protected:
+    TestInstallation inst;
+    ScriptedDialogs dialogs;
+    int supplier = inst.db().insertRow(
+        "company", {{"company_name", "Distri d.o.o."}, {"random", 1}, {"warranty_months", 24}});
+    int disk = inst.db().insertRow(
+        "component", {{"comp_name", "Disk 4 TB"}, {"random", 1}, {"warranty_months", 12}});
+
+    void receiveThreeAndSellOne() {
+        Receipt receipt;
+        receipt.creatorId = inst.adminId();
+        receipt.companyId = supplier;
+        receipt.receiptDate = QDate::currentDate().addDays(-20).startOfDay();
+        receipt.paid = true;
+        ReceiptRow row;
+        row.componentId = disk;
+        row.quantity = 3;
+        row.price = 60;
+        row.serials = {"WD-1", "WD-2", "WD-3"};
+        receipt.rows = {row};
+        receipt.total = 180;
+        ReceiptService(inst.db()).insertReceipt(receipt, kovrel::nextRandomStamp());
+        SaleDocument sale;
+        sale.saleDate = QDate::currentDate().addDays(-10);
+        sale.paid = true;
+        sale.customer.name = "Ana";
+        sale.lines = {{disk, 1, 100, 0, "WD-2", 60}};
+        sale.amounts.rowsSum = sale.amounts.total = 100;
+        SaleService(inst.db(), inst.adminId()).saveSale(sale, CustomerAnswer::LeaveCustomers);
+    }
+    static void activate(QWidget &window) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    static void press(QWidget &window, const char *button) {
+        auto *pushed = childNamed<QPushButton>(&window, button);
+        pushed->setFocus();
+        QTest::keyClick(pushed, Qt::Key_Space);
+    }
+    static void type(QWidget &window, const char *field, const QString &text, bool enter = false) {
+        auto *edit = childNamed<QLineEdit>(&window, field);
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+        if (enter)
+            QTest::keyClick(edit, Qt::Key_Return);
+    }
+};
+
+// The piece brought back is scanned, the claim taken in, sent to the supplier, replaced by a
+// new piece and that one handed back, all by keys; the serial search then tells both pieces'
+// stories and the stock adds up.
+TEST_F(ClaimsDialogTest, AClaimFromTheCounterToTheSupplierAndBack) {
+    receiveThreeAndSellOne();
+    ClaimsDialog claims;
+    activate(claims);
+    type(claims, "edClaimSerial", "wd-2", true);
+    EXPECT_TRUE(childNamed<QLabel>(&claims, "labClaimPiece")->text().contains("Ana"));
+    EXPECT_TRUE(childNamed<QLabel>(&claims, "labClaimPiece")
+                    ->text()
+                    .contains(lang(LanguageLine::InWarranty)));
+    type(claims, "edClaimFault", "Clicks");
+    type(claims, "edClaimAccessories", "Cable");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.reports.size(), 1) << "the claim receipt";
+    const QString receipt = dialogs.lastReportTexts().join('|');
+    for (const QString &expected : {QString("Clicks"), QString("Cable"), QString("WD-2"),
+                                    QString("Disk 4 TB"), QString("Ana")})
+        EXPECT_TRUE(receipt.contains(expected)) << expected.toStdString();
+
+    auto *grid = childNamed<QTableView>(&claims, "gridClaims");
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->selectRow(0);
+    press(claims, "btnClaimCheck");
+    press(claims, "btnClaimSend");
+    press(claims, "btnPrintDispatchNote");
+    ASSERT_EQ(dialogs.reports.size(), 2) << "the dispatch note";
+    EXPECT_TRUE(dialogs.lastReportTexts().join('|').contains("WD-2"));
+    auto *outcome = childNamed<QComboBox>(&claims, "cbClaimOutcome");
+    outcome->setFocus();
+    QTest::keyClick(outcome, Qt::Key_Down); // repaired -> replaced
+    EXPECT_EQ(outcome->currentText(), lang(LanguageLine::ClaimReplaced));
+    type(claims, "edClaimReplacement", "WD-9");
+    press(claims, "btnClaimBack");
+    EXPECT_EQ(storedStock(inst.db(), disk), 3);
+    press(claims, "btnClaimHandBack");
+    EXPECT_EQ(storedStock(inst.db(), disk), 2);
+    EXPECT_EQ(grid->model()->rowCount(), 0) << "no claim is open";
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+
+    SerialSearchDialog search;
+    activate(search);
+    type(search, "edSerialSearch", "WD-2", true);
+    auto *tree = childNamed<QTreeWidget>(&search, "treeSerialStory");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QStringList story;
+    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+        story << tree->topLevelItem(0)->child(i)->text(1);
+    EXPECT_TRUE(story.contains(lang(LanguageLine::SerialEventReplacedBy).arg("WD-9")))
+        << story.join('|').toStdString();
+    EXPECT_TRUE(story.contains(
+        lang(LanguageLine::SerialEventClaim).arg("1", lang(LanguageLine::ClaimHandedBack))));
+    type(search, "edSerialSearch", "", false);
+    childNamed<QLineEdit>(&search, "edSerialSearch")->clear();
+    type(search, "edSerialSearch", "WD-9", true);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    story.clear();
+    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+        story << tree->topLevelItem(0)->child(i)->text(1);
+    EXPECT_TRUE(story.contains(lang(LanguageLine::SerialEventReplaces).arg("WD-2")));
+    EXPECT_TRUE(story.join('|').contains("Ana")) << "the replacement took over the sale";
+    EXPECT_TRUE(StockCheckService(inst.db()).findDiscrepancies().isEmpty());
+}
+
+} // namespace
