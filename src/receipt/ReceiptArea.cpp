@@ -9,6 +9,7 @@
 #include "core/Stamps.h"
 #include "data/Component.h"
 #include "data/LookupCache.h"
+#include "data/SerialRegistry.h"
 #include "data/Session.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
@@ -44,10 +45,11 @@ const QString rowStampTable = QStringLiteral("COMP_IN");
 const QString overviewPanel = QStringLiteral("panelPregledIn");
 
 // The row grid: width and caption line of each column.
-constexpr std::pair<int, LanguageLine> gridColumns[] = {{250, LanguageLine::Component},
-                                                        {150, LanguageLine::Amount},
-                                                        {150, LanguageLine::Price},
-                                                        {200, LanguageLine::Sum}};
+constexpr std::pair<int, LanguageLine> gridColumns[] = {{230, LanguageLine::Component},
+                                                        {100, LanguageLine::Amount},
+                                                        {120, LanguageLine::Price},
+                                                        {140, LanguageLine::Sum},
+                                                        {160, LanguageLine::SerialNumbers}};
 
 using kovrel::named;
 
@@ -137,6 +139,9 @@ QFrame *ReceiptArea::buildRowPanel() {
     kovrel::shapeAsNumberField(m_price);
     kovrel::shapeAsNumberField(m_amount);
     m_amount->setFocusPolicy(Qt::NoFocus); // the focus moves on to the next row's component
+    // Each piece's serial number, scanned or typed with Enter after each.
+    m_serials = named<QLineEdit>(m_rowPanel, "edInSerials");
+    kovrel::setFieldKind(m_serials, kovrel::FieldKind::Text);
     m_stock = named<QLabel>(m_rowPanel, "labelInTrenutnaKolicina");
     m_stockValue = named<QLabel>(m_rowPanel, "labUkupnaVrednostUMagacinu");
     m_addRow = named<QPushButton>(m_rowPanel, "btnInAddRow");
@@ -173,7 +178,13 @@ QFrame *ReceiptArea::buildRowPanel() {
     stockLine->addWidget(valueCaption);
     stockLine->addWidget(m_stockValue);
     stockLine->addStretch();
-    grid->addLayout(stockLine, 2, 0, 1, column + 2);
+    auto *serialsCaption = named<QLabel>(m_rowPanel, "labInSerials");
+    m_captions.append({serialsCaption, LanguageLine::SerialNumberPrefix});
+    auto *serialLine = new QHBoxLayout;
+    serialLine->addWidget(serialsCaption);
+    serialLine->addWidget(m_serials, 1);
+    grid->addLayout(serialLine, 2, 0, 1, column + 2);
+    grid->addLayout(stockLine, 3, 0, 1, column + 2);
     grid->setColumnStretch(0, 2);
     m_captions.append({m_addRow, LanguageLine::Add});
     m_captions.append({m_deleteRow, LanguageLine::RemoveRow});
@@ -222,6 +233,7 @@ void ReceiptArea::connectControls() {
     m_component->installEventFilter(this);
     m_quantity->installEventFilter(this);
     m_price->installEventFilter(this);
+    connect(m_serials, &QLineEdit::returnPressed, this, &ReceiptArea::takeSerial);
     connect(m_addRow, &QPushButton::clicked, this, &ReceiptArea::storeRow);
     connect(m_deleteRow, &QPushButton::clicked, this, &ReceiptArea::deleteEditedRow);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row) { selectRow(row); });
@@ -347,7 +359,7 @@ void ReceiptArea::openStoredReceipt(int receiptId) {
         QList<DraftRow> rows;
         for (const ReceiptRow &row : whole->rows)
             rows.append({row.componentId, row.componentName, row.quantity, row.price,
-                         kovrel::numberToEditText(row.price)});
+                         kovrel::numberToEditText(row.price), row.serials});
         m_draft.open(stored->total, rows);
         showReceiptTotal();
         showComponentPriceAndStock();
@@ -445,7 +457,8 @@ void ReceiptArea::showGrid() {
     for (int r = 0; r < rows.size(); ++r) {
         const DraftRow &row = rows[r];
         const QString cells[] = {row.listText, QString::number(row.quantity), row.priceText,
-                                 kovrel::formatAmount(row.amount())};
+                                 kovrel::formatAmount(row.amount()),
+                                 row.serials.join(QStringLiteral(", "))};
         for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (c > 0)
@@ -485,8 +498,15 @@ bool ReceiptArea::storeRow() {
         kovrel::showError(kovrel::lang(LanguageLine::PriceAndQuantityInvalid));
         return false;
     }
+    const QStringList serials = serialregistry::serialsIn(m_serials->text());
+    if (serials.size() > m_quantity->value()) {
+        m_serials->setFocus();
+        kovrel::showError(kovrel::lang(LanguageLine::PriceAndQuantityInvalid));
+        return false;
+    }
     m_draft.storeRow({kovrel::selectedComboId(m_component), m_component->currentText(),
-                      m_quantity->value(), *price, m_price->text().trimmed()});
+                      m_quantity->value(), *price, m_price->text().trimmed(), serials});
+    m_serials->clear();
     m_rowsChangedByUser = true;
     showReceiptTotal();
     showGrid();
@@ -508,6 +528,7 @@ void ReceiptArea::selectRow(int row) {
     m_grid->selectRow(row);
     m_quantity->setValue(taken.quantity);
     m_price->setText(taken.priceText);
+    m_serials->setText(taken.serials.join(QStringLiteral(", ")));
     m_amount->setText(kovrel::formatAmount(taken.amount()));
     selectComponent(taken.componentId);
     // The row keeps its own price; only the stock figure is the component's.
@@ -522,12 +543,24 @@ void ReceiptArea::selectRow(int row) {
 
 void ReceiptArea::deleteEditedRow() {
     m_draft.deleteEditedRow();
+    m_serials->clear();
     m_rowsChangedByUser = true;
     showGrid();
     endRowEditing();
     m_quantity->setValue(0);
     m_price->setText(QStringLiteral("0"));
     m_component->setFocus();
+}
+
+// A serial number scanned (or typed and Enter) is one more piece of the row: the quantity
+// grows to the count of serial numbers, and the field is ready for the next one.
+void ReceiptArea::takeSerial() {
+    const QStringList serials = serialregistry::serialsIn(m_serials->text());
+    if (serials.isEmpty())
+        return;
+    if (m_quantity->value() < serials.size())
+        m_quantity->setValue(static_cast<int>(serials.size()));
+    m_serials->setText(serials.join(QStringLiteral(", ")) + QStringLiteral(", "));
 }
 
 void ReceiptArea::updatePaidDate() {

@@ -70,6 +70,7 @@ private:
     void selectRow(int row);
     void deleteEditedRow();
     void updatePaidDate();
+    void takeSerial();
 
     void saveReceipt();
     void askNewPrices(QList<ReceiptRow> &rows);
@@ -94,6 +95,7 @@ private:
     QFrame *m_rowPanel = nullptr;
     QComboBox *m_component = nullptr;
     QSpinBox *m_quantity = nullptr;
+    QLineEdit *m_serials = nullptr;
     QLineEdit *m_price = nullptr;
     QLineEdit *m_amount = nullptr;
     QLabel *m_stock = nullptr;

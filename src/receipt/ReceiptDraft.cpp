@@ -40,6 +40,7 @@ QList<ReceiptRow> ReceiptDraft::receiptRows() const {
         row.componentName = draft.listText;
         row.quantity = draft.quantity;
         row.price = draft.price;
+        row.serials = draft.serials;
         rows.append(row);
     }
     return rows;

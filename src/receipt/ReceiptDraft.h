@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One row of the receipt on the entry screen, with the texts the user typed.
 struct DraftRow {
@@ -11,7 +12,8 @@ struct DraftRow {
     QString listText; // the component as its list showed it
     int quantity = 0;
     double price = 0;
-    QString priceText; // as typed, or the stored price as edit text
+    QString priceText;   // as typed, or the stored price as edit text
+    QStringList serials; // one per piece scanned or typed; fewer than pieces, or none
 
     double amount() const { return quantity * price; }
 };

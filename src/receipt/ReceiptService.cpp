@@ -88,7 +88,8 @@ void requireValidRows(const QList<ReceiptRow> &rows) {
     if (rows.isEmpty())
         throw UserError(kovrel::lang(LanguageLine::ReceiptHasNoRows));
     for (const ReceiptRow &row : rows)
-        if (row.quantity < 1 || !(row.price > 0))
+        // A serial number names one piece: never more of them than pieces.
+        if (row.quantity < 1 || !(row.price > 0) || row.serials.size() > row.quantity)
             throw UserError(kovrel::lang(LanguageLine::PriceAndQuantityInvalid));
 }
 

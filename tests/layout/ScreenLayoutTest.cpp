@@ -192,8 +192,8 @@ TEST_P(ScreenLayout, EveryPopupShowsItsTextsWholeAndFillsItsLists) {
         EXPECT_EQ(unlabelledFields(&popup).join(u'\n').toStdString(), "") << name.toStdString();
     });
     EXPECT_EQ(seen, (QStringList{"customers", "serial-numbers", "instalments", "export",
-                                 "stocktake", "stock-reports", "credit-note", "print-options",
-                                 "message", "message-error"}));
+                                 "stocktake", "stock-reports", "credit-note", "claims",
+                                 "serial-search", "print-options", "message", "message-error"}));
 }
 
 // The lists a clerk works in stay tall enough to pick from, and a larger window gives them

@@ -133,8 +133,8 @@ TEST_F(ReceiptScreens, RowsKeepTheRunningTotalAndTheSaveRaisesStock) {
     enterRow("SSD 1TB", 1, "50");
     enterRow("DDR4 8GB", 3, "10");
     EXPECT_EQ(text("labelInUkupno"), lang(LanguageLine::TotalPrefix) + "101.00");
-    EXPECT_EQ(gridRows(),
-              (QStringList{"DDR4 8GB|2|10.5|21.00", "SSD 1TB|1|50|50.00", "DDR4 8GB|3|10|30.00"}));
+    EXPECT_EQ(gridRows(), (QStringList{"DDR4 8GB|2|10.5|21.00|", "SSD 1TB|1|50|50.00|",
+                                       "DDR4 8GB|3|10|30.00|"}));
 
     clickRow(1);
     EXPECT_EQ(text("labelInUkupno"), lang(LanguageLine::TotalPrefix) + "51.00")
@@ -191,7 +191,7 @@ TEST_F(ReceiptScreens, ADeliveryIsEnteredFromTheKeyboard) {
         QTest::keyClick(price, Qt::Key_Return);
         EXPECT_TRUE(component->hasFocus()) << "the next row starts at its component";
     }
-    EXPECT_EQ(gridRows(), (QStringList{"DDR4 8GB|4|10.25|41.00", "SSD 1TB|2|50|100.00"}));
+    EXPECT_EQ(gridRows(), (QStringList{"DDR4 8GB|4|10.25|41.00|", "SSD 1TB|2|50|100.00|"}));
 
     auto *grid = in<QTableWidget>("gridIn");
     grid->setFocus();
@@ -206,6 +206,34 @@ TEST_F(ReceiptScreens, ADeliveryIsEnteredFromTheKeyboard) {
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
     EXPECT_EQ(stockOf(ram), 4);
     EXPECT_EQ(stockOf(disk), 2);
+}
+
+// Scanning the pieces' serial numbers counts them: each scan is one more piece of the row,
+// and the saved receipt knows every piece by its number.
+TEST_F(ReceiptScreens, SerialNumbersScannedCountThePiecesOfTheRow) {
+    openArea();
+    choose("cbInCompany", "Alfa Trade");
+    choose("cbInComponent", "SSD 1TB");
+    auto *serials = in<QLineEdit>("edInSerials");
+    serials->setFocus();
+    for (const char *serial : {"S-1", "S-2", "S-3"}) {
+        QTest::keyClicks(serials, serial);
+        QTest::keyClick(serials, Qt::Key_Return);
+    }
+    EXPECT_EQ(in<QSpinBox>("edInCol")->value(), 3);
+    in<QLineEdit>("edInBuyPrice")->setText("50");
+    click("btnInAddRow");
+    EXPECT_EQ(gridRows(), QStringList{"SSD 1TB|3|50|150.00|S-1, S-2, S-3"});
+    EXPECT_TRUE(serials->text().isEmpty());
+    click("btnSaveIn");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(stockOf(disk), 3);
+    EXPECT_EQ(inst.db()
+                  .scalar("SELECT count(*) FROM serial_numbers WHERE f_comp_id=:c AND "
+                          "status=0",
+                          {{"c", disk}})
+                  .toInt(),
+              3);
 }
 
 TEST_F(ReceiptScreens, RefusedInputNamesItsFieldAndAddsNothing) {
@@ -315,7 +343,7 @@ TEST_F(ReceiptScreens, StoredReceiptOpensChangesToANewNumberAndRefusesAStaleStam
     EXPECT_FALSE(in<QCheckBox>("checkInPayed")->isChecked());
     EXPECT_TRUE(text("labelInImeRadnika").startsWith(lang(LanguageLine::EnteredByPrefix)));
     EXPECT_EQ(text("labelInUkupno"), lang(LanguageLine::TotalPrefix) + "91.00");
-    EXPECT_EQ(gridRows(), (QStringList{"DDR4 8GB|4|10.25|41.00", "SSD 1TB|1|50|50.00"}));
+    EXPECT_EQ(gridRows(), (QStringList{"DDR4 8GB|4|10.25|41.00|", "SSD 1TB|1|50|50.00|"}));
     EXPECT_TRUE(in<QPushButton>("btnDeleteIn")->isVisibleTo(area.get()));
     EXPECT_TRUE(in<QPushButton>("btnInPrint")->isVisibleTo(area.get()));
     dialogs.reports.clear();

@@ -19,6 +19,7 @@
 #include "ui/MessageBox.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -234,6 +235,11 @@ void visitEachPopup(MainWindow &window, ScriptedDialogs &dialogs,
     window.findChild<QTableView *>(QStringLiteral("gridPregledOut"))->selectRow(0);
     scriptLook(dialogs, QStringLiteral("credit-note"), look);
     click(window, "btnPregledOutReturn");
+    // The claims and the serial search, as any screen opens them.
+    scriptLook(dialogs, QStringLiteral("claims"), look);
+    window.findChild<QAction *>(QStringLiteral("Claims1"))->trigger();
+    scriptLook(dialogs, QStringLiteral("serial-search"), look);
+    window.findChild<QAction *>(QStringLiteral("SerialSearch1"))->trigger();
 
     QSettings registry = kovrel::programSettings();
     PrintSetupDialog printOptions(registry, &window);
