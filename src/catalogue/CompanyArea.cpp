@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +111,10 @@ void CompanyArea::buildEntryForm() {
                                LanguageLine::ContactPerson, 50);
     m_note = addField("edCompanyNote", "labelCompanyNote", LanguageLine::Note, 200);
     m_webCity = addField("edCompanyWebCity", "labelCompanyWebCity", LanguageLine::WebSite, 50);
+    m_warrantyMonths = addField("edCompanyWarrantyMonths", "labelCompanyWarrantyMonths",
+                                LanguageLine::SupplierWarrantyMonths, 4);
+    kovrel::setFieldKind(m_warrantyMonths, kovrel::FieldKind::Amount);
+    m_warrantyMonths->setValidator(new QIntValidator(0, 1200, m_warrantyMonths));
     m_saveButton = namedButton("btnSaveCompany", m_entryForm);
     m_deleteButton = namedButton("btnDeleteCompany", m_entryForm);
     m_printButton = namedButton("btnPrintCompanyList", m_entryForm);
@@ -281,6 +286,7 @@ void CompanyArea::fillForm(const Company &c) {
     m_contactPerson->setText(c.contactPerson());
     m_note->setText(c.note());
     m_webCity->setText(c.webAddress());
+    m_warrantyMonths->setText(QString::number(c.warrantyMonths()));
 }
 
 Company CompanyArea::companyFromForm() const {
@@ -296,6 +302,7 @@ Company CompanyArea::companyFromForm() const {
     c.setContactPerson(m_contactPerson->text());
     c.setNote(m_note->text());
     c.setWebAddress(m_webCity->text());
+    c.setWarrantyMonths(m_warrantyMonths->text().toInt());
     return c;
 }
 

@@ -59,7 +59,8 @@ private:
     QList<Field> m_fields;
     QLineEdit *m_name = nullptr, *m_address = nullptr, *m_city = nullptr, *m_email = nullptr,
               *m_phone = nullptr, *m_fax = nullptr, *m_mobile = nullptr, *m_bankAccount = nullptr,
-              *m_contactPerson = nullptr, *m_note = nullptr, *m_webCity = nullptr;
+              *m_contactPerson = nullptr, *m_note = nullptr, *m_webCity = nullptr,
+              *m_warrantyMonths = nullptr;
     QPushButton *m_saveButton = nullptr, *m_deleteButton = nullptr, *m_printButton = nullptr,
                 *m_exportButton = nullptr;
     QLineEdit *m_searchText = nullptr;

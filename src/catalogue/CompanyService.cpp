@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +38,7 @@ QVariantMap textColumns(const Company &c) {
     QVariantMap values;
     for (const auto &[column, text] : columns)
         values.insert(QString::fromLatin1(column), text.isNull() ? QStringLiteral("") : text);
+    values.insert(QStringLiteral("warranty_months"), std::max(c.warrantyMonths(), 0));
     return values;
 }
 
@@ -54,6 +56,7 @@ Company companyFromRecord(const QSqlRecord &row) {
     c.setContactPerson(row.value("contact_person").toString());
     c.setNote(row.value("note").toString());
     c.setWebAddress(row.value("webcity").toString());
+    c.setWarrantyMonths(row.value("warranty_months").toInt());
     c.setStamp(row.value("random").toInt());
     return c;
 }
@@ -61,8 +64,8 @@ Company companyFromRecord(const QSqlRecord &row) {
 // The columns of the list query, read by position; the list order's values follow them.
 const QString listColumns = QStringLiteral(
     "company_id, company_name, address, city, email, phone, fax, mobile, ziro, contact_person, "
-    "note, webcity, random");
-constexpr int listColumnCount = 13;
+    "note, webcity, random, warranty_months");
+constexpr int listColumnCount = 14;
 
 CompanyListRow listRowFromQuery(const QSqlQuery &query, qsizetype sortColumnCount) {
     Company c;
@@ -79,6 +82,7 @@ CompanyListRow listRowFromQuery(const QSqlQuery &query, qsizetype sortColumnCoun
     c.setNote(query.value(10).toString());
     c.setWebAddress(query.value(11).toString());
     c.setStamp(query.value(12).toInt());
+    c.setWarrantyMonths(query.value(13).toInt());
     QVariantList sortValues;
     for (qsizetype i = 0; i < sortColumnCount; ++i)
         sortValues.append(query.value(listColumnCount + int(i)));

@@ -66,6 +66,7 @@ Component compFromRecord(const QSqlRecord &row) {
     comp.setActive(row.value("aktivna").toInt() != 0);
     comp.setMinStock(row.value("min_stock").toInt());
     comp.setMaxStock(row.value("max_stock").toInt());
+    comp.setWarrantyMonths(row.value("warranty_months").toInt());
     return comp;
 }
 
@@ -89,6 +90,7 @@ ComponentListRow listRowFromQuery(const QSqlQuery &query, QHash<int, QString> &g
     item.stamp = query.value(10).toInt();
     item.minStock = query.value(11).toInt();
     item.maxStock = query.value(12).toInt();
+    item.warrantyMonths = query.value(13).toInt();
     return item;
 }
 
@@ -151,6 +153,9 @@ void requireNameAndGroup(const Component &comp) {
     if (comp.minStock() < 0 || comp.maxStock() < 0 ||
         (comp.maxStock() > 0 && comp.maxStock() < comp.minStock()))
         throw UserError(kovrel::lang(LanguageLine::StockLimitsWrong));
+    if (comp.warrantyMonths() < 0 || comp.warrantyMonths() > 1200)
+        throw UserError(kovrel::lang(LanguageLine::EnterValidNumberFor) + u' ' +
+                        kovrel::lang(LanguageLine::WarrantyMonths));
 }
 
 } // namespace
@@ -175,11 +180,17 @@ void ComponentService::checkUnique(const Component &comp, int exceptId) {
 }
 
 QVariantMap ComponentService::columnValues(const Component &comp) const {
-    return {{"comp_name", storedText(comp.name())}, {"number", comp.quantity()},
-            {"buy_price", comp.buyPrice()},         {"sell_price", comp.sellPrice()},
-            {"f_group_id", comp.groupId()},         {"f_proizvodjac_Id", comp.manufacturerId()},
-            {"aktivna", comp.active() ? 1 : 0},     {"barkod", storedText(comp.barCode())},
-            {"min_stock", comp.minStock()},         {"max_stock", comp.maxStock()}};
+    return {{"comp_name", storedText(comp.name())},
+            {"number", comp.quantity()},
+            {"buy_price", comp.buyPrice()},
+            {"sell_price", comp.sellPrice()},
+            {"f_group_id", comp.groupId()},
+            {"f_proizvodjac_Id", comp.manufacturerId()},
+            {"aktivna", comp.active() ? 1 : 0},
+            {"barkod", storedText(comp.barCode())},
+            {"min_stock", comp.minStock()},
+            {"max_stock", comp.maxStock()},
+            {"warranty_months", comp.warrantyMonths()}};
 }
 
 // Another workstation may have deleted the group or manufacturer since the form was filled.
@@ -268,7 +279,7 @@ QList<ComponentListRow> ComponentService::listComponentsPage(const ComponentFilt
                        "component.buy_price, component.sell_price, component.f_group_id, "
                        "grupe.group_name, component.f_proizvodjac_Id, component.aktivna, "
                        "component.barkod, component.random, component.min_stock, "
-                       "component.max_stock, %1 "
+                       "component.max_stock, component.warranty_months, %1 "
                        "FROM component CROSS JOIN grupe WHERE f_group_id=group_id")
             .arg(order.sortColumns().first()) +
         listConditions(m_db.dialect(), filter, params) + QStringLiteral(" AND ") +
@@ -279,7 +290,7 @@ QList<ComponentListRow> ComponentService::listComponentsPage(const ComponentFilt
     QSqlQuery query = m_db.run(sql, params);
     while (query.next()) {
         rows.append(listRowFromQuery(query, groupNames));
-        lastSortValue = query.value(13);
+        lastSortValue = query.value(14);
     }
     // Only the last row's sort value is asked for: the next page starts after it.
     if (!rows.isEmpty())

@@ -41,6 +41,7 @@ struct ComponentListRow {
     int stamp = 0;
     int minStock = 0;
     int maxStock = 0;
+    int warrantyMonths = 0;
     // The value of the list order, where the next page starts: on the last row of a page.
     QVariant sortValue;
 };

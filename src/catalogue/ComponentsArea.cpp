@@ -154,6 +154,8 @@ void ComponentsArea::buildForm() {
     m_sellPrice = formEdit(m_formPanel, "edCompSellPrice", kovrel::FieldKind::Amount);
     m_minStock = formEdit(m_formPanel, "edCompMinStock", kovrel::FieldKind::Amount);
     m_maxStock = formEdit(m_formPanel, "edCompMaxStock", kovrel::FieldKind::Amount);
+    m_warrantyMonths = formEdit(m_formPanel, "edCompWarrantyMonths", kovrel::FieldKind::Amount);
+    kovrel::shapeAsNumberField(m_warrantyMonths, 5);
     kovrel::shapeAsNumberField(m_count, 8);
     kovrel::shapeAsNumberField(m_minStock, 8);
     kovrel::shapeAsNumberField(m_maxStock, 8);
@@ -182,15 +184,17 @@ void ComponentsArea::buildForm() {
         LanguageLine line;
         QWidget *field;
         int row, column;
-    } fields[] = {{"labelCompName", LanguageLine::Component, m_name, 0, 0},
-                  {"labelCount", LanguageLine::QuantityInStock, m_count, 1, 0},
-                  {"labelBuyPrice", LanguageLine::BuyPrice, m_buyPrice, 1, 2},
-                  {"labelSellPrice", LanguageLine::SellPrice, m_sellPrice, 1, 4},
-                  {"labelComponentGroup", LanguageLine::Group, m_group, 2, 0},
-                  {"Label25", LanguageLine::Manufacturer, m_manufacturer, 2, 2},
-                  {nullptr, LanguageLine::BarCode, m_barCode, 2, 4},
-                  {"labelCompMinStock", LanguageLine::MinimumStock, m_minStock, 3, 0},
-                  {"labelCompMaxStock", LanguageLine::MaximumStock, m_maxStock, 3, 2}};
+    } fields[] = {
+        {"labelCompName", LanguageLine::Component, m_name, 0, 0},
+        {"labelCount", LanguageLine::QuantityInStock, m_count, 1, 0},
+        {"labelBuyPrice", LanguageLine::BuyPrice, m_buyPrice, 1, 2},
+        {"labelSellPrice", LanguageLine::SellPrice, m_sellPrice, 1, 4},
+        {"labelComponentGroup", LanguageLine::Group, m_group, 2, 0},
+        {"Label25", LanguageLine::Manufacturer, m_manufacturer, 2, 2},
+        {nullptr, LanguageLine::BarCode, m_barCode, 2, 4},
+        {"labelCompMinStock", LanguageLine::MinimumStock, m_minStock, 3, 0},
+        {"labelCompMaxStock", LanguageLine::MaximumStock, m_maxStock, 3, 2},
+        {"labelCompWarrantyMonths", LanguageLine::WarrantyMonths, m_warrantyMonths, 3, 4}};
     auto *grid = new QGridLayout(m_formPanel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(4);
@@ -447,6 +451,7 @@ void ComponentsArea::showInForm(const ComponentListRow &item) {
     m_sellPrice->setText(kovrel::numberToEditText(item.sellPrice));
     m_minStock->setText(QString::number(item.minStock));
     m_maxStock->setText(QString::number(item.maxStock));
+    m_warrantyMonths->setText(QString::number(item.warrantyMonths));
     m_active->setChecked(item.active);
     Session::instance().rememberRowStamp(rowStampTable, item.stamp);
     kovrel::selectComboObject(m_group, item.groupId);
@@ -477,7 +482,7 @@ void ComponentsArea::rereadKeepingPosition() {
 bool ComponentsArea::formIsValid() {
     return kovrel::requireInteger(m_count) && kovrel::requireNumber(m_buyPrice) &&
            kovrel::requireNumber(m_sellPrice) && kovrel::requireInteger(m_minStock) &&
-           kovrel::requireInteger(m_maxStock);
+           kovrel::requireInteger(m_maxStock) && kovrel::requireInteger(m_warrantyMonths);
 }
 
 Component ComponentsArea::compFromForm() const {
@@ -492,6 +497,7 @@ Component ComponentsArea::compFromForm() const {
     comp.setBarCode(m_barCode->text().trimmed());
     comp.setMinStock(m_minStock->text().toInt());
     comp.setMaxStock(m_maxStock->text().toInt());
+    comp.setWarrantyMonths(m_warrantyMonths->text().toInt());
     return comp;
 }
 

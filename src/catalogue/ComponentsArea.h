@@ -74,6 +74,7 @@ private:
     QLineEdit *m_count = nullptr;
     QLineEdit *m_minStock = nullptr;
     QLineEdit *m_maxStock = nullptr;
+    QLineEdit *m_warrantyMonths = nullptr;
     QLineEdit *m_buyPrice = nullptr;
     QLineEdit *m_sellPrice = nullptr;
     QLineEdit *m_barCode = nullptr;

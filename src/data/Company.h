@@ -29,6 +29,9 @@ public:
     void setNote(const QString &value) { m_note = value; }
     QString webAddress() const { return m_webAddress; }
     void setWebAddress(const QString &value) { m_webAddress = value; }
+    // The supplier's warranty in months on what it delivers (0: none known).
+    int warrantyMonths() const { return m_warrantyMonths; }
+    void setWarrantyMonths(int value) { m_warrantyMonths = value; }
     int stamp() const { return m_stamp; }
     void setStamp(int value) { m_stamp = value; }
 
@@ -45,5 +48,6 @@ private:
     QString m_contactPerson;
     QString m_note;
     QString m_webAddress;
+    int m_warrantyMonths = 0;
     int m_stamp = 0;
 };

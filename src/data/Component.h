@@ -31,6 +31,9 @@ public:
     void setMinStock(int value) { m_minStock = value; }
     int maxStock() const { return m_maxStock; }
     void setMaxStock(int value) { m_maxStock = value; }
+    // The customer's warranty in months (0: the group's).
+    int warrantyMonths() const { return m_warrantyMonths; }
+    void setWarrantyMonths(int value) { m_warrantyMonths = value; }
 
 private:
     int m_id = 0;
@@ -45,4 +48,5 @@ private:
     bool m_active = false;
     int m_minStock = 0;
     int m_maxStock = 0;
+    int m_warrantyMonths = 0;
 };

@@ -55,6 +55,7 @@ struct StoredReceipt {
     int creatorId = 0;
     QString creatorName; // "last first"
     int stamp = 0;
+    int supplierWarrantyMonths = 0; // 0: the supplier's usual warranty
 };
 
 // A stored receipt with its rows, read as they were committed together.

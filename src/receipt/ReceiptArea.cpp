@@ -97,6 +97,9 @@ QFrame *ReceiptArea::buildHeader() {
     m_paid = named<QCheckBox>(m_header, "checkInPayed");
     m_dueDate = dateField(m_header, "dtInDatePayed", QStringLiteral("dd-MM-yyyy"));
     m_group = listCombo(m_header, "cbInGroup");
+    // The supplier's warranty on this delivery, when it differs from the supplier's usual one.
+    m_supplierWarranty = named<QSpinBox>(m_header, "edInSupplierWarranty");
+    m_supplierWarranty->setRange(0, 600);
     m_creator = named<QLabel>(m_header, "labelInImeRadnika");
     m_total = named<QLabel>(m_header, "labelInUkupno");
     m_total->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt;"));
@@ -117,6 +120,12 @@ QFrame *ReceiptArea::buildHeader() {
     grid->addWidget(m_group, 1, 1);
     caption("labelInPayed", LanguageLine::PaymentDuePrefix, 1, 2);
     grid->addWidget(m_dueDate, 1, 3);
+    auto *warranty = new QHBoxLayout;
+    auto *warrantyCaption = named<QLabel>(m_header, "labInSupplierWarranty");
+    m_captions.append({warrantyCaption, LanguageLine::SupplierWarrantyMonths});
+    warranty->addWidget(warrantyCaption);
+    warranty->addWidget(m_supplierWarranty);
+    grid->addLayout(warranty, 1, 4);
     grid->addWidget(m_creator, 2, 0, 1, 3);
     grid->addWidget(m_total, 2, 3, 1, 2);
     grid->setColumnStretch(5, 1);
@@ -329,6 +338,7 @@ void ReceiptArea::resetReceiptScreen() {
     m_paid->setChecked(false);
     updatePaidDate();
     m_quantity->setValue(0);
+    m_supplierWarranty->setValue(0);
     if (m_group->count() > 0)
         m_group->setCurrentIndex(0);
     fillComponentList();
@@ -353,6 +363,7 @@ void ReceiptArea::openStoredReceipt(int receiptId) {
         m_receiptDate->setDateTime(stored->receiptDate);
         m_dueDate->setDateTime(stored->paymentDate);
         m_paid->setChecked(stored->paid);
+        m_supplierWarranty->setValue(stored->supplierWarrantyMonths);
         kovrel::selectComboObject(m_company, stored->companyId);
         m_creator->setText(kovrel::lang(LanguageLine::EnteredByPrefix) +
                            Session::instance().db().getEmployeeDisplayName(stored->creatorId));
@@ -596,6 +607,7 @@ Receipt ReceiptArea::receiptFromScreen() const {
     receipt.paid = m_paid->isChecked();
     receipt.total = m_draft.total();
     receipt.rows = m_draft.receiptRows();
+    receipt.supplierWarrantyMonths = m_supplierWarranty->value();
     return receipt;
 }
 

@@ -96,6 +96,7 @@ private:
     QComboBox *m_component = nullptr;
     QSpinBox *m_quantity = nullptr;
     QLineEdit *m_serials = nullptr;
+    QSpinBox *m_supplierWarranty = nullptr;
     QLineEdit *m_price = nullptr;
     QLineEdit *m_amount = nullptr;
     QLabel *m_stock = nullptr;

@@ -37,8 +37,9 @@ const QString storedPricesSql =
 const QString headerColumns =
     QStringLiteral("comp_in.in_id, comp_in.date_enter, comp_in.suma, comp_in.f_company_id, "
                    "company.company_name, comp_in.payed, comp_in.payed_date, comp_in.kreiraoId, "
-                   "employee.last_name, employee.first_name, comp_in.random");
-constexpr int headerColumnCount = 11;
+                   "employee.last_name, employee.first_name, comp_in.random, "
+                   "comp_in.supplier_warranty_months");
+constexpr int headerColumnCount = 12;
 // As the overview lists them, only receipts whose creator and company exist.
 const QString listedReceipts =
     QStringLiteral(" FROM comp_in JOIN employee ON comp_in.kreiraoId=employee.employee_id "
@@ -59,6 +60,7 @@ StoredReceipt receiptFromQuery(const QSqlQuery &query) {
     receipt.creatorId = query.value(7).toInt();
     receipt.creatorName = query.value(8).toString() + u' ' + query.value(9).toString();
     receipt.stamp = query.value(10).toInt();
+    receipt.supplierWarrantyMonths = query.value(11).toInt();
     return receipt;
 }
 
