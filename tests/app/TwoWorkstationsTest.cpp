@@ -191,6 +191,28 @@ TEST_P(TwoWorkstationsTest, GoodsAreNeverTakenBackTwice) {
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
 }
 
+// Two workstations sell the same piece by its serial number at once: one sells it, the other
+// is told it is sold, and the stock moves once.
+TEST_P(TwoWorkstationsTest, APieceIsSoldOnce) {
+    const int disk = addComponent("Disk", 0);
+    Receipt receipt;
+    receipt.creatorId = inst.adminId();
+    receipt.companyId = inst.db().insertRow("company", {{"company_name", "Distri"}, {"random", 1}});
+    receipt.receiptDate = QDateTime(QDate(2026, 5, 1), QTime(9, 0));
+    receipt.paid = true;
+    receipt.rows = {{disk, "Disk", 1, 50, {}, {"SN-7"}}};
+    receipt.total = 50;
+    ReceiptService(inst.db()).insertReceipt(receipt, kovrel::nextRandomStamp());
+    const auto result =
+        shop.race({"sale-serial", n(disk), "SN-7"}, {"sale-serial", n(disk), "sn-7"});
+    EXPECT_EQ(result.held, done);
+    const int sold = count("SELECT out_id FROM comp_out");
+    EXPECT_EQ(result.mine, Outcome::refusedWith(
+                               lang(LanguageLine::SerialSoldAlready).arg("SN-7", "Disk", n(sold))));
+    EXPECT_EQ(stockOf(disk), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
+}
+
 // The components screen read the disk before a sale took some: saving it would write the old
 // quantity back. A correction saved first is what the sale then takes from.
 TEST_P(TwoWorkstationsTest, AComponentSavedAroundASaleNeverOverwritesItsStock) {

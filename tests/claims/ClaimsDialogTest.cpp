@@ -1,9 +1,13 @@
 #include "claims/ClaimsDialog.h"
 #include "claims/SerialSearchDialog.h"
 
+#include "claims/ClaimService.h"
 #include "core/Stamps.h"
 #include "lang/LanguageLine.h"
+#include "lang/LanguageLocale.h"
+#include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
+#include "print/ReportOutput.h"
 #include "receipt/ReceiptService.h"
 #include "sales/SaleService.h"
 #include "stock/StockCheckService.h"
@@ -138,6 +142,53 @@ TEST_F(ClaimsDialogTest, AClaimFromTheCounterToTheSupplierAndBack) {
     EXPECT_TRUE(story.contains(lang(LanguageLine::SerialEventReplaces).arg("WD-2")));
     EXPECT_TRUE(story.join('|').contains("Ana")) << "the replacement took over the sale";
     EXPECT_TRUE(StockCheckService(inst.db()).findDiscrepancies().isEmpty());
+}
+
+// The claim receipt and the supplier's dispatch note in Serbian, as a reader's program reads
+// them from the PDF.
+TEST_F(ClaimsDialogTest, TheClaimReceiptAndTheDispatchNoteReadBackInSerbian) {
+    receiveThreeAndSellOne();
+    ClaimService service(inst.db(), inst.adminId());
+    ClaimDraft draft;
+    draft.number = "R-12";
+    draft.date = QDate::currentDate();
+    draft.serial = "WD-2";
+    draft.fault = QString::fromUtf8("Ne pali se, čuje se klik");
+    draft.accessories = "Kutija";
+    Claim claim = service.open(draft);
+    service.sendToSupplier(claim.id, claim.stamp, QDate::currentDate());
+
+    kovrel::loadLanguage(KOVREL_SOURCE_DIR "/resources/language", "srpski.dat", 238);
+    {
+        ClaimsDialog claims;
+        claims.show();
+        auto *grid = childNamed<QTableView>(&claims, "gridClaims");
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        grid->selectRow(0);
+        childNamed<QPushButton>(&claims, "btnPrintClaimReceipt")->click();
+        childNamed<QPushButton>(&claims, "btnPrintDispatchNote")->click();
+    }
+    const QString receiptTitle = lang(LanguageLine::ClaimReceipt) + " R-12";
+    const QString dispatchTitle = lang(LanguageLine::DispatchNote) + " - Distri d.o.o.";
+    TestInstallation::loadEnglish();
+    kovrel::setLoadedLanguage({});
+    ASSERT_EQ(dialogs.reports.size(), 2);
+    const struct {
+        const char *file;
+        QStringList expected;
+    } papers[] = {
+        {"claim.pdf",
+         {receiptTitle, "WD-2", "Disk 4 TB", QString::fromUtf8("čuje se klik"), "Kutija", "Ana"}},
+        {"dispatch.pdf", {dispatchTitle, "R-12", "WD-2", "Disk 4 TB"}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QString path = inst.home() + "/" + papers[i].file;
+        writeReportPdf(dialogs.reports.at(i).definition, dialogs.reports.at(i).pages, path);
+        const QString text = pdfText(path).simplified();
+        for (const QString &expected : papers[i].expected)
+            EXPECT_TRUE(text.contains(expected))
+                << papers[i].file << ": " << expected.toStdString() << " in " << text.toStdString();
+    }
 }
 
 } // namespace

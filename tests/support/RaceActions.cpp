@@ -40,6 +40,17 @@ void newSale(Database &db, int userId, const Arguments &args) {
     SaleService(db, userId).saveSale(sale, CustomerAnswer::LeaveCustomers);
 }
 
+// A sale of one piece by its serial number.
+void newSaleOfSerial(Database &db, int userId, const Arguments &args) {
+    SaleDocument sale;
+    sale.saleDate = QDate(2026, 5, 4);
+    sale.lines = {{.componentId = number(args, 0),
+                   .quantity = 1,
+                   .unitPrice = 10,
+                   .serialNumbers = args.value(1)}};
+    SaleService(db, userId).saveSale(sale, CustomerAnswer::LeaveCustomers);
+}
+
 // A sale of one line in a shop that refuses selling beyond the stock.
 void newSaleWithinStock(Database &db, int userId, const Arguments &args) {
     SaleDocument sale;
@@ -175,6 +186,7 @@ const QHash<QString, Action> &actions() {
     static const QHash<QString, Action> all = {
         {"sale-new", newSale},
         {"sale-within-stock", newSaleWithinStock},
+        {"sale-serial", newSaleOfSerial},
         {"sale-resave", resaveSale},
         {"sale-delete", deleteSale},
         {"proformas-delete", deleteProFormas},

@@ -11,6 +11,7 @@ class Database;
 //
 //   sale-new COMPONENT QUANTITY NUMBER PROFORMA    a sale of one line (NUMBER "-": none)
 //   sale-within-stock COMPONENT QUANTITY           a sale of one line, refused beyond the stock
+//   sale-serial COMPONENT SERIAL                   a sale of the one piece with the serial
 //   sale-resave SALE STAMP QUANTITY                the stored sale with its lines' quantity
 //   sale-delete SALE STAMP
 //   proformas-delete                               every pro-forma invoice
