@@ -8,4 +8,8 @@ namespace kovrel {
 // or written.
 QSettings programSettings();
 
+// The registry value "warrantyMonths": the customer's warranty in months of components whose
+// own and group's are not set; 12 when missing.
+int shopWarrantyMonths(const QSettings &registry);
+
 } // namespace kovrel

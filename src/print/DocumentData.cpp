@@ -1,9 +1,16 @@
 #include "print/DocumentData.h"
 
 #include "data/Database.h"
+#include "data/SerialRegistry.h"
+#include "data/SqlDialect.h"
+#include "lang/LanguageLine.h"
+#include "lang/LanguageTable.h"
+#include "print/ReportText.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 
 ReportData DocumentData::receiptRows(int receiptId) {
     QSqlQuery query = m_db.run(
@@ -67,7 +74,11 @@ namespace {
 
 // The rows of a printed invoice or credit note from a query of the document's columns (as
 // comp_out names them) and its lines.
-ReportData documentRows(QSqlQuery &query, double multiplier, bool withManufacturers) {
+// What follows a line's component name on paper (its warranty end), from the line's row.
+using NameNote = std::function<QString(const QSqlQuery &)>;
+
+ReportData documentRows(QSqlQuery &query, double multiplier, bool withManufacturers,
+                        const NameNote &nameNote = {}) {
     const QStringList columns = {"Out_id",
                                  "Customer_name",
                                  "Customer_address",
@@ -119,6 +130,9 @@ ReportData documentRows(QSqlQuery &query, double multiplier, bool withManufactur
         const QString maker = query.value("maker").toString();
         if (withManufacturers && !maker.isEmpty())
             name = maker + u' ' + name;
+        if (nameNote)
+            if (const QString note = nameNote(query); !note.isEmpty())
+                name += u'\n' + note;
         const double m = multiplier;
         rows << QVariantList{query.value("out_id"),
                              query.value("customer_name"),
@@ -160,7 +174,12 @@ ReportData documentRows(QSqlQuery &query, double multiplier, bool withManufactur
 
 } // namespace
 
-ReportData DocumentData::invoiceRows(int saleId, double multiplier, bool withManufacturers) {
+ReportData DocumentData::invoiceRows(int saleId, double multiplier, bool withManufacturers,
+                                     std::optional<int> shopWarrantyMonths) {
+    // The warranty ends are read before the lines: no statement may run while the lines'
+    // query is read (the server drops its rows).
+    const QHash<int, QDate> warrantyEnds =
+        shopWarrantyMonths ? lineWarrantyEnds(saleId, *shopWarrantyMonths) : QHash<int, QDate>();
     QStringList selected;
     for (const QString &column : saleColumns)
         selected << QStringLiteral("comp_out.") + column;
@@ -168,7 +187,8 @@ ReportData DocumentData::invoiceRows(int saleId, double multiplier, bool withMan
         m_db.run(QStringLiteral(
                      "SELECT %1, component.comp_name, grupe.group_name, comp_out_data.col, "
                      "comp_out_data.price, comp_out_data.rabatStavka, comp_out_data.serijskiBroj, "
-                     "component.comp_name_sort, proizvodjaci.naziv AS maker "
+                     "component.comp_name_sort, proizvodjaci.naziv AS maker, "
+                     "comp_out_data.f_comp_id "
                      "FROM comp_out JOIN comp_out_data ON comp_out.out_id=comp_out_data.f_out_id "
                      "JOIN component ON comp_out_data.f_comp_id=component.comp_id "
                      "JOIN grupe ON component.f_group_id=grupe.group_id "
@@ -177,7 +197,42 @@ ReportData DocumentData::invoiceRows(int saleId, double multiplier, bool withMan
                      "component.comp_name_sort")
                      .arg(selected.join(QStringLiteral(", "))),
                  {{"out_id", saleId}});
-    return documentRows(query, multiplier, withManufacturers);
+    if (!shopWarrantyMonths)
+        return documentRows(query, multiplier, withManufacturers);
+    return documentRows(query, multiplier, withManufacturers, [&](const QSqlQuery &line) {
+        const QDate end = warrantyEnds.value(line.value("f_comp_id").toInt());
+        return end.isValid() ? kovrel::lang(LanguageLine::WarrantyUntil).arg(printedDate(end))
+                             : QString();
+    });
+}
+
+QHash<int, QDate> DocumentData::lineWarrantyEnds(int saleId, int shopMonths) {
+    QList<std::pair<int, QDate>> lines;
+    QSqlQuery query = m_db.run(
+        QStringLiteral("SELECT DISTINCT d.f_comp_id, o.date_enter FROM comp_out_data d JOIN "
+                       "comp_out o ON o.out_id=d.f_out_id WHERE d.f_out_id=:id"),
+        {{"id", saleId}});
+    while (query.next())
+        lines.append({query.value(0).toInt(), SqlDialect::fromDbDate(query.value(1)).date()});
+    QHash<int, QDate> ends;
+    for (const auto &[componentId, saleDate] : lines)
+        ends.insert(componentId, warrantyEnd(saleId, componentId, saleDate, shopMonths));
+    return ends;
+}
+
+// The latest warranty end of the line's pieces known by serial number; without any, the
+// sale date plus the component's (its group's, the shop's) months.
+QDate DocumentData::warrantyEnd(int saleId, int componentId, const QDate &saleDate,
+                                int shopMonths) {
+    const QVariant known =
+        m_db.scalar(QStringLiteral("SELECT max(customer_warranty_until) FROM serial_numbers WHERE "
+                                   "f_out_id=:sale AND f_comp_id=:comp AND status IN (1, 2)"),
+                    {{"sale", saleId}, {"comp", componentId}});
+    if (!known.isNull())
+        return SqlDialect::fromDbDate(known).date();
+    const int months =
+        serialregistry::customerWarrantyMonths(m_db, {componentId}, shopMonths).value(componentId);
+    return months > 0 ? saleDate.addMonths(months) : QDate();
 }
 
 // A credit note prints like an invoice: its own number, and the copied customer of the invoice.

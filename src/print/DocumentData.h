@@ -3,6 +3,8 @@
 #include "print/Report.h"
 
 #include <QDate>
+#include <QHash>
+#include <optional>
 
 class Database;
 
@@ -35,7 +37,11 @@ public:
     // One row per sold component with the sale's header and totals repeated on every row.
     // Every amount is multiplied by `multiplier` (1 for none); quantities and percentages are
     // not. With manufacturers, a component's maker's name is put in front of its name.
-    ReportData invoiceRows(int saleId, double multiplier, bool withManufacturers);
+    // With the shop's warranty months given, each line's component name is followed by its
+    // warranty end.
+    ReportData invoiceRows(int saleId, double multiplier, bool withManufacturers,
+                           std::optional<int> shopWarrantyMonths = std::nullopt);
+    QDate warrantyEnd(int saleId, int componentId, const QDate &saleDate, int shopMonths);
 
     // A credit note's rows, in the columns of invoiceRows.
     ReportData creditNoteRows(int creditNoteId);
@@ -53,5 +59,8 @@ public:
     void storeSaleComment(int saleId, const QString &comment);
 
 private:
+    // Each component's warranty end on the sale's lines.
+    QHash<int, QDate> lineWarrantyEnds(int saleId, int shopMonths);
+
     Database &m_db;
 };

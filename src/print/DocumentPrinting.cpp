@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/InitFile.h"
 #include "core/Numbers.h"
+#include "core/ProgramSettings.h"
 #include "print/DocumentData.h"
 #include "print/DocumentReports.h"
 #include "print/ListReports.h"
@@ -47,7 +48,10 @@ bool DocumentPrinting::printInvoice(int saleId) {
                             : 0;
     previewReport([&] {
         data.storeSaleComment(saleId, options.commentText);
-        const ReportData rows = data.invoiceRows(saleId, multiplier, options.manufacturers);
+        const ReportData rows = data.invoiceRows(
+            saleId, multiplier, options.manufacturers,
+            options.warrantyEnds ? std::optional<int>(kovrel::shopWarrantyMonths(m_storedSettings))
+                                 : std::nullopt);
         const QList<InvoiceInstalment> instalments = data.invoiceInstalments(saleId, multiplier);
         const auto [firm, warranty] = data.firmAndWarrantyTexts();
         const ShopIdentity shop{shopLogo(m_installationFolder), firm, warranty};

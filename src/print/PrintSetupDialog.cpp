@@ -32,6 +32,7 @@ PrintSetupDialog::PrintSetupDialog(QSettings &settings, QWidget *parent)
     m_prices = named<QCheckBox>(body(), "checkPrintCeneKomponenti");
     m_comment = named<QCheckBox>(body(), "checkPrintKomentar");
     m_manufacturers = named<QCheckBox>(body(), "checkStampajproizvodjace");
+    m_warrantyEnds = named<QCheckBox>(body(), "checkPrintWarranty");
     m_commentText = named<QLineEdit>(body(), "edKomentar");
     m_commentLabel = named<QLabel>(body(), "labKomentar");
     m_commentLabel->setBuddy(m_commentText);
@@ -42,7 +43,7 @@ PrintSetupDialog::PrintSetupDialog(QSettings &settings, QWidget *parent)
 
     auto *grid = new QGridLayout(body());
     int row = 0;
-    for (QCheckBox *box : {m_serialNumbers, m_prices, m_manufacturers, m_comment})
+    for (QCheckBox *box : {m_serialNumbers, m_prices, m_manufacturers, m_warrantyEnds, m_comment})
         grid->addWidget(box, row++, 0, 1, 2);
     grid->addWidget(m_commentLabel, row, 0);
     grid->addWidget(m_commentText, row++, 1);
@@ -59,10 +60,11 @@ PrintSetupDialog::PrintSetupDialog(QSettings &settings, QWidget *parent)
     m_prices->setChecked(storedFlag(settings, "printIndividualPrices"));
     m_comment->setChecked(storedFlag(settings, "printComment"));
     m_manufacturers->setChecked(storedFlag(settings, "printProizvodjac"));
+    m_warrantyEnds->setChecked(storedFlag(settings, "printWarranty"));
     setDefaultButton(m_print);
     connect(m_print, &QPushButton::clicked, this, &PrintSetupDialog::acceptIfValid);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(420, 260);
+    resize(420, 285);
 }
 
 void PrintSetupDialog::applyLanguage() {
@@ -74,6 +76,7 @@ void PrintSetupDialog::applyLanguage() {
     m_prices->setText(lang(LanguageLine::PrintComponentPrices));
     m_manufacturers->setText(lang(LanguageLine::PrintManufacturers));
     m_comment->setText(lang(LanguageLine::PrintComment));
+    m_warrantyEnds->setText(lang(LanguageLine::PrintWarrantyEnds));
     m_multiplierLabel->setText(lang(LanguageLine::MultiplyAmountsBy));
     m_commentLabel->setText(lang(LanguageLine::Comment));
 }
@@ -114,7 +117,8 @@ void PrintSetupDialog::acceptIfValid() {
     }
     m_options = InvoiceOptions{m_serialNumbers->isChecked(), m_prices->isChecked(),
                                m_manufacturers->isChecked(), m_comment->isChecked(),
-                               m_commentText->text(),        multiplier};
+                               m_commentText->text(),        multiplier,
+                               m_warrantyEnds->isChecked()};
     accept();
 }
 
@@ -128,6 +132,7 @@ void PrintSetupDialog::done(int result) {
         store("printIndividualPrices", m_options.componentPrices);
         store("printComment", m_options.comment);
         store("printProizvodjac", m_options.manufacturers);
+        store("printWarranty", m_options.warrantyEnds);
         m_settings.setValue(QStringLiteral("mnozitiSa"), m_options.multiplier);
     }
     PopupDialog::done(result);

@@ -15,7 +15,8 @@ struct InvoiceOptions {
     bool manufacturers = false;
     bool comment = false;
     QString commentText;
-    QString multiplier; // trimmed; empty when none
+    QString multiplier;        // trimmed; empty when none
+    bool warrantyEnds = false; // "warranty until ..." under each line's component
 };
 
 // Asks for the print options of an invoice. The check boxes and the multiplier come from
@@ -40,7 +41,7 @@ private:
     void acceptIfValid();
 
     QSettings &m_settings;
-    QCheckBox *m_serialNumbers, *m_prices, *m_comment, *m_manufacturers;
+    QCheckBox *m_serialNumbers, *m_prices, *m_comment, *m_manufacturers, *m_warrantyEnds;
     QLineEdit *m_commentText, *m_multiplier;
     QLabel *m_commentLabel = nullptr;
     QLabel *m_multiplierLabel;

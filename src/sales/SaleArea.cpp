@@ -523,16 +523,10 @@ bool refusesSalesBeyondStock() {
 
 } // namespace
 
-// The registry value "warrantyMonths": the customer's warranty of components whose own and
-// group's are not set.
-static int shopWarrantyMonths() {
-    return kovrel::programSettings().value(QStringLiteral("warrantyMonths"), 12).toInt();
-}
-
 SaleService SaleArea::saleService() const {
     SaleService service(Session::instance().db(), Session::currentUserId());
     service.setRefuseSalesBeyondStock(refusesSalesBeyondStock());
-    service.setShopWarrantyMonths(shopWarrantyMonths());
+    service.setShopWarrantyMonths(kovrel::shopWarrantyMonths(kovrel::programSettings()));
     return service;
 }
 

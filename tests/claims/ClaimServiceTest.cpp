@@ -6,6 +6,8 @@
 #include "data/StockLedger.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
+#include "print/DocumentData.h"
+#include "print/ReportText.h"
 #include "receipt/ReceiptService.h"
 #include "sales/CreditNoteService.h"
 #include "sales/SaleService.h"
@@ -244,6 +246,25 @@ TEST_P(ClaimServiceTest, WarrantyEndsFallOnTheRightDayAcrossMonthEnds) {
         EXPECT_EQ(stories.first().warrantyUntil, c.until);
         EXPECT_EQ(stories.first().soldOn, c.sold);
     }
+    // The invoice prints each line's warranty end under its component when asked: the sold
+    // piece's own, or the sale date plus the component's months.
+    const int withoutSerial =
+        SaleService(inst.db(), inst.adminId())
+            .saveSale(saleOf(ownTerms, {}, QDate(2025, 1, 31)), CustomerAnswer::LeaveCustomers)
+            .saleId;
+    const int sold =
+        inst.db().scalar("SELECT f_out_id FROM serial_numbers WHERE serial='W-1'").toInt();
+    DocumentData documents(inst.db());
+    const auto nameOn = [&](int saleId, std::optional<int> months) {
+        return documents.invoiceRows(saleId, 1, false, months).value(0, "Comp_name").toString();
+    };
+    EXPECT_EQ(nameOn(sold, 6),
+              "Disk 4 TB\n" +
+                  lang(LanguageLine::WarrantyUntil).arg(printedDate(QDate(2028, 1, 31))));
+    EXPECT_EQ(nameOn(withoutSerial, 6),
+              "SSD\n" + lang(LanguageLine::WarrantyUntil).arg(printedDate(QDate(2026, 2, 28))));
+    EXPECT_EQ(nameOn(sold, std::nullopt), "Disk 4 TB");
+
     // A claim after the end is taken as a paid repair.
     ClaimDraft late = draft("W-2", "R-9");
     late.date = QDate(2024, 3, 1);
