@@ -10,15 +10,19 @@
 #include "ui/Messages.h"
 #include "ui/WidgetHelpers.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
+
+using kovrel::named;
 constexpr int nameMaxLength = 30;
 constexpr int nameColumnWidth = 770;
 // Rows read at a time: a screenful and more, so scrolling rarely waits.
@@ -112,6 +116,16 @@ void NamedListArea::buildEntryForm() {
     auto *row = new QHBoxLayout(m_entryForm);
     row->addWidget(m_nameLabel);
     row->addWidget(m_nameEdit, 1);
+    if (isGroupList()) {
+        // What the group sets for its components.
+        m_warrantyLabel = named<QLabel>(m_entryForm, "labGroupWarrantyMonths");
+        m_warrantyMonths = named<QSpinBox>(m_entryForm, "edGroupWarrantyMonths");
+        m_warrantyMonths->setRange(0, 600);
+        m_serialsRequired = named<QCheckBox>(m_entryForm, "checkGroupSerialsRequired");
+        row->addWidget(m_warrantyLabel);
+        row->addWidget(m_warrantyMonths);
+        row->addWidget(m_serialsRequired);
+    }
     row->addWidget(m_saveButton);
     row->addWidget(m_deleteButton);
     row->addWidget(m_exportButton);
@@ -147,6 +161,10 @@ void NamedListArea::applyLanguage() {
     m_saveButton->setText(kovrel::lang(LanguageLine::Save));
     m_deleteButton->setText(kovrel::lang(LanguageLine::Delete));
     m_exportButton->setText(kovrel::lang(LanguageLine::Export));
+    if (isGroupList()) {
+        m_warrantyLabel->setText(kovrel::lang(LanguageLine::WarrantyMonths));
+        m_serialsRequired->setText(kovrel::lang(LanguageLine::SerialsRequired));
+    }
     m_model->setColumns({{kovrel::lang(m_screen.columnTitleLine)}});
 }
 
@@ -163,8 +181,23 @@ void NamedListArea::openArea() {
     kovrel::showNotice(kovrel::lang(m_screen.titleLine));
 }
 
+bool NamedListArea::isGroupList() const {
+    return &m_screen.kind() == &NamedListKind::groups();
+}
+
+// The group's terms as the form holds them; none for another list.
+QVariantMap NamedListArea::termsFromForm() const {
+    if (!isGroupList())
+        return {};
+    return GroupTerms{m_warrantyMonths->value(), m_serialsRequired->isChecked()}.columns();
+}
+
 void NamedListArea::resetArea() {
     kovrel::clearPanelEdits(m_entryForm);
+    if (isGroupList()) {
+        m_warrantyMonths->setValue(0);
+        m_serialsRequired->setChecked(false);
+    }
     m_selectedId = -1;
     m_deleteButton->hide();
     runList();
@@ -185,6 +218,11 @@ void NamedListArea::selectRow(int row) {
     kovrel::showNotice(kovrel::lang(m_screen.selectedTitleLine));
     m_selectedId = selected.id;
     m_nameEdit->setText(selected.name);
+    if (isGroupList()) {
+        const GroupTerms terms = GroupService(Session::instance().db()).terms(selected.id);
+        m_warrantyMonths->setValue(terms.warrantyMonths);
+        m_serialsRequired->setChecked(terms.serialsRequired);
+    }
     Session::instance().rememberRowStamp(m_screen.kind().stampTable, selected.stamp);
     m_grid->selectRow(row);
     m_deleteButton->show();
@@ -208,11 +246,12 @@ void NamedListArea::saveName() {
         [&] {
             LanguageLine doneLine = LanguageLine::DataSaved;
             if (m_selectedId == -1) {
-                service().insertName(name);
+                service().insertName(name, termsFromForm());
                 doneLine = m_screen.savedNewLine;
             } else {
                 service().updateName(m_selectedId, name,
-                                     Session::instance().rememberedRowStamp(table));
+                                     Session::instance().rememberedRowStamp(table),
+                                     termsFromForm());
             }
             resetArea();
             kovrel::showNotice(kovrel::lang(doneLine));

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QVariantMap>
+
 #include "catalogue/NamedListService.h"
 #include "lang/LanguageLine.h"
 #include "ui/PagedListModel.h"
 #include "ui/WorkArea.h"
 
+class QCheckBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -56,6 +60,8 @@ protected:
     QWidget *firstEntryField() const override;
 
 private:
+    bool isGroupList() const;
+    QVariantMap termsFromForm() const;
     void buildEntryForm();
     void buildGrid();
     // The form empty, nothing selected, the list read anew.
@@ -76,6 +82,10 @@ private:
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QPushButton *m_exportButton = nullptr;
+    // The group list's terms; none on another list.
+    QLabel *m_warrantyLabel = nullptr;
+    QSpinBox *m_warrantyMonths = nullptr;
+    QCheckBox *m_serialsRequired = nullptr;
     QTableView *m_grid = nullptr;
     NamedListModel *m_model = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "lang/LanguageTable.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 const NamedListKind &NamedListKind::groups() {
     static const NamedListKind kind{QStringLiteral("grupe"),
@@ -54,26 +55,30 @@ void NamedListService::requireName(const QString &name) const {
                         kovrel::lang(LanguageLine::MustNotBeEmpty));
 }
 
-int NamedListService::insertName(const QString &name) {
+int NamedListService::insertName(const QString &name, const QVariantMap &more) {
     requireName(name);
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn))
             throw UserError(takenMessage(m_kind.takenOnInsertLine, name));
-        const int id = m_db.insertRow(m_kind.table, {{m_kind.nameColumn, name},
-                                                     {"kreiraoId", Session::currentUserId()},
-                                                     {"random", kovrel::nextRandomStamp()}});
+        QVariantMap values = more;
+        values.insert(m_kind.nameColumn, name);
+        values.insert(QStringLiteral("kreiraoId"), Session::currentUserId());
+        values.insert(QStringLiteral("random"), kovrel::nextRandomStamp());
+        const int id = m_db.insertRow(m_kind.table, values);
         m_db.stampTableChange(m_kind.stampTable);
         return id;
     });
 }
 
-int NamedListService::updateName(int id, const QString &name, int rememberedStamp) {
+int NamedListService::updateName(int id, const QString &name, int rememberedStamp,
+                                 const QVariantMap &more) {
     requireName(name);
     return m_db.inTransaction([&] {
         if (m_db.isValueTaken(m_kind.table, m_kind.nameColumn, name, m_kind.idColumn, id))
             throw UserError(takenMessage(m_kind.takenOnUpdateLine, name));
-        m_db.updateStamped(m_kind.table, m_kind.idColumn, id, rememberedStamp,
-                           {{m_kind.nameColumn, name}});
+        QVariantMap values = more;
+        values.insert(m_kind.nameColumn, name);
+        m_db.updateStamped(m_kind.table, m_kind.idColumn, id, rememberedStamp, values);
         m_db.stampTableChange(m_kind.stampTable);
         return id;
     });
@@ -120,4 +125,18 @@ QList<NamedListRow> NamedListService::listNamesPage(const NamedListRow *after, i
 QList<NamedListRow> NamedListService::listNames() {
     return readEveryPage<NamedListRow>(
         [this](const NamedListRow *after, int limit) { return listNamesPage(after, limit); });
+}
+
+QVariantMap GroupTerms::columns() const {
+    return {{QStringLiteral("warranty_months"), std::max(warrantyMonths, 0)},
+            {QStringLiteral("serials_required"), serialsRequired ? 1 : 0}};
+}
+
+GroupTerms GroupService::terms(int groupId) {
+    const auto row = m_groupDb.firstRow(
+        QStringLiteral("SELECT warranty_months, serials_required FROM grupe WHERE group_id=:id"),
+        {{"id", groupId}});
+    if (!row)
+        return {};
+    return {row->value(0).toInt(), row->value(1).toInt() != 0};
 }

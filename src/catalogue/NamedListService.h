@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <optional>
 
 class Database;
@@ -43,8 +44,9 @@ public:
 
     const NamedListKind &kind() const { return m_kind; }
 
-    int insertName(const QString &name);
-    int updateName(int id, const QString &name, int rememberedStamp);
+    // `more`: further columns of the row written with the name (a group's terms).
+    int insertName(const QString &name, const QVariantMap &more = {});
+    int updateName(int id, const QString &name, int rememberedStamp, const QVariantMap &more = {});
     bool deleteName(int id, int seenStamp);
     std::optional<NamedListRow> readName(int id);
     // The page of the list after `after` (nullptr: the first page), at most limit rows,
@@ -61,13 +63,27 @@ private:
     const NamedListKind &m_kind;
 };
 
+// What a group sets for its components: the customer's warranty in months (0: the shop's)
+// and whether each piece is received by its serial number.
+struct GroupTerms {
+    int warrantyMonths = 0;
+    bool serialsRequired = false;
+
+    QVariantMap columns() const;
+};
+
 // The component groups (required for every component).
 class GroupService : public NamedListService {
 public:
-    explicit GroupService(Database &db) : NamedListService(db, NamedListKind::groups()) {}
+    explicit GroupService(Database &db)
+        : NamedListService(db, NamedListKind::groups()), m_groupDb(db) {}
+    GroupTerms terms(int groupId);
     int insertGroup(const QString &name) { return insertName(name); }
     int updateGroup(int id, const QString &name, int stamp) { return updateName(id, name, stamp); }
     bool deleteGroup(int id, int seenStamp) { return deleteName(id, seenStamp); }
+
+private:
+    Database &m_groupDb;
 };
 
 // The manufacturers (optional on a component).

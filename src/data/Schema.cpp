@@ -63,7 +63,9 @@ const QList<Table> allTables = {
       {"group_name_key", T::FoldedKey},
       {"group_name_sort", T::SortKey},
       // The customer's warranty in months of the group's components; 0: the shop's.
-      {"warranty_months", T::Integer, 8}}},
+      {"warranty_months", T::Integer, 8},
+      // Every piece of the group's components is received by its serial number.
+      {"serials_required", T::YesNo, 8}}},
     {"proizvodjaci",
      {{"id", T::AutoId},
       {"naziv", T::Text},

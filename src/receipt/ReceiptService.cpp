@@ -148,6 +148,7 @@ int ReceiptService::writeReceipt(const Receipt &receipt, int stamp, StockCause c
 // The pieces received by serial number, each with the supplier's warranty: the receipt's own
 // months, else the supplier's usual ones.
 void ReceiptService::receiveSerials(int receiptId, const Receipt &receipt) {
+    requireSerialsWhereAsked(receipt.rows);
     const auto supplier = m_db.firstRow(
         QStringLiteral("SELECT company_name, warranty_months FROM company WHERE company_id=:id"),
         {{"id", receipt.companyId}});
@@ -210,6 +211,21 @@ void ReceiptService::takeOffStock(int receiptId, const StockPosting &posting) {
         pieces.insert(stored.value(0).toInt(), -stored.value(1).toInt());
     stockledger::moveStock(m_db, pieces, posting);
     m_db.run(deleteRowsSql, {{"f_in_id", receiptId}});
+}
+
+// A component whose group asks for serial numbers is received with one for every piece.
+void ReceiptService::requireSerialsWhereAsked(const QList<ReceiptRow> &rows) {
+    for (const ReceiptRow &row : rows) {
+        if (row.serials.size() >= row.quantity)
+            continue;
+        const auto asked = m_db.lookupRow(
+            QStringLiteral("SELECT g.serials_required, c.comp_name FROM component c JOIN grupe g "
+                           "ON g.group_id=c.f_group_id WHERE c.comp_id=:id"),
+            {{"id", row.componentId}});
+        if (asked && asked->value(0).toInt() != 0)
+            throw UserError(
+                kovrel::lang(LanguageLine::SerialsRequiredFor).arg(asked->value(1).toString()));
+    }
 }
 
 bool ReceiptService::anyComponentExists() {

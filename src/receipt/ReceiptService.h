@@ -60,6 +60,7 @@ private:
     void raiseStock(int receiptId, const Receipt &receipt, StockCause cause);
     void writeRow(int receiptId, const ReceiptRow &row);
     void receiveSerials(int receiptId, const Receipt &receipt);
+    void requireSerialsWhereAsked(const QList<ReceiptRow> &rows);
     void takeOffStock(int receiptId, const StockPosting &posting);
     void removeReceipt(int receiptId, int seenStamp, StockCause cause);
     QList<int> receiptIdsPage(const ReceiptFilter &filter, std::optional<int> before, int limit);

@@ -1,5 +1,6 @@
 #include "claims/ClaimService.h"
 
+#include "catalogue/NamedListService.h"
 #include "core/Errors.h"
 #include "core/Stamps.h"
 #include "data/SerialRegistry.h"
@@ -299,6 +300,34 @@ TEST_P(ClaimServiceTest, ReceiptsKeepTheirPiecesThroughARewrite) {
     receipts.deleteReceipt(second, receipts.readReceipt(second)->stamp);
     EXPECT_TRUE(claims.serialStories("K-2").isEmpty()) << "unsold: gone with its receipt";
     EXPECT_EQ(claims.serialStories("K-1").first().receiptId, 0) << "sold: kept";
+}
+
+// A group that asks for serial numbers refuses a receipt of its pieces without one each; its
+// terms are stored with its name.
+TEST_P(ClaimServiceTest, AGroupCanAskForEveryPiecesSerialNumber) {
+    GroupService groups(inst.db());
+    const int cpus = groups.insertName("CPUs", GroupTerms{36, true}.columns());
+    EXPECT_EQ(groups.terms(cpus).warrantyMonths, 36);
+    EXPECT_TRUE(groups.terms(cpus).serialsRequired);
+    const int cpu = inst.db().insertRow(
+        "component", {{"comp_name", "CPU"}, {"f_group_id", cpus}, {"random", 1}});
+    Receipt receipt;
+    receipt.creatorId = inst.adminId();
+    receipt.companyId = supplier;
+    receipt.receiptDate = receiptDay.startOfDay();
+    receipt.paid = true;
+    receipt.rows = {{cpu, "CPU", 2, 200, {}, {"C-1"}}};
+    receipt.total = 400;
+    ReceiptService receipts(inst.db());
+    EXPECT_EQ(failureOf([&] { receipts.insertReceipt(receipt, kovrel::nextRandomStamp()); }),
+              lang(LanguageLine::SerialsRequiredFor).arg("CPU"));
+    EXPECT_EQ(storedStock(inst.db(), cpu), 0);
+    receipt.rows[0].serials << "C-2";
+    EXPECT_EQ(failureOf([&] { receipts.insertReceipt(receipt, kovrel::nextRandomStamp()); }), "");
+    groups.updateName(cpus, "CPUs", storedStamp(inst.db(), "grupe", "group_id", cpus),
+                      GroupTerms{12, false}.columns());
+    EXPECT_FALSE(groups.terms(cpus).serialsRequired);
+    EXPECT_EQ(groups.terms(cpus).warrantyMonths, 12);
 }
 
 KOVREL_ON_EVERY_ENGINE(ClaimServiceTest);
