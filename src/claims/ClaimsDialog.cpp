@@ -10,6 +10,8 @@
 #include "print/DocumentReports.h"
 #include "print/ListReports.h"
 #include "print/ReportOutput.h"
+#include "sales/CreditNoteDialog.h"
+#include "ui/Dialogs.h"
 #include "ui/WidgetHelpers.h"
 
 #include <QCheckBox>
@@ -165,6 +167,7 @@ QWidget *ClaimsDialog::buildSteps() {
     m_handBack = named<QPushButton>(panel, "btnClaimHandBack");
     m_printReceipt = named<QPushButton>(panel, "btnPrintClaimReceipt");
     m_printDispatch = named<QPushButton>(panel, "btnPrintDispatchNote");
+    m_refund = named<QPushButton>(panel, "btnClaimRefund");
     m_close = named<QPushButton>(panel, "btnCloseClaims");
     const QDate today = QDate::currentDate();
     connect(m_check, &QPushButton::clicked, this, [this, today] {
@@ -190,6 +193,15 @@ QWidget *ClaimsDialog::buildSteps() {
     });
     connect(m_printDispatch, &QPushButton::clicked, this, &ClaimsDialog::printDispatchNote);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    // A customer refunded instead of given a piece: the return window of the claim's invoice.
+    connect(m_refund, &QPushButton::clicked, this, [this] {
+        const std::optional<Claim> claim = selectedClaim();
+        if (!claim || claim->saleId <= 0)
+            return;
+        CreditNoteDialog refund(claim->saleId, this);
+        if (refund.isReady())
+            Dialogs::current().execDialog(refund);
+    });
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_check, 0, 0);
@@ -201,6 +213,7 @@ QWidget *ClaimsDialog::buildSteps() {
     grid->addWidget(m_handBack, 1, 4);
     grid->addWidget(m_printReceipt, 1, 0);
     grid->addWidget(m_printDispatch, 1, 1);
+    grid->addWidget(m_refund, 2, 0);
     grid->addWidget(m_close, 2, 4);
     grid->setColumnStretch(3, 1);
     return panel;
@@ -231,6 +244,7 @@ void ClaimsDialog::applyLanguage() {
     m_handBack->setText(lang(LanguageLine::ClaimHandedBack));
     m_printReceipt->setText(lang(LanguageLine::ClaimReceipt));
     m_printDispatch->setText(lang(LanguageLine::DispatchNote));
+    m_refund->setText(lang(LanguageLine::CreditNote));
     m_close->setText(lang(LanguageLine::Close));
     m_replacement->setPlaceholderText(lang(LanguageLine::ReplacementSerial));
     m_fromStock->setPlaceholderText(lang(LanguageLine::PieceFromStock));

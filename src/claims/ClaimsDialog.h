@@ -68,5 +68,6 @@ private:
     QPushButton *m_handBack;
     QPushButton *m_printReceipt;
     QPushButton *m_printDispatch;
+    QPushButton *m_refund;
     QPushButton *m_close;
 };

@@ -292,6 +292,17 @@ QMap<int, int> customerWarrantyMonths(Database &db, const QList<int> &componentI
     return months;
 }
 
+QStringList inStock(Database &db, int componentId, int limit) {
+    QSqlQuery query = db.run(QStringLiteral("SELECT serial FROM serial_numbers WHERE f_comp_id=:c "
+                                            "AND status=0 ORDER BY serial_id LIMIT %1")
+                                 .arg(limit),
+                             {{"c", componentId}});
+    QStringList serials;
+    while (query.next())
+        serials << query.value(0).toString();
+    return serials;
+}
+
 QStringList unknownSerials(Database &db, int componentId, const QStringList &serials) {
     QStringList unknown;
     for (const QString &serial : serials)

@@ -73,6 +73,9 @@ void takeBack(Database &db, int saleId, int componentId, const QStringList &seri
 // shop's.
 QMap<int, int> customerWarrantyMonths(Database &db, const QList<int> &componentIds, int shopMonths);
 
+// The serial numbers of the component's pieces in stock, oldest received first.
+QStringList inStock(Database &db, int componentId, int limit = 500);
+
 // The serial numbers among `serials` that no piece of the component has.
 QStringList unknownSerials(Database &db, int componentId, const QStringList &serials);
 

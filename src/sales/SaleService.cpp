@@ -336,6 +336,10 @@ QList<std::pair<QString, QString>> SaleService::unknownSerials(const SaleDocumen
     return unknown;
 }
 
+QStringList SaleService::serialsInStock(int componentId) {
+    return serialregistry::inStock(m_db, componentId);
+}
+
 SaleService::StoredFacts SaleService::storedFacts(int saleId) {
     const auto row =
         m_db.lookupRow(QStringLiteral("SELECT predracun, out_sifra, kreiraoId FROM comp_out WHERE "

@@ -46,6 +46,8 @@ public:
     // The serial numbers of the sale's lines that the shop never received, as "serial" and
     // component name; none for a pro-forma. The screen asks before selling them.
     QList<std::pair<QString, QString>> unknownSerials(const SaleDocument &sale);
+    // The serial numbers of the component's pieces in stock, to pick from at the sale.
+    QStringList serialsInStock(int componentId);
     // With the shop's setting on, a save that would leave a stock below zero is refused with
     // the component and its stock, checked inside the save's transaction.
     void setRefuseSalesBeyondStock(bool refuse) { m_refuseBeyondStock = refuse; }

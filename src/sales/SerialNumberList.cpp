@@ -1,5 +1,7 @@
 #include "sales/SerialNumberList.h"
 
+#include <algorithm>
+
 QString SerialNumberList::keyOf(bool anyComponentRow, int rowNumber, int componentId) {
     const QChar mark = anyComponentRow ? u'o' : u'i';
     return mark + QString::number(rowNumber) + mark + QString::number(componentId);
@@ -27,4 +29,9 @@ QString SerialNumberList::serialNumbersOf(const QString &key) const {
 
 void SerialNumberList::setSerialNumbers(int index, const QString &serialNumbers) {
     m_entries[index].serialNumbers = serialNumbers;
+}
+
+int SerialNumberList::componentOfKey(const QString &key) {
+    const qsizetype at = std::max(key.lastIndexOf(u'i'), key.lastIndexOf(u'o'));
+    return at < 0 ? 0 : key.mid(at + 1).toInt();
 }

@@ -19,6 +19,8 @@ public:
     };
 
     static QString keyOf(bool anyComponentRow, int rowNumber, int componentId);
+    // The component id a key ends with; 0 for none.
+    static int componentOfKey(const QString &key);
 
     const QList<Entry> &entries() const { return m_entries; }
     void clear() { m_entries.clear(); }

@@ -1,10 +1,16 @@
 #include "sales/SerialNumbersDialog.h"
 
+#include "core/Errors.h"
+#include "data/SerialRegistry.h"
+#include "data/Session.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
+#include "sales/SaleService.h"
 #include "ui/Dialogs.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -24,7 +30,7 @@ QTableWidgetItem *cell(const QString &text, bool editable) {
 
 SerialNumbersDialog::SerialNumbersDialog(QWidget *parent) : PopupDialog(parent) {
     setObjectName(QStringLiteral("SerialNumbersDialog"));
-    resize(420, 300);
+    resize(560, 300);
     m_grid = new QTableWidget(0, 3, body());
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->verticalHeader()->hide();
@@ -32,9 +38,17 @@ SerialNumbersDialog::SerialNumbersDialog(QWidget *parent) : PopupDialog(parent) 
     m_grid->setColumnWidth(SerialColumn, 180);
     m_grid->setColumnHidden(KeyColumn, true);
     m_grid->horizontalHeader()->setStretchLastSection(true); // no empty strip at the right
-    auto *layout = new QVBoxLayout(body());
-    layout->addWidget(m_grid);
+    // The pieces in stock of the line's component: Enter or a double click puts one on it.
+    m_inStock = new QListWidget(body());
+    m_inStock->setObjectName(QStringLiteral("listSerialsInStock"));
+    m_inStock->setMaximumWidth(150);
+    auto *layout = new QHBoxLayout(body());
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_inStock);
     connect(m_grid, &QTableWidget::itemChanged, this, &SerialNumbersDialog::takeTypedText);
+    connect(m_grid, &QTableWidget::currentCellChanged, this,
+            &SerialNumbersDialog::showPiecesInStock);
+    connect(m_inStock, &QListWidget::itemActivated, this, &SerialNumbersDialog::pickPiece);
     applyLanguage();
     refreshGrid();
 }
@@ -75,4 +89,36 @@ void SerialNumbersDialog::takeTypedText(QTableWidgetItem *item) {
     if (m_filling || item->column() != SerialColumn || item->row() >= m_list.entries().size())
         return;
     m_list.setSerialNumbers(item->row(), item->text());
+}
+
+void SerialNumbersDialog::showPiecesInStock() {
+    m_inStock->clear();
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_list.entries().size())
+        return;
+    const auto &entry = m_list.entries().at(row);
+    QStringList onSale;
+    for (const auto &line : m_list.entries())
+        onSale << serialregistry::serialsIn(line.serialNumbers);
+    try {
+        for (const QString &serial :
+             SaleService(Session::instance().db(), Session::currentUserId())
+                 .serialsInStock(SerialNumberList::componentOfKey(entry.key)))
+            if (!onSale.contains(serial, Qt::CaseInsensitive))
+                m_inStock->addItem(serial);
+    } catch (const MessageError &e) {
+        showPopupError(e.message());
+    }
+}
+
+void SerialNumbersDialog::pickPiece(QListWidgetItem *item) {
+    const int row = m_grid->currentRow();
+    if (!item || row < 0 || row >= m_list.entries().size())
+        return;
+    const QString typed = m_list.entries().at(row).serialNumbers.trimmed();
+    m_list.setSerialNumbers(row, typed.isEmpty() ? item->text()
+                                                 : typed + QStringLiteral(", ") + item->text());
+    refreshGrid();
+    m_grid->setCurrentCell(row, SerialColumn);
+    showPiecesInStock();
 }

@@ -3,6 +3,8 @@
 #include "sales/SerialNumberList.h"
 #include "ui/PopupDialog.h"
 
+class QListWidget;
+class QListWidgetItem;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -25,8 +27,12 @@ public:
 
 private:
     void takeTypedText(QTableWidgetItem *item);
+    // The pieces in stock of the current line's component, those on the sale left out.
+    void showPiecesInStock();
+    void pickPiece(QListWidgetItem *item);
 
     QTableWidget *m_grid = nullptr;
+    QListWidget *m_inStock = nullptr;
     SerialNumberList m_list;
     bool m_filling = false;
 };

@@ -10,6 +10,7 @@
 #include "print/ReportOutput.h"
 #include "receipt/ReceiptService.h"
 #include "sales/SaleService.h"
+#include "sales/SerialNumbersDialog.h"
 #include "stock/StockCheckService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestHelpers.h"
@@ -19,8 +20,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -189,6 +192,30 @@ TEST_F(ClaimsDialogTest, TheClaimReceiptAndTheDispatchNoteReadBackInSerbian) {
             EXPECT_TRUE(text.contains(expected))
                 << papers[i].file << ": " << expected.toStdString() << " in " << text.toStdString();
     }
+}
+
+// At the sale the serial-number window offers the line's pieces in stock: a piece picked by
+// Enter goes on the line and leaves the offer; a piece sold is never offered.
+TEST_F(ClaimsDialogTest, PiecesInStockArePickedAtTheSale) {
+    receiveThreeAndSellOne();
+    SerialNumbersDialog serials;
+    serials.list().upsert(SerialNumberList::keyOf(false, 1, disk), "Disk 4 TB");
+    serials.refreshGrid();
+    activate(serials);
+    auto *grid = childNamed<QTableWidget>(&serials, "grid");
+    grid->setCurrentCell(0, 2);
+    auto *offer = childNamed<QListWidget>(&serials, "listSerialsInStock");
+    ASSERT_EQ(offer->count(), 2); // WD-2 is sold
+    EXPECT_EQ(offer->item(0)->text(), "WD-1");
+    offer->setFocus();
+    offer->setCurrentRow(1);
+    QTest::keyClick(offer, Qt::Key_Return);
+    EXPECT_EQ(serials.list().entries().at(0).serialNumbers, "WD-3");
+    ASSERT_EQ(offer->count(), 1);
+    offer->setCurrentRow(0);
+    QTest::keyClick(offer, Qt::Key_Return);
+    EXPECT_EQ(serials.list().entries().at(0).serialNumbers, "WD-3, WD-1");
+    EXPECT_EQ(offer->count(), 0);
 }
 
 } // namespace
