@@ -8,6 +8,7 @@
 #include "lang/LanguageSetup.h"
 #include "lang/LanguageTable.h"
 #include "print/ReportOutput.h"
+#include "receipt/ReceiptArea.h"
 #include "receipt/ReceiptService.h"
 #include "sales/SaleService.h"
 #include "sales/SerialNumbersDialog.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -38,8 +40,52 @@ protected:
     ScriptedDialogs dialogs;
     int supplier = inst.db().insertRow(
         "company", {{"company_name", "Distri d.o.o."}, {"random", 1}, {"warranty_months", 24}});
-    int disk = inst.db().insertRow(
-        "component", {{"comp_name", "Disk 4 TB"}, {"random", 1}, {"warranty_months", 12}});
+    int group = inst.db().insertRow("grupe", {{"group_name", "Disks"}, {"random", 1}});
+    int disk = inst.db().insertRow("component", {{"comp_name", "Disk 4 TB"},
+                                                 {"f_group_id", group},
+                                                 {"aktivna", 1},
+                                                 {"random", 1},
+                                                 {"warranty_months", 12}});
+
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        inst.lookups().loadTableStamps();
+    }
+    static void choose(QWidget &screen, const char *comboName, const QString &entry) {
+        auto *combo = childNamed<QComboBox>(&screen, comboName);
+        const int index = combo->findText(entry);
+        ASSERT_GE(index, 0) << comboName << " lacks " << entry.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    // The goods receipt screen by keys: three disks, each scanned by its serial number.
+    void receiveThreeByScanning() {
+        ReceiptArea area;
+        area.applyLanguage();
+        area.openArea();
+        activate(area);
+        choose(area, "cbInCompany", "Distri d.o.o.");
+        choose(area, "cbInGroup", "Disks");
+        choose(area, "cbInComponent", "Disk 4 TB");
+        for (const char *serial : {"WD-1", "WD-2", "WD-3"})
+            type(area, "edInSerials", serial, true);
+        auto *price = childNamed<QLineEdit>(&area, "edInBuyPrice");
+        price->setFocus();
+        QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(price, "60");
+        QTest::keyClick(price, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.lastError().toStdString();
+    }
+    void sellTheSecond() {
+        SaleDocument sale;
+        sale.saleDate = QDate::currentDate().addDays(-10);
+        sale.paid = true;
+        sale.customer.name = "Ana";
+        sale.lines = {{disk, 1, 100, 0, "WD-2", 60}};
+        sale.amounts.rowsSum = sale.amounts.total = 100;
+        SaleService(inst.db(), inst.adminId()).saveSale(sale, CustomerAnswer::LeaveCustomers);
+    }
 
     void receiveThreeAndSellOne() {
         Receipt receipt;
@@ -55,13 +101,7 @@ protected:
         receipt.rows = {row};
         receipt.total = 180;
         ReceiptService(inst.db()).insertReceipt(receipt, kovrel::nextRandomStamp());
-        SaleDocument sale;
-        sale.saleDate = QDate::currentDate().addDays(-10);
-        sale.paid = true;
-        sale.customer.name = "Ana";
-        sale.lines = {{disk, 1, 100, 0, "WD-2", 60}};
-        sale.amounts.rowsSum = sale.amounts.total = 100;
-        SaleService(inst.db(), inst.adminId()).saveSale(sale, CustomerAnswer::LeaveCustomers);
+        sellTheSecond();
     }
     static void activate(QWidget &window) {
         window.show();
@@ -82,11 +122,15 @@ protected:
     }
 };
 
-// The piece brought back is scanned, the claim taken in, sent to the supplier, replaced by a
-// new piece and that one handed back, all by keys; the serial search then tells both pieces'
+// Three pieces received on the receipt screen by scanning their serial numbers, one sold; the
+// piece brought back is scanned, the claim taken in, sent to the supplier, replaced by a new
+// piece and that one handed back, all by keys; the serial search then tells both pieces'
 // stories and the stock adds up.
 TEST_F(ClaimsDialogTest, AClaimFromTheCounterToTheSupplierAndBack) {
-    receiveThreeAndSellOne();
+    receiveThreeByScanning();
+    ASSERT_EQ(storedStock(inst.db(), disk), 3);
+    sellTheSecond();
+    dialogs.reports.clear();
     ClaimsDialog claims;
     activate(claims);
     type(claims, "edClaimSerial", "wd-2", true);
