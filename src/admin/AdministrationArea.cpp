@@ -5,6 +5,7 @@
 #include "admin/FirmData.h"
 #include "admin/LanguageEditor.h"
 #include "core/Errors.h"
+#include "core/ProgramSettings.h"
 #include "data/LookupCache.h"
 #include "data/Session.h"
 #include "import/ImportWizard.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -41,7 +43,9 @@ AdministrationArea::AdministrationArea(QWidget *parent)
     m_firm = named<QPlainTextEdit>(this, "memoAdminFirma");
     m_saveWarranty = named<QPushButton>(this, "btnAdminSnimi");
     m_saveFirm = named<QPushButton>(this, "FlatButton4");
-    m_pages->addTab(buildTextPage("TabSheet1", m_warranty, m_saveWarranty), QString());
+    QWidget *warrantyPage = buildTextPage("TabSheet1", m_warranty, m_saveWarranty);
+    addShopWarrantyMonths(warrantyPage);
+    m_pages->addTab(warrantyPage, QString());
     QWidget *firmPage = buildTextPage("TabSheet2", m_firm, m_saveFirm);
     m_firmLabel = named<QLabel>(firmPage, "LabelCompany");
     static_cast<QVBoxLayout *>(firmPage->layout())->insertWidget(0, m_firmLabel);
@@ -75,6 +79,21 @@ AdministrationArea::AdministrationArea(QWidget *parent)
         connect(&LookupCache::instance(), &LookupCache::firmDataChanged, this,
                 &AdministrationArea::loadFirmData);
     trackUserInput();
+}
+
+// Under the warranty text, the customer's warranty in months of components whose own and
+// group's are not set: the registry value "warrantyMonths", kept as it is changed.
+void AdministrationArea::addShopWarrantyMonths(QWidget *warrantyPage) {
+    m_shopWarrantyLabel = named<QLabel>(warrantyPage, "labShopWarrantyMonths");
+    m_shopWarrantyMonths = named<QSpinBox>(warrantyPage, "edShopWarrantyMonths");
+    m_shopWarrantyMonths->setRange(0, 600);
+    m_shopWarrantyMonths->setValue(kovrel::shopWarrantyMonths(kovrel::programSettings()));
+    connect(m_shopWarrantyMonths, &QSpinBox::valueChanged, this, [](int months) {
+        kovrel::programSettings().setValue(QStringLiteral("warrantyMonths"), months);
+    });
+    auto *row = static_cast<QBoxLayout *>(warrantyPage->layout()->itemAt(1)->layout());
+    row->insertWidget(1, m_shopWarrantyLabel);
+    row->insertWidget(2, m_shopWarrantyMonths);
 }
 
 QWidget *AdministrationArea::buildTextPage(const char *pageName, QPlainTextEdit *editor,
@@ -145,6 +164,7 @@ void AdministrationArea::applyLanguage() {
     m_pages->setTabText(5, lang(LanguageLine::BackupDatabase));
     m_firmLabel->setText(lang(LanguageLine::FirmData));
     m_saveWarranty->setText(lang(LanguageLine::Save));
+    m_shopWarrantyLabel->setText(lang(LanguageLine::WarrantyMonths));
     m_saveFirm->setText(lang(LanguageLine::Save));
     m_loadLogo->setText(lang(LanguageLine::LoadLogo));
     m_about->applyLanguage();

@@ -7,6 +7,7 @@ class LanguageEditor;
 class BackupPage;
 class StockCheckPage;
 class QLabel;
+class QSpinBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -31,6 +32,7 @@ public:
     LanguageEditor *languageEditor() const { return m_languageEditor; }
 
 private:
+    void addShopWarrantyMonths(QWidget *warrantyPage);
     QWidget *buildTextPage(const char *pageName, QPlainTextEdit *editor, QPushButton *save);
     QWidget *buildLogoPage();
     QWidget *buildLanguagePage();
@@ -46,6 +48,8 @@ private:
     QPlainTextEdit *m_firm = nullptr;
     int m_firmStamp = -1; // the stamp of the shown firm texts (FirmTexts::noneStored)
     QPushButton *m_saveWarranty = nullptr;
+    QLabel *m_shopWarrantyLabel = nullptr;
+    QSpinBox *m_shopWarrantyMonths = nullptr;
     QPushButton *m_saveFirm = nullptr;
     QLabel *m_firmLabel = nullptr;
     QLabel *m_logo = nullptr;

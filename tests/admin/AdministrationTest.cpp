@@ -6,6 +6,7 @@
 #include "admin/AdministrationArea.h"
 #include "admin/FirmData.h"
 #include "core/Errors.h"
+#include "core/ProgramSettings.h"
 #include "data/Database.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -89,6 +91,14 @@ TEST_P(FirmDataTest, TheAreaShowsSavesAndOpensOnTheAskedPage) {
     area.showPage(2);
     EXPECT_EQ(pages->currentWidget()->objectName(), "TabSheet3");
     EXPECT_EQ(pages->tabText(0), lang(LanguageLine::WarrantyText));
+
+    // The shop's warranty months stand under the warranty text and are kept as changed.
+    auto *months = area.findChild<QSpinBox *>("edShopWarrantyMonths");
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(months->value(), kovrel::shopWarrantyMonths(kovrel::programSettings()));
+    months->setValue(24);
+    EXPECT_EQ(kovrel::shopWarrantyMonths(kovrel::programSettings()), 24);
+    kovrel::programSettings().remove("warrantyMonths");
 }
 
 KOVREL_ON_EVERY_ENGINE(FirmDataTest);
