@@ -2,6 +2,7 @@
 
 #include "core/Dates.h"
 #include "core/Errors.h"
+#include "data/KeysetPage.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
 #include "lang/LanguageLine.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -312,10 +314,12 @@ void ClaimsDialog::reloadList() {
     filter.openOnly = m_openOnly->isChecked();
     filter.waitingDays = m_waitingDays->text().trimmed().toInt();
     filter.today = QDate::currentDate();
-    m_model->setPageReader([this, filter](const Claim *after, int limit) {
-        // Claims are few at a time: one read gives the whole list.
-        return after ? QList<Claim>() : service().list(filter).mid(0, limit);
-    });
+    // Open claims are few: one read gives the whole list, handed out a page at a time.
+    auto rows = std::make_shared<RowsReadOnce<Claim>>(
+        [this, filter] { return service().list(filter); },
+        [](const Claim &a, const Claim &b) { return a.id == b.id; });
+    m_model->setPageReader(
+        [rows](const Claim *after, int limit) { return rows->page(after, limit); });
 }
 
 std::optional<Claim> ClaimsDialog::selectedClaim() {
