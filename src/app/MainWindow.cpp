@@ -1021,10 +1021,8 @@ void MainWindow::openSerialSearch() {
         if (auto *receipt = findChild<ReceiptArea *>())
             receipt->openStoredReceipt(receiptId);
     });
-    connect(&dialog, &SerialSearchDialog::creditNotePrintRequested, this, [this](int noteId) {
-        DocumentPrinting(m_session->db(), initSettings(), *m_registry, m_session->folders().program)
-            .printCreditNote(noteId);
-    });
+    connect(&dialog, &SerialSearchDialog::creditNotePrintRequested, this,
+            &DocumentPrinting::printCreditNoteHere);
     Dialogs::current().execDialog(dialog);
 }
 

@@ -67,49 +67,15 @@ Claim claimFrom(const QSqlRecord &row) {
     return claim;
 }
 
-struct PieceFacts {
-    int id = 0;
-    int componentId = 0;
-    QString serial;
-    Status status = Status::InStock;
-    int receiptId = 0;
-    int saleId = 0;
-    QDateTime soldDate;
-    QDateTime warrantyUntil;
-    QDateTime supplierWarrantyUntil;
-};
-
-const QString pieceColumns =
-    QStringLiteral("SELECT serial_id, f_comp_id, serial, status, f_in_id, f_out_id, sold_date, "
-                   "customer_warranty_until, supplier_warranty_until FROM serial_numbers ");
-
-PieceFacts pieceFrom(const QSqlRecord &row) {
-    return {row.value(0).toInt(),     row.value(1).toInt(),
-            row.value(2).toString(),  static_cast<Status>(row.value(3).toInt()),
-            row.value(4).toInt(),     row.value(5).toInt(),
-            dateTimeOf(row.value(6)), dateTimeOf(row.value(7)),
-            dateTimeOf(row.value(8))};
-}
-
-std::optional<PieceFacts> pieceById(Database &db, int serialId) {
-    const auto row =
-        db.firstRow(pieceColumns + QStringLiteral("WHERE serial_id=:id"), {{"id", serialId}});
-    return row ? std::optional<PieceFacts>(pieceFrom(*row)) : std::nullopt;
-}
+using serialregistry::Piece;
 
 // The piece a claim is about: of the component when named, else the one with the serial
 // number, the sold one first.
-std::optional<PieceFacts> pieceForClaim(Database &db, const QString &serial, int componentId) {
-    QVariantMap params{{"k", kovrel::foldedKey(serial.trimmed())}};
-    QString sql = pieceColumns + QStringLiteral("WHERE serial_key=:k");
-    if (componentId > 0) {
-        sql += QStringLiteral(" AND f_comp_id=:c");
-        params.insert(QStringLiteral("c"), componentId);
-    }
-    QSqlQuery query = db.run(sql + QStringLiteral(" ORDER BY serial_id"), params);
-    std::optional<PieceFacts> found;
-    while (query.next()) {
-        const PieceFacts piece = pieceFrom(query.record());
+std::optional<Piece> pieceForClaim(Database &db, const QString &serial, int componentId) {
+    std::optional<Piece> found;
+    for (const Piece &piece : serialregistry::piecesWithSerial(db, serial)) {
+        if (componentId > 0 && piece.componentId != componentId)
+            continue;
         if (!found || (piece.status == Status::Sold && found->status != Status::Sold))
             found = piece;
     }
@@ -132,7 +98,7 @@ serialregistry::Posting stepPosting(const Claim &claim, ClaimStatus step, const 
 
 // The piece given to the customer in place of the claimed one takes over its sale and keeps
 // its warranty end; it leaves stock.
-void giveInPlace(Database &db, const Claim &claim, const PieceFacts &original, int pieceId,
+void giveInPlace(Database &db, const Claim &claim, const Piece &original, int pieceId,
                  const QDate &date, int userId) {
     QVariantMap params{
         {"sale", original.saleId},
@@ -146,7 +112,7 @@ void giveInPlace(Database &db, const Claim &claim, const PieceFacts &original, i
                                       "f_replaces_id=:replaces, random=random+1 "
                                       "WHERE serial_id=:id AND status=0"),
                        params) == 0) {
-        const std::optional<PieceFacts> piece = pieceById(db, pieceId);
+        const std::optional<Piece> piece = serialregistry::pieceById(db, pieceId);
         throw UserError(lang(LanguageLine::SerialNotInStock)
                             .arg(piece ? piece->serial : QString(), claim.componentName));
     }
@@ -155,7 +121,7 @@ void giveInPlace(Database &db, const Claim &claim, const PieceFacts &original, i
            {{"gone", static_cast<int>(Status::Gone)},
             {"id", original.id},
             {"onClaim", static_cast<int>(Status::OnClaim)}});
-    const std::optional<PieceFacts> given = pieceById(db, pieceId);
+    const std::optional<Piece> given = serialregistry::pieceById(db, pieceId);
     serialregistry::addEvent(db, original.id, Event::ReplacedBy,
                              {claim.id, given->serial, dayOf(date), userId});
     serialregistry::addEvent(db, pieceId, Event::Replaces,
@@ -225,21 +191,17 @@ Claim ClaimService::open(const ClaimDraft &draft) {
     if (draft.fault.trimmed().isEmpty())
         throw UserError(lang(LanguageLine::ClaimFaultRequired));
     const int claimId = m_db.inTransaction([&] {
-        const std::optional<PieceFacts> piece =
-            pieceForClaim(m_db, draft.serial, draft.componentId);
+        const std::optional<Piece> piece = pieceForClaim(m_db, draft.serial, draft.componentId);
         if (!piece)
             throw UserError(lang(LanguageLine::SerialUnknown).arg(draft.serial.trimmed()));
         // Compare-and-set: of two counters taking the same piece in, one finds it on a claim.
         if (m_db.runRepeated(QStringLiteral("UPDATE serial_numbers SET status=2, "
                                             "random=random+1 WHERE serial_id=:id AND status=1"),
                              {{"id", piece->id}}) == 0) {
-            const QString onClaim =
-                m_db.scalar(QStringLiteral("SELECT claim_number FROM claims WHERE "
-                                           "f_serial_id=:id ORDER BY claim_id DESC LIMIT 1"),
-                            {{"id", piece->id}})
-                    .toString();
             if (piece->status == Status::OnClaim)
-                throw UserError(lang(LanguageLine::SerialOnClaim).arg(piece->serial, onClaim));
+                throw UserError(
+                    lang(LanguageLine::SerialOnClaim)
+                        .arg(piece->serial, serialregistry::claimNumberOf(m_db, piece->id)));
             throw UserError(lang(LanguageLine::SerialUnknown).arg(piece->serial));
         }
         const auto sale = m_db.firstRow(
@@ -315,7 +277,7 @@ Claim ClaimService::sendToSupplier(int claimId, int seenStamp, const QDate &date
         const Claim claim =
             claimStep(claimId, seenStamp, {ClaimStatus::Received, ClaimStatus::Checked},
                       ClaimStatus::SentToSupplier);
-        const std::optional<PieceFacts> piece = pieceById(m_db, claim.serialId);
+        const std::optional<Piece> piece = serialregistry::pieceById(m_db, claim.serialId);
         const int supplier =
             supplierId > 0
                 ? supplierId
@@ -352,16 +314,12 @@ Claim ClaimService::backFromSupplier(int claimId, int seenStamp, const QDate &da
         if (outcome != ClaimOutcome::Replaced)
             return;
         // The supplier's new piece enters stock; it keeps the faulty piece's supplier warranty.
-        const std::optional<PieceFacts> faulty = pieceById(m_db, claim.serialId);
+        const std::optional<Piece> faulty = serialregistry::pieceById(m_db, claim.serialId);
         serialregistry::receive(m_db, 0, claim.componentId, {replacementSerial.trimmed()},
                                 faulty ? faulty->supplierWarrantyUntil : QDateTime(),
                                 {0, claim.supplierName, dayOf(date), m_userId});
         const int replacement =
-            m_db.scalar(QStringLiteral("SELECT serial_id FROM serial_numbers WHERE f_comp_id=:c "
-                                       "AND serial_key=:k"),
-                        {{"c", claim.componentId},
-                         {"k", kovrel::foldedKey(replacementSerial.trimmed())}})
-                .toInt();
+            serialregistry::findPiece(m_db, claim.componentId, replacementSerial.trimmed())->id;
         m_db.run(QStringLiteral("UPDATE claims SET f_replacement_id=:piece WHERE claim_id=:id"),
                  {{"piece", replacement}, {"id", claimId}});
         stockledger::moveStock(m_db, {{claim.componentId, 1}},
@@ -379,11 +337,10 @@ Claim ClaimService::handBack(int claimId, int seenStamp, const HandOver &handOve
         m_db.run(QStringLiteral("UPDATE claims SET date_handed=:date WHERE claim_id=:id"),
                  {{"date", dayOf(handOver.date)}, {"id", claimId}});
         recordStep(claim, ClaimStatus::HandedBack, handOver.date);
-        const PieceFacts original = *pieceById(m_db, claim.serialId);
+        const Piece original = *serialregistry::pieceById(m_db, claim.serialId);
         const QString fromStock = handOver.serialFromStock.trimmed();
         if (!fromStock.isEmpty()) {
-            const std::optional<PieceFacts> piece =
-                pieceForClaim(m_db, fromStock, claim.componentId);
+            const std::optional<Piece> piece = pieceForClaim(m_db, fromStock, claim.componentId);
             if (!piece)
                 throw UserError(
                     lang(LanguageLine::SerialNotInStock).arg(fromStock, claim.componentName));

@@ -21,31 +21,21 @@ using kovrel::lang;
 // The receipt of pieces set aside while their receipt is rewritten, within one transaction.
 constexpr int setAside = -1;
 
-struct Piece {
-    int id = 0;
-    int componentId = 0;
-    QString serial;
-    Status status = Status::InStock;
-    int receiptId = 0;
-    int saleId = 0;
-};
+QDateTime dateTimeOf(const QVariant &value) {
+    return value.isNull() ? QDateTime() : SqlDialect::fromDbDate(value);
+}
 
 Piece pieceFrom(const QSqlRecord &row) {
-    return {row.value(0).toInt(),    row.value(1).toInt(),
-            row.value(2).toString(), static_cast<Status>(row.value(3).toInt()),
-            row.value(4).toInt(),    row.value(5).toInt()};
+    return {row.value(0).toInt(),     row.value(1).toInt(),
+            row.value(2).toString(),  static_cast<Status>(row.value(3).toInt()),
+            row.value(4).toInt(),     row.value(5).toInt(),
+            dateTimeOf(row.value(6)), dateTimeOf(row.value(7)),
+            dateTimeOf(row.value(8))};
 }
 
 const QString pieceColumns =
-    QStringLiteral("SELECT serial_id, f_comp_id, serial, status, f_in_id, f_out_id FROM "
-                   "serial_numbers ");
-
-std::optional<Piece> findPiece(Database &db, int componentId, const QString &serial) {
-    const auto row = db.lookupRow(pieceColumns + QStringLiteral("WHERE f_comp_id=:c AND "
-                                                                "serial_key=:k"),
-                                  {{"c", componentId}, {"k", kovrel::foldedKey(serial)}});
-    return row ? std::optional<Piece>(pieceFrom(*row)) : std::nullopt;
-}
+    QStringLiteral("SELECT serial_id, f_comp_id, serial, status, f_in_id, f_out_id, sold_date, "
+                   "customer_warranty_until, supplier_warranty_until FROM serial_numbers ");
 
 QString componentName(Database &db, int componentId) {
     return db
@@ -59,14 +49,6 @@ QString invoiceNumberOf(Database &db, int saleId) {
                                  {{"id", saleId}});
     const QString number = row ? row->value(0).toString().trimmed() : QString();
     return number.isEmpty() ? QString::number(saleId) : number;
-}
-
-QString claimNumberOf(Database &db, int serialId) {
-    return db
-        .scalar(QStringLiteral("SELECT claim_number FROM claims WHERE f_serial_id=:id "
-                               "ORDER BY claim_id DESC LIMIT 1"),
-                {{"id", serialId}})
-        .toString();
 }
 
 // Why a piece cannot be sold: sold already, on a claim, or not in stock.
@@ -157,6 +139,37 @@ void sellPiece(Database &db, int saleId, int componentId, const QString &serial,
 
 } // namespace
 
+std::optional<Piece> findPiece(Database &db, int componentId, const QString &serial) {
+    const auto row = db.lookupRow(pieceColumns + QStringLiteral("WHERE f_comp_id=:c AND "
+                                                                "serial_key=:k"),
+                                  {{"c", componentId}, {"k", kovrel::foldedKey(serial)}});
+    return row ? std::optional<Piece>(pieceFrom(*row)) : std::nullopt;
+}
+
+std::optional<Piece> pieceById(Database &db, int serialId) {
+    const auto row =
+        db.firstRow(pieceColumns + QStringLiteral("WHERE serial_id=:id"), {{"id", serialId}});
+    return row ? std::optional<Piece>(pieceFrom(*row)) : std::nullopt;
+}
+
+QList<Piece> piecesWithSerial(Database &db, const QString &serial) {
+    QSqlQuery query =
+        db.run(pieceColumns + QStringLiteral("WHERE serial_key=:k ORDER BY serial_id"),
+               {{"k", kovrel::foldedKey(serial.trimmed())}});
+    QList<Piece> pieces;
+    while (query.next())
+        pieces.append(pieceFrom(query.record()));
+    return pieces;
+}
+
+QString claimNumberOf(Database &db, int serialId) {
+    return db
+        .scalar(QStringLiteral("SELECT claim_number FROM claims WHERE f_serial_id=:id "
+                               "ORDER BY claim_id DESC LIMIT 1"),
+                {{"id", serialId}})
+        .toString();
+}
+
 QStringList serialsIn(const QString &text) {
     static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
     return text.split(separators, Qt::SkipEmptyParts);
@@ -219,7 +232,7 @@ void detachReceipt(Database &db, int receiptId) {
            {{"aside", setAside}, {"receipt", receiptId}});
 }
 
-void dropDetached(Database &db, int) {
+void dropDetached(Database &db) {
     db.run(QStringLiteral("DELETE FROM serial_events WHERE f_serial_id IN (SELECT serial_id FROM "
                           "serial_numbers WHERE f_in_id=:aside AND status=0)"),
            {{"aside", setAside}});

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Database;
 
@@ -34,6 +35,26 @@ enum class Event {
     Replaces = 6,
 };
 
+// A piece as serial_numbers holds it; dates invalid where none.
+struct Piece {
+    int id = 0;
+    int componentId = 0;
+    QString serial;
+    Status status = Status::InStock;
+    int receiptId = 0;
+    int saleId = 0;
+    QDateTime soldDate;
+    QDateTime warrantyUntil; // the customer's
+    QDateTime supplierWarrantyUntil;
+};
+
+std::optional<Piece> findPiece(Database &db, int componentId, const QString &serial);
+std::optional<Piece> pieceById(Database &db, int serialId);
+// The pieces of every component with the serial number (letter case ignored).
+QList<Piece> piecesWithSerial(Database &db, const QString &serial);
+// The number of the piece's latest claim; empty when none.
+QString claimNumberOf(Database &db, int serialId);
+
 // Who did it and by which document, as the story shows it.
 struct Posting {
     int documentId = 0;
@@ -54,7 +75,7 @@ void receive(Database &db, int receiptId, int componentId, const QStringList &se
 void detachReceipt(Database &db, int receiptId);
 // After the rewrite (or for a deleted receipt): the set-aside pieces still in stock go; those
 // sold, on a claim or gone keep their story without a receipt.
-void dropDetached(Database &db, int receiptId);
+void dropDetached(Database &db);
 
 // Selling: brings the pieces of a stored sale to `wanted` (per component, the serial numbers
 // of its lines). Pieces no longer on it go back to stock (one on a claim is refused, 718);

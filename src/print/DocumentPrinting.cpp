@@ -4,6 +4,7 @@
 #include "core/InitFile.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
+#include "data/Session.h"
 #include "print/DocumentData.h"
 #include "print/DocumentReports.h"
 #include "print/ListReports.h"
@@ -11,6 +12,8 @@
 #include "print/ReportOutput.h"
 #include "ui/Dialogs.h"
 #include "ui/Messages.h"
+
+#include <QSettings>
 
 DocumentPrinting::DocumentPrinting(Database &db, const InitSettings &settings,
                                    QSettings &storedSettings, QString installationFolder)
@@ -70,4 +73,11 @@ void DocumentPrinting::printCreditNote(int creditNoteId) {
         const ShopIdentity shop{shopLogo(m_installationFolder), firm, warranty};
         return PreparedReport::of(creditNoteReport(m_settings, shop, rows, heading), rows);
     });
+}
+
+void DocumentPrinting::printCreditNoteHere(int creditNoteId) {
+    QSettings registry = kovrel::programSettings();
+    DocumentPrinting(Session::instance().db(), initSettings(), registry,
+                     Session::instance().folders().program)
+        .printCreditNote(creditNoteId);
 }

@@ -18,6 +18,8 @@ public:
     // Returns false when the user closed the options without printing.
     bool printInvoice(int saleId);
     void printCreditNote(int creditNoteId);
+    // The credit note shown as this workstation prints: its settings, the session's database.
+    static void printCreditNoteHere(int creditNoteId);
 
 private:
     Database &m_db;

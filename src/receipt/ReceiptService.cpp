@@ -111,7 +111,7 @@ int ReceiptService::replaceReceipt(int receiptId, int rememberedStamp, const Rec
         serialregistry::detachReceipt(m_db, receiptId);
         removeReceipt(receiptId, rememberedStamp, StockCause::ReceiptChange);
         const int written = writeReceipt(receipt, newStamp, StockCause::ReceiptChange);
-        serialregistry::dropDetached(m_db, receiptId);
+        serialregistry::dropDetached(m_db);
         return written;
     });
 }
@@ -120,7 +120,7 @@ void ReceiptService::deleteReceipt(int receiptId, int seenStamp) {
     m_db.inTransaction([&] {
         serialregistry::detachReceipt(m_db, receiptId);
         removeReceipt(receiptId, seenStamp, StockCause::ReceiptDeletion);
-        serialregistry::dropDetached(m_db, receiptId);
+        serialregistry::dropDetached(m_db);
     });
 }
 

@@ -3,8 +3,6 @@
 #include "core/AmountFormat.h"
 #include "core/Dates.h"
 #include "core/Errors.h"
-#include "core/InitFile.h"
-#include "core/ProgramSettings.h"
 #include "data/Session.h"
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
@@ -21,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -349,9 +346,6 @@ void CreditNoteDialog::save() {
         return;
     }
     kovrel::showNotice(lang(LanguageLine::CreditNoteSaved));
-    QSettings registry = kovrel::programSettings();
-    DocumentPrinting(Session::instance().db(), initSettings(), registry,
-                     Session::instance().folders().program)
-        .printCreditNote(m_savedId);
+    DocumentPrinting::printCreditNoteHere(m_savedId);
     accept();
 }

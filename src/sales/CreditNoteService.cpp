@@ -14,8 +14,8 @@
 #include "lang/LanguageLine.h"
 #include "lang/LanguageTable.h"
 #include "sales/NumberSeries.h"
+#include "sales/StoredAmounts.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -28,11 +28,6 @@ using kovrel::lang;
 // Each credit note's amounts are rounded to thousandths: together they may pass what is left
 // of the invoice by that rounding, never by half a cent.
 constexpr double refundTolerance = 0.005;
-
-QStringList serialsIn(const QString &text) {
-    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
-    return text.split(separators, Qt::SkipEmptyParts);
-}
 
 bool holdsSerial(const QStringList &serials, const QString &serial) {
     const QString key = kovrel::foldedKey(serial);
@@ -52,27 +47,6 @@ const ReturnableLine *lineFor(const QList<ReturnableLine> &lines, const CreditNo
         if (line.sameLineAs(wanted.componentId, wanted.unitPrice, wanted.rebatePercent))
             return &line;
     return nullptr;
-}
-
-StoredSaleAmounts amountsFromRecord(const QSqlRecord &row) {
-    const auto value = [&row](const char *column) { return row.value(column).toDouble(); };
-    StoredSaleAmounts a;
-    a.rowsSum = value("samoSuma");
-    a.turnoverTax = value("porez");
-    a.turnoverTaxAmount = value("porezIznos");
-    a.rebate = value("rabat");
-    a.rebateAmount = value("rabatIznos");
-    a.vat = value("vat");
-    a.vatAmount = value("vatIznos");
-    a.gst = value("gst");
-    a.gstAmount = value("gstIznos");
-    a.pst = value("pst");
-    a.pstAmount = value("pstIznos");
-    a.discount = value("discount");
-    a.discountAmount = value("discountIznos");
-    a.total = value("suma");
-    a.margin = value("ukupnaRazlikaUCeni");
-    return a;
 }
 
 // A tax input of the invoice as the share of the pieces taken back sees it: a percentage
@@ -154,7 +128,7 @@ CreditNoteService::InvoiceFacts CreditNoteService::invoiceFacts(int saleId) {
     facts.customerCity = row->value("customer_city").toString();
     facts.vatNumber = row->value("customer_vatNumber").toString();
     facts.domesticTaxNumber = row->value("customer_pdvNumber").toString();
-    facts.amounts = amountsFromRecord(*row);
+    facts.amounts = storedAmountsOf(*row);
     if (facts.proForma)
         throw UserError(lang(LanguageLine::ProFormaCannotBeReturned));
     return facts;
@@ -180,7 +154,7 @@ QList<ReturnableLine> CreditNoteService::returnableLines(int saleId) {
             line = &lines.last();
         }
         line->sold += sold.value(5).toInt();
-        line->soldSerials << serialsIn(sold.value(6).toString());
+        line->soldSerials << serialregistry::serialsIn(sold.value(6).toString());
     }
     QSqlQuery returned =
         m_db.run(QStringLiteral("SELECT l.f_comp_id, l.price, l.rabatStavka, l.col, l.serijskiBroj "
@@ -192,7 +166,7 @@ QList<ReturnableLine> CreditNoteService::returnableLines(int saleId) {
                                  returned.value(2).toDouble()};
         if (ReturnableLine *line = lineFor(lines, key)) {
             line->returned += returned.value(3).toInt();
-            line->returnedSerials << serialsIn(returned.value(4).toString());
+            line->returnedSerials << serialregistry::serialsIn(returned.value(4).toString());
         } else {
             // The invoice was re-saved without the line: what went back still counts.
             ReturnableLine gone{key.componentId, {}, key.unitPrice, key.rebatePercent};
@@ -201,14 +175,6 @@ QList<ReturnableLine> CreditNoteService::returnableLines(int saleId) {
         }
     }
     return lines;
-}
-
-double CreditNoteService::refundedSoFar(int saleId) {
-    return m_db
-        .scalar(
-            QStringLiteral("SELECT coalesce(sum(suma), 0) FROM credit_notes WHERE f_out_id=:id"),
-            {{"id", saleId}})
-        .toDouble();
 }
 
 StoredSaleAmounts CreditNoteService::creditedSoFar(int saleId) {
@@ -240,7 +206,7 @@ ReturnableInvoice CreditNoteService::returnableInvoice(int saleId) {
     invoice.invoiceDate = facts.date.date();
     invoice.customerName = facts.customerName;
     invoice.total = facts.amounts.total;
-    invoice.refunded = refundedSoFar(saleId);
+    invoice.refunded = creditedSoFar(saleId).total;
     invoice.lines = returnableLines(saleId);
     invoice.lines.removeIf([](const ReturnableLine &line) { return line.sold == 0; });
     return invoice;
@@ -328,7 +294,7 @@ void CreditNoteService::refuseBeyondCaps(const CreditNoteDraft &draft,
         }
         line->returned += wanted.quantity;
     }
-    const double leftOfInvoice = invoice.amounts.total - refundedSoFar(draft.saleId);
+    const double leftOfInvoice = invoice.amounts.total - creditedSoFar(draft.saleId).total;
     if (refund > leftOfInvoice + refundTolerance)
         throw UserError(
             lang(LanguageLine::RefundAboveInvoice)

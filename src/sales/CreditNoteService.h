@@ -64,9 +64,9 @@ private:
     };
     InvoiceFacts invoiceFacts(int saleId);
     QList<ReturnableLine> returnableLines(int saleId);
-    double refundedSoFar(int saleId);
     StoredSaleAmounts amountsOf(const CreditNoteDraft &draft, const InvoiceFacts &invoice,
                                 const QList<ReturnableLine> &lines);
+    // The sums of the invoice's credit notes' amounts.
     StoredSaleAmounts creditedSoFar(int saleId);
     void refuseBeyondCaps(const CreditNoteDraft &draft, const QList<ReturnableLine> &lines,
                           const InvoiceFacts &invoice, double refund);

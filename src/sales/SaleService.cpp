@@ -16,6 +16,7 @@
 #include "sales/InstalmentSchedule.h"
 #include "sales/NumberSeries.h"
 #include "sales/SalesOverviewService.h"
+#include "sales/StoredAmounts.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -81,27 +82,6 @@ QDate dateOf(const QVariant &stored) {
     return SqlDialect::fromDbDate(stored).date();
 }
 
-StoredSaleAmounts amountsFromRecord(const QSqlRecord &row) {
-    const auto value = [&row](const char *column) { return row.value(column).toDouble(); };
-    StoredSaleAmounts a;
-    a.rowsSum = value("samoSuma");
-    a.turnoverTax = value("porez");
-    a.turnoverTaxAmount = value("porezIznos");
-    a.rebate = value("rabat");
-    a.rebateAmount = value("rabatIznos");
-    a.vat = value("vat");
-    a.vatAmount = value("vatIznos");
-    a.gst = value("gst");
-    a.gstAmount = value("gstIznos");
-    a.pst = value("pst");
-    a.pstAmount = value("pstIznos");
-    a.discount = value("discount");
-    a.discountAmount = value("discountIznos");
-    a.total = value("suma");
-    a.margin = value("ukupnaRazlikaUCeni");
-    return a;
-}
-
 SaleDocument documentFromRecord(const QSqlRecord &row) {
     SaleDocument sale;
     sale.id = row.value("out_id").toInt();
@@ -124,7 +104,7 @@ SaleDocument documentFromRecord(const QSqlRecord &row) {
     sale.comment = row.value("comment").toString();
     sale.printComment = row.value("komentar").toString();
     sale.sellerId = row.value("kreiraoId").toInt();
-    sale.amounts = amountsFromRecord(row);
+    sale.amounts = storedAmountsOf(row);
     return sale;
 }
 

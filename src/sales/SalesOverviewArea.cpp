@@ -4,8 +4,6 @@
 #include "core/AmountFormat.h"
 #include "core/Dates.h"
 #include "core/Errors.h"
-#include "core/InitFile.h"
-#include "core/ProgramSettings.h"
 #include "data/Session.h"
 #include "export/ListExport.h"
 #include "lang/LanguageLine.h"
@@ -29,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -495,10 +492,7 @@ void SalesOverviewArea::printCreditNoteAt(int row) {
     const qint64 id = m_creditNoteModel->idAt(row);
     if (id < 0)
         return;
-    QSettings registry = kovrel::programSettings();
-    DocumentPrinting(Session::instance().db(), initSettings(), registry,
-                     Session::instance().folders().program)
-        .printCreditNote(static_cast<int>(id));
+    DocumentPrinting::printCreditNoteHere(static_cast<int>(id));
 }
 
 // Goods of the selected invoice taken back with a credit note.

@@ -192,7 +192,7 @@ TEST_P(TwoWorkstationsTest, GoodsAreNeverTakenBackTwice) {
 }
 
 // Two workstations sell the same piece by its serial number at once: one sells it, the other
-// is told it is sold, and the stock moves once.
+// is told it is sold, and the stock moves once; then both take it in on a claim.
 TEST_P(TwoWorkstationsTest, APieceIsSoldOnce) {
     const int disk = addComponent("Disk", 0);
     Receipt receipt;
@@ -211,6 +211,13 @@ TEST_P(TwoWorkstationsTest, APieceIsSoldOnce) {
                                lang(LanguageLine::SerialSoldAlready).arg("SN-7", "Disk", n(sold))));
     EXPECT_EQ(stockOf(disk), 0);
     EXPECT_EQ(count("SELECT count(*) FROM comp_out"), 1);
+
+    // Brought back to two counters at once, the piece goes on one claim.
+    const auto claims = shop.race({"claim-open", "SN-7", "R-1"}, {"claim-open", "SN-7", "R-2"});
+    EXPECT_EQ(claims.held, done);
+    EXPECT_EQ(claims.mine,
+              Outcome::refusedWith(lang(LanguageLine::SerialOnClaim).arg("SN-7", "R-1")));
+    EXPECT_EQ(count("SELECT count(*) FROM claims"), 1);
 }
 
 // The components screen read the disk before a sale took some: saving it would write the old

@@ -3,6 +3,7 @@
 #include "catalogue/ComponentService.h"
 #include "catalogue/CustomerService.h"
 #include "catalogue/NamedListService.h"
+#include "claims/ClaimService.h"
 #include "core/Errors.h"
 #include "core/Stamps.h"
 #include "finance/DebtService.h"
@@ -49,6 +50,16 @@ void newSaleOfSerial(Database &db, int userId, const Arguments &args) {
                    .unitPrice = 10,
                    .serialNumbers = args.value(1)}};
     SaleService(db, userId).saveSale(sale, CustomerAnswer::LeaveCustomers);
+}
+
+// A claim taken in for the piece with the serial number, under the claim number.
+void openClaim(Database &db, int userId, const Arguments &args) {
+    ClaimDraft draft;
+    draft.number = args.value(1);
+    draft.date = QDate(2026, 5, 6);
+    draft.serial = args.value(0);
+    draft.fault = QStringLiteral("Dead");
+    ClaimService(db, userId).open(draft);
 }
 
 // A sale of one line in a shop that refuses selling beyond the stock.
@@ -187,6 +198,7 @@ const QHash<QString, Action> &actions() {
         {"sale-new", newSale},
         {"sale-within-stock", newSaleWithinStock},
         {"sale-serial", newSaleOfSerial},
+        {"claim-open", openClaim},
         {"sale-resave", resaveSale},
         {"sale-delete", deleteSale},
         {"proformas-delete", deleteProFormas},

@@ -12,6 +12,7 @@ class Database;
 //   sale-new COMPONENT QUANTITY NUMBER PROFORMA    a sale of one line (NUMBER "-": none)
 //   sale-within-stock COMPONENT QUANTITY           a sale of one line, refused beyond the stock
 //   sale-serial COMPONENT SERIAL                   a sale of the one piece with the serial
+//   claim-open SERIAL NUMBER                       a claim taken in for the piece
 //   sale-resave SALE STAMP QUANTITY                the stored sale with its lines' quantity
 //   sale-delete SALE STAMP
 //   proformas-delete                               every pro-forma invoice
